@@ -1,0 +1,148 @@
+#include "app/settings_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "platform/endian.h"
+#include "platform/fs.h"
+#include "platform/program_folder.h"
+
+namespace brisalto::app {
+
+namespace L = settings_layout;
+
+namespace {
+
+// The 20 integers in file order.
+template <class C>
+auto IntFields(C& ctx) {
+  auto& a = ctx.authoring;
+  auto& x = ctx.extraction;
+  using Ptr = decltype(&a.DC_NoMenuMode);
+  return std::array<Ptr, L::kIntegerCount>{&a.DC_NoMenuMode, &a.DC_TitleSeries, &a.DC_FirstPlayPgc, &a.DC_VtsAtr,
+          &a.DC_Region,     &a.DC_VobuPointer, &a.DC_Aspect,       &a.DC_CellIdCnt,
+          &a.RateConvType,  &a.CaptionMode,    &a.CaptionInitOn,   &a.WinDvdMode,
+          &a.CapBackColor,  &a.SmpEnable,      &x.SplitMode,       &x.Downsample441,
+          &x.SilenceSplit,  &x.SilenceLevelIndex, &x.SilenceTimeIndex, &x.MinIntervalIndex};
+}
+
+constexpr const char* kIntNames[L::kIntegerCount] = {
+    "DC_NoMenuMode", "DC_TitleSeries", "DC_FirstPlayPgc", "DC_VtsAtr",     "DC_Region",
+    "DC_VobuPointer", "DC_Aspect",     "DC_CellIdCnt",    "RateConvType",  "CaptionMode",
+    "CaptionInitOn", "WinDvdMode",     "CapBackColor",    "SmpEnable",     "SplitMode",
+    "Downsample441", "SilenceSplit",   "SilenceLevelIndex", "SilenceTimeIndex",
+    "MinIntervalIndex"};
+
+template <class S>
+struct PathField {
+  const char* name;
+  size_t offset;
+  S* value;
+};
+
+template <class C>
+auto PathFields(C& ctx) {
+  using S = std::remove_reference_t<decltype((ctx.InputFolder))>;
+  return std::array<PathField<S>, 5>{{{"InputFolder", L::kInputFolder, &ctx.InputFolder},
+           {"TemplatePath", L::kTemplatePath, &ctx.project.TemplatePath},
+           {"OutputFolder", L::kOutputFolder, &ctx.project.OutputFolder},
+           {"PlayerPath", L::kPlayerPath, &ctx.authoring.PlayerPath},
+           {"SourceFolder", L::kSourceFolder, &ctx.extraction.SourceFolder}}};
+}
+
+}  // namespace
+
+std::string SettingsFilePath(const std::string& program_folder) {
+  return program_folder + "BRISALTO.DAT";
+}
+
+void SetDefaults(Context& ctx, const std::string& home) {
+  ctx.InputFolder = ctx.project.ProgramFolder;
+  ctx.project.TemplatePath = home + "SAMPLE/VTS_01_1.VOB";
+  ctx.project.OutputFolder = home + "VIDEO_TS/";
+  ctx.authoring = AuthoringSettings{};
+  ctx.authoring.PlayerPath = "/usr/bin/xdg-open";
+  ctx.extraction = ExtractionSettings{};
+  ctx.extraction.SourceFolder = ctx.project.ProgramFolder;
+}
+
+SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
+  platform::File f;
+  if (!f.Open(ctx.io, path, platform::OpenMode::Read)) return SettingsRead::Missing;
+  uint8_t file[kSettingsFileSize] = {};
+  auto fail = [&]() {
+    f.Close();
+    platform::DeleteFile(path);
+    return SettingsRead::Deleted;
+  };
+  if (f.Read(file, 16) != 16 || std::memcmp(file, kSettingsTag, 16) != 0) return fail();
+  if (f.Read(file + L::kReserved, 4) != 4) return fail();
+  long long got = f.Read(file + kSettingsBlockOffset, kSettingsBlockSize);
+  size_t end = kSettingsBlockOffset + static_cast<size_t>(got < 0 ? 0 : got);
+
+  // Take every field that was read in full.
+  for (const auto& p : PathFields(ctx)) {
+    if (p.offset + kPathBytes > end) continue;
+    const char* s = reinterpret_cast<const char*>(file + p.offset);
+    size_t len = strnlen(s, kPathBytes);
+    if (len < kPathBytes) *p.value = std::string(s, len);
+  }
+  auto ints = IntFields(ctx);
+  for (size_t i = 0; i < ints.size(); ++i) {
+    size_t off = L::kIntegers + 4 * i;
+    if (off + 4 > end) break;
+    *ints[i] = static_cast<int32_t>(GetLe32(file, off));
+  }
+  if (got != static_cast<long long>(kSettingsBlockSize)) return fail();
+  f.Close();
+  return SettingsRead::Loaded;
+}
+
+bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string& home) {
+  uint8_t file[kSettingsFileSize] = {};
+  std::memcpy(file, kSettingsTag, 16);
+  Context defaults_holder;
+  defaults_holder.project.ProgramFolder = ctx.project.ProgramFolder;
+  SetDefaults(defaults_holder, home);
+  auto defaults = PathFields(defaults_holder);
+  auto fields = PathFields(ctx);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string* v = fields[i].value;
+    if (v->size() >= kPathBytes || v->find('\0') != std::string::npos) v = defaults[i].value;
+    std::memcpy(file + fields[i].offset, v->data(), std::min<size_t>(v->size(), kPathBytes - 1));
+  }
+  auto ints = IntFields(ctx);
+  for (size_t i = 0; i < ints.size(); ++i)
+    PutLe32(file, L::kIntegers + 4 * i, static_cast<uint32_t>(*ints[i]));
+
+  platform::File f;
+  if (!f.Open(ctx.io, path, platform::OpenMode::Write)) return false;
+  bool ok = f.Write(file, 16) && f.Write(file + L::kReserved, 4) &&
+            f.Write(file + kSettingsBlockOffset, kSettingsBlockSize);
+  ok = f.Close() && ok;
+  if (!ok) platform::DeleteFile(path);
+  return ok;
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& p : PathFields(ctx)) out.emplace_back(p.name, *p.value);
+  auto ints = IntFields(ctx);
+  for (size_t i = 0; i < ints.size(); ++i) out.emplace_back(kIntNames[i], std::to_string(*ints[i]));
+  return out;
+}
+
+bool StartUp(Context& ctx, std::string* error) {
+  std::string folder = platform::ProgramFolderPath();
+  if (!platform::EnsureProgramFolder(folder)) {
+    if (error) *error = "cannot create the program folder " + folder;
+    return false;
+  }
+  ctx.project.ProgramFolder = folder;
+  SetDefaults(ctx, platform::HomeFolder());
+  ReadSettingsFile(ctx, SettingsFilePath(folder));
+  return true;
+}
+
+}  // namespace brisalto::app

@@ -1,0 +1,54 @@
+// Every setting's built-in default and the settings file BRISALTO.DAT in the program
+// folder: 1408 bytes, little-endian, tag "BRISALTO_0201HST" then one 1388-byte block.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "project/context.h"
+
+namespace brisalto::app {
+
+constexpr size_t kSettingsFileSize = 1408;
+constexpr size_t kSettingsBlockOffset = 20;
+constexpr size_t kSettingsBlockSize = 1388;
+inline constexpr char kSettingsTag[] = "BRISALTO_0201HST";  // written without its zero
+
+// File offsets of the fields.
+namespace settings_layout {
+constexpr size_t kTag = 0;
+constexpr size_t kReserved = 16;
+constexpr size_t kInputFolder = 24;
+constexpr size_t kTemplatePath = 284;
+constexpr size_t kOutputFolder = 544;
+constexpr size_t kPlayerPath = 804;
+constexpr size_t kSourceFolder = 1064;
+constexpr size_t kIntegers = 1324;  // 20 × 4 bytes
+constexpr size_t kIntegerCount = 20;
+}  // namespace settings_layout
+
+std::string SettingsFilePath(const std::string& program_folder);
+
+// Every setting to its default. The drive root of the original defaults is the user's
+// home folder here: ~/SAMPLE/VTS_01_1.VOB, ~/VIDEO_TS/; the player is xdg-open.
+void SetDefaults(Context& ctx, const std::string& home_folder);
+
+enum class SettingsRead { Missing, Loaded, Deleted };
+
+// Overlays the stored values on the settings. A file with another tag or shorter than
+// 1408 bytes is deleted; the fields read in full before the short read stay.
+SettingsRead ReadSettingsFile(Context& ctx, const std::string& path);
+
+// Writes the file (created or truncated). A failed write deletes the file; false then.
+// A path too long for its 260-byte field is not stored: the field gets its default.
+bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string& home_folder);
+
+// Every stored setting by name with its value, in file order.
+std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx);
+
+// Start-up of the program state: program folder, defaults, the settings file.
+// Returns false (with a reason) when the program folder cannot be created.
+bool StartUp(Context& ctx, std::string* error);
+
+}  // namespace brisalto::app

@@ -1,0 +1,39 @@
+// The command line: one function per sub-command, sharing the start-up, the terminal
+// prompter and progress, and the exit statuses.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/progress.h"
+#include "platform/prompter.h"
+#include "project/context.h"
+
+namespace brisalto::cli {
+
+enum Exit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitCancelled = 130 };
+
+struct Env {
+  Context ctx;
+  std::vector<std::string> args;  // the arguments after the sub-command
+  bool yes = false;               // --yes was given
+  platform::TerminalPrompter* prompter = nullptr;
+  platform::TerminalProgress* progress = nullptr;
+};
+
+// Prints "brisalto: <text>" and the sub-command's usage hint on stderr; returns 2.
+int UsageError(const std::string& text);
+
+int RunSettings(Env& env);
+
+struct Command {
+  const char* name;
+  const char* synopsis;
+  int (*run)(Env& env);
+};
+
+// The table of sub-commands, in the order --help lists them.
+const std::vector<Command>& Commands();
+
+}  // namespace brisalto::cli

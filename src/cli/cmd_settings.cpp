@@ -1,0 +1,35 @@
+#include <cstdio>
+
+#include "app/settings_file.h"
+#include "cli/cli.h"
+#include "platform/program_folder.h"
+
+namespace brisalto::cli {
+
+int RunSettings(Env& env) {
+  bool reset = false;
+  for (const std::string& a : env.args) {
+    if (a == "--reset") {
+      reset = true;
+    } else {
+      return UsageError("settings: unknown option '" + a + "'");
+    }
+  }
+  Context& ctx = env.ctx;
+  std::string path = app::SettingsFilePath(ctx.project.ProgramFolder);
+  if (reset) {
+    app::SetDefaults(ctx, platform::HomeFolder());
+    if (!app::WriteSettingsFile(ctx, path, platform::HomeFolder())) {
+      std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
+      return kExitFailed;
+    }
+    std::printf("# defaults written to %s\n", path.c_str());
+  } else {
+    std::printf("# %s\n", path.c_str());
+  }
+  for (const auto& [name, value] : app::SettingsList(ctx))
+    std::printf("%-18s %s\n", name.c_str(), value.c_str());
+  return kExitDone;
+}
+
+}  // namespace brisalto::cli

@@ -1,0 +1,84 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/settings_file.h"
+#include "cli/cli.h"
+
+namespace brisalto::cli {
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> table = {
+      {"settings", "settings [--reset]                      show (or reset) the stored settings",
+       RunSettings},
+  };
+  return table;
+}
+
+int UsageError(const std::string& text) {
+  std::fprintf(stderr, "brisalto: %s\nTry 'brisalto --help'.\n", text.c_str());
+  return kExitUsage;
+}
+
+static void PrintHelp() {
+  std::printf(
+      "Brisalto %s: audio-only DVD-Video volumes from WAVE files, and the LPCM audio of\n"
+      "DVD-Video VOB and DVD-VR VRO files back into WAVE files.\n\n"
+      "usage:\n",
+      BRISALTO_VERSION);
+  for (const Command& c : Commands()) std::printf("  brisalto %s\n", c.synopsis);
+  std::printf(
+      "\n  --yes       answer Yes to every confirmation (otherwise asked on a terminal,\n"
+      "              and answered No when there is none)\n"
+      "  --help      this text\n"
+      "  --version   the version\n\n"
+      "Messages are the system's fixed texts on stderr as \"caption: text\".\n"
+      "Exit status: 0 done, 1 failed or declined, 2 usage error, 130 cancelled.\n"
+      "Settings, BRISALTO.EXT and BRISALTO.OBJ live in $BRISALTO_HOME, else\n"
+      "$XDG_DATA_HOME/brisalto, else ~/.local/share/brisalto.\n");
+}
+
+}  // namespace brisalto::cli
+
+int main(int argc, char** argv) {
+  using namespace brisalto::cli;
+  if (argc < 2) {
+    PrintHelp();
+    return kExitUsage;
+  }
+  std::string cmd = argv[1];
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    PrintHelp();
+    return kExitDone;
+  }
+  if (cmd == "--version") {
+    std::printf("brisalto %s\n", BRISALTO_VERSION);
+    return kExitDone;
+  }
+  const Command* found = nullptr;
+  for (const Command& c : Commands())
+    if (cmd == c.name) found = &c;
+  if (!found) return UsageError("unknown command '" + cmd + "'");
+
+  Env env;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--yes") == 0) {
+      env.yes = true;
+    } else {
+      env.args.emplace_back(argv[i]);
+    }
+  }
+  std::string error;
+  if (!brisalto::app::StartUp(env.ctx, &error)) {
+    std::fprintf(stderr, "brisalto: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  brisalto::platform::TerminalPrompter prompter(env.yes);
+  brisalto::platform::TerminalProgress progress(env.ctx.CancelRequested);
+  brisalto::platform::InstallInterruptHandler();
+  env.prompter = &prompter;
+  env.progress = &progress;
+  env.ctx.prompter = &prompter;
+  env.ctx.progress = &progress;
+  return found->run(env);
+}

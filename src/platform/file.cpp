@@ -1,0 +1,215 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace brisalto::platform {
+
+void Io::InjectFault(IoOp op, long nth, FaultKind kind) {
+  plans_.push_back({op, calls_[static_cast<int>(op)] + nth, kind});
+}
+
+void Io::ClearFaults() { plans_.clear(); }
+
+bool Io::Fault(IoOp op, FaultKind& kind) {
+  long n = ++calls_[static_cast<int>(op)];
+  for (const Plan& p : plans_) {
+    if (p.op == op && p.at == n) {
+      kind = p.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept : io_(other.io_), fd_(other.fd_), error_(other.error_) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    io_ = other.io_;
+    fd_ = other.fd_;
+    error_ = other.error_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+static int FaultErrno(FaultKind kind) { return kind == FaultKind::NoSpace ? ENOSPC : EIO; }
+
+bool File::Open(Io& io, const std::string& path, OpenMode mode) {
+  if (fd_ >= 0) Close();
+  io_ = &io;
+  error_ = 0;
+  FaultKind kind;
+  if (io.Fault(IoOp::Open, kind)) {
+    error_ = FaultErrno(kind);
+    return false;
+  }
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::Write:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::CreateExclusive:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
+  struct stat st;
+  if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    error_ = EISDIR;
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+long long File::Read(void* buf, size_t n) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return -1;
+  }
+  FaultKind kind;
+  if (io_->Fault(IoOp::Read, kind)) {
+    if (kind != FaultKind::Short) {
+      error_ = FaultErrno(kind);
+      return -1;
+    }
+    n /= 2;
+  }
+  auto* p = static_cast<uint8_t*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::read(fd_, p + done, n - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<long long>(done);
+}
+
+bool File::Write(const void* buf, size_t n) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return false;
+  }
+  FaultKind kind;
+  bool fault = io_->Fault(IoOp::Write, kind);
+  size_t limit = n;
+  if (fault) {
+    if (kind != FaultKind::Short) {
+      error_ = FaultErrno(kind);
+      return false;
+    }
+    limit = n / 2;
+  }
+  const auto* p = static_cast<const uint8_t*>(buf);
+  size_t done = 0;
+  while (done < limit) {
+    ssize_t w = ::write(fd_, p + done, limit - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (fault) {
+    error_ = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+bool File::Seek(uint64_t offset) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return false;
+  }
+  FaultKind kind;
+  if (io_->Fault(IoOp::Seek, kind)) {
+    error_ = FaultErrno(kind);
+    return false;
+  }
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+long long File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+bool File::Close() {
+  if (fd_ < 0) return true;
+  int fd = fd_;
+  fd_ = -1;
+  FaultKind kind;
+  if (io_->Fault(IoOp::Close, kind)) {
+    ::close(fd);
+    error_ = FaultErrno(kind);
+    return false;
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(Io& io, const std::string& path, std::vector<uint8_t>& out, size_t max_bytes) {
+  File f;
+  out.clear();
+  if (!f.Open(io, path, OpenMode::Read)) return false;
+  uint8_t chunk[65536];
+  while (out.size() < max_bytes) {
+    size_t want = std::min(sizeof chunk, max_bytes - out.size());
+    long long r = f.Read(chunk, want);
+    if (r < 0) return false;
+    out.insert(out.end(), chunk, chunk + r);
+    if (static_cast<size_t>(r) < want) break;
+  }
+  return f.Close();
+}
+
+bool WriteWholeFile(Io& io, const std::string& path, const void* data, size_t size) {
+  File f;
+  if (!f.Open(io, path, OpenMode::Write)) return false;
+  bool ok = f.Write(data, size);
+  return f.Close() && ok;
+}
+
+}  // namespace brisalto::platform

@@ -1,0 +1,85 @@
+#include "platform/progress.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace brisalto::platform {
+
+namespace {
+// The only process-wide datum of the layer: a latch written by the signal handler,
+// which cannot reach any context object.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+}  // namespace
+
+void InstallInterruptHandler() {
+  struct sigaction sa = {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TakeInterrupt() {
+  if (!g_interrupted) return false;
+  g_interrupted = 0;
+  return true;
+}
+
+TerminalProgress::TerminalProgress(std::atomic<int>& cancel)
+    : cancel_(cancel), tty_(::isatty(STDERR_FILENO) != 0) {}
+
+TerminalProgress::~TerminalProgress() { Close(); }
+
+void TerminalProgress::Open(const std::string& caption) {
+  caption_ = caption;
+  open_ = true;
+  done_ = full_ = 0;
+  last_ = {};
+  Draw();
+}
+
+void TerminalProgress::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  last_ = {};
+  Draw();
+}
+
+void TerminalProgress::Report(uint64_t done, uint64_t full, BarColor) {
+  done_ = done;
+  full_ = full;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_ >= std::chrono::milliseconds(100)) {
+    last_ = now;
+    Draw();
+  }
+}
+
+void TerminalProgress::Pump() {
+  if (TakeInterrupt()) cancel_ = 1;
+}
+
+void TerminalProgress::Close() {
+  if (open_ && tty_) {
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+  }
+  open_ = false;
+}
+
+void TerminalProgress::Draw() {
+  if (!open_ || !tty_) return;
+  const int width = 40;
+  int filled = full_ ? static_cast<int>((done_ * width + full_ / 2) / full_) : 0;
+  if (filled > width) filled = width;
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.append(static_cast<size_t>(width - filled), '-');
+  unsigned pct = full_ ? static_cast<unsigned>(done_ * 100 / full_) : 0;
+  if (pct > 100) pct = 100;
+  std::fprintf(stderr, "\r\033[K%s [%s] %3u%%", caption_.c_str(), bar.c_str(), pct);
+  std::fflush(stderr);
+}
+
+}  // namespace brisalto::platform

@@ -1,0 +1,66 @@
+#include "project/paths.h"
+
+#include <strings.h>
+
+#include <vector>
+
+#include "platform/fs.h"
+#include "text/messages.h"
+
+namespace brisalto {
+
+std::string EnsureTrailingSlash(const std::string& path) {
+  if (path.empty()) return "/";
+  if (path.back() == '/') return path;
+  return path + "/";
+}
+
+int CreateFolderPath(const std::string& path) {
+  if (!platform::IsFullPath(path) || path.size() < 2) return 1;
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    std::string prefix = path.substr(0, i);
+    if (prefix.empty() || prefix.back() == '/') continue;  // doubled slashes
+    if (platform::IsDirectory(prefix)) continue;
+    if (!platform::MakeDir(prefix) && !platform::IsDirectory(prefix)) return 1;
+  }
+  return 0;
+}
+
+bool IsOldOutputName(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const char* ext = name.c_str() + dot;
+  return strcasecmp(ext, ".VOB") == 0 || strcasecmp(ext, ".IFO") == 0 ||
+         strcasecmp(ext, ".BUP") == 0;
+}
+
+Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter& prompter) {
+  using text::Msg;
+  std::vector<platform::DirEntry> entries;
+  platform::ListFolder(output_folder, "*.*", platform::kListAll, entries);
+  bool any = false;
+  for (const auto& e : entries) any = any || IsOldOutputName(e.name);
+  if (!any) return Prepare::Continue;
+
+  if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldOutputQuestion)))) return Prepare::Stop;
+
+  platform::ListFolder(output_folder, "*.*", platform::kListAll, entries);
+  for (const auto& e : entries) {
+    if (!IsOldOutputName(e.name)) continue;
+    std::string full = output_folder + e.name;
+    if (e.is_dir) {
+      prompter.Show(platform::Caption::Error, text::Fill(text::Text(Msg::EntryIsFolder), {full}));
+      return Prepare::Stop;
+    }
+    if (e.read_only) platform::ClearReadOnly(full);
+    if (!platform::DeleteFile(full)) {
+      prompter.Show(platform::Caption::Error,
+                    text::Fill(text::Text(Msg::CannotDeleteFile), {full}));
+      return Prepare::Stop;
+    }
+  }
+  return Prepare::Continue;
+}
+
+}  // namespace brisalto

@@ -1,0 +1,30 @@
+// Path helpers shared by the build, the extraction and the browsers, and the removal of
+// earlier output from the output folder before a build.
+#pragma once
+
+#include <string>
+
+#include "platform/prompter.h"
+
+namespace brisalto {
+
+// An empty path becomes "/"; otherwise "/" is appended unless the path already ends
+// with one.
+std::string EnsureTrailingSlash(const std::string& path);
+
+// Creates the missing levels of a full path one by one. 1 when the path is not a full
+// path or is the root itself, or when a level can be neither found nor created; 0 when
+// the whole path exists as a folder at the end.
+int CreateFolderPath(const std::string& path);
+
+enum class Prepare { Continue, Stop };
+
+// Deletes every *.VOB, *.IFO and *.BUP entry (case ignored) of `output_folder` (ending
+// with "/") after asking; stops at a folder with such a name or a file that cannot be
+// deleted, with its message.
+Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter& prompter);
+
+// True when the name's extension is one of the three (case ignored).
+bool IsOldOutputName(const std::string& name);
+
+}  // namespace brisalto

@@ -1,0 +1,188 @@
+#include "text/messages.h"
+
+#include <vector>
+
+namespace brisalto::text {
+
+std::string_view Text(Msg msg) {
+  switch (msg) {
+    case Msg::TemplateNotFullPath:
+      return "雛形ファイルはフルパス（例：C:\\SAMPLE\\VTS_01_1.VOB）で指定してください.";
+    case Msg::TemplateMissing:
+      return "雛形ファイルは存在しません.";
+    case Msg::TooManyTitles:
+      return "タイトル数が９９個を超えています.";
+    case Msg::TooManyTracks:
+      return "チャプタ数（曲数）が多過ぎます（１タイトル当たり最大127個）.";
+    case Msg::NoWaveFiles:
+      return "WAVEファイルがありません.";
+    case Msg::OutputNotFullPath:
+      return "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
+    case Msg::OutputCannotCreate:
+      return "出力先フォルダが作成できません.";
+    case Msg::TemplateFolderIsOutput:
+      return "雛形ファイルが存在するフォルダーと出力先フォルダが同じです.";
+    case Msg::TrackUnusable:
+      return "%s は見つからないか、使用できない形式のファイルです.";
+    case Msg::TitleOver9Gb:
+      return "１タイトルで9GBを超えています.\n複数タイトルに分割してください.";
+    case Msg::OutputTooLarge:
+      return "出力データサイズが大き過ぎます.";
+    case Msg::SingleLayerQuestion:
+      return "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
+             "実行を継続しますか？";
+    case Msg::VobCannotCreate:
+      return "ファイル（VTS_##_#.VOB）が作成できません.";
+    case Msg::VtsInfoCannotCreate:
+      return "ファイル（VTS_##_0.*）が作成できません.";
+    case Msg::VobuPointerFailed:
+      return "VOBファイルの作成に失敗しました（VOBUポインタ設定時）.";
+    case Msg::VideoTsCannotCreate:
+      return "ファイル（VIDEO_TS.*）が作成できません.";
+    case Msg::Finished:
+      return "正常終了しました.";
+    case Msg::ProgressBuilding:
+      return "DVD-Video Volume作成中";
+    case Msg::ProgressVobuPointers:
+      return "VOBUﾎﾟｲﾝﾀ更新中";
+    case Msg::DeleteOldOutputQuestion:
+      return "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します.\nこれらをすべて削除してよいですか？";
+    case Msg::EntryIsFolder:
+      return "%s はフォルダです. 削除できません.";
+    case Msg::CannotDeleteFile:
+      return "%s を削除できません.";
+    case Msg::PlayerMissing:
+      return "指定した再生プログラムは存在しません.";
+    case Msg::WaveAddReadError:
+      return "\"%s\" の読み込みでエラーが発生しました.\nファイルの読み込みを中止します.";
+    case Msg::WaveAddBadFormat:
+      return "\"%s\" は使用できないファイル形式です.\nファイルの読み込みを中止します.";
+    case Msg::WaveAddTooLong180:
+      return "\"%s\" は使用できないファイル形式です（180分以上のWAVE）.\nファイルの読み込みを中止します.";
+    case Msg::WaveAddTooLong20:
+      return "\"%s\" は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.";
+    case Msg::WaveAddUnknown:
+      return "\"%s\" の読み込みでエラーが発生しました（不明のエラー）.\nファイルの読み込みを中止します.";
+    case Msg::ConvNot48kStereo:
+      return "PCM, 48KHz, ステレオではありません（サンプリング変換時）.";
+    case Msg::ExtractionCancelled:
+      return "音声抽出を中止しました.";
+  }
+  return "";
+}
+
+std::string_view BuildResultMessage(int code) {
+  switch (code) {
+    case 1:
+      return "入力ファイルが見つかりません（サンプリング変換時）.";
+    case 2:
+      return "ファイルの読み込みでエラーが発生しました（サンプリング変換時）.";
+    case 3:
+      return "WAVEファイルではありません（サンプリング変換時）.";
+    case 4:
+      return "PCM, 44.1KHz, ステレオではありません（サンプリング変換時）.";
+    case 5:
+      return "WAVEファイルのサイズが大きすぎます（サンプリング変換時）.";
+    case 6:
+      return "出力ファイルが作成できません（サンプリング変換時）.";
+    case 7:
+      return "出力ファイルの書き込みでエラーが発生しました（サンプリング変換時）.";
+    case 10:
+      return "入力ファイルが見つかりません.";
+    case 11:
+      return "ファイルの読み込みでエラーが発生しました.";
+    case 12:
+      return "WAVEファイルではありません.";
+    case 13:
+      return "PCM, 48KHz, ステレオではありません.";
+    case 14:
+      return "WAVEファイルのサイズが大きすぎます.";
+    case 15:
+      return "出力ファイルが作成できません.";
+    case 16:
+      return "書き込みエラーが発生しました.";
+    case 17:
+      return "出力データが大きすぎます（1VTSで9GBを超えました）.";
+    case 18:
+      return "セル数が２５５を超えました.\n複数のタイトルに分割してください.";
+    case 20:
+      return "雛形ファイルが開けません.";
+    case 22:
+      return "雛形ファイルにリニアPCM音声がありません.";
+    case 23:
+      return "雛形ファイルの形式が異常です.";
+    case 24:
+      return "WAVEファイルに対して、雛形ファイルの長さが足りません.";
+    case 30:
+      return "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"%s\"\n\n行番号＝%d：\n\"%s\"\n%s";
+    case 40:
+      return "字幕データ量が規格容量をオーバーしました.\n各ページの表示文字数を減らしてください.\n\n"
+             "ファイル名：\n\"%s\"\n";
+    case 100:
+      return "DVD-Video Volumeの作成を中止しました.";
+    default:
+      return "不明のエラーが発生しました.";
+  }
+}
+
+std::string_view TemplateProbeMessage(int result) {
+  switch (result) {
+    case 1:
+      return BuildResultMessage(20);
+    case 2:
+      return BuildResultMessage(24);
+    case 3:
+      return BuildResultMessage(23);
+    case 5:
+      return "雛形ファイルの映像解像度が判定できません.";
+    case 6:
+      return BuildResultMessage(22);
+    default:
+      return BuildResultMessage(-1);
+  }
+}
+
+std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path) {
+  Msg m;
+  switch (code) {
+    case 10:
+    case 11:
+      m = Msg::WaveAddReadError;
+      break;
+    case 12:
+    case 13:
+      m = Msg::WaveAddBadFormat;
+      break;
+    case 14:
+      m = exe_data_enable == 1 ? Msg::WaveAddTooLong180 : Msg::WaveAddTooLong20;
+      break;
+    default:
+      m = Msg::WaveAddUnknown;
+      break;
+  }
+  return Fill(Text(m), {path});
+}
+
+std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] == '%' && i + 1 < fmt.size()) {
+      char f = fmt[i + 1];
+      if (f == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      if (f == 's' || f == 'd') {
+        if (arg != args.end()) out += *arg++;
+        ++i;
+        continue;
+      }
+    }
+    out += fmt[i];
+  }
+  return out;
+}
+
+}  // namespace brisalto::text
