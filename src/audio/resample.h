@@ -1,0 +1,27 @@
+// Sample-rate conversion of whole 16-bit stereo WAVE files, 147 ↔ 160 frames per block,
+// each output frame interpolated from four input frames with the TYPE-I or TYPE-II
+// kernel (RateConvType).
+#pragma once
+
+#include <string>
+
+#include "audio/rate_conv_state.h"
+#include "project/context.h"
+
+namespace brisalto::audio {
+
+// Fills the TYPE-I tables and arms the one-time TYPE-II computation; allocates the two
+// work buffers.
+void LoadRateConvTables(RateConvState& state);
+
+// 44.1 → 48 kHz. 0 done; 1–5 the probe codes 10–14 minus 9; 4 also for a 48 kHz source;
+// 6 destination cannot be created; 7 write error; 100 cancelled. A read error in the
+// middle of the data gives 2.
+int Resample441To48(Context& ctx, const std::string& src, const std::string& dst);
+
+// 48 → 44.1 kHz from a canonical 44-byte-header file. 0 done; 1 cannot open; 2 shorter
+// than 44 bytes (or a read error); 3 not canonical WAVE; 4 not PCM stereo 48 kHz;
+// 6 cannot create; 7 write error; 100 cancelled.
+int Resample48To441(Context& ctx, const std::string& src, const std::string& dst);
+
+}  // namespace brisalto::audio

@@ -1,0 +1,47 @@
+// The WAVE file probe and reader: every WAVE file that enters the program passes
+// through OpenWave.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/endian.h"
+#include "platform/file.h"
+
+namespace brisalto::audio {
+
+// Probe results (shared with the build's result codes).
+constexpr int kWave441 = 0;       // accepted, 44.1 kHz
+constexpr int kWave48 = 1;        // accepted, 48 kHz
+constexpr int kWaveCannotOpen = 10;
+constexpr int kWaveTooShort = 11;
+constexpr int kWaveNotWave = 12;
+constexpr int kWaveBadFormat = 13;
+constexpr int kWaveTooLarge = 14;
+
+// The 44-byte canonical WAVE header image.
+struct WaveInfo {
+  std::array<uint8_t, 44> bytes{};
+
+  uint16_t FormatTag() const { return GetLe16(bytes.data(), 20); }
+  uint16_t Channels() const { return GetLe16(bytes.data(), 22); }
+  uint32_t SampleRate() const { return GetLe32(bytes.data(), 24); }
+  uint16_t BitsPerSample() const { return GetLe16(bytes.data(), 34); }
+  uint32_t DataSize() const { return GetLe32(bytes.data(), 40); }
+
+  // The header of a 16-bit stereo PCM file the program writes.
+  static WaveInfo Canonical(uint32_t rate, uint32_t data_size);
+};
+
+// MaxWaveSeconds as a byte limit on the whole file, for the rate and ExeDataEnable.
+uint64_t WaveSizeLimit(bool is_48k, int exe_data_enable);
+
+// Probes `path`. With kWave441 or kWave48 `stream` is open at the first sample byte and
+// `info` holds the header; with any other code no stream is open.
+int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path,
+             platform::File& stream, WaveInfo& info);
+// OpenWave, closing the stream: only the code.
+int CheckWave(platform::Io& io, int exe_data_enable, const std::string& path);
+
+}  // namespace brisalto::audio
