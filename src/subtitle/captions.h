@@ -70,7 +70,9 @@ struct CaptionPages {
   int NextPage = 0;                // the page to show next; the multiplexer advances it
 
   int PageCount() const { return static_cast<int>(pages.size()); }
+  // The lines of page `page`; none for an index outside the pages.
   std::span<const CaptionLine> LinesOf(int page) const {
+    if (page < 0 || page >= PageCount()) return {};
     const CaptionPage& p = pages[static_cast<size_t>(page)];
     return std::span<const CaptionLine>(lines).subspan(static_cast<size_t>(p.FirstLine),
                                                        static_cast<size_t>(p.LineCount));
