@@ -81,8 +81,6 @@ void MuxCursor::StartTitle() {
   CurSector = 0;
   VobFileNo = 1;
   FileSectors = 0;
-  LastNavSector = 0;
-  RunningTime = CellTime{};
 }
 
 std::string VobFileName(int title_set, int file_no) {

@@ -121,10 +121,6 @@ struct MuxCursor {
   int TrackIndex = 0;
   // The file-size limit in sectors; only tests make it smaller.
   int MaxVobFileSectors = kMaxVobFileSectors;
-  // What the multiplexer leaves for closing the title's last cell: the sector of the
-  // last NAV pack written and the running time of its last pack since the cell start.
-  int LastNavSector = 0;
-  CellTime RunningTime;
 
   void StartTitle();
   // VTS_tt_m.VOB number holding title-set sector s, and the sector offset in it.
