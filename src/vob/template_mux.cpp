@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/file.h"
-#include "vob/converted_track.h"
+#include "platform/fs.h"
 #include "vob/pack.h"
+#include "vob/temp_wave.h"
 #include "vob/template_pack.h"
 
 namespace brisalto::vob {
@@ -158,16 +160,24 @@ struct TitleState {
   uint32_t cell_start_celtm = 0;
   uint32_t running = 0;        // ticks since the cell's first pack
   uint32_t prev_relative = 0;  // the running time of the cell's preceding pack
-  int last_nav = 0;
 };
 
 constexpr uint32_t kChapterJumpTicks = 13590;  // 151 × 90: more than about 150 ms
-constexpr int kWaveReadError = 11;
-constexpr int kWaveBadFormat = 13;
+constexpr int kConvCannotCreate = 6;           // the converter's "output file cannot be created"
+
+// The claimed temporary copy of a converted track: the name was ours alone, so the copy
+// goes whatever the outcome.
+struct TempWave {
+  std::string path;
+  ~TempWave() {
+    if (!path.empty()) platform::DeleteFile(path);
+  }
+};
 
 class TemplateMux {
  public:
-  TemplateMux(Context& ctx, int t) : ctx_(ctx), t_(t), layout_(ctx.layouts[t]), stream_(ctx.io) {}
+  TemplateMux(Context& ctx, int t, CaptionSource& captions)
+      : ctx_(ctx), t_(t), layout_(ctx.layouts[t]), captions_(captions), stream_(ctx.io) {}
 
   int Run() {
     const int tracks = ctx_.titles.DC_ListNum[t_];
@@ -176,31 +186,30 @@ class TemplateMux {
       ++ctx_.cursor.TrackIndex;
     }
     ctx_.vobu.VobuSector[ctx_.vobu.VobuCount] = ctx_.cursor.CurSector;
-    if (layout_.PrgNum > 0) {
-      Cell& open = layout_.cells[layout_.PrgNum - 1];
-      open.Time = CellTime::FromTicks(st_.running);
-      open.EndIndex = st_.last_nav;
-    }
+    ctx_.cursor.RunningTime = CellTime::FromTicks(st_.running);
     return 0;
   }
 
  private:
   int Track() {
-    const std::string& path = ctx_.project.SRC_SrcFName[ctx_.cursor.TrackIndex];
+    const int index = ctx_.cursor.TrackIndex;
+    if (index < 0 || index >= ctx_.project.TrackCount()) return audio::kWaveCannotOpen;
+    const std::string& path = ctx_.project.SRC_SrcFName[index];
     if (!stream_.Open(ctx_.project.TemplatePath)) return kMuxTemplateCannotOpen;
-    // Captions are not used with a template, so there is nothing to parse here.
+    if (captions_.StartTrack(ctx_, index) != kCaptionOk) return kCaptionInvalid;
     platform::File wav;
     audio::WaveInfo info;
     int code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), path, wav, info);
     if (code != audio::kWave441 && code != audio::kWave48) return code;
-    ConvertedTrack converted(ctx_);
+    TempWave temp;
     if (code == audio::kWave441) {
       wav.Close();
       ReportProgress();
-      if (int r = converted.Convert(path); r != 0) return r;
-      code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), converted.path(), wav, info);
+      if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp.path)) return kConvCannotCreate;
+      if (int r = audio::Resample441To48(ctx_, path, temp.path); r != 0) return r;
+      code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), temp.path, wav, info);
       if (code != audio::kWave441 && code != audio::kWave48) return code;
-      if (code != audio::kWave48) return kWaveBadFormat;
+      if (code != audio::kWave48) return audio::kWaveBadFormat;
     }
 
     const uint64_t data_size = info.DataSize();
@@ -221,7 +230,7 @@ class TemplateMux {
       audio_.assign(scan.replace_bytes, 0);
       const uint64_t want = std::min<uint64_t>(scan.replace_bytes, data_size - bytes_read);
       const long long got = wav.Read(audio_.data(), static_cast<size_t>(want));
-      if (got < 0) return kWaveReadError;
+      if (got < 0) return audio::kWaveTooShort;  // a read error, never the end of the data
       bytes_read += static_cast<uint64_t>(got);
       if (static_cast<size_t>(got) < scan.replace_bytes) audio_done = true;
       ReplaceAudio(stream_.unread(), scan.length, audio_.data());
@@ -296,7 +305,7 @@ class TemplateMux {
     v.VobuFileNo[v.VobuCount] = static_cast<uint8_t>(ctx_.cursor.VobFileNo);
     v.VobuCellNo[v.VobuCount] = static_cast<uint8_t>(layout_.PrgNum);
     ++v.VobuCount;
-    st_.last_nav = s;
+    ctx_.cursor.LastNavSector = s;
     PutBe32(p, nav::kPciLbn, static_cast<uint32_t>(s));
     PutBe32(p, nav::kDsiLbn, static_cast<uint32_t>(s));
 
@@ -333,7 +342,7 @@ class TemplateMux {
     if (n > 0) {
       Cell& prev = layout_.cells[n - 1];
       prev.Time = CellTime::FromTicks(st_.running);
-      prev.EndIndex = st_.last_nav;
+      prev.EndIndex = ctx_.cursor.LastNavSector;
       prev.PackEndIndex = s - 1;
     }
     Cell& cell = layout_.cells[n];
@@ -374,6 +383,7 @@ class TemplateMux {
   Context& ctx_;
   const int t_;
   TitleLayout& layout_;
+  CaptionSource& captions_;
   TemplateStream stream_;
   TitleState st_;
   bool new_chapter_ = true;
@@ -382,6 +392,8 @@ class TemplateMux {
 
 }  // namespace
 
-int MuxTitleFromTemplate(Context& ctx, int t) { return TemplateMux(ctx, t).Run(); }
+int MuxTitleFromTemplate(Context& ctx, int t, CaptionSource& captions) {
+  return TemplateMux(ctx, t, captions).Run();
+}
 
 }  // namespace brisalto::vob

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "project/context.h"
+#include "vob/caption_source.h"
+#include "vob/mux_title.h"
 
 namespace brisalto::vob {
 
@@ -16,17 +18,12 @@ namespace brisalto::vob {
 constexpr size_t kTemplateBufferBytes = 8388608;
 constexpr size_t kTemplateLookAhead = 4194304;
 
-// Result codes of the multiplexer itself (the others come from the WAVE probe 10–14 and
-// the rate converter 1–7).
-constexpr int kMuxCannotCreate = 15;
-constexpr int kMuxWriteError = 16;
-constexpr int kMuxTooLarge = 17;
-constexpr int kMuxTooManyCells = 18;
-constexpr int kMuxTemplateCannotOpen = 20;
+// Result codes of the template's own (the others are those of the audio title
+// multiplexer, the WAVE probe 10–14 and the rate converter 1–7).
+constexpr int kMuxTemplateCannotOpen = 20;  // also a read error in the template
 constexpr int kMuxTemplateNoLpcm = 22;
 constexpr int kMuxTemplateBadFormat = 23;
 constexpr int kMuxTemplateTooShort = 24;
-constexpr int kMuxCancelled = 100;
 
 constexpr int kMaxCells = 255;
 constexpr int kMaxVobFiles = 9;
@@ -36,10 +33,12 @@ constexpr int kMaxVobFiles = 9;
 std::string NextTemplatePath(const std::string& path);
 
 // Multiplexes title `t` (the tracks from ctx.cursor.TrackIndex on) over the template
-// ctx.project.TemplatePath. Expects the cursor at the start of the title with
-// VTS_tt_1.VOB open. Returns 0 or a result code. On success every track is written,
-// VobuSector[VobuCount] holds the title's sector count, and the last cell is left
-// open for the driver with its Time and EndIndex as they stand at the end.
-int MuxTitleFromTemplate(Context& ctx, int t);
+// ctx.project.TemplatePath, with the same contract as MuxTitle: the cursor at the start
+// of the title set with VTS_tt_1.VOB open; on success every track written,
+// VobuSector[VobuCount] = CurSector, the last cell left open (cursor.LastNavSector and
+// cursor.RunningTime close it) and TrackIndex past the title. `captions` is asked to
+// start every track (with a template it has nothing to show). Returns 0 or a result
+// code; on failure VobFile stays open for the caller to close.
+int MuxTitleFromTemplate(Context& ctx, int t, CaptionSource& captions);
 
 }  // namespace brisalto::vob
