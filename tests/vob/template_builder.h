@@ -19,6 +19,7 @@ class TemplateBuilder {
  public:
   uint32_t scr = 0;
   uint32_t ext = 0;
+  uint32_t step = kPackStep;  // SCR advance after each pack
   std::vector<uint8_t> bytes;
 
   size_t packs() const { return bytes.size() / kPackSize; }
@@ -120,7 +121,7 @@ class TemplateBuilder {
     p[13] = 0xF8;
     return p;
   }
-  void Step() { scr += kPackStep; }
+  void Step() { scr += step; }
 };
 
 }  // namespace brisalto::vob::testing
