@@ -38,7 +38,9 @@ struct WaveInfo {
 uint64_t WaveSizeLimit(bool is_48k, int exe_data_enable);
 
 // Probes `path`. With kWave441 or kWave48 `stream` is open at the first sample byte and
-// `info` holds the header; with any other code no stream is open.
+// `info` holds the header; with any other code no stream is open (with 13 or 14 bytes
+// 0–35 of `info` still hold the head of the file). A read error anywhere in the header
+// gives 11, never 13.
 int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
              WaveInfo& info);
 // OpenWave, closing the stream: only the code.
