@@ -9,6 +9,8 @@ namespace brisalto::cli {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
+      {"probe", "probe WAVE...                           WAVE check result and header of each file",
+       RunProbe},
       {"settings", "settings [--reset]                      show (or reset) the stored settings",
        RunSettings},
   };
