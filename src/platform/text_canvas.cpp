@@ -62,8 +62,9 @@ struct TextCanvas::Impl {
     ascent = 0;
   }
 
-  // Asks fontconfig for the best font for `family` (may be empty), optionally with
-  // Japanese coverage, preferring fixed-pitch outline fonts.
+  // Asks fontconfig for the best outline font for `family` (may be empty), optionally
+  // with Japanese coverage. No spacing is asked for: a monospace request would pull the
+  // generic monospace family ahead of the font the name is an alias of.
   bool Match(const std::string& family, bool japanese, FontChoice& out) const {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
@@ -76,7 +77,6 @@ struct TextCanvas::Impl {
       FcPatternAddLangSet(pattern, FC_LANG, langs);
       FcLangSetDestroy(langs);
     }
-    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
