@@ -84,12 +84,12 @@ struct CaptionPages {
 
 // What the parser leaves when it fails: the four values of the build's caption message.
 struct CaptionError {
-  std::string Path;      // the caption file's path
-  int LineNumber = 0;    // 1 = the file's first line, lines before "@START" included
-  std::string LineCopy;  // Shift-JIS: the line's first 80 bytes (81 when a double-byte
-                         // character straddles byte 80), then "…" when 80 were copied;
-                         // empty when "@START" is missing
-  std::string Reason;    // the message text (UTF-8, from text/messages.h)
+  std::string Path;          // the caption file's path
+  long long LineNumber = 0;  // 1 = the file's first line, lines before "@START" included
+  std::string LineCopy;      // Shift-JIS: the line's first 80 bytes (81 when a double-byte
+                             // character straddles byte 80), then "…" when 80 were copied;
+                             // empty when "@START" is missing
+  std::string Reason;        // the message text (UTF-8, from text/messages.h)
 
   void Clear() { *this = CaptionError(); }
 };
