@@ -20,19 +20,20 @@ auto IntFields(C& ctx) {
   auto& a = ctx.authoring;
   auto& x = ctx.extraction;
   using Ptr = decltype(&a.DC_NoMenuMode);
-  return std::array<Ptr, L::kIntegerCount>{&a.DC_NoMenuMode, &a.DC_TitleSeries, &a.DC_FirstPlayPgc, &a.DC_VtsAtr,
-          &a.DC_Region,     &a.DC_VobuPointer, &a.DC_Aspect,       &a.DC_CellIdCnt,
-          &a.RateConvType,  &a.CaptionMode,    &a.CaptionInitOn,   &a.WinDvdMode,
-          &a.CapBackColor,  &a.SmpEnable,      &x.SplitMode,       &x.Downsample441,
-          &x.SilenceSplit,  &x.SilenceLevelIndex, &x.SilenceTimeIndex, &x.MinIntervalIndex};
+  return std::array<Ptr, L::kIntegerCount>{
+      &a.DC_NoMenuMode, &a.DC_TitleSeries,    &a.DC_FirstPlayPgc,  &a.DC_VtsAtr,
+      &a.DC_Region,     &a.DC_VobuPointer,    &a.DC_Aspect,        &a.DC_CellIdCnt,
+      &a.RateConvType,  &a.CaptionMode,       &a.CaptionInitOn,    &a.WinDvdMode,
+      &a.CapBackColor,  &a.SmpEnable,         &x.SplitMode,        &x.Downsample441,
+      &x.SilenceSplit,  &x.SilenceLevelIndex, &x.SilenceTimeIndex, &x.MinIntervalIndex};
 }
 
 constexpr const char* kIntNames[L::kIntegerCount] = {
-    "DC_NoMenuMode", "DC_TitleSeries", "DC_FirstPlayPgc", "DC_VtsAtr",     "DC_Region",
-    "DC_VobuPointer", "DC_Aspect",     "DC_CellIdCnt",    "RateConvType",  "CaptionMode",
-    "CaptionInitOn", "WinDvdMode",     "CapBackColor",    "SmpEnable",     "SplitMode",
-    "Downsample441", "SilenceSplit",   "SilenceLevelIndex", "SilenceTimeIndex",
-    "MinIntervalIndex"};
+    "DC_NoMenuMode", "DC_TitleSeries",    "DC_FirstPlayPgc",  "DC_VtsAtr",
+    "DC_Region",     "DC_VobuPointer",    "DC_Aspect",        "DC_CellIdCnt",
+    "RateConvType",  "CaptionMode",       "CaptionInitOn",    "WinDvdMode",
+    "CapBackColor",  "SmpEnable",         "SplitMode",        "Downsample441",
+    "SilenceSplit",  "SilenceLevelIndex", "SilenceTimeIndex", "MinIntervalIndex"};
 
 template <class S>
 struct PathField {
@@ -44,11 +45,12 @@ struct PathField {
 template <class C>
 auto PathFields(C& ctx) {
   using S = std::remove_reference_t<decltype((ctx.InputFolder))>;
-  return std::array<PathField<S>, 5>{{{"InputFolder", L::kInputFolder, &ctx.InputFolder},
-           {"TemplatePath", L::kTemplatePath, &ctx.project.TemplatePath},
-           {"OutputFolder", L::kOutputFolder, &ctx.project.OutputFolder},
-           {"PlayerPath", L::kPlayerPath, &ctx.authoring.PlayerPath},
-           {"SourceFolder", L::kSourceFolder, &ctx.extraction.SourceFolder}}};
+  return std::array<PathField<S>, 5>{
+      {{"InputFolder", L::kInputFolder, &ctx.InputFolder},
+       {"TemplatePath", L::kTemplatePath, &ctx.project.TemplatePath},
+       {"OutputFolder", L::kOutputFolder, &ctx.project.OutputFolder},
+       {"PlayerPath", L::kPlayerPath, &ctx.authoring.PlayerPath},
+       {"SourceFolder", L::kSourceFolder, &ctx.extraction.SourceFolder}}};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // kernel (RateConvType).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "audio/rate_conv_state.h"
@@ -11,8 +12,11 @@
 namespace brisalto::audio {
 
 // Fills the TYPE-I tables and arms the one-time TYPE-II computation; allocates the two
-// work buffers.
+// work buffers. The converters call it themselves when it has not run yet.
 void LoadRateConvTables(RateConvState& state);
+
+// The rounding of every output sample: half away from zero, then clipped to 16 bits.
+int16_t RoundToSample(double sum);
 
 // 44.1 → 48 kHz. 0 done; 1–5 the probe codes 10–14 minus 9; 4 also for a 48 kHz source;
 // 6 destination cannot be created; 7 write error; 100 cancelled. A read error in the

@@ -12,8 +12,8 @@
 namespace brisalto::audio {
 
 // Probe results (shared with the build's result codes).
-constexpr int kWave441 = 0;       // accepted, 44.1 kHz
-constexpr int kWave48 = 1;        // accepted, 48 kHz
+constexpr int kWave441 = 0;  // accepted, 44.1 kHz
+constexpr int kWave48 = 1;   // accepted, 48 kHz
 constexpr int kWaveCannotOpen = 10;
 constexpr int kWaveTooShort = 11;
 constexpr int kWaveNotWave = 12;
@@ -38,9 +38,11 @@ struct WaveInfo {
 uint64_t WaveSizeLimit(bool is_48k, int exe_data_enable);
 
 // Probes `path`. With kWave441 or kWave48 `stream` is open at the first sample byte and
-// `info` holds the header; with any other code no stream is open.
-int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path,
-             platform::File& stream, WaveInfo& info);
+// `info` holds the header; with any other code no stream is open (with 13 or 14 bytes
+// 0–35 of `info` still hold the head of the file). A read error anywhere in the header
+// gives 11, never 13.
+int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
+             WaveInfo& info);
 // OpenWave, closing the stream: only the code.
 int CheckWave(platform::Io& io, int exe_data_enable, const std::string& path);
 

@@ -129,10 +129,10 @@ bool MakeDir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0;
 
 std::vector<std::string> DriveList() {
   static const std::set<std::string> kPseudo = {
-      "proc",      "sysfs",  "devtmpfs", "devpts",     "cgroup", "cgroup2",    "securityfs",
-      "pstore",    "debugfs", "tracefs", "configfs",   "mqueue", "hugetlbfs",  "fusectl",
-      "bpf",       "autofs", "binfmt_misc", "rpc_pipefs", "nsfs", "efivarfs", "selinuxfs",
-      "overlay_proc"};
+      "proc",       "sysfs",    "devtmpfs",  "devpts",      "cgroup",      "cgroup2",
+      "securityfs", "pstore",   "debugfs",   "tracefs",     "configfs",    "mqueue",
+      "hugetlbfs",  "fusectl",  "bpf",       "autofs",      "binfmt_misc", "rpc_pipefs",
+      "nsfs",       "efivarfs", "selinuxfs", "overlay_proc"};
   std::vector<std::string> drives = {"/"};
   std::ifstream mounts("/proc/self/mounts");
   std::string line;

@@ -81,6 +81,8 @@ void MuxCursor::StartTitle() {
   CurSector = 0;
   VobFileNo = 1;
   FileSectors = 0;
+  RunningTime = CellTime{};
+  LastNavSector = 0;
 }
 
 std::string VobFileName(int title_set, int file_no) {

@@ -119,6 +119,10 @@ struct MuxCursor {
   int FileSectors = 0;
   platform::File VobFile;
   int TrackIndex = 0;
+  // Left by the multiplexer for the driver, which closes the title's last cell: the
+  // running time of the open cell and the sector of the last NAV pack written.
+  CellTime RunningTime;
+  int LastNavSector = 0;
   // The file-size limit in sectors; only tests make it smaller.
   int MaxVobFileSectors = kMaxVobFileSectors;
 

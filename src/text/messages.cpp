@@ -46,7 +46,8 @@ std::string_view Text(Msg msg) {
     case Msg::ProgressVobuPointers:
       return "VOBUﾎﾟｲﾝﾀ更新中";
     case Msg::DeleteOldOutputQuestion:
-      return "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します.\nこれらをすべて削除してよいですか？";
+      return "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します."
+             "\nこれらをすべて削除してよいですか？";
     case Msg::EntryIsFolder:
       return "%s はフォルダです. 削除できません.";
     case Msg::CannotDeleteFile:
@@ -58,11 +59,14 @@ std::string_view Text(Msg msg) {
     case Msg::WaveAddBadFormat:
       return "\"%s\" は使用できないファイル形式です.\nファイルの読み込みを中止します.";
     case Msg::WaveAddTooLong180:
-      return "\"%s\" は使用できないファイル形式です（180分以上のWAVE）.\nファイルの読み込みを中止します.";
+      return "\"%s\" "
+             "は使用できないファイル形式です（180分以上のWAVE）.\nファイルの読み込みを中止します.";
     case Msg::WaveAddTooLong20:
-      return "\"%s\" は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.";
+      return "\"%s\" "
+             "は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.";
     case Msg::WaveAddUnknown:
-      return "\"%s\" の読み込みでエラーが発生しました（不明のエラー）.\nファイルの読み込みを中止します.";
+      return "\"%s\" "
+             "の読み込みでエラーが発生しました（不明のエラー）.\nファイルの読み込みを中止します.";
     case Msg::ConvNot48kStereo:
       return "PCM, 48KHz, ステレオではありません（サンプリング変換時）.";
     case Msg::ExtractionCancelled:
@@ -174,9 +178,11 @@ std::string_view BuildResultMessage(int code) {
     case 24:
       return "WAVEファイルに対して、雛形ファイルの長さが足りません.";
     case 30:
-      return "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"%s\"\n\n行番号＝%d：\n\"%s\"\n%s";
+      return "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"%s\"\n\n行番号＝%d：\n\"%"
+             "s\"\n%s";
     case 40:
-      return "字幕データ量が規格容量をオーバーしました.\n各ページの表示文字数を減らしてください.\n\n"
+      return "字幕データ量が規格容量をオーバーしました.\n各ページの表示文字数を減らしてください."
+             "\n\n"
              "ファイル名：\n\"%s\"\n";
     case 100:
       return "DVD-Video Volumeの作成を中止しました.";

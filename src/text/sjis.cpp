@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -90,10 +90,10 @@ std::u32string Cp932ToUtf32(const std::string& sjis, bool* ok) {
   std::u32string out;
   out.reserve(bytes.size() / 4);
   for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-    out.push_back(static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
-                                        (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                                        (static_cast<unsigned char>(bytes[i + 2]) << 16) |
-                                        (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 24)));
+    out.push_back(static_cast<char32_t>(
+        static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        (static_cast<unsigned char>(bytes[i + 2]) << 16) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 24)));
   }
   return out;
 }

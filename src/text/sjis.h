@@ -6,7 +6,9 @@
 namespace brisalto::text {
 
 // A byte that starts a double-byte character: 0x81–0x9F or 0xE0–0xFC.
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 enum class BytePos { Single = 0, Lead = 1, Trail = 2 };
 // The class of the byte at `pos`, scanning from the start of `s`.

@@ -39,8 +39,8 @@ void WritePts(uint8_t* p, size_t off, uint64_t pts) {
 
 uint64_t ReadPts(const uint8_t* p, size_t off) {
   return (static_cast<uint64_t>(p[off] & 0x0E) << 29) | (static_cast<uint64_t>(p[off + 1]) << 22) |
-         (static_cast<uint64_t>(p[off + 2] & 0xFE) << 14) | (static_cast<uint64_t>(p[off + 3]) << 7) |
-         (static_cast<uint64_t>(p[off + 4]) >> 1);
+         (static_cast<uint64_t>(p[off + 2] & 0xFE) << 14) |
+         (static_cast<uint64_t>(p[off + 3]) << 7) | (static_cast<uint64_t>(p[off + 4]) >> 1);
 }
 
 static uint8_t Bcd(uint32_t v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }

@@ -35,7 +35,7 @@ constexpr size_t kVobuEa = 0x40F;
 constexpr size_t kVobu1stRefEa = 0x413;
 constexpr size_t kVobu2ndRefEa = 0x417;
 constexpr size_t kVobu3rdRefEa = 0x41B;
-constexpr size_t kVobIdn = 0x41F;  // vobu_vob_idn (2), reserved (1)
+constexpr size_t kVobIdn = 0x41F;   // vobu_vob_idn (2), reserved (1)
 constexpr size_t kCellIdn = 0x422;  // vobu_c_idn (1)
 constexpr size_t kDsiCEltm = 0x423;
 constexpr size_t kVobVSSPtm = 0x433;
@@ -43,7 +43,7 @@ constexpr size_t kVobVEEPtm = 0x437;
 constexpr size_t kScheduleBlock = 0x4F0;  // 176 bytes from the schedule, to 0x59F
 constexpr size_t kScheduleBlockSize = 176;
 constexpr size_t kVobuSri = 0x4F1;  // VOBU_SRI, to 0x598
-constexpr size_t kASynca = 0x599;    // SYNCI: A_SYNCA[8] (2 each), then SP_SYNCA[32] (4 each)
+constexpr size_t kASynca = 0x599;   // SYNCI: A_SYNCA[8] (2 each), then SP_SYNCA[32] (4 each)
 constexpr size_t kSpSynca = 0x5A9;
 constexpr size_t kSynciSize = 144;
 constexpr size_t kChapterMark = 0x7F0;  // 5A A5 on the first NAV pack of every chapter
@@ -77,7 +77,9 @@ uint64_t ReadPts(const uint8_t* p, size_t off);
 // DVD time code at 30 frames per second.
 BcdTime FramesToBcd(uint32_t frames);
 uint32_t BcdToFrames(const BcdTime& t);
-inline BcdTime ReadBcd(const uint8_t* p, size_t off) { return {p[off], p[off + 1], p[off + 2], p[off + 3]}; }
+inline BcdTime ReadBcd(const uint8_t* p, size_t off) {
+  return {p[off], p[off + 1], p[off + 2], p[off + 3]};
+}
 inline void WriteBcd(uint8_t* p, size_t off, const BcdTime& t) {
   for (int i = 0; i < 4; ++i) p[off + i] = t[i];
 }

@@ -39,7 +39,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -101,7 +102,8 @@ std::string Quote(const std::string& arg) {
 
 int RunCommand(const std::string& command, std::string* out, std::string* err) {
   TempDir tmp;
-  std::string full = command + " >" + Quote(tmp / "out") + " 2>" + Quote(tmp / "err") + " </dev/null";
+  std::string full =
+      command + " >" + Quote(tmp / "out") + " 2>" + Quote(tmp / "err") + " </dev/null";
   int status = std::system(full.c_str());
   auto slurp = [](const std::string& p) {
     std::ifstream f(p);

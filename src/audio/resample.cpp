@@ -1,0 +1,265 @@
+#include "audio/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/wave.h"
+
+namespace brisalto::audio {
+
+namespace {
+
+// One conversion direction: block sizes in bytes, the read chunk (997 blocks) and the
+// history frames kept in front of the data.
+struct Direction {
+  size_t in_block;
+  size_t out_block;
+  size_t chunk;
+  size_t history;
+  void (*convert)(RateConvState& state, bool type2, const uint8_t* block, uint8_t* out);
+};
+
+constexpr size_t kFrame = 4;
+constexpr size_t kUpInFrames = 147, kUpOutFrames = 160;
+constexpr size_t kDownInFrames = 160, kDownOutFrames = 147;
+
+// The last block's taps reach two frames past its 147 (160) frames; zeroing the block
+// length plus these two frames behind the data keeps every tap of the last block on
+// data or zeros, however few frames the block holds.
+constexpr size_t kTailReach = 2 * kFrame;
+
+// Cubic convolution, a = -1.
+double K1(double x) {
+  double a = std::fabs(x);
+  if (a <= 1) return a * a * a - 2 * a * a + 1;
+  if (a < 2) return -a * a * a + 5 * a * a - 8 * a + 4;
+  return 0;
+}
+
+// Piecewise quadratic with knots at multiples of 0.5.
+double K2(double x) {
+  double a = std::fabs(x);
+  if (a <= 0.5) return 1 - 1.75 * a * a;
+  if (a <= 1) return 1.25 * a * a - 3 * a + 1.75;
+  if (a <= 1.5) return 0.75 * a * a - 2 * a + 1.25;
+  if (a <= 2) return -0.25 * a * a + a - 1;
+  return 0;
+}
+
+int16_t Sample(const uint8_t* p, size_t off) { return static_cast<int16_t>(GetLe16(p, off)); }
+
+// TYPE-II up-conversion weights: the phase f of output frame j is the fractional part
+// of j × 147 / 160, and each of the four taps lies on a fixed piece of the kernel for
+// f below one half and on the neighbouring piece above.
+void ComputeType2Up(RateConvState& s) {
+  for (size_t j = 0; j < kUpOutFrames; ++j) {
+    double t = static_cast<double>(j * 147) * 0.00625;
+    double f = t - std::floor(t);
+    double x0 = 1 + f, x1 = f, x2 = 1 - f, x3 = 2 - f;
+    if (f < 0.5) {
+      s.type2_up[0][j] = 0.75 * x0 * x0 - 2 * x0 + 1.25;
+      s.type2_up[1][j] = 1 - 1.75 * x1 * x1;
+      s.type2_up[2][j] = 1.25 * x2 * x2 - 3 * x2 + 1.75;
+      s.type2_up[3][j] = -0.25 * x3 * x3 + x3 - 1;
+    } else {
+      s.type2_up[0][j] = -0.25 * x0 * x0 + x0 - 1;
+      s.type2_up[1][j] = 1.25 * x1 * x1 - 3 * x1 + 1.75;
+      s.type2_up[2][j] = 1 - 1.75 * x2 * x2;
+      s.type2_up[3][j] = 0.75 * x3 * x3 - 2 * x3 + 1.25;
+    }
+  }
+}
+
+// One block of 147 frames to 160. `block` points at the history frame (frame -1); frames
+// 147 and 148 are the first two of the next block (or zeros after the last one).
+void ConvertBlockUp(RateConvState& s, bool type2, const uint8_t* block, uint8_t* out) {
+  if (type2 && s.type2_up_armed) {
+    ComputeType2Up(s);
+    s.type2_up_armed = false;
+  }
+  const auto& w = type2 ? s.type2_up : s.type1_up;
+  for (size_t j = 0; j < kUpOutFrames; ++j) {
+    size_t k = kUpInFrames * j / kUpOutFrames;
+    const uint8_t* in = block + k * kFrame;  // frame k-1
+    for (size_t c = 0; c < 4; c += 2) {
+      double sum = Sample(in, c) * w[0][j] + Sample(in, 4 + c) * w[1][j] +
+                   Sample(in, 8 + c) * w[2][j] + Sample(in, 12 + c) * w[3][j];
+      PutLe16(out, j * kFrame + c, static_cast<uint16_t>(RoundToSample(sum)));
+    }
+  }
+}
+
+// One block of 160 frames to 147. `block` points at the first of the three history
+// frames; frame 160 is the first of the next block (or zero after the last one).
+void ConvertBlockDown(RateConvState& s, bool type2, const uint8_t* block, uint8_t* out) {
+  const uint8_t* frame0 = block + 3 * kFrame;
+  size_t next_weight = 0;
+  for (size_t j = 0; j < kDownOutFrames; ++j) {
+    auto [first, last] = s.tap_range[j];
+    double p = static_cast<double>(j) / 0.91875;
+    double left = 0, right = 0;
+    for (int32_t i = first; i <= last; ++i) {
+      double w;
+      if (type2) {
+        double x = p - i;
+        if (std::fabs(x) > 2) continue;
+        w = K2(x);
+      } else {
+        w = s.type1_down[next_weight++];
+      }
+      const uint8_t* in = frame0 + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(kFrame);
+      left += Sample(in, 0) * w;
+      right += Sample(in, 2) * w;
+    }
+    PutLe16(out, j * kFrame, static_cast<uint16_t>(RoundToSample(left)));
+    PutLe16(out, j * kFrame + 2, static_cast<uint16_t>(RoundToSample(right)));
+  }
+}
+
+constexpr Direction kUp = {kUpInFrames * kFrame, kUpOutFrames* kFrame, 586236, 1 * kFrame,
+                           ConvertBlockUp};
+constexpr Direction kDown = {kDownInFrames * kFrame, kDownOutFrames* kFrame, 638080, 3 * kFrame,
+                             ConvertBlockDown};
+
+static_assert(kUp.chunk == 997 * kUp.in_block && kDown.chunk == 997 * kDown.in_block);
+// The largest pass: the kept block, a read just short of a full chunk, the zero tail.
+static_assert(kUp.history + kUp.in_block + kUp.chunk + kUp.in_block + kTailReach <=
+              kRateConvBufferBytes);
+static_assert(kDown.history + kDown.in_block + kDown.chunk + kDown.in_block + kTailReach <=
+              kRateConvBufferBytes);
+static_assert(998 * kUp.out_block <= kRateConvBufferBytes);
+
+// The data part of a conversion: reads at most `data_size` bytes from `src` chunk by
+// chunk and writes the converted blocks to `dst`. 0 done, 2 read error, 7 write error,
+// 100 cancelled after a chunk that was not the last.
+int ConvertData(Context& ctx, const Direction& d, platform::File& src, platform::File& dst,
+                uint32_t data_size) {
+  RateConvState& s = ctx.rate_conv;
+  bool type2 = ctx.authoring.RateConvType != 0;
+  uint8_t* in = s.in.data();
+  uint8_t* out = s.out.data();
+  std::memset(in, 0, d.history);  // each file starts from silence
+  size_t carried = 0;             // P: bytes of the kept block
+  uint64_t total = 0;             // T
+  for (;;) {
+    ctx.Progress().Pump();
+    size_t want = static_cast<size_t>(std::min<uint64_t>(d.chunk, data_size - total));
+    long long got = want > 0 ? src.Read(in + d.history + carried, want) : 0;
+    if (got < 0) return 2;  // a read error is not the end of the data
+    total += static_cast<uint64_t>(got);
+    size_t held = carried + static_cast<size_t>(got);
+    size_t blocks = (held + d.in_block - 1) / d.in_block;
+    bool last = static_cast<size_t>(got) < d.chunk;
+    size_t run;
+    if (last) {
+      std::memset(in + d.history + held, 0, d.in_block + kTailReach);
+      run = blocks;
+    } else {
+      run = blocks - 1;
+    }
+    for (size_t b = 0; b < run; ++b)
+      d.convert(s, type2, in + b * d.in_block, out + b * d.out_block);
+    if (run > 0 && !dst.Write(out, run * d.out_block)) return 7;
+    if (last) return 0;
+    // The block that needs the next chunk's first frames moves to the front, with the
+    // history frames that precede it.
+    carried = held - run * d.in_block;
+    std::memmove(in, in + run * d.in_block, d.history + carried);
+    if (ctx.CancelRequested) return 100;
+  }
+}
+
+// Header `DataSize` for `blocks` output blocks. Only a source header claiming far more
+// data than a usable file holds gives a size beyond 32 bits; the field keeps its low bits.
+uint32_t OutputDataSize(uint64_t blocks, size_t out_block) {
+  return static_cast<uint32_t>(blocks * out_block);
+}
+
+// Creates the destination, writes its header and converts; closes both files.
+int WriteConverted(Context& ctx, const Direction& d, platform::File& src, uint32_t data_size,
+                   uint32_t rate, const std::string& dst_path) {
+  uint64_t blocks = (uint64_t{data_size} + d.in_block - 1) / d.in_block;
+  WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
+  platform::File dst;
+  if (!dst.Open(ctx.io, dst_path, platform::OpenMode::Write)) return 6;
+  if (!dst.Write(header.bytes.data(), header.bytes.size())) return 7;
+  int code = ConvertData(ctx, d, src, dst, data_size);
+  src.Close();
+  // A failed close may have lost written data.
+  if (!dst.Close() && code == 0) return 7;
+  return code;
+}
+
+void EnsureLoaded(RateConvState& s) {
+  if (!s.loaded) LoadRateConvTables(s);
+}
+
+}  // namespace
+
+int16_t RoundToSample(double sum) {
+  if (sum >= 0) {
+    double t = std::trunc(sum + 0.5);
+    return t > 32767 ? int16_t{32767} : static_cast<int16_t>(t);
+  }
+  double t = std::trunc(sum - 0.5);
+  return t < -32768 ? int16_t{-32768} : static_cast<int16_t>(t);
+}
+
+void LoadRateConvTables(RateConvState& s) {
+  s.in.assign(kRateConvBufferBytes, 0);
+  s.out.assign(kRateConvBufferBytes, 0);
+  for (size_t j = 0; j < kUpOutFrames; ++j) {
+    double f = static_cast<double>(kUpInFrames * j % kUpOutFrames) / kUpOutFrames;
+    s.type1_up[0][j] = K1(1 + f);
+    s.type1_up[1][j] = K1(f);
+    s.type1_up[2][j] = K1(1 - f);
+    s.type1_up[3][j] = K1(2 - f);
+  }
+  // Output frame j of a down block lies at p = 160 j / 147 input frames; its taps are
+  // the frames from floor(p) - 1 to floor(p) + 2. Row 0 lists -2 to 2, the outer two
+  // taps carrying weight 0.
+  size_t n = 0;
+  for (size_t j = 0; j < kDownOutFrames; ++j) {
+    int32_t base = static_cast<int32_t>(kDownInFrames * j / kDownOutFrames);
+    int32_t first = j == 0 ? -2 : base - 1;
+    int32_t last = base + 2;
+    s.tap_range[j] = {first, last};
+    for (int32_t i = first; i <= last; ++i) {
+      double x = static_cast<double>(static_cast<int32_t>(kDownInFrames * j) -
+                                     static_cast<int32_t>(kDownOutFrames) * i) /
+                 kDownOutFrames;
+      s.type1_down[n++] = K1(x);
+    }
+  }
+  s.type2_up_armed = true;
+  s.loaded = true;
+}
+
+int Resample441To48(Context& ctx, const std::string& src_path, const std::string& dst_path) {
+  EnsureLoaded(ctx.rate_conv);
+  platform::File src;
+  WaveInfo info;
+  int probe = OpenWave(ctx.io, ctx.ExeDataEnable(), src_path, src, info);
+  if (probe != kWave441 && probe != kWave48) return probe - 9;
+  if (probe == kWave48) return 4;
+  return WriteConverted(ctx, kUp, src, info.DataSize(), 48000, dst_path);
+}
+
+int Resample48To441(Context& ctx, const std::string& src_path, const std::string& dst_path) {
+  EnsureLoaded(ctx.rate_conv);
+  platform::File src;
+  if (!src.Open(ctx.io, src_path, platform::OpenMode::Read)) return 1;
+  WaveInfo info;
+  uint8_t* h = info.bytes.data();
+  long long got = src.Read(h, info.bytes.size());
+  if (got < static_cast<long long>(info.bytes.size())) return 2;
+  // Only the canonical layout: no chunk walk.
+  if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 ||
+      std::memcmp(h + 36, "data", 4) != 0)
+    return 3;
+  if (info.FormatTag() != 1 || info.Channels() != 2 || info.SampleRate() != 48000) return 4;
+  return WriteConverted(ctx, kDown, src, info.DataSize(), 44100, dst_path);
+}
+
+}  // namespace brisalto::audio

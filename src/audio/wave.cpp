@@ -1,0 +1,146 @@
+#include "audio/wave.h"
+
+#include <cstring>
+#include <optional>
+
+#include "platform/fs.h"
+
+namespace brisalto::audio {
+
+namespace {
+
+// Offsets of the canonical header.
+constexpr size_t kRiffId = 0;
+constexpr size_t kRiffSize = 4;
+constexpr size_t kWaveFmt = 8;
+constexpr size_t kFmtSize = 16;
+constexpr size_t kFormatTag = 20;
+constexpr size_t kChannels = 22;
+constexpr size_t kSamplesPerSec = 24;
+constexpr size_t kAvgBytesPerSec = 28;
+constexpr size_t kBlockAlign = 32;
+constexpr size_t kBitsPerSample = 34;
+constexpr size_t kDataId = 36;
+constexpr size_t kDataSize = 40;
+
+constexpr size_t kProbeHead = 36;        // bytes read before the format chunk's tail
+constexpr int32_t kMaxSkip = 256;        // longest format-chunk tail or "fact" body skipped
+constexpr uint64_t kSeconds180 = 10830;  // 180 min 30 s: what the extension schedule covers
+constexpr uint64_t kSeconds20 = 1230;    // 20 min 30 s: what the built-in schedule covers
+
+bool Is(const uint8_t* p, const char* tag, size_t n) { return std::memcmp(p, tag, n) == 0; }
+
+// Reads exactly n bytes into buf. 1 when they all came, 0 when the file ended first,
+// -1 on a read error.
+int ReadExactly(platform::File& f, uint8_t* buf, size_t n) {
+  long long r = f.Read(buf, n);
+  if (r < 0) return -1;
+  return static_cast<size_t>(r) == n ? 1 : 0;
+}
+
+// The chunk walk's failure code for a read that did not deliver: the end of the file
+// means the chunks are not as required, a read error is a read error.
+int WalkFailure(int read_result) { return read_result < 0 ? kWaveTooShort : kWaveBadFormat; }
+
+}  // namespace
+
+WaveInfo WaveInfo::Canonical(uint32_t rate, uint32_t data_size) {
+  WaveInfo w;
+  uint8_t* p = w.bytes.data();
+  std::memcpy(p + kRiffId, "RIFF", 4);
+  PutLe32(p, kRiffSize, data_size + 36);
+  std::memcpy(p + kWaveFmt, "WAVEfmt ", 8);
+  PutLe32(p, kFmtSize, 16);
+  PutLe16(p, kFormatTag, 1);
+  PutLe16(p, kChannels, 2);
+  PutLe32(p, kSamplesPerSec, rate);
+  PutLe32(p, kAvgBytesPerSec, rate * 4);
+  PutLe16(p, kBlockAlign, 4);
+  PutLe16(p, kBitsPerSample, 16);
+  std::memcpy(p + kDataId, "data", 4);
+  PutLe32(p, kDataSize, data_size);
+  return w;
+}
+
+uint64_t WaveSizeLimit(bool is_48k, int exe_data_enable) {
+  uint64_t seconds = exe_data_enable == 1 ? kSeconds180 : kSeconds20;
+  return seconds * (is_48k ? 192000u : 176400u);
+}
+
+int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
+             WaveInfo& info) {
+  stream.Close();
+  // 1. The size comes from the directory entry, before the file is opened.
+  std::optional<uint64_t> file_size = platform::FileSize(path);
+
+  // 2.
+  platform::File f;
+  if (!f.Open(io, path, platform::OpenMode::Read)) return kWaveCannotOpen;
+  if (!file_size) return kWaveCannotOpen;
+
+  // 3.
+  uint8_t* head = info.bytes.data();
+  if (ReadExactly(f, head, kProbeHead) != 1) return kWaveTooShort;
+
+  // 4.
+  if (!Is(head + kRiffId, "RIFF", 4) || !Is(head + kWaveFmt, "WAVEfmt ", 8)) return kWaveNotWave;
+
+  // 5.
+  uint16_t tag = GetLe16(head, kFormatTag);
+  uint16_t channels = GetLe16(head, kChannels);
+  uint32_t rate = GetLe32(head, kSamplesPerSec);
+  int code;
+  if (tag == 1 && channels == 2 && rate == 44100) {
+    code = kWave441;
+  } else if (tag == 1 && channels == 2 && rate == 48000) {
+    code = kWave48;
+  } else {
+    return kWaveBadFormat;
+  }
+
+  // 6. The size is judged before any chunk after the format chunk is looked at.
+  if (*file_size >= (uint64_t{1} << 32) ||
+      *file_size > WaveSizeLimit(code == kWave48, exe_data_enable))
+    return kWaveTooLarge;
+
+  // 7. The tail of a longer format chunk; a declared size below 16 skips nothing.
+  uint8_t skip[kMaxSkip];
+  int32_t extra = static_cast<int32_t>(GetLe32(head, kFmtSize) - 16u);
+  if (extra > 0) {
+    if (extra > kMaxSkip) return kWaveBadFormat;
+    int r = ReadExactly(f, skip, static_cast<size_t>(extra));
+    if (r != 1) return WalkFailure(r);
+  }
+
+  // 8.
+  uint8_t* chunk = head + kDataId;  // id at 36, size at 40
+  int r = ReadExactly(f, chunk, 8);
+  if (r != 1) return WalkFailure(r);
+
+  // 9. One "fact" chunk may stand before the data.
+  if (Is(chunk, "fact", 4)) {
+    uint32_t fact_size = GetLe32(chunk, 4);
+    if (fact_size > static_cast<uint32_t>(kMaxSkip)) return kWaveBadFormat;
+    r = ReadExactly(f, skip, fact_size);
+    if (r != 1) return WalkFailure(r);
+    r = ReadExactly(f, chunk, 8);
+    if (r != 1) return WalkFailure(r);
+  }
+
+  // 10.
+  if (!Is(chunk, "data", 4)) return kWaveBadFormat;
+
+  // 11. The header image is complete in place: 36 bytes read plus the data chunk header.
+  stream = std::move(f);
+  return code;
+}
+
+int CheckWave(platform::Io& io, int exe_data_enable, const std::string& path) {
+  platform::File f;
+  WaveInfo info;
+  int code = OpenWave(io, exe_data_enable, path, f, info);
+  f.Close();
+  return code;
+}
+
+}  // namespace brisalto::audio

@@ -1,0 +1,379 @@
+#include "vob/mux_title.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/resample.h"
+#include "audio/wave.h"
+#include "platform/fs.h"
+#include "vob/pack.h"
+#include "vob/schedule.h"
+#include "vob/temp_wave.h"
+
+namespace brisalto::vob {
+
+namespace {
+
+constexpr int kMaxVobFiles = 9;
+// The schedule ends before the track's audio does: the track is too long for it.
+constexpr int kScheduleTooShort = audio::kWaveTooLarge;
+
+enum class StreamState { Reading, Draining, Finished };
+
+class TitleMux {
+ public:
+  TitleMux(Context& ctx, int title, CaptionSource& captions)
+      : ctx_(ctx),
+        cur_(ctx.cursor),
+        layout_(ctx.layouts[title]),
+        title_(title),
+        captions_(captions),
+        schedule_(ctx.schedule.bytes),
+        // 2008 spare bytes after the chunk: the zeros that complete a short chunk's last pack.
+        in_(kChunkBytes + lpcm::kPayloadSize) {
+    out_.reserve((kChunkPacks + 16) * kPackSize);
+  }
+
+  // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
+  int Track();
+
+ private:
+  int TrackFromStream(platform::File& wave, uint32_t data_size);
+  // Produces the packs of one chunk of `count` audio packs.
+  int ProduceChunk(int count);
+  // One schedule entry into the pack at the end of the output buffer; `audio_used` tells
+  // whether it consumed an audio pack.
+  int Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used);
+  int NavPack(const ScheduleEntry& e, uint8_t* p, int sector);
+  int AudioPack(const ScheduleEntry& e, uint8_t* p, int used);
+  // After every schedule entry: the running time and the time-map accumulator.
+  void AfterEntry(const ScheduleEntry& e);
+  int SplitFile();
+  bool WritePending();
+
+  uint8_t* NewPack() {
+    out_.resize(out_.size() + kPackSize);
+    return out_.data() + out_.size() - kPackSize;
+  }
+  void DropLastPack() { out_.resize(out_.size() - kPackSize); }
+
+  Context& ctx_;
+  MuxCursor& cur_;
+  TitleLayout& layout_;
+  int title_;
+  CaptionSource& captions_;
+  ScheduleReader schedule_;
+  std::vector<uint8_t> in_;
+  std::vector<uint8_t> out_;  // packs of the current chunk
+  size_t written_ = 0;        // bytes of out_ already written (at a file split)
+
+  StreamState state_ = StreamState::Reading;
+  bool nav_in_track_ = false;  // the track's first NAV pack has been written
+  uint32_t k_ = 0;             // audio pack counter of the track
+  uint32_t cell_start_base_ = 0, cell_start_ext_ = 0;
+  uint32_t cell_start_eltm_ = 0;
+  int64_t prev_scr_base_ = 0;
+  std::vector<Pack> pending_;  // subtitle packs of one page not yet emitted
+  size_t pending_next_ = 0;
+};
+
+int TitleMux::Track() {
+  if (cur_.TrackIndex < 0 || cur_.TrackIndex >= ctx_.project.TrackCount())
+    return audio::kWaveCannotOpen;
+  const std::string& track = ctx_.project.SRC_SrcFName[cur_.TrackIndex];
+  pending_.clear();
+  pending_next_ = 0;
+
+  if (captions_.StartTrack(ctx_, cur_.TrackIndex) != kCaptionOk) return kCaptionInvalid;
+
+  platform::File wave;
+  audio::WaveInfo info;
+  int code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), track, wave, info);
+  if (code != audio::kWave441 && code != audio::kWave48) return code;
+
+  std::string temp;
+  if (code == audio::kWave441) {
+    wave.Close();
+    ctx_.Progress().Report(static_cast<uint64_t>(ctx_.DoneSectors),
+                           static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
+    if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp)) return 6;
+    int rc = audio::Resample441To48(ctx_, track, temp);
+    if (rc == 0) {
+      code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), temp, wave, info);
+      if (code == audio::kWave48)
+        rc = TrackFromStream(wave, info.DataSize());
+      else
+        rc = code == audio::kWave441 ? audio::kWaveBadFormat : code;
+    }
+    wave.Close();
+    // The name was ours alone, so the copy goes whatever the outcome.
+    platform::DeleteFile(temp);
+    if (rc != 0) return rc;
+  } else {
+    int rc = TrackFromStream(wave, info.DataSize());
+    if (rc != 0) return rc;
+    wave.Close();
+  }
+  ++cur_.TrackIndex;
+  return 0;
+}
+
+int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
+  uint64_t bytes_read = 0;
+  schedule_.Restart();
+  k_ = 0;
+  nav_in_track_ = false;
+  state_ = StreamState::Reading;
+  platform::Progress& progress = ctx_.Progress();
+
+  while (state_ != StreamState::Finished) {
+    progress.Pump();
+    size_t got = 0;
+    if (state_ == StreamState::Reading) {
+      uint64_t want = std::min<uint64_t>(kChunkBytes, data_size - bytes_read);
+      long long r = want ? wave.Read(in_.data(), want) : 0;
+      if (r < 0) return audio::kWaveTooShort;  // a read error, never the end of the data
+      got = static_cast<size_t>(r);
+      bytes_read += got;
+      if (got == 0) state_ = StreamState::Draining;
+    }
+    int count;
+    if (state_ != StreamState::Reading) {
+      std::memset(in_.data(), 0, kChunkBytes);
+      count = kChunkPacks;
+    } else if (got < kChunkBytes) {
+      std::memset(in_.data() + got, 0, lpcm::kPayloadSize);
+      count = static_cast<int>((got + lpcm::kPayloadSize - 1) / lpcm::kPayloadSize);
+    } else {
+      count = kChunkPacks;
+    }
+
+    out_.clear();
+    written_ = 0;
+    int rc = ProduceChunk(count);
+    if (rc != 0) return rc;
+    size_t produced = out_.size() / kPackSize;
+    if (!WritePending()) return kMuxWriteError;
+    layout_.TotalSize += static_cast<double>(produced) * kPackSize;
+    progress.Report(static_cast<uint64_t>(ctx_.DoneSectors),
+                    static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
+
+    if (state_ == StreamState::Reading && got < kChunkBytes) state_ = StreamState::Draining;
+  }
+  return 0;
+}
+
+int TitleMux::ProduceChunk(int count) {
+  int used = 0;
+  while (used < count) {
+    int sector = cur_.CurSector;
+    bool subtitle = false;
+    uint8_t* p = NewPack();
+    if (pending_next_ < pending_.size()) {
+      std::memcpy(p, pending_[pending_next_++].data(), kPackSize);
+      subtitle = true;
+    } else {
+      EntryKind kind;
+      ScheduleEntry e;
+      bool have = schedule_.PeekKind(kind);
+      bool is_nav = have && (kind == EntryKind::FirstNav || kind == EntryKind::Nav);
+      if (have && is_nav && state_ == StreamState::Draining && nav_in_track_) {
+        // The next VOBU would start: the track ends with the silent VOBU before it.
+        DropLastPack();
+        state_ = StreamState::Finished;
+        return 0;
+      }
+      if (!have || !schedule_.Next(e)) {
+        DropLastPack();
+        // All audio is placed and its VOBU is as complete as the schedule makes it.
+        if (state_ == StreamState::Draining && nav_in_track_) {
+          state_ = StreamState::Finished;
+          return 0;
+        }
+        return kScheduleTooShort;
+      }
+      bool audio_used = false;
+      int rc = Entry(e, sector, used, audio_used);
+      if (rc != 0) return rc;
+      if (audio_used) ++used;
+    }
+
+    ++cur_.CurSector;
+    if (++cur_.FileSectors >= cur_.MaxVobFileSectors) {
+      int rc = SplitFile();
+      if (rc != 0) return rc;
+    }
+    if (ctx_.CancelRequested) return kMuxCancelled;
+    // Subtitle packs are not in the size estimate.
+    if (!subtitle && ctx_.DoneSectors < ctx_.EstimatedSectors) ++ctx_.DoneSectors;
+  }
+  return 0;
+}
+
+int TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used) {
+  uint8_t* p = out_.data() + out_.size() - kPackSize;
+  int rc = 0;
+  switch (e.kind) {
+    case EntryKind::FirstNav:
+    case EntryKind::Nav:
+      rc = NavPack(e, p, sector);
+      break;
+    case EntryKind::WholePack:
+      std::memcpy(p, e.pack, kPackSize);
+      WriteScr(p, e.scr_base, e.scr_ext);
+      ctx_.vobu.LastVideoVobu = ctx_.vobu.VobuCount > 0 ? ctx_.vobu.VobuCount - 1 : 0;
+      break;
+    case EntryKind::Audio:
+      rc = AudioPack(e, p, used);
+      audio_used = true;
+      break;
+  }
+  if (rc != 0) return rc;
+  AfterEntry(e);
+  return 0;
+}
+
+int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
+  const bool first = e.kind == EntryKind::FirstNav;
+  std::memcpy(p, (first ? NavTemplateFirst() : NavTemplateNext()).data(), kPackSize);
+  WriteScr(p, e.scr_base, e.scr_ext);
+  PutBe32(p, nav::kVobuSPtm, e.vobu_s_ptm);
+  PutBe32(p, nav::kVobuEPtm, e.vobu_e_ptm);
+  std::memcpy(p + nav::kPciCEltm, e.c_eltm, 4);
+  std::memcpy(p + nav::kDsiCEltm, e.c_eltm, 4);
+  PutBe32(p, nav::kNvPckScr, e.nv_pck_scr);
+  PutBe32(p, nav::kVobuEa, e.vobu_ea);
+  std::memcpy(p + nav::kScheduleBlock, e.nav_block, nav::kScheduleBlockSize);
+  if (ctx_.authoring.CaptionMode == 1) {
+    // Subtitles are on: no audio sync offsets, and one subpicture stream whose sync
+    // address is unknown.
+    std::memset(p + nav::kASynca, 0, nav::kSynciSize);
+    PutBe32(p, nav::kSpSynca, 0x7FFFFFFF);
+  }
+
+  const BcdTime eltm = {e.c_eltm[0], e.c_eltm[1], e.c_eltm[2], e.c_eltm[3]};
+  if (first) {
+    // The track's cell starts here.
+    cell_start_base_ = e.scr_base;
+    cell_start_ext_ = e.scr_ext;
+    cell_start_eltm_ = BcdToFrames(eltm);
+    int& prg = layout_.PrgNum;
+    if (prg > 0) {
+      Cell& prev = layout_.cells[prg - 1];
+      prev.Time = cur_.RunningTime;
+      prev.EndIndex = cur_.LastNavSector;
+      prev.PackEndIndex = sector - 1;
+    }
+    if (prg >= kMaxCellsPerTitle) return kMuxTooManyCells;
+    Cell& cell = layout_.cells[prg];
+    cell.StartIndex = sector;
+    cell.PrgChapterFlg = 1;
+    cell.PrgTimeReset = 2;
+    p[nav::kChapterMark] = 0x5A;
+    p[nav::kChapterMark + 1] = 0xA5;
+    ++prg;
+    prev_scr_base_ = 0;
+    ctx_.tmap.CellStarted();
+    nav_in_track_ = true;
+  }
+
+  ctx_.tmap.AtNavPack(static_cast<uint32_t>(sector));
+  VobuTable& vt = ctx_.vobu;
+  if (vt.VobuCount >= kMaxVobus) return kMuxTooLarge;
+  vt.VobuSector[vt.VobuCount] = sector;
+  vt.VobuFileNo[vt.VobuCount] = static_cast<uint8_t>(cur_.VobFileNo);
+  vt.VobuCellNo[vt.VobuCount] = static_cast<uint8_t>(layout_.PrgNum);
+  ++vt.VobuCount;
+  cur_.LastNavSector = sector;
+  PutBe32(p, nav::kPciLbn, static_cast<uint32_t>(sector));
+  PutBe32(p, nav::kDsiLbn, static_cast<uint32_t>(sector));
+  if (ctx_.authoring.DC_CellIdCnt == 1) {
+    PutBe16(p, nav::kVobIdn, 1);
+    PutBe16(p, nav::kVobIdn + 2, static_cast<uint32_t>(layout_.PrgNum));
+  } else {
+    PutBe16(p, nav::kVobIdn, static_cast<uint32_t>(layout_.PrgNum));
+    PutBe16(p, nav::kVobIdn + 2, 1);
+  }
+  if (cell_start_eltm_ != 0) {
+    BcdTime rel = FramesToBcd(BcdToFrames(eltm) - cell_start_eltm_);
+    WriteBcd(p, nav::kPciCEltm, rel);
+    WriteBcd(p, nav::kDsiCEltm, rel);
+  }
+  p[nav::kNavMark] = 0x6C;
+  p[nav::kNavMark + 1] = 0xC6;
+  return 0;
+}
+
+int TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
+  std::memcpy(p, (k_ == 0 ? AudioHeaderFirst() : AudioHeaderNext()).data(), lpcm::kHeaderSize);
+  WriteScr(p, e.scr_base, e.scr_ext);
+  std::memcpy(p + lpcm::kPts + 1, e.pts, 4);
+  auto info = LpcmFrameInfo(k_);
+  std::memcpy(p + lpcm::kFrameInfo, info.data(), 4);
+  // Little-endian WAVE samples become big-endian LPCM.
+  const uint8_t* src = in_.data() + static_cast<size_t>(used) * lpcm::kPayloadSize;
+  uint8_t* dst = p + lpcm::kPayload;
+  for (size_t i = 0; i < lpcm::kPayloadSize; i += 2) {
+    dst[i] = src[i + 1];
+    dst[i + 1] = src[i];
+  }
+  ++k_;
+
+  uint32_t start;
+  if (captions_.NextPageStart(start) && start < static_cast<uint32_t>(ReadPts(p, lpcm::kPts))) {
+    pending_.clear();
+    pending_next_ = 0;
+    if (captions_.TakeNextPage(ctx_, pending_) != kCaptionOk) {
+      pending_.clear();
+      return kCaptionTooLarge;
+    }
+    // The page is shown from this audio pack's time on.
+    for (Pack& sp : pending_) std::memcpy(sp.data() + kScrOffset, p + kScrOffset, 7);
+    if (!pending_.empty()) std::memcpy(pending_[0].data() + lpcm::kPts, p + lpcm::kPts, 5);
+  }
+  return 0;
+}
+
+void TitleMux::AfterEntry(const ScheduleEntry& e) {
+  int64_t t = static_cast<int64_t>(e.scr_base) - cell_start_base_;
+  if (e.scr_ext < cell_start_ext_) --t;
+  cur_.RunningTime = CellTime::FromTicks(t);
+  ctx_.tmap.Advance(static_cast<int64_t>(e.scr_base) - prev_scr_base_);
+  prev_scr_base_ = e.scr_base;
+}
+
+bool TitleMux::WritePending() {
+  if (out_.size() > written_ && !cur_.VobFile.Write(out_.data() + written_, out_.size() - written_))
+    return false;
+  written_ = out_.size();
+  return true;
+}
+
+int TitleMux::SplitFile() {
+  if (!WritePending()) return kMuxWriteError;
+  if (!cur_.VobFile.Close()) return kMuxWriteError;
+  // The VOBU table and the pointer update know files 1–9 only.
+  if (cur_.VobFileNo >= kMaxVobFiles) return kMuxTooLarge;
+  ++cur_.VobFileNo;
+  cur_.FileSectors = 0;
+  std::string path = ctx_.project.OutputFolder + VobFileName(title_ + 1, cur_.VobFileNo);
+  if (!cur_.VobFile.Open(ctx_.io, path, platform::OpenMode::Write)) return kMuxCannotCreate;
+  return 0;
+}
+
+}  // namespace
+
+int MuxTitle(Context& ctx, int title, CaptionSource& captions) {
+  TitleMux mux(ctx, title, captions);
+  const int tracks = ctx.titles.DC_ListNum[title];
+  for (int i = 0; i < tracks; ++i) {
+    int rc = mux.Track();
+    if (rc != 0) return rc;
+  }
+  ctx.vobu.VobuSector[ctx.vobu.VobuCount] = ctx.cursor.CurSector;
+  return kMuxOk;
+}
+
+}  // namespace brisalto::vob

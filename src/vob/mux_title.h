@@ -1,0 +1,35 @@
+// The audio title multiplexer: turns the tracks of one title into VTS_tt_1.VOB,
+// VTS_tt_2.VOB, … by walking the multiplex schedule, one NAV, picture or LPCM audio pack
+// per entry, with subtitle packs inserted when a caption page falls due. Each track is one
+// cell and one chapter; its clock starts again at 0 and its last VOBU is completed with
+// silence. Fills the title layout, the VOBU table and the time map.
+#pragma once
+
+#include "project/context.h"
+#include "vob/caption_source.h"
+
+namespace brisalto::vob {
+
+// Result codes of the multiplexers besides those passed on from the WAVE probe (10–14),
+// the rate converter (1–7) and the caption source (30, 40).
+constexpr int kMuxOk = 0;
+constexpr int kMuxCannotCreate = 15;  // the next VOB file cannot be created
+constexpr int kMuxWriteError = 16;    // a write to (or the close of) a VOB file failed
+constexpr int kMuxTooLarge = 17;      // a tenth VOB file (or too many VOBUs) would be needed
+constexpr int kMuxTooManyCells = 18;
+constexpr int kMuxCancelled = 100;
+
+// One chunk of track audio: 511 LPCM packs of 2008 bytes.
+constexpr int kChunkPacks = 511;
+constexpr size_t kChunkBytes = 1026088;
+
+// Multiplexes title `title` (0-based). Expects the cursor at the start of the title set
+// (CurSector 0, VobFileNo 1, VobFile open on VTS_tt_1.VOB), the VOBU table, time map and
+// the title's layout cleared, and cursor.TrackIndex at the title's first track. On
+// success every track is written, VobFile is still open on the last file, the last cell
+// is left open (cursor.LastNavSector and cursor.RunningTime close it),
+// VobuSector[VobuCount] = CurSector and TrackIndex is past the title. Returns 0 or a
+// result code; on failure VobFile stays open for the caller to close.
+int MuxTitle(Context& ctx, int title, CaptionSource& captions);
+
+}  // namespace brisalto::vob

@@ -1,0 +1,80 @@
+#include "project/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/fs.h"
+#include "support/test_support.h"
+#include "text/messages.h"
+
+namespace brisalto {
+namespace {
+
+using platform::Caption;
+using testing::TempDir;
+
+TEST(EnsureTrailingSlash, AppendsOnlyWhenMissing) {
+  EXPECT_EQ(EnsureTrailingSlash(""), "/");
+  EXPECT_EQ(EnsureTrailingSlash("/a"), "/a/");
+  EXPECT_EQ(EnsureTrailingSlash("/a/"), "/a/");
+}
+
+TEST(CreateFolderPath, CreatesThreeMissingLevels) {
+  TempDir dir;
+  std::string deep = dir / "one/two/three";
+  EXPECT_EQ(CreateFolderPath(deep), 0);
+  EXPECT_TRUE(platform::IsDirectory(deep));
+  EXPECT_EQ(CreateFolderPath(deep + "/"), 0);  // existing, trailing slash
+  EXPECT_EQ(CreateFolderPath("relative/path"), 1);
+  EXPECT_EQ(CreateFolderPath("/"), 1);
+  testing::WriteText(dir / "file", "x");
+  EXPECT_EQ(CreateFolderPath(dir / "file/below"), 1);
+}
+
+TEST(PrepareOutputFolder, ContinuesWhenNothingOldIsThere) {
+  TempDir dir;
+  testing::WriteText(dir / "notes.txt", "x");
+  platform::ScriptedPrompter p;
+  EXPECT_EQ(PrepareOutputFolder(dir.path(), p), Prepare::Continue);
+  EXPECT_TRUE(p.shown.empty());
+}
+
+TEST(PrepareOutputFolder, AsksAndStopsSilentlyOnNo) {
+  TempDir dir;
+  testing::WriteText(dir / "old.vob", "x");
+  platform::ScriptedPrompter p;
+  p.answers = {false};
+  EXPECT_EQ(PrepareOutputFolder(dir.path(), p), Prepare::Stop);
+  ASSERT_EQ(p.shown.size(), 1u);
+  EXPECT_EQ(p.shown[0].caption, Caption::Confirm);
+  EXPECT_EQ(p.shown[0].text, text::Text(text::Msg::DeleteOldOutputQuestion));
+  EXPECT_TRUE(testing::FileExists(dir / "old.vob"));
+}
+
+TEST(PrepareOutputFolder, DeletesEveryCaseOfTheThreeExtensions) {
+  TempDir dir;
+  for (const char* n : {"old.vob", "VTS_01_0.IFO", "x.Bup", "keep.wav"})
+    testing::WriteText(dir / n, "x");
+  ::chmod((dir / "x.Bup").c_str(), 0444);
+  platform::ScriptedPrompter p;
+  p.answers = {true};
+  EXPECT_EQ(PrepareOutputFolder(dir.path(), p), Prepare::Continue);
+  EXPECT_FALSE(testing::FileExists(dir / "old.vob"));
+  EXPECT_FALSE(testing::FileExists(dir / "VTS_01_0.IFO"));
+  EXPECT_FALSE(testing::FileExists(dir / "x.Bup"));
+  EXPECT_TRUE(testing::FileExists(dir / "keep.wav"));
+}
+
+TEST(PrepareOutputFolder, StopsAtAFolderNamedLikeOutput) {
+  TempDir dir;
+  platform::MakeDir(dir / "X.IFO");
+  platform::ScriptedPrompter p;
+  p.answers = {true};
+  EXPECT_EQ(PrepareOutputFolder(dir.path(), p), Prepare::Stop);
+  ASSERT_EQ(p.shown.size(), 2u);
+  EXPECT_EQ(p.shown[1].caption, Caption::Error);
+  EXPECT_EQ(p.shown[1].text, dir / "X.IFO" + " はフォルダです. 削除できません.");
+}
+
+}  // namespace
+}  // namespace brisalto
