@@ -16,7 +16,7 @@ namespace brisalto::platform {
 
 namespace {
 
-// One rasterised glyph: its coverage bitmap (one byte per pixel, 0–255), where the bitmap
+// One rasterised glyph: its opacity bitmap (one byte per pixel, 0–255), where the bitmap
 // sits relative to the pen on the baseline, and how far the pen moves.
 struct Glyph {
   int left = 0;
@@ -26,6 +26,14 @@ struct Glyph {
   int advance = 0;
   std::vector<uint8_t> coverage;
 };
+
+// How strongly a pixel takes the text colour for the part of it a glyph covers: twice the
+// coverage, at most full. A subpicture pixel is either a key colour or not (half intensity
+// decides), so a pixel a quarter covered already counts as text; without this the thin
+// strokes of small or Mincho-style characters would fall below half and vanish.
+inline uint8_t Opacity(unsigned coverage) {
+  return static_cast<uint8_t>(std::min(255u, 2 * coverage));
+}
 
 struct FontChoice {
   std::string file;
@@ -184,7 +192,7 @@ struct TextCanvas::Impl {
             a = bm.num_grays == 256 ? src[col]
                                     : static_cast<uint8_t>(src[col] * 255 / (bm.num_grays - 1));
           }
-          g.coverage[static_cast<size_t>(r) * g.width + col] = a;
+          g.coverage[static_cast<size_t>(r) * g.width + col] = Opacity(a);
         }
       }
     }

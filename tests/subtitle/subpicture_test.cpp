@@ -418,6 +418,16 @@ TEST(RenderPage, BoldMakesALineOnePixelWider) {
   EXPECT_EQ(bold.second, plain.second + 1);
 }
 
+TEST(RenderPage, ThinStrokesOfSmallCharactersKeepTheirCode) {
+  platform::TextCanvas canvas;
+  // A vertical bar and "一" (a single thin horizontal stroke) at the smallest size.
+  CaptionPages pages = OnePage(0, {{"|", 1}, {"\x88\xEA", 3}});
+  pages.pages[0].FontSize = 10;
+  RenderPage(canvas, pages);
+  EXPECT_GE(CodeSpan(canvas, 1).second, 0);
+  EXPECT_GE(CodeSpan(canvas, 3).second, 0);
+}
+
 TEST(RenderPage, LinesGoDownBySizePlusSpacingInTheirColours) {
   platform::TextCanvas canvas;
   CaptionPages pages = OnePage(0, {{"\x81\xA1", 1}, {"", 3}, {"\x81\xA1", 3}, {"\x81\xA1", 2}});
