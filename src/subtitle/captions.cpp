@@ -33,7 +33,7 @@ constexpr int64_t kMaxWholeSeconds = 1000000;
 // Integers beyond this read as this; every such value is out of range.
 constexpr int64_t kMaxInteger = 1000000000;
 
-class BufferSource : public CaptionSource {
+class BufferSource : public CaptionInput {
  public:
   explicit BufferSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   long long Read(uint8_t* buf, size_t n) override {
@@ -48,7 +48,7 @@ class BufferSource : public CaptionSource {
   size_t pos_ = 0;
 };
 
-class FileSource : public CaptionSource {
+class FileSource : public CaptionInput {
  public:
   explicit FileSource(platform::File& file) : file_(file) {}
   long long Read(uint8_t* buf, size_t n) override { return file_.Read(buf, n); }
@@ -63,7 +63,7 @@ class LineReader {
  public:
   enum class Status { Line, End, Error };
 
-  explicit LineReader(CaptionSource& source) : source_(source) {}
+  explicit LineReader(CaptionInput& source) : source_(source) {}
 
   // The next line without its line break.
   Status Next(std::string& line) {
@@ -125,7 +125,7 @@ class LineReader {
 
   void Unget(int c) { pushed_ = c; }
 
-  CaptionSource& source_;
+  CaptionInput& source_;
   uint8_t buf_[65536];
   size_t pos_ = 0;
   size_t len_ = 0;
@@ -216,7 +216,7 @@ class Parser {
     path_ = path;
   }
 
-  int Run(CaptionSource& source) {
+  int Run(CaptionInput& source) {
     int result = Parse(source);
     if (!out_.pages.empty()) {
       state_.CurrentFontFace = out_.pages.back().FontFace;
@@ -228,7 +228,7 @@ class Parser {
  private:
   enum class Step { Continue, End, Fail };
 
-  int Parse(CaptionSource& source) {
+  int Parse(CaptionInput& source) {
     LineReader reader(source);
     std::string line;
     bool started = false;
@@ -479,14 +479,14 @@ std::string CaptionFilePath(const std::string& track_path) {
   return track_path.substr(0, dot) + ".atr";
 }
 
-int ParseCaptionSource(CaptionSource& source, const std::string& path, CaptionState& state) {
+int ParseCaptionInput(CaptionInput& source, const std::string& path, CaptionState& state) {
   return Parser(state, path).Run(source);
 }
 
 int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path,
                       CaptionState& state) {
   BufferSource source(bytes);
-  return ParseCaptionSource(source, path, state);
+  return ParseCaptionInput(source, path, state);
 }
 
 int ParseCaptions(Context& ctx, const std::string& track_path, CaptionState& state) {
@@ -498,7 +498,7 @@ int ParseCaptions(Context& ctx, const std::string& track_path, CaptionState& sta
   // A caption file that cannot be opened means the track has no subtitles.
   if (!file.Open(ctx.io, path, platform::OpenMode::Read)) return kCaptionsOk;
   FileSource source(file);
-  int result = ParseCaptionSource(source, path, state);
+  int result = ParseCaptionInput(source, path, state);
   file.Close();  // read only: nothing to lose on a failing close
   return result;
 }

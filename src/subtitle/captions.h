@@ -70,7 +70,9 @@ struct CaptionPages {
   int NextPage = 0;                // the page to show next; the multiplexer advances it
 
   int PageCount() const { return static_cast<int>(pages.size()); }
+  // The lines of page `page`; none for an index outside the pages.
   std::span<const CaptionLine> LinesOf(int page) const {
+    if (page < 0 || page >= PageCount()) return {};
     const CaptionPage& p = pages[static_cast<size_t>(page)];
     return std::span<const CaptionLine>(lines).subspan(static_cast<size_t>(p.FirstLine),
                                                        static_cast<size_t>(p.LineCount));
@@ -112,16 +114,16 @@ constexpr int kCaptionsFailed = 1;  // error report filled
 std::string CaptionFilePath(const std::string& track_path);
 
 // Where the parser takes the file's bytes from, in chunks.
-class CaptionSource {
+class CaptionInput {
  public:
-  virtual ~CaptionSource() = default;
+  virtual ~CaptionInput() = default;
   // Up to n bytes into buf; 0 at the end of the data, -1 on a read error.
   virtual long long Read(uint8_t* buf, size_t n) = 0;
 };
 
 // Parses a caption file from `source`; `path` only names it in the error report.
 // Starts from scratch: the previous result and error are cleared.
-int ParseCaptionSource(CaptionSource& source, const std::string& path, CaptionState& state);
+int ParseCaptionInput(CaptionInput& source, const std::string& path, CaptionState& state);
 
 // Parses caption file bytes held in memory (no file involved).
 int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path, CaptionState& state);
