@@ -78,6 +78,9 @@ class ScheduleWriter {
            uint32_t nv_pck_scr, uint32_t vobu_ea, const uint8_t block[176]);
   void WholePack(uint32_t base, uint32_t ext, const uint8_t pack[2048]);
   void Audio(uint32_t base, uint32_t ext, const uint8_t pts[4]);
+  // False once a step did not fit its entry: a clock going backwards, a NAV base increase
+  // above 0x7FFF, or another above 0x7FFF (bit 7 of byte 0 would mark it a NAV entry).
+  bool fits() const { return fits_; }
 
  private:
   // Encodes the step from the previous SCR to (base, ext) as base and extension
@@ -86,6 +89,7 @@ class ScheduleWriter {
   std::vector<uint8_t>& out_;
   uint32_t base_ = 0;
   uint32_t ext_ = 0;
+  bool fits_ = true;
 };
 
 }  // namespace brisalto::vob

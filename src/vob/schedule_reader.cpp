@@ -68,6 +68,7 @@ bool ScheduleReader::Next(ScheduleEntry& e) {
 }
 
 void ScheduleWriter::Step(uint32_t base, uint32_t ext, uint32_t& base_inc, uint32_t& ext_inc) {
+  bool backwards = base < base_ || (base == base_ && ext < ext_);
   if (ext < ext_) {
     ext_inc = ext + 512 - ext_;
     base_inc = base - base_ - 1;
@@ -75,6 +76,7 @@ void ScheduleWriter::Step(uint32_t base, uint32_t ext, uint32_t& base_inc, uint3
     ext_inc = ext - ext_;
     base_inc = base - base_;
   }
+  if (backwards || base_inc > 0x7FFF || ext > 511) fits_ = false;
   base_ = base;
   ext_ = ext;
 }

@@ -1,0 +1,39 @@
+// Generates the multiplex schedule: 48 kHz 16-bit stereo LPCM (192,000 bytes/s) beside
+// the still picture, cut into VOBUs of 26 NTSC frames. One pass lays the packs out in
+// order with their target SCRs, a backward pass fixes the actual SCRs, and a last pass
+// writes the entries with the NAV fields and VOBU search information.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace brisalto::vob {
+
+constexpr uint64_t kAudioBytesPerSecond = 192000;
+
+enum class ScheduleEnd {
+  AtAudioEnd,   // ends with the audio pack that carries the last audio byte
+  OneVobuMore,  // the VOBU holding that byte is completed and one whole VOBU follows
+};
+
+struct ScheduleExtent {
+  uint64_t audio_bytes = 0;
+  ScheduleEnd end = ScheduleEnd::AtAudioEnd;
+};
+
+// The built-in schedule: the audio packs of exactly 1260 seconds and the VOBUs they fall
+// into, enough for the 1230-second track limit without an extension schedule.
+constexpr ScheduleExtent kBuiltInSchedule{1260 * kAudioBytesPerSecond, ScheduleEnd::AtAudioEnd};
+// What "BRISALTO.EXT" must hold: 10,830 seconds and one VOBU more.
+constexpr ScheduleExtent kExtendedSchedule{10830 * kAudioBytesPerSecond, ScheduleEnd::OneVobuMore};
+
+struct ScheduleShape {
+  int vobus = 0;
+  int64_t audio_packs = 0;
+  int64_t packs = 0;  // every pack: NAV, picture and audio
+};
+
+// The schedule bytes for `extent`; `shape` (when given) tells what they hold.
+std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShape* shape = nullptr);
+
+}  // namespace brisalto::vob
