@@ -71,6 +71,66 @@ std::string_view Text(Msg msg) {
       return "PCM, 48KHz, ステレオではありません（サンプリング変換時）.";
     case Msg::ExtractionCancelled:
       return "音声抽出を中止しました.";
+    case Msg::CapNoStart:
+      return "『@START』文がありません.";
+    case Msg::CapTooManyPages:
+      return "字幕データが多すぎます（１曲500ページ以内）.";
+    case Msg::CapNoTime:
+      return "時間情報が定義されていません.";
+    case Msg::CapBadTime:
+      return "時間情報が正しくありません.";
+    case Msg::CapTimeNotAscending:
+      return "時間情報が昇順になっていません.";
+    case Msg::CapTimeTooClose:
+      return "時間情報は0.25秒以上の間隔を空けてください.";
+    case Msg::CapTimeFirst:
+      return "『@TIME』文を先に定義してください.";
+    case Msg::CapNoFontName:
+      return "フォント名が定義されていません.";
+    case Msg::CapFontNameNotQuoted:
+      return "フォント名が\" \"で囲まれていません.";
+    case Msg::CapNoFontSize:
+      return "フォントサイズが定義されていません.";
+    case Msg::CapBadFontSize:
+      return "フォントサイズが正しくありません（有効値＝10～72）.";
+    case Msg::CapBadLineSpacing:
+      return "行間の値が正しくありません（有効値＝0～72）.";
+    case Msg::CapBadBold:
+      return "水平方向太字指定が正しくありません（有効値＝0, 1）.";
+    case Msg::CapNoPosX:
+      return "位置情報（Ｘ）が定義されていません.";
+    case Msg::CapBadPosX:
+      return "位置情報（Ｘ）が正しくありません（有効値＝0～719）.";
+    case Msg::CapNoPosY:
+      return "位置情報（Ｙ）が定義されていません.";
+    case Msg::CapBadPosY:
+      return "位置情報（Ｙ）が正しくありません（有効値＝0～479）.";
+    case Msg::CapNoColor:
+      return "色情報が定義されていません.";
+    case Msg::CapBadColor:
+      return "色情報が正しくありません（有効値＝1～3）.";
+    case Msg::CapDiffOnFirstPage:
+      return "最初のページには『@DIFF』文は使えません.";
+    case Msg::CapDiffTwice:
+      return "１ページに『@DIFF』文を２度使用することはできません.";
+    case Msg::CapDiffAfterText:
+      return "字幕文字列を定義したページには『@DIFF』文は書けません.";
+    case Msg::CapTooManyLines:
+      return "字幕データが多すぎます（１曲5000行以内）.";
+    case Msg::CapBadDiffColor:
+      return "色情報が正しくありません（有効値＝各要素1～3）.";
+    case Msg::CapNoAdjust:
+      return "時間補正情報が定義されていません.";
+    case Msg::CapBadAdjust:
+      return "時間補正情報が正しくありません（有効値＝-100.0～100.0）.";
+    case Msg::CapNotReserved:
+      return "『@....』は予約語ではありません.";
+    case Msg::CapTextOnDiffPage:
+      return "『@DIFF』文を定義したページには字幕文字列は書けません.";
+    case Msg::CapNoTimeForText:
+      return "『@TIME』文がありません.";
+    case Msg::CapLineTooLong:
+      return "１行の文字数が多すぎます（全角72文字以内）.";
   }
   return "";
 }

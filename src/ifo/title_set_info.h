@@ -1,0 +1,65 @@
+// The title-set information file VTS_tt_0.IFO and its backup VTS_tt_0.BUP: one title,
+// one PGC, no menus, derived from the title's layout, VOBU table and time map.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "project/context.h"
+
+namespace brisalto::ifo {
+
+// Result codes of the writers.
+constexpr int kIfoOk = 0;
+constexpr int kIfoFileFailed = 1;  // a file could not be created, written or closed
+
+// The picture size of the title video; with a template, what the template probe found.
+struct PictureSize {
+  int width = 720;
+  int height = 480;
+};
+
+// VTSI_MAT fields.
+namespace vtsi {
+constexpr size_t kIdentifier = 0x000;  // "DVDVIDEO-VTS"
+constexpr size_t kLastSectorOfVts = 0x00C;
+constexpr size_t kLastSectorOfIfo = 0x01C;
+constexpr size_t kVersion = 0x020;
+constexpr size_t kMatEndAddress = 0x080;
+constexpr size_t kMenuVobsSector = 0x0C0;
+constexpr size_t kTitleVobsSector = 0x0C4;
+constexpr size_t kPttSrptSector = 0x0C8;
+constexpr size_t kPgcitSector = 0x0CC;
+constexpr size_t kMenuPgciUtSector = 0x0D0;
+constexpr size_t kTmaptiSector = 0x0D4;
+constexpr size_t kMenuCAdtSector = 0x0D8;
+constexpr size_t kMenuVobuAdmapSector = 0x0DC;
+constexpr size_t kCAdtSector = 0x0E0;
+constexpr size_t kVobuAdmapSector = 0x0E4;
+constexpr size_t kMenuVideoAttr = 0x100;
+constexpr size_t kVideoAttr = 0x200;
+constexpr size_t kNrOfAudioStreams = 0x202;
+constexpr size_t kAudioAttr0 = 0x204;
+constexpr size_t kNrOfSubpStreams = 0x254;
+constexpr size_t kSubpAttr0 = 0x256;
+// The bytes VIDEO_TS.IFO copies into its title-set attribute table.
+constexpr size_t kAttributesStart = 0x100;
+constexpr size_t kAttributesSize = 768;
+}  // namespace vtsi
+
+// Fills TimeBcd of every cell of title t and the title's TotalTime.
+void ComputeCellTimes(Context& ctx, int title);
+
+// The bytes of VTS_tt_0.IFO for title t. Counts the cells flagged as chapter starts,
+// makes that the number of programs and stores it in DC_ChapterNum[t] (so the chapter
+// table, the program map and the video manager's title table agree); sets
+// VtsInfoBlockLen. `picture` matters only with SmpEnable = 1.
+std::vector<uint8_t> BuildTitleSetInfo(Context& ctx, int title, const PictureSize& picture = {});
+
+// Writes OutputFolder + VTS_tt_0.IFO and the identical VTS_tt_0.BUP. kIfoOk, or
+// kIfoFileFailed when either file cannot be created or fully written; VtsInfoBlockLen
+// is set in every case.
+int WriteTitleSetInfo(Context& ctx, int title, const PictureSize& picture = {});
+
+}  // namespace brisalto::ifo

@@ -1,0 +1,220 @@
+#include "ifo/video_manager_info.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "ifo/nav_layout.h"
+#include "platform/endian.h"
+#include "platform/file.h"
+
+namespace brisalto::ifo {
+namespace {
+
+constexpr char kProviderId[] = "BRIS_ALTO/VANTOR";
+
+// TT_SRPT, the title table.
+namespace tt_srpt {
+constexpr size_t kNrOfTitles = 0;
+constexpr size_t kEndAddress = 4;
+constexpr size_t kEntries = 8;
+constexpr size_t kEntrySize = 12;
+constexpr size_t kPlaybackType = 0;
+constexpr size_t kNrOfAngles = 1;
+constexpr size_t kNrOfChapters = 2;
+constexpr size_t kParentalMask = 4;
+constexpr size_t kTitleSetNumber = 6;
+constexpr size_t kTitleInTitleSet = 7;
+constexpr size_t kTitleSetSector = 8;
+// One sequential PGC; jump, link and call commands in pre/post commands and the title.
+constexpr uint8_t kPlaybackTypeValue = 0x14;
+}  // namespace tt_srpt
+
+// VMGM_PGCI_UT with one language unit of one PGC.
+namespace pgci_ut {
+constexpr size_t kNrOfLanguageUnits = 0;
+constexpr size_t kEndAddress = 4;
+constexpr size_t kLanguageCode = 8;
+constexpr size_t kMenuExistence = 11;
+constexpr size_t kUnitOffset = 12;
+constexpr size_t kUnit = 16;  // the language unit, and the offsets below from its start
+constexpr size_t kUnitNrOfPgcs = 0;
+constexpr size_t kUnitEndAddress = 4;
+constexpr size_t kUnitPgcCategory = 8;
+constexpr size_t kUnitPgcOffset = 12;
+constexpr size_t kUnitPgc = 16;
+constexpr uint8_t kTitleMenu = 0x80;
+constexpr uint8_t kEntryTitleMenuPgc = 0x82;
+}  // namespace pgci_ut
+
+// VTS_ATRT, the title-set attribute table.
+namespace vts_atrt {
+constexpr size_t kNrOfTitleSets = 0;
+constexpr size_t kEndAddress = 4;
+constexpr size_t kOffsets = 8;
+constexpr size_t kRecordSize = 776;
+constexpr size_t kRecordEndAddress = 0;
+constexpr size_t kRecordCategory = 4;
+constexpr size_t kRecordAttributes = 8;
+}  // namespace vts_atrt
+
+// The repeat mode, and any stored value outside the listed ones, which the navigation
+// writers treat as their last case.
+bool RepeatWithinTitle(int title_series) { return title_series < 0 || title_series > 2; }
+
+bool SubtitlesInUse(const AuthoringSettings& s) { return s.CaptionMode != 0 && s.SmpEnable != 1; }
+
+// Reads the 768 attribute bytes of a written title set; bytes a short file lacks stay 0.
+bool ReadTitleSetAttributes(platform::Io& io, const std::string& path, uint8_t* out) {
+  platform::File f;
+  if (!f.Open(io, path, platform::OpenMode::Read)) return false;
+  if (!f.Seek(vtsi::kAttributesStart)) return false;
+  if (f.Read(out, vtsi::kAttributesSize) < 0) return false;
+  f.Close();  // a reader loses nothing on close
+  return true;
+}
+
+}  // namespace
+
+int BuildVideoManagerInfo(Context& ctx, std::vector<uint8_t>& out) {
+  const AuthoringSettings& s = ctx.authoring;
+  const int T = std::clamp(ctx.titles.DC_TitleNum, 0,
+                           std::min(kMaxTitles, static_cast<int>(ctx.layouts.size())));
+  const bool repeat = RepeatWithinTitle(s.DC_TitleSeries);
+  const bool first_play = s.DC_FirstPlayPgc == 1;
+  const bool attributes = s.DC_VtsAtr == 1;
+  const size_t atrt_size = 8 + 780 * static_cast<size_t>(T);
+  const uint32_t atrt_sector = repeat ? 2 : 3;
+  const uint32_t N = atrt_sector + (attributes ? SectorsFor(atrt_size) : 0);
+
+  out.assign(N * kSectorSize, 0);
+  uint8_t* p = out.data();
+
+  // First-play PGC: jump to title 1, after clearing GPRM15 when subtitles are in use so
+  // the first title entered switches them on.
+  std::vector<Command> first_play_commands;
+  if (SubtitlesInUse(s)) first_play_commands.push_back(cmd::kGprm15Is0);
+  first_play_commands.push_back(cmd::kJumpTt1);
+
+  // VMGI_MAT.
+  std::memcpy(p + vmgi::kIdentifier, "DVDVIDEO-VMG", 12);
+  PutBe32(p, vmgi::kLastSectorOfVmg, 2 * N - 1);
+  PutBe32(p, vmgi::kLastSectorOfIfo, N - 1);
+  PutBe16(p, vmgi::kVersion, 0x0010);
+  p[vmgi::kRegionMask] = s.DC_Region == 0 ? 0xFD : 0x00;
+  PutBe16(p, vmgi::kNrOfVolumes, 1);
+  PutBe16(p, vmgi::kVolumeNumber, 1);
+  p[vmgi::kSide] = 1;
+  PutBe16(p, vmgi::kNrOfTitleSets, static_cast<uint32_t>(T));
+  std::memcpy(p + vmgi::kProviderId, kProviderId, sizeof kProviderId - 1);
+  uint32_t mat_end = 0x03FF;
+  if (first_play)
+    mat_end =
+        static_cast<uint32_t>(vmgi::kFirstPlayPgcStart + pgc::kHeaderSize + cmdt::kHeaderSize +
+                              cmdt::kCommandSize * first_play_commands.size() - 1);
+  PutBe32(p, vmgi::kMatEndAddress, mat_end);
+  PutBe32(p, vmgi::kFirstPlayPgc, first_play ? vmgi::kFirstPlayPgcStart : 0);
+  PutBe32(p, vmgi::kMenuVobsSector, 0);
+  PutBe32(p, vmgi::kTtSrptSector, 1);
+  PutBe32(p, vmgi::kMenuPgciUtSector, repeat ? 0 : 2);
+  PutBe32(p, vmgi::kParentalSector, 0);
+  PutBe32(p, vmgi::kVtsAtrtSector, attributes ? atrt_sector : 0);
+  p[vmgi::kMenuVideoAttr] = 0x43;
+  p[vmgi::kMenuVideoAttr + 1] = 0x00;
+  PutBe16(p, vmgi::kNrOfMenuAudioStreams, 1);
+  p[vmgi::kMenuAudioAttr0] = 0x00;
+  p[vmgi::kMenuAudioAttr0 + 1] = 0xC1;
+  PutBe16(p, vmgi::kNrOfMenuSubpStreams, 1);
+
+  if (first_play) {
+    uint8_t* g = p + vmgi::kFirstPlayPgcStart;
+    const uint8_t prohibited[4] = {0x01, 0xFF, 0xFF, 0xEF};  // all but go-up
+    std::memcpy(g + pgc::kProhibitedOps, prohibited, 4);
+    PutBe16(g, pgc::kCommandTableOffset, pgc::kHeaderSize);
+    WriteCommandTable(g, pgc::kHeaderSize, first_play_commands, {});
+  }
+
+  // TT_SRPT: title set 1 right after VIDEO_TS.IFO and .BUP, each next one after the IFO,
+  // VOB files and BUP of the one before.
+  {
+    uint8_t* a = p + 1 * kSectorSize;
+    PutBe16(a, tt_srpt::kNrOfTitles, static_cast<uint32_t>(T));
+    PutBe32(a, tt_srpt::kEndAddress, static_cast<uint32_t>(12 * T + 7));
+    uint32_t start = 2 * N;
+    for (int i = 0; i < T; ++i) {
+      const TitleLayout& L = ctx.layouts[i];
+      uint8_t* e = a + tt_srpt::kEntries + tt_srpt::kEntrySize * i;
+      e[tt_srpt::kPlaybackType] = tt_srpt::kPlaybackTypeValue;
+      e[tt_srpt::kNrOfAngles] = 1;
+      PutBe16(e, tt_srpt::kNrOfChapters, static_cast<uint32_t>(ctx.titles.DC_ChapterNum[i]));
+      PutBe16(e, tt_srpt::kParentalMask, 0);
+      e[tt_srpt::kTitleSetNumber] = static_cast<uint8_t>(i + 1);
+      e[tt_srpt::kTitleInTitleSet] = 1;
+      PutBe32(e, tt_srpt::kTitleSetSector, start);
+      start += static_cast<uint32_t>(std::trunc(L.TotalSize / 2048.0 + 0.5)) +
+               2 * static_cast<uint32_t>(L.VtsInfoBlockLen);
+    }
+  }
+
+  // VMGM_PGCI_UT: the menu PGC looks up the title just played in SPRM4 and jumps to the
+  // next one; from the last title (or with one title) it reaches the final JumpTT 1.
+  if (!repeat) {
+    uint8_t* a = p + 2 * kSectorSize;
+    PutBe16(a, pgci_ut::kNrOfLanguageUnits, 1);
+    PutBe32(a, pgci_ut::kEndAddress, static_cast<uint32_t>(16 * T + 275));
+    a[pgci_ut::kLanguageCode] = 'j';
+    a[pgci_ut::kLanguageCode + 1] = 'a';
+    a[pgci_ut::kMenuExistence] = s.DC_NoMenuMode == 1 ? pgci_ut::kTitleMenu : 0;
+    PutBe32(a, pgci_ut::kUnitOffset, pgci_ut::kUnit);
+    uint8_t* u = a + pgci_ut::kUnit;
+    PutBe16(u, pgci_ut::kUnitNrOfPgcs, 1);
+    PutBe32(u, pgci_ut::kUnitEndAddress, static_cast<uint32_t>(16 * T + 259));
+    u[pgci_ut::kUnitPgcCategory] = s.DC_NoMenuMode == 1 ? pgci_ut::kEntryTitleMenuPgc : 0;
+    PutBe32(u, pgci_ut::kUnitPgcOffset, pgci_ut::kUnitPgc);
+    uint8_t* g = u + pgci_ut::kUnitPgc;
+    const uint8_t zero_time[4] = {0x00, 0x00, 0x00, 0xC0};
+    std::memcpy(g + pgc::kPlaybackTime, zero_time, 4);
+    PutBe16(g, pgc::kCommandTableOffset, pgc::kHeaderSize);
+    std::vector<Command> chain = {cmd::kGprm0IsSprm4};
+    for (int k = 1; k < T; ++k) {
+      chain.push_back(cmd::Gprm1Is(static_cast<uint8_t>(k)));
+      chain.push_back(cmd::IfGprm0IsGprm1JumpTt(static_cast<uint8_t>(k + 1)));
+    }
+    chain.push_back(cmd::kJumpTt1);
+    WriteCommandTable(g, pgc::kHeaderSize, chain, {});
+  }
+
+  // VTS_ATRT: 776-byte records holding the attributes of each written title set.
+  if (attributes) {
+    uint8_t* a = p + atrt_sector * kSectorSize;
+    PutBe16(a, vts_atrt::kNrOfTitleSets, static_cast<uint32_t>(T));
+    PutBe32(a, vts_atrt::kEndAddress, static_cast<uint32_t>(atrt_size - 1));
+    for (int i = 0; i < T; ++i) {
+      const size_t record = 4 * static_cast<size_t>(T) + vts_atrt::kRecordSize * i + 8;
+      PutBe32(a, vts_atrt::kOffsets + 4 * i, static_cast<uint32_t>(record));
+      uint8_t* r = a + record;
+      PutBe32(r, vts_atrt::kRecordEndAddress, vts_atrt::kRecordSize - 1);
+      PutBe32(r, vts_atrt::kRecordCategory, 0);
+      std::string path = ctx.project.OutputFolder + VtsInfoFileName(i + 1, false);
+      if (!ReadTitleSetAttributes(ctx.io, path, r + vts_atrt::kRecordAttributes)) {
+        out.clear();
+        return kIfoFileFailed;
+      }
+    }
+  }
+  return kIfoOk;
+}
+
+int WriteVideoManagerInfo(Context& ctx) {
+  std::vector<uint8_t> bytes;
+  if (BuildVideoManagerInfo(ctx, bytes) != kIfoOk) return kIfoFileFailed;
+  for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+    if (!platform::WriteWholeFile(ctx.io, ctx.project.OutputFolder + name, bytes.data(),
+                                  bytes.size()))
+      return kIfoFileFailed;
+  }
+  return kIfoOk;
+}
+
+}  // namespace brisalto::ifo

@@ -1,0 +1,530 @@
+#include "subtitle/captions.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <string_view>
+
+#include "platform/file.h"
+#include "project/context.h"
+#include "text/messages.h"
+#include "text/sjis.h"
+
+namespace brisalto::subtitle {
+
+namespace {
+
+using text::Msg;
+
+// "…" in Shift-JIS, appended to the error report's line copy when it was cut.
+constexpr std::string_view kEllipsis = "\x81\x63";
+
+// Argument separators: runs of these split tokens. The font name is split without the
+// space, so a name may contain spaces.
+constexpr std::string_view kSeparators = "=, \t";
+constexpr std::string_view kNameSeparators = "=,\t";
+
+// Seconds and time adjustments are kept exactly, in units of 10^-12 s, so that times
+// written 0.25 s apart are 22,500 ticks apart after truncation.
+constexpr int64_t kPicosPerSecond = 1000000000000LL;
+constexpr int kFractionDigits = 12;
+// Whole seconds beyond this read as this; every such time is far beyond the limit.
+constexpr int64_t kMaxWholeSeconds = 1000000;
+// Integers beyond this read as this; every such value is out of range.
+constexpr int64_t kMaxInteger = 1000000000;
+
+class BufferSource : public CaptionInput {
+ public:
+  explicit BufferSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  long long Read(uint8_t* buf, size_t n) override {
+    size_t k = std::min(n, bytes_.size() - pos_);
+    std::copy_n(bytes_.data() + pos_, k, buf);
+    pos_ += k;
+    return static_cast<long long>(k);
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+class FileSource : public CaptionInput {
+ public:
+  explicit FileSource(platform::File& file) : file_(file) {}
+  long long Read(uint8_t* buf, size_t n) override { return file_.Read(buf, n); }
+
+ private:
+  platform::File& file_;
+};
+
+// Reads the caption file as text: CR LF is one line break, and a line longer than 254
+// bytes comes in pieces of 254 bytes, each piece a line of its own.
+class LineReader {
+ public:
+  enum class Status { Line, End, Error };
+
+  explicit LineReader(CaptionInput& source) : source_(source) {}
+
+  // The next line without its line break.
+  Status Next(std::string& line) {
+    line.clear();
+    for (;;) {
+      int c = Get();
+      if (c == kError) return Status::Error;
+      if (c == kEnd) return line.empty() ? Status::End : Status::Line;
+      if (c == '\n') return Status::Line;
+      line.push_back(static_cast<char>(c));
+      if (line.size() == kLinePieceBytes) {
+        // A line of exactly 254 bytes ends here with its line break; a longer one
+        // continues in the next piece.
+        int d = Get();
+        if (d == kError) return Status::Error;
+        if (d != '\n' && d != kEnd) Unget(d);
+        return Status::Line;
+      }
+    }
+  }
+
+ private:
+  static constexpr int kEnd = -1;
+  static constexpr int kError = -2;
+
+  // The next byte, with CR LF turned into LF.
+  int Get() {
+    int c = Raw();
+    if (c != '\r') return c;
+    int d = Raw();
+    if (d == '\n' || d == kError) return d;
+    if (d != kEnd) Unget(d);
+    return '\r';
+  }
+
+  int Raw() {
+    if (pushed_ != kEnd) {
+      int c = pushed_;
+      pushed_ = kEnd;
+      return c;
+    }
+    if (pos_ == len_) {
+      if (failed_) return kError;
+      if (ended_) return kEnd;
+      long long r = source_.Read(buf_, sizeof buf_);
+      if (r < 0) {
+        failed_ = true;
+        return kError;
+      }
+      if (r == 0) {
+        ended_ = true;
+        return kEnd;
+      }
+      pos_ = 0;
+      len_ = static_cast<size_t>(std::min<long long>(r, sizeof buf_));
+    }
+    return buf_[pos_++];
+  }
+
+  void Unget(int c) { pushed_ = c; }
+
+  CaptionInput& source_;
+  uint8_t buf_[65536];
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  int pushed_ = kEnd;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// Tokens of a statement's argument text, taken one by one; leading separators are
+// skipped and a token ends at the first separator after it, which is consumed.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view s) : s_(s) {}
+
+  std::optional<std::string_view> Next(std::string_view separators = kSeparators) {
+    while (pos_ < s_.size() && separators.find(s_[pos_]) != std::string_view::npos) ++pos_;
+    if (pos_ >= s_.size()) return std::nullopt;
+    size_t start = pos_;
+    while (pos_ < s_.size() && separators.find(s_[pos_]) == std::string_view::npos) ++pos_;
+    std::string_view token = s_.substr(start, pos_ - start);
+    if (pos_ < s_.size()) ++pos_;
+    return token;
+  }
+
+ private:
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal integer from the token's leading characters (blanks, a sign, digits); a
+// token without digits reads as 0.
+int64_t ReadInteger(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && IsBlank(t[i])) ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  int64_t v = 0;
+  for (; i < t.size() && IsDigit(t[i]); ++i) v = std::min(kMaxInteger, v * 10 + (t[i] - '0'));
+  return negative ? -v : v;
+}
+
+// A decimal fraction in seconds from the token's leading characters, in 10^-12 s.
+// Digits beyond the twelfth after the point are dropped.
+int64_t ReadSeconds(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && IsBlank(t[i])) ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  int64_t whole = 0;
+  for (; i < t.size() && IsDigit(t[i]); ++i)
+    whole = std::min(kMaxWholeSeconds, whole * 10 + (t[i] - '0'));
+  int64_t fraction = 0;
+  int digits = 0;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && IsDigit(t[i]); ++i) {
+      if (digits < kFractionDigits) {
+        fraction = fraction * 10 + (t[i] - '0');
+        ++digits;
+      }
+    }
+  }
+  for (; digits < kFractionDigits; ++digits) fraction *= 10;
+  int64_t v = whole * kPicosPerSecond + fraction;
+  return negative ? -v : v;
+}
+
+// The page time in 90 kHz ticks of a time in 10^-12 s that is not negative, the
+// fraction of a tick dropped.
+int64_t PicosToTicks(int64_t picos) {
+  return picos / kPicosPerSecond * kTicksPerSecond +
+         picos % kPicosPerSecond * kTicksPerSecond / kPicosPerSecond;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+class Parser {
+ public:
+  Parser(CaptionState& state, const std::string& path) : state_(state), out_(state.result) {
+    out_.Clear();
+    state_.error.Clear();
+    path_ = path;
+  }
+
+  int Run(CaptionInput& source) {
+    int result = Parse(source);
+    if (!out_.pages.empty()) {
+      state_.CurrentFontFace = out_.pages.back().FontFace;
+      state_.CurrentFontSize = out_.pages.back().FontSize;
+    }
+    return result;
+  }
+
+ private:
+  enum class Step { Continue, End, Fail };
+
+  int Parse(CaptionInput& source) {
+    LineReader reader(source);
+    std::string line;
+    bool started = false;
+    for (;;) {
+      LineReader::Status status = reader.Next(line);
+      if (status == LineReader::Status::End) break;
+      if (line_number_ < LLONG_MAX) ++line_number_;
+      if (status == LineReader::Status::Error) {
+        line.clear();
+        return Fail(line, text::BuildResultMessage(11));
+      }
+      if (!started) {
+        started = StartsWith(line, "@START");
+        continue;
+      }
+      Step step = Line(line);
+      if (step == Step::End) break;
+      if (step == Step::Fail) return kCaptionsFailed;
+    }
+    if (!started) {
+      line_number_ = 1;
+      return Fail(std::string(), text::Text(Msg::CapNoStart));
+    }
+    return kCaptionsOk;
+  }
+
+  Step Line(std::string& line) {
+    const size_t raw_length = line.size();
+    const bool lone_at = line == "@";
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (lone_at || StartsWith(line, "@@")) return Step::Continue;
+    if (StartsWith(line, "@")) return Statement(line);
+    return TextLine(line, raw_length);
+  }
+
+  Step Statement(const std::string& line) {
+    std::string_view l = line;
+    struct Keyword {
+      std::string_view word;
+      Step (Parser::*handler)(const std::string&, Tokens&);
+    };
+    static constexpr Keyword kKeywords[] = {
+        {"@TIME", &Parser::Time},   {"@FONT", &Parser::Font}, {"@POS", &Parser::Pos},
+        {"@COLOR", &Parser::Color}, {"@DIFF", &Parser::Diff}, {"@ADJUST", &Parser::Adjust},
+        {"@END", &Parser::End},
+    };
+    for (const Keyword& k : kKeywords) {
+      if (StartsWith(l, k.word)) {
+        Tokens tokens(l.substr(k.word.size()));
+        return (this->*k.handler)(line, tokens);
+      }
+    }
+    return FailStep(line, Msg::CapNotReserved);
+  }
+
+  Step Time(const std::string& line, Tokens& tokens) {
+    if (out_.PageCount() >= kMaxCaptionPages) return FailStep(line, Msg::CapTooManyPages);
+    CaptionPage page;
+    if (!out_.pages.empty()) {
+      const CaptionPage& prev = out_.pages.back();
+      CopyLook(prev, page);
+      page.FirstLine = prev.FirstLine + prev.LineCount;
+    }
+    out_.pages.push_back(page);
+
+    std::optional<std::string_view> t = tokens.Next();
+    if (!t || t->empty()) return FailStep(line, Msg::CapNoTime);
+    int64_t picos = ReadSeconds(*t) + adjustment_;
+    if (picos < 0) picos = 0;
+    int64_t ticks = PicosToTicks(picos);
+    if (ticks > kMaxPageTime) return FailStep(line, Msg::CapBadTime);
+    const uint32_t time = static_cast<uint32_t>(ticks);
+    if (out_.pages.size() > 1) {
+      uint32_t prev = out_.pages[out_.pages.size() - 2].Time;
+      if (time < prev) return FailStep(line, Msg::CapTimeNotAscending);
+      if (time - prev < kMinPageInterval) return FailStep(line, Msg::CapTimeTooClose);
+    }
+    out_.pages.back().Time = time;
+    return Step::Continue;
+  }
+
+  Step Font(const std::string& line, Tokens& tokens) {
+    if (out_.pages.empty()) return FailStep(line, Msg::CapTimeFirst);
+    CaptionPage& page = out_.pages.back();
+    std::optional<std::string_view> name = tokens.Next(kNameSeparators);
+    if (!name || name->empty()) return FailStep(line, Msg::CapNoFontName);
+    if (name->size() < 2 || name->front() != '"' || name->back() != '"') {
+      return FailStep(line, Msg::CapFontNameNotQuoted);
+    }
+    // The face field holds 127 bytes: a longer name is cut before the character that
+    // would not fit.
+    std::string face(name->substr(1, name->size() - 2));
+    face.resize(text::SjisPrefixLength(face, kFontFaceBytes));
+    page.FontFace = face;
+
+    std::optional<std::string_view> size = tokens.Next();
+    if (!size || size->empty()) return FailStep(line, Msg::CapNoFontSize);
+    int64_t v = ReadInteger(*size);
+    if (v < 10 || v > 72) return FailStep(line, Msg::CapBadFontSize);
+    page.FontSize = static_cast<int>(v);
+    page.LineSpacing = 0;
+
+    std::optional<std::string_view> spacing = tokens.Next();
+    if (!spacing) return Step::Continue;
+    v = ReadInteger(*spacing);
+    if (v < 0 || v > 72) return FailStep(line, Msg::CapBadLineSpacing);
+    page.LineSpacing = static_cast<int>(v);
+    page.Bold = 0;
+
+    std::optional<std::string_view> bold = tokens.Next();
+    if (!bold) return Step::Continue;
+    v = ReadInteger(*bold);
+    if (v < 0 || v > 1) return FailStep(line, Msg::CapBadBold);
+    page.Bold = static_cast<int>(v);
+    return Step::Continue;
+  }
+
+  Step Pos(const std::string& line, Tokens& tokens) {
+    if (out_.pages.empty()) return FailStep(line, Msg::CapTimeFirst);
+    CaptionPage& page = out_.pages.back();
+    std::optional<std::string_view> x = tokens.Next();
+    if (!x || x->empty()) return FailStep(line, Msg::CapNoPosX);
+    int64_t v = ReadInteger(*x);
+    if (v < 0 || v > 719) return FailStep(line, Msg::CapBadPosX);
+    page.X = static_cast<int>(v);
+    std::optional<std::string_view> y = tokens.Next();
+    if (!y || y->empty()) return FailStep(line, Msg::CapNoPosY);
+    v = ReadInteger(*y);
+    if (v < 0 || v > 479) return FailStep(line, Msg::CapBadPosY);
+    page.Y = static_cast<int>(v);
+    return Step::Continue;
+  }
+
+  Step Color(const std::string& line, Tokens& tokens) {
+    std::optional<std::string_view> n = tokens.Next();
+    if (!n || n->empty()) return FailStep(line, Msg::CapNoColor);
+    int64_t v = ReadInteger(*n);
+    if (v < kMinColor || v > kMaxColor) return FailStep(line, Msg::CapBadColor);
+    color_ = static_cast<uint8_t>(v);
+    return Step::Continue;
+  }
+
+  Step Diff(const std::string& line, Tokens& tokens) {
+    if (out_.pages.empty()) return FailStep(line, Msg::CapTimeFirst);
+    if (out_.pages.size() == 1) return FailStep(line, Msg::CapDiffOnFirstPage);
+    CaptionPage& page = out_.pages.back();
+    if (page.Diff) return FailStep(line, Msg::CapDiffTwice);
+    if (page.LineCount > 0) return FailStep(line, Msg::CapDiffAfterText);
+    const CaptionPage prev = out_.pages[out_.pages.size() - 2];
+    if (out_.lines.size() + static_cast<size_t>(prev.LineCount) >= kMaxCaptionLines) {
+      return FailStep(line, Msg::CapTooManyLines);
+    }
+    std::optional<std::string_view> n = tokens.Next();
+    if (!n || n->empty()) return FailStep(line, Msg::CapNoColor);
+
+    CopyLook(prev, page);
+    page.Diff = true;
+    for (int k = 0; k < prev.LineCount; ++k) {
+      out_.lines.push_back(out_.lines[static_cast<size_t>(prev.FirstLine + k)]);
+    }
+    page.LineCount = prev.LineCount;
+    // The k-th number recolours the k-th copied line; numbers beyond the lines are
+    // ignored.
+    for (int k = 0; n && k < page.LineCount; ++k, n = tokens.Next()) {
+      int64_t v = ReadInteger(*n);
+      if (v < kMinColor || v > kMaxColor) return FailStep(line, Msg::CapBadDiffColor);
+      out_.lines[static_cast<size_t>(page.FirstLine + k)].Color = static_cast<uint8_t>(v);
+    }
+    return Step::Continue;
+  }
+
+  Step Adjust(const std::string& line, Tokens& tokens) {
+    std::optional<std::string_view> s = tokens.Next();
+    if (!s || s->empty()) return FailStep(line, Msg::CapNoAdjust);
+    int64_t v = ReadSeconds(*s);
+    if (v < -100 * kPicosPerSecond || v > 100 * kPicosPerSecond) {
+      return FailStep(line, Msg::CapBadAdjust);
+    }
+    adjustment_ = v;
+    return Step::Continue;
+  }
+
+  Step End(const std::string&, Tokens&) { return Step::End; }
+
+  Step TextLine(const std::string& line, size_t raw_length) {
+    if (!out_.pages.empty() && out_.pages.back().Diff) {
+      return FailStep(line, Msg::CapTextOnDiffPage);
+    }
+    if (out_.pages.empty()) return FailStep(line, Msg::CapNoTimeForText);
+    if (out_.lines.size() >= kMaxCaptionLines) return FailStep(line, Msg::CapTooManyLines);
+    if (raw_length > kCaptionLineBytes) return FailStep(line, Msg::CapLineTooLong);
+    out_.lines.push_back(CaptionLine{line, color_});
+    ++out_.pages.back().LineCount;
+    return Step::Continue;
+  }
+
+  static void CopyLook(const CaptionPage& from, CaptionPage& to) {
+    to.FontFace = from.FontFace;
+    to.FontSize = from.FontSize;
+    to.LineSpacing = from.LineSpacing;
+    to.Bold = from.Bold;
+    to.X = from.X;
+    to.Y = from.Y;
+  }
+
+  Step FailStep(const std::string& line, Msg reason) {
+    Fail(line, text::Text(reason));
+    return Step::Fail;
+  }
+
+  int Fail(const std::string& line, std::string_view reason) {
+    CaptionError& e = state_.error;
+    e.Path = path_;
+    e.LineNumber = line_number_;
+    e.LineCopy = CopyForReport(line);
+    e.Reason = std::string(reason);
+    return kCaptionsFailed;
+  }
+
+  // The line's first 80 bytes, a double-byte character never split (so up to 81
+  // bytes), then "…" when 80 bytes were reached.
+  static std::string CopyForReport(const std::string& line) {
+    size_t i = 0;
+    while (i < line.size() && i < kErrorCopyBytes) {
+      bool pair = text::IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size();
+      i += pair ? 2 : 1;
+    }
+    std::string copy = line.substr(0, i);
+    if (i >= kErrorCopyBytes) copy += kEllipsis;
+    return copy;
+  }
+
+  CaptionState& state_;
+  CaptionPages& out_;
+  std::string path_;
+  long long line_number_ = 0;
+  uint8_t color_ = 1;
+  int64_t adjustment_ = 0;  // 10^-12 s
+};
+
+}  // namespace
+
+std::string CaptionFilePath(const std::string& track_path) {
+  size_t slash = track_path.rfind('/');
+  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = track_path.rfind('.');
+  if (dot == std::string::npos || dot < name_start) return track_path + ".atr";
+  return track_path.substr(0, dot) + ".atr";
+}
+
+int ParseCaptionInput(CaptionInput& source, const std::string& path, CaptionState& state) {
+  return Parser(state, path).Run(source);
+}
+
+int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path,
+                      CaptionState& state) {
+  BufferSource source(bytes);
+  return ParseCaptionInput(source, path, state);
+}
+
+int ParseCaptions(Context& ctx, const std::string& track_path, CaptionState& state) {
+  state.result.Clear();
+  state.error.Clear();
+  if (ctx.authoring.CaptionMode != 1 || ctx.authoring.SmpEnable != 0) return kCaptionsOk;
+  const std::string path = CaptionFilePath(track_path);
+  platform::File file;
+  // A caption file that cannot be opened means the track has no subtitles.
+  if (!file.Open(ctx.io, path, platform::OpenMode::Read)) return kCaptionsOk;
+  FileSource source(file);
+  int result = ParseCaptionInput(source, path, state);
+  file.Close();  // read only: nothing to lose on a failing close
+  return result;
+}
+
+std::string CaptionErrorMessage(const CaptionError& error) {
+  const std::string line_number = std::to_string(error.LineNumber);
+  const std::string line = text::Cp932ToUtf8(error.LineCopy);
+  return text::Fill(text::BuildResultMessage(30), {error.Path, line_number, line, error.Reason});
+}
+
+int CheckAllCaptions(Context& ctx, CaptionState& state, std::string& message) {
+  const std::vector<std::string>& tracks = ctx.project.SRC_SrcFName;
+  int& index = ctx.cursor.TrackIndex;
+  index = 0;
+  for (int t = 0; t < ctx.titles.DC_TitleNum && t < kTitleSlots; ++t) {
+    for (int k = 0; k < ctx.titles.DC_ListNum[static_cast<size_t>(t)]; ++k) {
+      if (index < 0 || static_cast<size_t>(index) >= tracks.size()) break;
+      if (ParseCaptions(ctx, tracks[static_cast<size_t>(index)], state) != kCaptionsOk) {
+        message = CaptionErrorMessage(state.error);
+        return 30;
+      }
+      ++index;
+    }
+  }
+  index = 0;
+  return 0;
+}
+
+}  // namespace brisalto::subtitle

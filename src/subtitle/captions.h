@@ -1,0 +1,145 @@
+// Caption files: the Shift-JIS text file beside a track (same path, extension ".atr")
+// that lists the subtitle pages of the track, and the parser that turns it into page
+// records for the renderer and the multiplexer.
+//
+// A caption file is ignored up to and including its first line beginning with
+// "@START". After that every line is a statement ("@TIME", "@FONT", "@POS", "@COLOR",
+// "@DIFF", "@ADJUST", "@END"), a comment ("@" alone or "@@…") or a text line of the
+// current page. All text stays in Shift-JIS bytes; limits count those bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brisalto {
+struct Context;
+}
+
+namespace brisalto::subtitle {
+
+constexpr int kMaxCaptionPages = 500;           // per track
+constexpr int kMaxCaptionLines = 5000;          // per track, all pages together
+constexpr size_t kFontFaceBytes = 127;          // longest font face kept
+constexpr size_t kCaptionLineBytes = 144;       // 72 full-width characters
+constexpr size_t kLinePieceBytes = 254;         // longer file lines are read in pieces of this
+constexpr size_t kErrorCopyBytes = 80;          // bytes of the offending line in the error report
+constexpr uint32_t kMaxPageTime = 2268000000u;  // 7 hours of 90 kHz ticks
+constexpr uint32_t kMinPageInterval = 22500;    // 0.25 s
+constexpr uint32_t kTicksPerSecond = 90000;
+
+// "ＭＳ 明朝" in Shift-JIS: the font face of a track's first page until "@FONT" says
+// otherwise.
+inline constexpr char kDefaultFontFace[] = "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9";
+constexpr int kDefaultFontSize = 32;
+constexpr int kDefaultX = 40;
+constexpr int kDefaultY = 30;
+
+// Colour numbers of a caption line; the renderer maps them to key colours and
+// subpicture codes 1–3.
+constexpr uint8_t kMinColor = 1;
+constexpr uint8_t kMaxColor = 3;
+
+struct CaptionLine {
+  std::string Text;   // Shift-JIS bytes, at most 144, trailing spaces removed; may be empty
+  uint8_t Color = 1;  // 1–3
+};
+
+// One page: shown from `Time` on, its lines drawn top-down from (X, Y), each line
+// FontSize + LineSpacing pixels below the one before.
+struct CaptionPage {
+  uint32_t Time = 0;                        // 90 kHz ticks from the start of the track
+  std::string FontFace = kDefaultFontFace;  // Shift-JIS bytes, at most 127
+  int FontSize = kDefaultFontSize;  // character height in pixels, 10–72 (width half of it)
+  int LineSpacing = 0;              // extra pixels between two lines, 0–72
+  int Bold = 0;                     // 1 = each line drawn again one pixel to the right
+  int X = kDefaultX;                // 0–719, top-left corner of the first line
+  int Y = kDefaultY;                // 0–479
+  int FirstLine = 0;                // index of the page's first line in `lines`
+  int LineCount = 0;
+  bool Diff = false;  // the page repeats the previous page's lines ("@DIFF")
+};
+
+// The parsed pages of one track. Page p owns lines FirstLine .. FirstLine + LineCount - 1;
+// page p's FirstLine is page p - 1's FirstLine plus its LineCount.
+struct CaptionPages {
+  std::vector<CaptionPage> pages;  // at most 500
+  std::vector<CaptionLine> lines;  // at most 5000
+  int NextPage = 0;                // the page to show next; the multiplexer advances it
+
+  int PageCount() const { return static_cast<int>(pages.size()); }
+  // The lines of page `page`; none for an index outside the pages.
+  std::span<const CaptionLine> LinesOf(int page) const {
+    if (page < 0 || page >= PageCount()) return {};
+    const CaptionPage& p = pages[static_cast<size_t>(page)];
+    return std::span<const CaptionLine>(lines).subspan(static_cast<size_t>(p.FirstLine),
+                                                       static_cast<size_t>(p.LineCount));
+  }
+  void Clear() {
+    pages.clear();
+    lines.clear();
+    NextPage = 0;
+  }
+};
+
+// What the parser leaves when it fails: the four values of the build's caption message.
+struct CaptionError {
+  std::string Path;          // the caption file's path
+  long long LineNumber = 0;  // 1 = the file's first line, lines before "@START" included
+  std::string LineCopy;      // Shift-JIS: the line's first 80 bytes (81 when a double-byte
+                             // character straddles byte 80), then "…" when 80 were copied;
+                             // empty when "@START" is missing
+  std::string Reason;        // the message text (UTF-8, from text/messages.h)
+
+  void Clear() { *this = CaptionError(); }
+};
+
+// Parser state kept by its owner across tracks (and builds): the result of the last
+// call, its error report, and the font face and height of the page set up last, which
+// the caption canvas starts with.
+struct CaptionState {
+  CaptionPages result;
+  CaptionError error;
+  std::string CurrentFontFace = kDefaultFontFace;  // Shift-JIS
+  int CurrentFontSize = kDefaultFontSize;
+};
+
+constexpr int kCaptionsOk = 0;      // parsed, or nothing to parse
+constexpr int kCaptionsFailed = 1;  // error report filled
+
+// The caption file of a track: the track's path with its extension (the part after
+// the last "." of the file name) replaced by ".atr", or ".atr" appended.
+std::string CaptionFilePath(const std::string& track_path);
+
+// Where the parser takes the file's bytes from, in chunks.
+class CaptionInput {
+ public:
+  virtual ~CaptionInput() = default;
+  // Up to n bytes into buf; 0 at the end of the data, -1 on a read error.
+  virtual long long Read(uint8_t* buf, size_t n) = 0;
+};
+
+// Parses a caption file from `source`; `path` only names it in the error report.
+// Starts from scratch: the previous result and error are cleared.
+int ParseCaptionInput(CaptionInput& source, const std::string& path, CaptionState& state);
+
+// Parses caption file bytes held in memory (no file involved).
+int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path, CaptionState& state);
+
+// Parses the caption file of the track at `track_path` when subtitles are on
+// (CaptionMode 1, SmpEnable 0); otherwise, and when the file cannot be opened, the
+// track has no pages and the result is kCaptionsOk. The file is read through the
+// Context's Io and closed on every path.
+int ParseCaptions(Context& ctx, const std::string& track_path, CaptionState& state);
+
+// The build's caption message (result code 30) filled with the four values of `error`.
+std::string CaptionErrorMessage(const CaptionError& error);
+
+// Parses the caption file of every track of every title in order, before any VOB is
+// written. 0 when all parsed; 30 at the first failure, with the filled message in
+// `message`. The cursor's TrackIndex walks the tracks and is 0 again at the end.
+int CheckAllCaptions(Context& ctx, CaptionState& state, std::string& message);
+
+}  // namespace brisalto::subtitle

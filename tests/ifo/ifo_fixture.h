@@ -1,0 +1,63 @@
+// A title laid out the way the built-in multiplexer leaves it: one cell per track,
+// VOBUs of a fixed number of sectors, a time-map entry every 3 seconds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "project/context.h"
+
+namespace brisalto::testing {
+
+struct TrackShape {
+  int sectors;      // sectors of the track's cell
+  int64_t ticks;    // its duration in 90 kHz ticks
+  int chapter = 1;  // PrgChapterFlg
+  int time_reset = 2;
+};
+
+constexpr int kVobuSectors = 90;
+
+// Fills title t's layout and the (per-title) VOBU table and time map.
+inline void FillTitle(Context& ctx, int t, const std::vector<TrackShape>& cells) {
+  TitleLayout& L = ctx.layouts[t];
+  L.Clear();
+  ctx.vobu.Clear();
+  ctx.tmap.Clear();
+  int sector = 0;
+  int64_t ticks_total = 0;
+  for (size_t j = 0; j < cells.size(); ++j) {
+    Cell& c = L.cells[j];
+    c.StartIndex = sector;
+    int last_nav = sector;
+    ctx.tmap.CellStarted();
+    for (int s = sector; s < sector + cells[j].sectors; s += kVobuSectors) {
+      ctx.tmap.AtNavPack(static_cast<uint32_t>(s));
+      ctx.vobu.VobuSector[ctx.vobu.VobuCount] = s;
+      ctx.vobu.VobuCellNo[ctx.vobu.VobuCount] = static_cast<uint8_t>(j + 1);
+      ctx.vobu.VobuFileNo[ctx.vobu.VobuCount] = 1;
+      ++ctx.vobu.VobuCount;
+      last_nav = s;
+      // Clock advance of one VOBU: its share of the cell's duration.
+      ctx.tmap.Advance(cells[j].ticks * kVobuSectors / cells[j].sectors);
+    }
+    c.EndIndex = last_nav;
+    sector += cells[j].sectors;
+    c.PackEndIndex = sector - 1;
+    c.Time = CellTime::FromTicks(cells[j].ticks);
+    c.PrgChapterFlg = cells[j].chapter;
+    c.PrgTimeReset = j == 0 ? 2 : cells[j].time_reset;
+    ticks_total += cells[j].ticks;
+  }
+  L.PrgNum = static_cast<int>(cells.size());
+  L.cells[cells.size()].StartIndex = sector;
+  ctx.vobu.VobuSector[ctx.vobu.VobuCount] = sector;
+  L.TotalSize = static_cast<double>(sector) * 2048.0;
+}
+
+// Ticks of h:m:s.ms.
+constexpr int64_t Ticks(int h, int m, int s, int ms) {
+  return ((static_cast<int64_t>(h) * 3600 + m * 60 + s) * 1000 + ms) * 90;
+}
+
+}  // namespace brisalto::testing

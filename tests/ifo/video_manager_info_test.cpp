@@ -1,0 +1,261 @@
+#include "ifo/video_manager_info.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ifo/ifo_fixture.h"
+#include "ifo/title_set_info.h"
+#include "platform/endian.h"
+#include "support/test_support.h"
+
+namespace brisalto::ifo {
+namespace {
+
+using testing::FillTitle;
+using testing::Ticks;
+using testing::TrackShape;
+using Bytes = std::vector<uint8_t>;
+
+Bytes At(const uint8_t* p, size_t off, size_t n) { return Bytes(p + off, p + off + n); }
+
+class VideoManagerInfo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx = std::make_unique<Context>();
+    ctx->project.OutputFolder = dir.path();
+  }
+
+  // Writes the title sets of `tracks_per_title` tracks (each 450 sectors, 15 s), as the
+  // build does, leaving the VMG to write.
+  void WriteTitleSets(const std::vector<int>& tracks_per_title) {
+    ctx->titles.DC_TitleNum = static_cast<int>(tracks_per_title.size());
+    for (size_t t = 0; t < tracks_per_title.size(); ++t) {
+      std::vector<TrackShape> cells(tracks_per_title[t], TrackShape{450, Ticks(0, 0, 15, 0)});
+      FillTitle(*ctx, static_cast<int>(t), cells);
+      ctx->titles.DC_ListNum[t] = tracks_per_title[t];
+      ctx->titles.DC_ChapterNum[t] = tracks_per_title[t];
+      ComputeCellTimes(*ctx, static_cast<int>(t));
+      ASSERT_EQ(WriteTitleSetInfo(*ctx, static_cast<int>(t)), kIfoOk);
+    }
+  }
+
+  Bytes Write() {
+    EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoOk);
+    return testing::ReadBytes(dir / "VIDEO_TS.IFO");
+  }
+
+  // The pre-commands of the menu PGC.
+  static std::vector<Bytes> MenuCommands(const Bytes& ifo) {
+    const uint8_t* g = ifo.data() + GetBe32(ifo.data(), vmgi::kMenuPgciUtSector) * 2048 + 32;
+    std::vector<Bytes> out;
+    int n = GetBe16(g, 0xEC);
+    for (int i = 0; i < n; ++i) out.push_back(At(g, 0xF4 + 8 * i, 8));
+    return out;
+  }
+
+  testing::TempDir dir;
+  std::unique_ptr<Context> ctx;
+};
+
+const Bytes kJumpTt1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+const Bytes kGprm0IsSprm4 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
+
+TEST_F(VideoManagerInfo, DefaultsForOneTitle) {
+  WriteTitleSets({3});
+  Bytes ifo = Write();
+  ASSERT_EQ(ifo.size(), 4u * 2048);
+  const uint8_t* m = ifo.data();
+  EXPECT_EQ(At(m, 0, 12), Bytes({'D', 'V', 'D', 'V', 'I', 'D', 'E', 'O', '-', 'V', 'M', 'G'}));
+  EXPECT_EQ(GetBe32(m, 0x00C), 7u);
+  EXPECT_EQ(GetBe32(m, 0x01C), 3u);
+  EXPECT_EQ(GetBe16(m, 0x020), 0x0010);
+  EXPECT_EQ(At(m, 0x022, 4), Bytes({0x00, 0xFD, 0x00, 0x00}));
+  EXPECT_EQ(At(m, 0x026, 5), Bytes({0, 1, 0, 1, 1}));
+  EXPECT_EQ(GetBe16(m, 0x03E), 1);
+  EXPECT_EQ(At(m, 0x040, 17), Bytes({'B', 'R', 'I', 'S', '_', 'A', 'L', 'T', 'O', '/', 'V', 'A',
+                                     'N', 'T', 'O', 'R', 0}));
+  EXPECT_EQ(GetBe32(m, 0x080), 0x0503u);
+  EXPECT_EQ(GetBe32(m, 0x084), 0x0400u);
+  EXPECT_EQ(GetBe32(m, 0x0C4), 1u);
+  EXPECT_EQ(GetBe32(m, 0x0C8), 2u);
+  EXPECT_EQ(GetBe32(m, 0x0D0), 3u);
+  EXPECT_EQ(At(m, 0x100, 12), Bytes({0x43, 0x00, 0x00, 0x01, 0x00, 0xC1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(GetBe16(m, 0x154), 1);
+
+  // First play: clear GPRM15, play title 1; only go-up allowed.
+  const uint8_t* fp = m + 0x400;
+  EXPECT_EQ(At(fp, 0x08, 4), Bytes({0x01, 0xFF, 0xFF, 0xEF}));
+  EXPECT_EQ(GetBe16(fp, 0xE4), 0xEC);
+  EXPECT_EQ(At(fp, 0xEC, 8), Bytes({0, 2, 0, 0, 0, 0, 0, 23}));
+  EXPECT_EQ(At(fp, 0xF4, 8), Bytes({0x71, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(At(fp, 0xFC, 8), kJumpTt1);
+  EXPECT_EQ(fp[0x104], 0);
+
+  const uint8_t* tt = m + 2048;
+  EXPECT_EQ(GetBe16(tt, 0), 1);
+  EXPECT_EQ(GetBe32(tt, 4), 19u);
+  EXPECT_EQ(At(tt, 8, 12), Bytes({0x14, 1, 0, 3, 0, 0, 1, 1, 0, 0, 0, 8}));
+
+  const uint8_t* ut = m + 2 * 2048;
+  EXPECT_EQ(At(ut, 0, 16), Bytes({0, 1, 0, 0, 0, 0, 0x01, 0x23, 'j', 'a', 0, 0x80, 0, 0, 0, 16}));
+  EXPECT_EQ(At(ut, 16, 16), Bytes({0, 1, 0, 0, 0, 0, 0x01, 0x13, 0x82, 0, 0, 0, 0, 0, 0, 16}));
+  const uint8_t* menu = ut + 32;
+  EXPECT_EQ(At(menu, 0x04, 4), Bytes({0, 0, 0, 0xC0}));
+  EXPECT_EQ(GetBe16(menu, 0xE4), 0xEC);
+  EXPECT_EQ(At(menu, 0xE6, 6), Bytes(6, 0));
+  EXPECT_EQ(At(menu, 0xEC, 8), Bytes({0, 2, 0, 0, 0, 0, 0, 23}));
+  EXPECT_EQ(MenuCommands(ifo), (std::vector<Bytes>{kGprm0IsSprm4, kJumpTt1}));
+
+  // The title-set attributes are the 768 bytes from 0x100 of VTS_01_0.IFO.
+  const uint8_t* at = m + 3 * 2048;
+  EXPECT_EQ(At(at, 0, 12), Bytes({0, 1, 0, 0, 0, 0, 0x03, 0x13, 0, 0, 0, 12}));
+  EXPECT_EQ(At(at, 12, 8), Bytes({0, 0, 0x03, 0x07, 0, 0, 0, 0}));
+  Bytes vts = testing::ReadBytes(dir / "VTS_01_0.IFO");
+  EXPECT_EQ(At(at, 20, 768), At(vts.data(), 0x100, 768));
+  EXPECT_EQ(at[20 + 0x100], 0x43);  // the title video attributes arrived
+
+  EXPECT_EQ(testing::ReadBytes(dir / "VIDEO_TS.BUP"), ifo);
+}
+
+TEST_F(VideoManagerInfo, ThreeTitlesChainAndAccumulateStartSectors) {
+  WriteTitleSets({3, 1, 2});
+  // Sizes that round both ways: 100.5 sectors go up, 50 and a half minus a byte down.
+  ctx->layouts[0].TotalSize = 2048.0 * 100 + 1024;
+  ctx->layouts[1].TotalSize = 2048.0 * 50 + 1023;
+  Bytes ifo = Write();
+  const uint8_t* m = ifo.data();
+  // 8 + 780 × 3 bytes of attributes: 2 sectors, N = 5.
+  ASSERT_EQ(ifo.size(), 5u * 2048);
+  EXPECT_EQ(GetBe32(m, 0x00C), 9u);
+  EXPECT_EQ(GetBe16(m, 0x03E), 3);
+
+  const uint8_t* tt = m + 2048;
+  EXPECT_EQ(GetBe32(tt, 4), 43u);
+  const int len[3] = {ctx->layouts[0].VtsInfoBlockLen, ctx->layouts[1].VtsInfoBlockLen,
+                      ctx->layouts[2].VtsInfoBlockLen};
+  const uint32_t starts[3] = {10, 10 + 101 + 2u * len[0],
+                              10 + 101 + 2u * len[0] + 50 + 2u * len[1]};
+  const int chapters[3] = {3, 1, 2};
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t* e = tt + 8 + 12 * i;
+    EXPECT_EQ(At(e, 0, 8), Bytes({0x14, 1, 0, static_cast<uint8_t>(chapters[i]), 0, 0,
+                                  static_cast<uint8_t>(i + 1), 1}));
+    EXPECT_EQ(GetBe32(e, 8), starts[i]) << i;
+  }
+
+  const uint8_t* ut = m + 2 * 2048;
+  EXPECT_EQ(GetBe32(ut, 4), 16u * 3 + 275);
+  EXPECT_EQ(GetBe32(ut, 20), 16u * 3 + 259);
+  EXPECT_EQ(GetBe16(ut + 32, 0xF2), 16 * 3 + 7);
+  EXPECT_EQ(MenuCommands(ifo), (std::vector<Bytes>{kGprm0IsSprm4,
+                                                   {0x71, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00},
+                                                   {0x30, 0x22, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01},
+                                                   {0x71, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00},
+                                                   {0x30, 0x22, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01},
+                                                   kJumpTt1}));
+
+  const uint8_t* at = m + 3 * 2048;
+  EXPECT_EQ(GetBe32(at, 4), 780u * 3 + 7);
+  for (int i = 0; i < 3; ++i) {
+    uint32_t off = GetBe32(at, 8 + 4 * i);
+    EXPECT_EQ(off, 12u + 776 * i + 8);
+    Bytes vts = testing::ReadBytes(dir / VtsInfoFileName(i + 1, false));
+    EXPECT_EQ(At(at, off + 8, 768), At(vts.data(), 0x100, 768)) << i;
+  }
+}
+
+TEST_F(VideoManagerInfo, RepeatWithinTitleHasNoMenuPgc) {
+  WriteTitleSets({2});
+  for (int series : {3, 9}) {
+    ctx->authoring.DC_TitleSeries = series;
+    Bytes ifo = Write();
+    const uint8_t* m = ifo.data();
+    ASSERT_EQ(ifo.size(), 3u * 2048) << series;
+    EXPECT_EQ(GetBe32(m, 0x00C), 5u);
+    EXPECT_EQ(GetBe32(m, 0x01C), 2u);
+    EXPECT_EQ(GetBe32(m, 0x0C8), 0u);
+    EXPECT_EQ(m[0x0CB], 0);
+    EXPECT_EQ(GetBe32(m, 0x0D0), 2u);
+    EXPECT_EQ(GetBe16(m + 2 * 2048, 0), 1);  // VTS_ATRT in sector 2
+    EXPECT_EQ(GetBe32(m + 2048 + 8, 8), 6u);
+  }
+}
+
+TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
+  WriteTitleSets({1});
+  // No first play: nothing starts by itself.
+  ctx->authoring.DC_FirstPlayPgc = 0;
+  Bytes ifo = Write();
+  EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x03FFu);
+  EXPECT_EQ(GetBe32(ifo.data(), 0x084), 0u);
+  EXPECT_EQ(At(ifo.data(), 0x400, 0x400), Bytes(0x400, 0));
+
+  // Subtitles switched on with a template are not in use: one first-play command.
+  ctx->authoring.DC_FirstPlayPgc = 1;
+  ctx->authoring.SmpEnable = 1;
+  ifo = Write();
+  EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x04FBu);
+  EXPECT_EQ(At(ifo.data(), 0x400 + 0xEC, 16),
+            Bytes({0, 1, 0, 0, 0, 0, 0, 15, 0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
+  ctx->authoring.SmpEnable = 0;
+  ctx->authoring.CaptionMode = 0;
+  ifo = Write();
+  EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x04FBu);
+
+  // All regions; the menu key not declared; no attribute table.
+  ctx->authoring.DC_Region = 1;
+  ctx->authoring.DC_NoMenuMode = 0;
+  ctx->authoring.DC_VtsAtr = 0;
+  ifo = Write();
+  ASSERT_EQ(ifo.size(), 3u * 2048);
+  EXPECT_EQ(ifo[0x023], 0x00);
+  EXPECT_EQ(GetBe32(ifo.data(), 0x0D0), 0u);
+  EXPECT_EQ(ifo[2 * 2048 + 11], 0x00);
+  EXPECT_EQ(At(ifo.data(), 2 * 2048 + 24, 4), Bytes(4, 0));
+  EXPECT_EQ(GetBe32(ifo.data() + 2048 + 8, 8), 6u);
+}
+
+TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
+  WriteTitleSets({1, 1});
+  ASSERT_EQ(::remove((dir / "VTS_02_0.IFO").c_str()), 0);
+  EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoFileFailed);
+  EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.IFO"));
+  EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.BUP"));
+
+  // A read error is not taken for a short file.
+  WriteTitleSets({1, 1});
+  ctx->io.InjectFault(platform::IoOp::Read, 2);
+  EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoFileFailed);
+  EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.IFO"));
+
+  // A title set's file shorter than the attributes leaves the rest 0.
+  testing::WriteBytes(dir / "VTS_02_0.IFO", Bytes(0x100 + 10, 0xAB));
+  Bytes ifo = Write();
+  const uint8_t* record = ifo.data() + 3 * 2048 + GetBe32(ifo.data() + 3 * 2048, 12);
+  EXPECT_EQ(At(record, 8, 10), Bytes(10, 0xAB));
+  EXPECT_EQ(At(record, 18, 758), Bytes(758, 0));
+
+  // Without the attribute table the files are not needed.
+  ASSERT_EQ(::remove((dir / "VTS_01_0.IFO").c_str()), 0);
+  ctx->authoring.DC_VtsAtr = 0;
+  EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoOk);
+}
+
+TEST_F(VideoManagerInfo, FailedCreateOrWriteFails) {
+  WriteTitleSets({1});
+  ctx->authoring.DC_VtsAtr = 0;
+  for (auto [op, nth] : {std::pair{platform::IoOp::Open, 1L},
+                         {platform::IoOp::Open, 2L},
+                         {platform::IoOp::Write, 1L},
+                         {platform::IoOp::Write, 2L},
+                         {platform::IoOp::Close, 2L}}) {
+    ctx->io.ClearFaults();
+    ctx->io.InjectFault(op, nth, platform::FaultKind::NoSpace);
+    EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoFileFailed) << static_cast<int>(op) << nth;
+  }
+}
+
+}  // namespace
+}  // namespace brisalto::ifo
