@@ -18,106 +18,40 @@
 #include "vob/mux_title.h"
 #include "vob/pack.h"
 #include "vob/schedule.h"
+#include "vob/schedule_gen.h"
+#include "vob/still_picture.h"
 
 namespace brisalto::vob::test {
 
-// Offset of A_SYNCA[0] and VOBU_SRI inside the schedule's 176-byte NAV block.
-constexpr size_t kBlockASynca = nav::kASynca - nav::kScheduleBlock;
-constexpr size_t kBlockSri = nav::kVobuSri - nav::kScheduleBlock;
-constexpr uint8_t kSriFill = 0x5E;  // what the schedule puts in VOBU_SRI, to see it copied
-
 inline uint32_t AudioPts(uint32_t n) { return 5400 + 150 * ((2008 * n + 319) / 320); }
-
-inline double AudioTarget27(uint32_t n) {
-  uint32_t g = 2008 * n / 320;
-  uint32_t s = 2008 * n - 320 * g;
-  return 300.0 * (5400 + 150.0 * g) - 8165 + 150.0 * s / 7;
-}
-
 inline uint32_t VobuStartPtm(int v) { return v == 0 ? 5400 : 86481 + 78078 * (v - 1); }
 
-// A picture pack of the schedule: pack header and a video PES, marked with its index.
-inline Pack PicturePack(int i) {
-  Pack p{};
-  const uint8_t head[] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01,
-                          0x01, 0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xE0, 0x07, 0xEC};
-  std::memcpy(p.data(), head, sizeof head);
-  p[100] = static_cast<uint8_t>(0xA0 + i);
-  return p;
-}
-
-// `vobus` complete VOBUs (VOBU 0 = NAV, 3 picture packs, 87 audio packs; later ones NAV
-// and 82–84 audio packs), then the NAV entry of the next VOBU when `closing_nav`.
-inline std::vector<uint8_t> MakeSchedule(int vobus, bool closing_nav = true) {
-  std::vector<uint8_t> out;
-  ScheduleWriter w(out);
-  struct Item {
-    int kind;  // 0 NAV, 1 picture, 2 audio
-    double scr27;
-    uint32_t index;  // VOBU or audio pack number, picture index
-  };
-  std::vector<Item> items;
-  items.push_back({0, 0, 0});
-  const double picture[] = {602120, 646006, 689892};
-  for (int i = 0; i < 3; ++i) items.push_back({1, picture[i], static_cast<uint32_t>(i)});
-  uint32_t n = 0;
-  const int navs = closing_nav ? vobus + 1 : vobus;
-  for (int v = 1; v <= vobus; ++v) {
-    double nav_target = 300.0 * VobuStartPtm(v) - 21965;
-    while (AudioTarget27(n) < nav_target) items.push_back({2, AudioTarget27(n), n}), ++n;
-    if (v < navs) items.push_back({0, nav_target, static_cast<uint32_t>(v)});
-  }
-  // Packs per VOBU for vobu_ea.
-  std::vector<int> vobu_packs;
-  for (const Item& it : items) {
-    if (it.kind == 0) vobu_packs.push_back(0);
-    ++vobu_packs.back();
-  }
-  int v = -1;
-  for (const Item& it : items) {
-    uint64_t t = static_cast<uint64_t>(std::llround(it.scr27));
-    uint32_t base = static_cast<uint32_t>(t / 300), ext = static_cast<uint32_t>(t % 300);
-    if (it.kind == 0) {
-      ++v;
-      uint32_t s = VobuStartPtm(v);
-      uint32_t e = v == 0 ? 86481 : s + 78078;
-      BcdTime eltm = FramesToBcd((s - 5400) / 3003);
-      uint8_t block[176];
-      std::memset(block, 0, sizeof block);
-      std::memset(block + kBlockSri, kSriFill, nav::kASynca - nav::kVobuSri);
-      PutBe16(block, kBlockASynca, v == 0 ? 4 : 0x8001);
-      uint32_t ea = static_cast<uint32_t>(vobu_packs[v] - 1);
-      if (v == 0)
-        w.FirstNav(base, ext, s, e, eltm.data(), base, ea, block);
-      else
-        w.Nav(base, ext, s, e, eltm.data(), base, ea, block);
-    } else if (it.kind == 1) {
-      Pack p = PicturePack(static_cast<int>(it.index));
-      w.WholePack(base, ext, p.data());
-    } else {
-      uint8_t pts[5];
-      WritePts(pts, 0, AudioPts(it.index));
-      w.Audio(base, ext, pts + 1);
-    }
-  }
-  return out;
+// The program's schedule for `audio_packs` packs of audio: the VOBUs they fall into and,
+// with OneVobuMore, the NAV entry after them (and one more VOBU).
+inline std::vector<uint8_t> MakeSchedule(int audio_packs,
+                                         ScheduleEnd end = ScheduleEnd::OneVobuMore) {
+  return GenerateSchedule({static_cast<uint64_t>(audio_packs) * 2008, end});
 }
 
 // Where the schedule's packs fall: the stream position of every NAV pack and the VOBU
 // of every audio pack.
-struct ScheduleShape {
+struct PackLayout {
   std::vector<int> nav_pack;
   std::vector<int> audio_vobu;
+  std::vector<std::vector<uint8_t>> nav_block;  // the 176 bytes of every NAV entry
   // Packs of a track of `audio` audio packs (at least 1): up to the next VOBU's NAV pack.
   int TrackPacks(int audio) const { return nav_pack[audio_vobu[audio - 1] + 1]; }
 };
 
-inline ScheduleShape ShapeOf(const std::vector<uint8_t>& schedule) {
-  ScheduleShape s;
+inline PackLayout LayoutOf(const std::vector<uint8_t>& schedule) {
+  PackLayout s;
   ScheduleReader r(schedule);
   ScheduleEntry e;
   for (int pack = 0; r.Next(e); ++pack) {
-    if (e.kind == EntryKind::FirstNav || e.kind == EntryKind::Nav) s.nav_pack.push_back(pack);
+    if (e.kind == EntryKind::FirstNav || e.kind == EntryKind::Nav) {
+      s.nav_pack.push_back(pack);
+      s.nav_block.emplace_back(e.nav_block, e.nav_block + nav::kScheduleBlockSize);
+    }
     if (e.kind == EntryKind::Audio) s.audio_vobu.push_back(static_cast<int>(s.nav_pack.size()) - 1);
   }
   return s;
@@ -202,7 +136,7 @@ class MuxTest : public ::testing::Test {
     ctx.project.OutputFolder = dir.path();
     ctx.project.ProgramFolder = dir.path() + "prog/";
     ASSERT_EQ(::mkdir(ctx.project.ProgramFolder.c_str(), 0700), 0);
-    ctx.schedule.bytes = MakeSchedule(12);
+    ctx.schedule.bytes = MakeSchedule(1400);
     ctx.EstimatedSectors = 1 << 30;
   }
 

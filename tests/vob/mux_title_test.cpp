@@ -56,9 +56,13 @@ TEST_F(MuxTest, TrackOfExactlyVobuZeroIsNinetyOnePacks) {
   std::vector<uint8_t> vob = Vob(1);
   ASSERT_EQ(Packs(vob), kVobu0Packs);
   EXPECT_EQ(KindOf(PackAt(vob, 0)), PackKind::Nav);
+  const std::array<Pack, 3> stills = StillPicturePacks();
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(KindOf(PackAt(vob, i)), PackKind::Picture);
-    EXPECT_EQ(PackAt(vob, i)[100], 0xA0 + i - 1) << "picture packs in schedule order";
+    ASSERT_EQ(KindOf(PackAt(vob, i)), PackKind::Picture);
+    // The still picture as the schedule carries it; only the SCR is the multiplexer's.
+    const Pack& still = stills[i - 1];
+    EXPECT_TRUE(std::equal(still.begin() + 10, still.end(), PackAt(vob, i) + 10));
+    EXPECT_EQ(ReadScrBase(PackAt(vob, i)), kStillPackScr[i - 1] / 300);
   }
   for (int i = 4; i < kVobu0Packs; ++i) EXPECT_EQ(KindOf(PackAt(vob, i)), PackKind::Audio);
   ExpectTrackStream(vob, data);
@@ -88,7 +92,7 @@ TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
   AddEntry({PatternData(2008 * 200)});
   ASSERT_EQ(Run(), 0);
   std::vector<uint8_t> vob = Vob(1);
-  ScheduleShape shape = ShapeOf(ctx.schedule.bytes);
+  PackLayout shape = LayoutOf(ctx.schedule.bytes);
   ASSERT_GE(ctx.vobu.VobuCount, 3);
   for (int v = 0; v < ctx.vobu.VobuCount; ++v) {
     int s = ctx.vobu.VobuSector[v];
@@ -104,7 +108,9 @@ TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
     BcdTime eltm = FramesToBcd((VobuStartPtm(v) - 5400) / 3003);
     EXPECT_TRUE(std::equal(eltm.begin(), eltm.end(), p + nav::kPciCEltm));
     EXPECT_TRUE(std::equal(eltm.begin(), eltm.end(), p + nav::kDsiCEltm));
-    EXPECT_EQ(p[nav::kVobuSri], kSriFill);
+    EXPECT_TRUE(
+        std::equal(shape.nav_block[v].begin(), shape.nav_block[v].end(), p + nav::kScheduleBlock))
+        << "VOBU_SRI and SYNCI as the schedule has them";
     EXPECT_EQ(GetBe16(p, nav::kNavMark), 0x6CC6);
     EXPECT_EQ(GetBe16(p, nav::kChapterMark), v == 0 ? 0x5AA5 : 0) << "only the chapter start";
     // Template bytes by position in the track.
@@ -145,8 +151,7 @@ TEST_F(MuxTest, EmptyTracksStillBecomeOneSilentVobuEachSoEveryChapterHasACell) {
 // The track lengths that decide where a track ends: within a chunk, at a chunk's end,
 // across chunks.
 TEST_F(MuxTest, TrackEndsAtTheVobuBoundaryAfterItsAudio) {
-  ctx.schedule.bytes = MakeSchedule(16);
-  ScheduleShape shape = ShapeOf(ctx.schedule.bytes);
+  PackLayout shape = LayoutOf(ctx.schedule.bytes);
   struct Case {
     size_t bytes;
     int writes;  // one per chunk that produced packs
@@ -186,7 +191,7 @@ TEST_F(MuxTest, SecondTrackRestartsTheClockAsANewCellAndChapter) {
     AddEntry({a, b});
     ASSERT_EQ(Run(), 0);
     std::vector<uint8_t> vob = Vob(1);
-    ScheduleShape shape = ShapeOf(ctx.schedule.bytes);
+    PackLayout shape = LayoutOf(ctx.schedule.bytes);
     const int second = kVobu0Packs;
     ASSERT_EQ(Packs(vob), second + shape.TrackPacks(90));
     const uint8_t* nav = PackAt(vob, second);
@@ -349,7 +354,13 @@ TEST_F(MuxTest, CaptionModeDecidesTheSynci) {
     for (int v = 0; v < 2; ++v) {
       const uint8_t* p = PackAt(vob, ctx.vobu.VobuSector[v]);
       if (mode == 0) {
-        EXPECT_EQ(GetBe16(p, nav::kASynca), v == 0 ? 4 : 0x8001) << "the schedule's A_SYNCA[0]";
+        const std::vector<uint8_t> block = LayoutOf(ctx.schedule.bytes).nav_block[v];
+        EXPECT_EQ(GetBe16(p, nav::kASynca),
+                  GetBe16(block.data(), nav::kASynca - nav::kScheduleBlock))
+            << "the schedule's A_SYNCA[0]";
+        if (v == 0) {
+          EXPECT_EQ(GetBe16(p, nav::kASynca), 4);
+        }
       } else {
         for (size_t i = nav::kASynca; i < nav::kASynca + nav::kSynciSize; ++i) {
           if (i >= nav::kSpSynca && i < nav::kSpSynca + 4) continue;
@@ -357,7 +368,10 @@ TEST_F(MuxTest, CaptionModeDecidesTheSynci) {
         }
         EXPECT_EQ(GetBe32(p, nav::kSpSynca), 0x7FFFFFFFu);
       }
-      EXPECT_EQ(p[nav::kASynca - 1], kSriFill) << "VOBU_SRI is left alone";
+      const std::vector<uint8_t> block = LayoutOf(ctx.schedule.bytes).nav_block[v];
+      EXPECT_TRUE(std::equal(block.begin(), block.begin() + (nav::kASynca - nav::kScheduleBlock),
+                             p + nav::kScheduleBlock))
+          << "VOBU_SRI is left alone";
     }
   }
 }
@@ -392,7 +406,7 @@ TEST_F(MuxTest, FailuresGiveTheirResultCodes) {
 
 TEST_F(MuxTest, ScheduleTooShortForTheTrackFailsInsteadOfReadingPastIt) {
   // VOBU 0 only, and no NAV entry after it.
-  ctx.schedule.bytes = MakeSchedule(1, false);
+  ctx.schedule.bytes = MakeSchedule(87, ScheduleEnd::AtAudioEnd);
   AddEntry({PatternData(2008 * 88)});
   EXPECT_EQ(Run(), audio::kWaveTooLarge);
 

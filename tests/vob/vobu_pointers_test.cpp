@@ -10,6 +10,8 @@
 namespace brisalto::vob::test {
 namespace {
 
+constexpr uint8_t kSriFill = 0x5E;  // VOBU_SRI before the update, to see it rewritten
+
 // The NAV packs of the title in its files, by VOBU, read back independently of the
 // update: through the sector arithmetic of the title set.
 std::vector<Pack> NavPacks(const Context& ctx, const std::string& dir, int t = 0) {
@@ -78,7 +80,6 @@ class RecordingProgress : public platform::NullProgress {
 // A title made by the multiplexer: two tracks, a subtitle page that shifts the sectors,
 // files split so that the second cell starts in VTS_01_2.VOB.
 TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
-  ctx.schedule.bytes = MakeSchedule(14);
   ctx.cursor.MaxVobFileSectors = 300;
   AddEntry({PatternData(2008 * 400), PatternData(2008 * 500)});
   FakeCaptions captions;
