@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "app/schedule_load.h"
 #include "platform/endian.h"
 #include "platform/fs.h"
 #include "platform/program_folder.h"
@@ -142,6 +143,7 @@ bool StartUp(Context& ctx, std::string* error) {
     return false;
   }
   ctx.project.ProgramFolder = folder;
+  ChooseSchedule(ctx);
   SetDefaults(ctx, platform::HomeFolder());
   ReadSettingsFile(ctx, SettingsFilePath(folder));
   return true;

@@ -47,7 +47,8 @@ bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string&
 // Every stored setting by name with its value, in file order.
 std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx);
 
-// Start-up of the program state: program folder, defaults, the settings file.
+// Start-up of the program state: program folder, the multiplex schedule, defaults, the
+// settings file.
 // Returns false (with a reason) when the program folder cannot be created.
 bool StartUp(Context& ctx, std::string* error);
 

@@ -25,6 +25,7 @@ struct Env {
 // Prints "brisalto: <text>" and the sub-command's usage hint on stderr; returns 2.
 int UsageError(const std::string& text);
 
+int RunSchedule(Env& env);
 int RunSettings(Env& env);
 
 struct Command {

@@ -16,6 +16,7 @@
 #include "project/model.h"
 #include "project/settings.h"
 #include "vob/schedule_data.h"
+#include "vob/template_info.h"
 
 namespace brisalto {
 
@@ -31,6 +32,7 @@ struct Context {
   VobuTable vobu;
   TimeMap tmap;
   MuxCursor cursor;
+  vob::TemplateInfo template_info;  // from the template probe of this build
 
   int64_t EstimatedSectors = 0;
   int64_t DoneSectors = 0;

@@ -58,7 +58,7 @@ struct VobuSri {
   std::array<uint32_t, kSriDistances> bwda{};
 };
 
-// vobu_ea and the search information of VOBU j (0 ≤ j < count).
+// vobu_ea and the search information of VOBU j (0 ≤ j < count; its own time known).
 VobuSri ComputeVobuSri(const VobuLayoutView& layout, int j);
 
 // Writes the VOBU_SRI fields (0x4F1–0x598) into a 2048-byte NAV pack; nothing else.

@@ -1,0 +1,56 @@
+#include "app/schedule_load.h"
+
+#include <algorithm>
+
+#include "vob/schedule_data.h"
+#include "vob/schedule_gen.h"
+
+namespace brisalto::app {
+
+std::string ScheduleFilePath(const std::string& program_folder) {
+  return program_folder + kScheduleFileName;
+}
+
+bool ReadScheduleFile(platform::Io& io, const std::string& path, std::vector<uint8_t>& out) {
+  out.clear();
+  platform::File f;
+  if (!f.Open(io, path, platform::OpenMode::Read)) return false;
+  long long size = f.Size();
+  if (size > 0) {
+    out.reserve(std::min<size_t>(static_cast<size_t>(size), vob::kMaxScheduleFileBytes));
+  }
+  constexpr size_t kChunk = 1 << 20;
+  bool ok = true;
+  while (out.size() < vob::kMaxScheduleFileBytes) {
+    size_t at = out.size();
+    size_t want = std::min(kChunk, vob::kMaxScheduleFileBytes - at);
+    out.resize(at + want);
+    long long got = f.Read(out.data() + at, want);
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    out.resize(at + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < want) break;  // the end of the file
+  }
+  f.Close();  // read only: nothing is lost if the close reports an error
+  if (!ok || out.empty()) {
+    out.clear();
+    out.shrink_to_fit();
+    return false;
+  }
+  out.shrink_to_fit();
+  return true;
+}
+
+void ChooseSchedule(Context& ctx) {
+  vob::ScheduleData& s = ctx.schedule;
+  if (ReadScheduleFile(ctx.io, ScheduleFilePath(ctx.project.ProgramFolder), s.bytes)) {
+    s.ExeDataEnable = 1;
+    return;
+  }
+  s.bytes = vob::GenerateSchedule(vob::kBuiltInSchedule);
+  s.ExeDataEnable = 0;
+}
+
+}  // namespace brisalto::app

@@ -1,0 +1,25 @@
+// Start-up's choice of the multiplex schedule: the extension schedule "BRISALTO.EXT" in
+// the program folder when it can be read (ExeDataEnable = 1), else the built-in one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "project/context.h"
+
+namespace brisalto::app {
+
+inline constexpr char kScheduleFileName[] = "BRISALTO.EXT";
+
+std::string ScheduleFilePath(const std::string& program_folder);
+
+// Reads up to kMaxScheduleFileBytes of the file. False when it cannot be opened, a read
+// fails (a schedule cut short by an I/O error is not taken) or nothing was read.
+bool ReadScheduleFile(platform::Io& io, const std::string& path, std::vector<uint8_t>& out);
+
+// Fills ctx.schedule from ctx.project.ProgramFolder's schedule file, or generates the
+// built-in schedule.
+void ChooseSchedule(Context& ctx);
+
+}  // namespace brisalto::app

@@ -1,0 +1,44 @@
+// The template-based multiplexer: every track of a title is laid over the template VOB
+// from its first pack, VOBU by VOBU. The template's LPCM samples are replaced by the
+// track's, its NAV packs renumbered for the new title set; video, subpictures and all
+// timing stay as the template has them. The track ends with the template VOBU in which
+// its audio ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "project/context.h"
+#include "vob/caption_source.h"
+#include "vob/mux_title.h"
+
+namespace brisalto::vob {
+
+// The window kept of the template stream, and the look-ahead a refill restores.
+constexpr size_t kTemplateBufferBytes = 8388608;
+constexpr size_t kTemplateLookAhead = 4194304;
+
+// Result codes of the template's own (the others are those of the audio title
+// multiplexer, the WAVE probe 10–14 and the rate converter 1–7).
+constexpr int kMuxTemplateCannotOpen = 20;  // also a read error in the template
+constexpr int kMuxTemplateNoLpcm = 22;
+constexpr int kMuxTemplateBadFormat = 23;
+constexpr int kMuxTemplateTooShort = 24;
+
+constexpr int kMaxCells = 255;
+constexpr int kMaxVobFiles = 9;
+
+// The template path that continues `path`: VTS_01_1.VOB → VTS_01_2.VOB. Only a name
+// ending in ".VOB" (any case) with a digit 1–8 before it continues; "" otherwise.
+std::string NextTemplatePath(const std::string& path);
+
+// Multiplexes title `t` (the tracks from ctx.cursor.TrackIndex on) over the template
+// ctx.project.TemplatePath, with the same contract as MuxTitle: the cursor at the start
+// of the title set with VTS_tt_1.VOB open; on success every track written,
+// VobuSector[VobuCount] = CurSector, the last cell left open (cursor.LastNavSector and
+// cursor.RunningTime close it) and TrackIndex past the title. `captions` is asked to
+// start every track (with a template it has nothing to show). Returns 0 or a result
+// code; on failure VobFile stays open for the caller to close.
+int MuxTitleFromTemplate(Context& ctx, int t, CaptionSource& captions);
+
+}  // namespace brisalto::vob
