@@ -17,6 +17,10 @@ namespace brisalto::vob {
 namespace {
 
 constexpr int kMaxVobFiles = 9;
+// A chunk normally makes about 520 packs and is written at once; many subtitle packs (or
+// an odd extension schedule) can make it longer, and then it is written in parts of this
+// many packs, so memory stays bounded.
+constexpr size_t kMaxBufferedPacks = 1024;
 // The schedule ends before the track's audio does: the track is too long for it.
 constexpr int kScheduleTooShort = audio::kWaveTooLarge;
 
@@ -204,6 +208,8 @@ int TitleMux::ProduceChunk(int count) {
     if (++cur_.FileSectors >= cur_.MaxVobFileSectors) {
       int rc = SplitFile();
       if (rc != 0) return rc;
+    } else if (out_.size() - written_ >= kMaxBufferedPacks * kPackSize && !WritePending()) {
+      return kMuxWriteError;
     }
     if (ctx_.CancelRequested) return kMuxCancelled;
     // Subtitle packs are not in the size estimate.
