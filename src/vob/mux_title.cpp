@@ -23,6 +23,8 @@ constexpr int kMaxVobFiles = 9;
 constexpr size_t kMaxBufferedPacks = 1024;
 // The schedule ends before the track's audio does: the track is too long for it.
 constexpr int kScheduleTooShort = audio::kWaveTooLarge;
+// No temporary file can be made: the converter's code for an output it cannot create.
+constexpr int kTempCannotCreate = 6;
 
 enum class StreamState { Reading, Draining, Finished };
 
@@ -108,7 +110,7 @@ int TitleMux::Track() {
     wave.Close();
     ctx_.Progress().Report(static_cast<uint64_t>(ctx_.DoneSectors),
                            static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
-    if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp)) return 6;
+    if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp)) return kTempCannotCreate;
     int rc = audio::Resample441To48(ctx_, track, temp);
     if (rc == 0) {
       code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), temp, wave, info);
