@@ -26,6 +26,7 @@ struct Env {
 int UsageError(const std::string& text);
 
 int RunSettings(Env& env);
+int RunExtract(Env& env);
 
 struct Command {
   const char* name;

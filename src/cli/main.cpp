@@ -9,6 +9,8 @@ namespace brisalto::cli {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
+      {"extract", "extract -o OUTDIR [options] SOURCE...  VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …",
+       RunExtract},
       {"settings", "settings [--reset]                      show (or reset) the stored settings",
        RunSettings},
   };

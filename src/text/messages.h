@@ -45,6 +45,19 @@ enum class Msg {
   // 48 → 44.1 kHz conversion during extraction
   ConvNot48kStereo,
   ExtractionCancelled,
+  // Extraction
+  DeleteOldTracksQuestion,
+  ProgressExtracting,
+  InputFileMissing,
+  InputReadError,
+  TrackCannotCreate,
+  TrackWriteError,
+  NoExtractableAudio,
+  UnextractableQuestion,
+  NoFileSelected,
+  VtsiCannotOpen,
+  VtsiBadFormat,
+  VtsiNoVob,
 };
 
 std::string_view Text(Msg msg);
