@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ inline vob::Pack LpcmPack(uint32_t scr, const std::vector<int16_t>& samples,
   p[24 + h] = 6, p[25 + h] = 0, p[26 + h] = 4, p[27 + h] = 0;
   p[28 + h] = o.format;
   p[29 + h] = o.dynamic_range;
+  if (30 + h + 2 * samples.size() > p.size()) throw std::length_error("samples past the sector");
   for (size_t i = 0; i < samples.size(); ++i)
     PutBe16(p.data(), 30 + h + 2 * i, static_cast<uint16_t>(samples[i]));
   PutBe16(p.data(), 18, static_cast<uint32_t>(h + 10 + samples.size() * 2 + o.extra_length));

@@ -51,7 +51,7 @@ TEST(Sector, AudioThatWouldRunPastItsSectorDoesNotQualify) {
   auto past = LpcmPack(0, testing::PackSamples(100), {.extra_length = 1});
   EXPECT_FALSE(FindLpcmAudio(past.data(), span));
 
-  auto huge = LpcmPack(0, testing::PackSamples(100), {.header_length = 200});
+  auto huge = LpcmPack(0, testing::PackSamples(100, 0, 50), {.header_length = 200});
   PutBe16(huge.data(), 18, 0xFFFF);
   EXPECT_FALSE(FindLpcmAudio(huge.data(), span));
 
