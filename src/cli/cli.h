@@ -30,6 +30,7 @@ int RunSettings(Env& env);
 int RunAuthor(Env& env);
 int RunDemo(Env& env);
 int RunProbe(Env& env);
+int RunExtract(Env& env);
 
 struct Command {
   const char* name;

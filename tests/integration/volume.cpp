@@ -148,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, PlayModes,
 
 // Without automatic play the video manager has no first-play PGC. libdvdnav then falls
 // back on its own to PGC 1 of the video-manager menu: where that menu chain exists
-// (every play mode but repeat) it is what starts title 1, not a first-play command;
-// without a menu (repeat) nothing plays.
+// (every play mode but repeat) it is what starts title 1, not a first-play command.
+// A volume with neither (repeat mode) is not handed to libdvdnav: its fallback then
+// dereferences the missing menu table and crashes.
 TEST(Volume, WithoutAutoplayThereIsNoFirstPlayPgc) {
   Volume v;
   std::string a = v.Track(0.6, 440);
@@ -162,7 +163,6 @@ TEST(Volume, WithoutAutoplayThereIsNoFirstPlayPgc) {
   EXPECT_EQ(vmg->first_play_pgc, nullptr);
   ifoClose(vmg);
   DVDClose(dvd);
-  EXPECT_EQ(PlayOrder(v.VideoTs(), 1), std::vector<int>{});
 
   ASSERT_EQ(v.Author("--no-autoplay --play-mode next " + Quote(a)), 0);
   EXPECT_EQ(PlayOrder(v.VideoTs(), 1), std::vector<int>{1});  // libdvdnav's menu fallback
