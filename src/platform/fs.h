@@ -16,6 +16,9 @@ bool IsRegularFile(const std::string& path);
 // True when the path names anything; a last component with DOS wildcards (* ?) matches
 // any entry of its folder, as a platform file search would.
 bool AnyMatch(const std::string& path);
+// True when both paths name existing folders and they are one and the same folder
+// (same device and inode), however each is spelled ("./", "..", links, case).
+bool SameFolder(const std::string& a, const std::string& b);
 // The full 64-bit size of the file, taken from its directory entry.
 std::optional<uint64_t> FileSize(const std::string& path);
 

@@ -7,8 +7,8 @@
 #include "ifo/title_set_info.h"
 #include "ifo/video_manager_info.h"
 #include "platform/fs.h"
-#include "project/paths.h"
 #include "platform/text_canvas.h"
+#include "project/paths.h"
 #include "subtitle/caption_packs.h"
 #include "subtitle/captions.h"
 #include "text/messages.h"
@@ -82,7 +82,8 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // Step 2: the template path.
   if (smp) {
     project.TemplatePath = EditBoxText(template_text);
-    if (!platform::IsFullPath(project.TemplatePath)) return Stop(text::Text(Msg::TemplateNotFullPath));
+    if (!platform::IsFullPath(project.TemplatePath))
+      return Stop(text::Text(Msg::TemplateNotFullPath));
     if (!platform::AnyMatch(project.TemplatePath)) return Stop(text::Text(Msg::TemplateMissing));
   }
   // Step 3.
@@ -110,10 +111,13 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // Step 6.
   project.OutputFolder = EnsureTrailingSlash(folder);
 
-  // Step 7: the template must not lie in the output folder.
+  // Step 7: the template must not lie in the output folder, whose *.VOB files are about
+  // to be deleted. The names are compared ignoring case; the folders themselves too, so
+  // that no other spelling of the same folder ("./", "..", a link) lets it through.
   if (smp) {
     std::string dir = EnsureTrailingSlash(platform::DirName(project.TemplatePath));
-    if (strcasecmp(dir.c_str(), project.OutputFolder.c_str()) == 0)
+    if (strcasecmp(dir.c_str(), project.OutputFolder.c_str()) == 0 ||
+        platform::SameFolder(dir, project.OutputFolder))
       return Stop(text::Text(Msg::TemplateFolderIsOutput));
   }
 
@@ -225,7 +229,7 @@ int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
   if (!cur.VobFile.Open(ctx_.io, first, platform::OpenMode::Write)) return -1;
 
   int r = ctx_.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(ctx_, t, captions)
-                                               : vob::MuxTitle(ctx_, t, captions);
+                                        : vob::MuxTitle(ctx_, t, captions);
   if (r != 0) {
     cur.VobFile.Close();
     return r;
