@@ -10,12 +10,14 @@
 #include <cmath>
 #include <filesystem>
 
+#include "integration/dvd_template.h"
 #include "support/test_support.h"
 #include "vob/template_probe.h"
 
 namespace brisalto::vob {
 namespace {
 
+using brisalto::testing::MakeDvdauthorTemplate;
 using brisalto::testing::MakeWave;
 using brisalto::testing::Quote;
 using brisalto::testing::ReadBytes;
@@ -24,31 +26,13 @@ using brisalto::testing::StereoSine;
 using brisalto::testing::TempDir;
 using brisalto::testing::WriteBytes;
 
-bool HaveTool(const char* name) { return RunCommand(std::string("command -v ") + name) == 0; }
-
 class RealTemplate : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    ASSERT_TRUE(HaveTool("ffmpeg") && HaveTool("dvdauthor"))
-        << "ffmpeg and dvdauthor are needed (scripts/install-deps)";
-    const std::string mpg = *dir_ / "t.mpg";
-    std::string err;
     // 14 s of testsrc at a constant 7 Mbit/s beside LPCM: well over the probe's 8 MB.
-    int rc = RunCommand(
-        "ffmpeg -nostdin -hide_banner -loglevel fatal -y"
-        " -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=14"
-        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=14 -ac 2"
-        " -c:v mpeg2video -pix_fmt yuv420p -b:v 7000k -minrate 7000k -maxrate 7000k"
-        " -bufsize 1835k -g 15 -aspect 4:3 -c:a pcm_s16be -f dvd " +
-            Quote(mpg),
-        nullptr, &err);
-    ASSERT_EQ(rc, 0) << err;
-    const std::string dvd = *dir_ / "dvd";
-    rc = RunCommand("(VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(dvd) + " -t " + Quote(mpg) +
-                        " && VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(dvd) + " -T)",
-                    nullptr, &err);
-    ASSERT_EQ(rc, 0) << err;
+    const std::string failed = MakeDvdauthorTemplate(dir_->path(), "720x480", {{14, ""}});
+    ASSERT_EQ(failed, "");
   }
   static void TearDownTestSuite() {
     delete dir_;

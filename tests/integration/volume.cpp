@@ -1,5 +1,4 @@
 // Volumes authored with `brisalto author`, judged by libdvdread, libdvdnav and ffmpeg.
-#include <dvdnav/dvdnav.h>
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
@@ -9,11 +8,13 @@
 #include <vector>
 
 #include "audio/resample.h"
+#include "integration/play_order.h"
 #include "support/test_support.h"
 
 namespace brisalto {
 namespace {
 
+using testing::PlayOrder;
 using testing::Quote;
 using testing::RunCommand;
 using testing::TempDir;
@@ -51,7 +52,11 @@ TEST(Volume, LibdvdreadSeesTitlesChaptersCellsAndTimes) {
   std::string a = v.Track(1.5, 440), b = v.Track(2.0, 550), c = v.Track(1.0, 660);
   std::string d = v.Track(2.5, 330), e = v.Track(1.2, 220);
   std::string err;
-  ASSERT_EQ(v.Author(Quote(a) + " " + Quote(b) + " " + Quote(c) + " -t " + Quote(d) + " " + Quote(e), &err), 0) << err;
+  ASSERT_EQ(
+      v.Author(Quote(a) + " " + Quote(b) + " " + Quote(c) + " -t " + Quote(d) + " " + Quote(e),
+               &err),
+      0)
+      << err;
 
   dvd_reader_t* dvd = DVDOpen(v.dir.path().c_str());
   ASSERT_NE(dvd, nullptr);
@@ -84,33 +89,6 @@ TEST(Volume, LibdvdreadSeesTitlesChaptersCellsAndTimes) {
   DVDClose(dvd);
 }
 
-// The titles libdvdnav plays from first play, in order: a title is counted each time
-// playback enters its first cell. Stops after `limit` title starts or at the end.
-std::vector<int> PlayOrder(const std::string& video_ts, size_t limit) {
-  std::vector<int> order;
-  dvdnav_t* nav = nullptr;
-  if (dvdnav_open(&nav, video_ts.c_str()) != DVDNAV_STATUS_OK) {
-    ADD_FAILURE() << "dvdnav_open failed";
-    return order;
-  }
-  std::vector<uint8_t> buf(DVD_VIDEO_LB_LEN);
-  for (long blocks = 0; blocks < 200000 && order.size() < limit; ++blocks) {
-    int event = 0, len = 0;
-    if (dvdnav_get_next_block(nav, buf.data(), &event, &len) != DVDNAV_STATUS_OK) break;
-    if (event == DVDNAV_STOP) break;
-    if (event == DVDNAV_STILL_FRAME) dvdnav_still_skip(nav);
-    if (event == DVDNAV_WAIT) dvdnav_wait_skip(nav);
-    if (event == DVDNAV_CELL_CHANGE) {
-      auto* cc = reinterpret_cast<dvdnav_cell_change_event_t*>(buf.data());
-      int32_t title = 0, part = 0;
-      dvdnav_current_title_info(nav, &title, &part);
-      if (title > 0 && cc->cellN == 1) order.push_back(title);
-    }
-  }
-  dvdnav_close(nav);
-  return order;
-}
-
 struct PlayMode {
   const char* name;
   std::vector<int> order;  // the titles played, in order
@@ -123,8 +101,8 @@ TEST_P(PlayModes, LibdvdnavFollowsThePlayMode) {
   Volume v;
   std::string a = v.Track(0.6, 440), b = v.Track(0.6, 550), c = v.Track(0.6, 660);
   std::string err;
-  ASSERT_EQ(v.Author(std::string("--play-mode ") + GetParam().name + " " + Quote(a) + " -t " + Quote(b) +
-                         " -t " + Quote(c),
+  ASSERT_EQ(v.Author(std::string("--play-mode ") + GetParam().name + " " + Quote(a) + " -t " +
+                         Quote(b) + " -t " + Quote(c),
                      &err),
             0)
       << err;
@@ -172,7 +150,8 @@ TEST(Volume, WithoutAutoplayThereIsNoFirstPlayPgc) {
 std::vector<int16_t> DecodeAudio(const std::string& vob) {
   TempDir tmp;
   std::string raw = tmp / "a.raw";
-  if (RunCommand("ffmpeg -v error -y -i " + Quote(vob) + " -map 0:a -f s16le -c:a pcm_s16le " + Quote(raw)) != 0)
+  if (RunCommand("ffmpeg -v error -y -i " + Quote(vob) + " -map 0:a -f s16le -c:a pcm_s16le " +
+                 Quote(raw)) != 0)
     return {};
   auto bytes = testing::ReadBytes(raw);
   std::vector<int16_t> s(bytes.size() / 2);

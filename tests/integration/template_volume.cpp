@@ -1,0 +1,337 @@
+// Volumes authored with `brisalto author --template`, judged by libdvdread, libdvdnav and
+// ffmpeg. The template is made without this program: ffmpeg's moving test picture at
+// 352 × 240 with LPCM, authored by dvdauthor into one PGC of three cells — two cells of
+// one program stream (a chapter at 4 s, the clock going on) and a second program stream
+// whose clock starts again at 0.
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "integration/dvd_template.h"
+#include "integration/play_order.h"
+#include "support/test_support.h"
+
+namespace brisalto {
+namespace {
+
+using testing::MakeDvdauthorTemplate;
+using testing::PlayedCell;
+using testing::Quote;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::TempDir;
+
+// Tracks of distinct tones, written as 48 kHz WAVE files.
+struct Tracks {
+  explicit Tracks(const TempDir& dir) : dir_(dir) {}
+  std::string Add(double seconds, double freq) {
+    const std::string path = dir_ / ("track" + std::to_string(paths.size() + 1) + ".wav");
+    std::vector<uint8_t> wav =
+        testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, freq, seconds, 0.4));
+    testing::WriteBytes(path, wav);
+    data.emplace_back(wav.begin() + 44, wav.end());
+    paths.push_back(path);
+    return Quote(path);
+  }
+  const TempDir& dir_;
+  std::vector<std::string> paths;
+  std::vector<std::vector<uint8_t>> data;  // the sample bytes of each track
+};
+
+int Author(const TempDir& home, const std::string& video_ts, const std::string& args,
+           std::string* err) {
+  return RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI " author --yes -o " +
+                        Quote(video_ts) + " " + args,
+                    nullptr, err);
+}
+
+// The cells of title set `vts` as libdvdread reads them.
+struct CellView {
+  bool seamless, stc_discontinuity;
+  int vob_id, cell_id;
+  uint32_t first_sector;
+  bool operator==(const CellView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const CellView& c) {
+  return os << "{seamless " << c.seamless << ", stc " << c.stc_discontinuity << ", vob " << c.vob_id
+            << ", cell " << c.cell_id << "}";
+}
+
+std::vector<CellView> Cells(const pgc_t* pgc) {
+  std::vector<CellView> out;
+  for (int i = 0; i < pgc->nr_of_cells; ++i) {
+    const cell_playback_t& p = pgc->cell_playback[i];
+    const cell_position_t& q = pgc->cell_position[i];
+    out.push_back(
+        {p.seamless_play != 0, p.stc_discontinuity != 0, q.vob_id_nr, q.cell_nr, p.first_sector});
+  }
+  return out;
+}
+
+class DvdauthorTemplate : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    home_ = new TempDir;
+    tracks_ = new Tracks(*dir_);
+    const std::string failed =
+        MakeDvdauthorTemplate(dir_->path(), "352x240", {{8, "0,4"}, {6, ""}});
+    ASSERT_EQ(failed, "");
+    // Title 1: a track that reaches into all three template cells, then a short one;
+    // title 2: a track over the first two cells, then a short one.
+    std::string a = tracks_->Add(9, 500), b = tracks_->Add(3, 700);
+    std::string c = tracks_->Add(6, 900), d = tracks_->Add(2, 1100);
+    std::string err;
+    ASSERT_EQ(Author(*home_, VideoTs(),
+                     "--template " + Quote(*dir_ / "dvd/VIDEO_TS/VTS_01_1.VOB") + " " + a + " " +
+                         b + " -t " + c + " " + d,
+                     &err),
+              0)
+        << err;
+  }
+  static void TearDownTestSuite() {
+    delete tracks_;
+    delete home_;
+    delete dir_;
+  }
+  void SetUp() override {
+    if (dir_ == nullptr || !std::filesystem::exists(VideoTs() + "/VIDEO_TS.IFO"))
+      GTEST_FAIL() << "no volume was authored";
+  }
+
+  static std::string VideoTs() { return *dir_ / "out/VIDEO_TS"; }
+  static std::string Vob(int title) {
+    return VideoTs() + "/VTS_0" + std::to_string(title) + "_1.VOB";
+  }
+
+  static TempDir* dir_;
+  static TempDir* home_;
+  static Tracks* tracks_;
+};
+
+TempDir* DvdauthorTemplate::dir_ = nullptr;
+TempDir* DvdauthorTemplate::home_ = nullptr;
+Tracks* DvdauthorTemplate::tracks_ = nullptr;
+
+TEST_F(DvdauthorTemplate, LibdvdreadSeesThePictureSizeOneChapterPerTrackAndTheTemplateCells) {
+  dvd_reader_t* dvd = DVDOpen((*dir_ / "out").c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vmg = ifoOpen(dvd, 0);
+  ASSERT_NE(vmg, nullptr);
+  ASSERT_EQ(vmg->tt_srpt->nr_of_srpts, 2);
+  ASSERT_NE(vmg->vts_atrt, nullptr);
+
+  // Template cells: [0 s, 4 s) and [4 s, 8 s) of the first stream (one clock), then the
+  // second stream (its clock from 0). A track starts a cell with a chapter at the
+  // template's first pack, continues seamlessly into the next template cell, and across
+  // the clock restart with a seamless cell that has a discontinuity.
+  const CellView chapter{false, true, 0, 1, 0}, seamless{true, false, 0, 0, 0},
+      restart{true, true, 0, 1, 0};
+  auto ids = [](CellView c, int vob, int cell) {
+    c.vob_id = vob;
+    c.cell_id = cell;
+    return c;
+  };
+  const std::vector<CellView> expected[2] = {
+      {ids(chapter, 1, 1), ids(seamless, 1, 2), ids(restart, 2, 1), ids(chapter, 3, 1)},
+      {ids(chapter, 1, 1), ids(seamless, 1, 2), ids(chapter, 2, 1)},
+  };
+  const int second_track_cell[2] = {4, 3};
+
+  // The picture attributes, 352 × 240 included, as dvdauthor gave them to the template.
+  dvd_reader_t* template_dvd = DVDOpen((*dir_ / "dvd").c_str());
+  ASSERT_NE(template_dvd, nullptr);
+  ifo_handle_t* template_vts = ifoOpen(template_dvd, 1);
+  ASSERT_NE(template_vts, nullptr);
+  const video_attr_t picture = template_vts->vtsi_mat->vts_video_attr;
+  ifoClose(template_vts);
+  DVDClose(template_dvd);
+  ASSERT_NE(picture.picture_size, 0) << "not the 720 × 480 of a volume without template";
+  auto same_picture = [&](const video_attr_t& a) {
+    return std::memcmp(&a, &picture, sizeof a) == 0;
+  };
+
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t + 1);
+    EXPECT_EQ(vmg->tt_srpt->title[t].nr_of_ptts, 2);
+    EXPECT_TRUE(same_picture(vmg->vts_atrt->vts[t].vtstt_vobs_video_attr));
+    ifo_handle_t* vts = ifoOpen(dvd, t + 1);
+    ASSERT_NE(vts, nullptr);
+    EXPECT_TRUE(same_picture(vts->vtsi_mat->vts_video_attr));
+    EXPECT_EQ(vts->vts_ptt_srpt->title[0].nr_of_ptts, 2);
+    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+    ASSERT_EQ(pgc->nr_of_programs, 2);
+    EXPECT_EQ(pgc->program_map[0], 1);
+    EXPECT_EQ(pgc->program_map[1], second_track_cell[t]);
+
+    std::vector<CellView> cells = Cells(pgc);
+    ASSERT_EQ(cells.size(), expected[t].size());
+    // The NAV pack that starts each cell carries the same VOB and cell id.
+    const std::vector<uint8_t> vob = ReadBytes(Vob(t + 1));
+    for (size_t i = 0; i < cells.size(); ++i) {
+      CellView want = expected[t][i];
+      want.first_sector = cells[i].first_sector;
+      EXPECT_EQ(cells[i], want) << "cell " << i + 1;
+      const size_t at = static_cast<size_t>(cells[i].first_sector) * 2048;
+      ASSERT_LT(at + 2048, vob.size() + 1);
+      const uint8_t* nav = vob.data() + at;
+      EXPECT_EQ((nav[0x41F] << 8) | nav[0x420], cells[i].vob_id) << "cell " << i + 1;
+      EXPECT_EQ(nav[0x422], cells[i].cell_id) << "cell " << i + 1;
+    }
+    ifoClose(vts);
+  }
+  ifoClose(vmg);
+  DVDClose(dvd);
+}
+
+TEST_F(DvdauthorTemplate, EveryVobuPointsAtItsNeighboursAsVideoVobus) {
+  // The template has video in every VOBU: the next and previous video VOBU of every NAV
+  // pack are its next and previous VOBU.
+  for (int t = 1; t <= 2; ++t) {
+    const std::vector<uint8_t> vob = ReadBytes(Vob(t));
+    int navs = 0;
+    for (size_t at = 0; at + 2048 <= vob.size(); at += 2048) {
+      const uint8_t* p = vob.data() + at;
+      if (p[14] != 0 || p[15] != 0 || p[16] != 1 || p[17] != 0xBB) continue;
+      auto be32 = [&](size_t o) {
+        return static_cast<uint32_t>(p[o] << 24 | p[o + 1] << 16 | p[o + 2] << 8 | p[o + 3]);
+      };
+      const uint32_t next = be32(0x541), prev = be32(0x545);
+      EXPECT_EQ(be32(0x4F1), next == 0x3FFFFFFF ? 0xBFFFFFFF : next) << t << " @" << at / 2048;
+      EXPECT_EQ(be32(0x595), prev == 0x3FFFFFFF ? 0xBFFFFFFF : prev) << t << " @" << at / 2048;
+      ++navs;
+    }
+    EXPECT_GT(navs, 10) << t;
+  }
+}
+
+TEST_F(DvdauthorTemplate, FfmpegDecodesMovingPicturesAndTheTracksBitForBit) {
+  for (int t = 1; t <= 2; ++t) {
+    SCOPED_TRACE(t);
+    const std::vector<uint8_t>& first = tracks_->data[2 * (t - 1)];
+    const std::vector<uint8_t>& second = tracks_->data[2 * (t - 1) + 1];
+    TempDir work;
+    std::string err;
+
+    // The audio: the two tracks in order, each followed by the silence that completes
+    // its last template VOBU.
+    const std::string raw = work / "audio.raw";
+    ASSERT_EQ(RunCommand("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + Quote(Vob(t)) +
+                             " -map 0:a:0 -c:a pcm_s16le -f s16le " + Quote(raw),
+                         nullptr, &err),
+              0)
+        << err;
+    const std::vector<uint8_t> pcm = ReadBytes(raw);
+    ASSERT_GT(pcm.size(), first.size() + second.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), pcm.begin())) << "first track";
+    auto at = std::search(pcm.begin() + static_cast<long>(first.size()), pcm.end(), second.begin(),
+                          second.begin() + 4096);
+    ASSERT_NE(at, pcm.end()) << "second track";
+    EXPECT_TRUE(std::all_of(pcm.begin() + static_cast<long>(first.size()), at,
+                            [](uint8_t b) { return b == 0; }));
+    ASSERT_GE(pcm.end() - at, static_cast<long>(second.size()));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), at)) << "second track";
+    EXPECT_TRUE(std::all_of(at + static_cast<long>(second.size()), pcm.end(),
+                            [](uint8_t b) { return b == 0; }));
+
+    // The video: frames over both tracks, none black, the picture moving.
+    const std::string gray = work / "video.gray";
+    ASSERT_EQ(RunCommand("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + Quote(Vob(t)) +
+                             " -map 0:v:0 -fps_mode passthrough -vf scale=88:60 -pix_fmt gray"
+                             " -f rawvideo " +
+                             Quote(gray),
+                         nullptr, &err),
+              0)
+        << err;
+    const std::vector<uint8_t> frames = ReadBytes(gray);
+    const size_t frame = 88 * 60;
+    const size_t count = frames.size() / frame;
+    const double seconds = static_cast<double>(first.size() + second.size()) / 192000.0;
+    EXPECT_GE(static_cast<double>(count), seconds * 29.97 * 0.95);
+    size_t bright = 0, moved = 0;
+    for (size_t f = 0; f < count; ++f) {
+      const uint8_t* p = frames.data() + f * frame;
+      double sum = 0;
+      for (size_t i = 0; i < frame; ++i) sum += p[i];
+      bright += sum / frame > 40;
+      if (f > 0) moved += !std::equal(p, p + frame, p - frame);
+    }
+    EXPECT_EQ(bright, count) << "no black frames";
+    EXPECT_GE(moved, count * 9 / 10) << "the picture moves";
+  }
+}
+
+TEST_F(DvdauthorTemplate, LibdvdnavPlaysTheTitlesInOrder) {
+  std::vector<PlayedCell> played;
+  testing::Play(VideoTs(), [&](const PlayedCell& c) {
+    played.push_back(c);
+    return played.size() < 20;
+  });
+  const std::vector<PlayedCell> expected = {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 2, 4},
+                                            {2, 1, 1}, {2, 1, 2}, {2, 2, 3}};
+  EXPECT_EQ(played, expected);
+}
+
+// A volume of this program's own, without a template, as the template: its NAV packs
+// mark the first VOBU of each of its three tracks as a chapter start, so each new track
+// gets a chapter at each marked template cell its audio reaches.
+TEST(OwnTemplate, GivesOneChapterPerMarkedCell) {
+  TempDir dir, home;
+  Tracks tracks(dir);
+  std::string err;
+  std::string own = tracks.Add(15, 300) + " " + tracks.Add(15, 400) + " " + tracks.Add(15, 500);
+  ASSERT_EQ(Author(home, dir / "own/VIDEO_TS", own, &err), 0) << err;
+
+  // Template cells of about 15.7 s: a 40 s track reaches all three, a 20 s track two.
+  std::string tracks_args = tracks.Add(40, 600) + " " + tracks.Add(20, 700);
+  ASSERT_EQ(
+      Author(home, dir / "out/VIDEO_TS",
+             "--template " + Quote(dir / "own/VIDEO_TS/VTS_01_1.VOB") + " " + tracks_args, &err),
+      0)
+      << err;
+
+  dvd_reader_t* dvd = DVDOpen((dir / "own").c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  ASSERT_NE(vts, nullptr);
+  EXPECT_EQ(vts->vts_pgcit->pgci_srp[0].pgc->nr_of_cells, 3) << "the template's cells";
+  ifoClose(vts);
+  DVDClose(dvd);
+
+  dvd = DVDOpen((dir / "out").c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vmg = ifoOpen(dvd, 0);
+  ASSERT_NE(vmg, nullptr);
+  EXPECT_EQ(vmg->tt_srpt->title[0].nr_of_ptts, 5);
+  ifoClose(vmg);
+  vts = ifoOpen(dvd, 1);
+  ASSERT_NE(vts, nullptr);
+  EXPECT_EQ(vts->vts_ptt_srpt->title[0].nr_of_ptts, 5);
+  const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+  ASSERT_EQ(pgc->nr_of_cells, 5);
+  ASSERT_EQ(pgc->nr_of_programs, 5);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(pgc->program_map[k], k + 1);
+    EXPECT_TRUE(pgc->cell_playback[k].stc_discontinuity) << k;
+    EXPECT_FALSE(pgc->cell_playback[k].seamless_play) << k;
+  }
+  ifoClose(vts);
+  DVDClose(dvd);
+
+  // Played through, the chapters come one after the other.
+  std::vector<int> chapters;
+  testing::Play(dir / "out/VIDEO_TS", [&](const PlayedCell& c) {
+    chapters.push_back(c.chapter);
+    return chapters.size() < 10;
+  });
+  EXPECT_EQ(chapters, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+}  // namespace brisalto
