@@ -50,7 +50,7 @@ int Author(const TempDir& home, const std::string& video_ts, const std::string& 
                     nullptr, err);
 }
 
-// The cells of title set `vts` as libdvdread reads them.
+// A cell of a PGC as libdvdread reads it.
 struct CellView {
   bool seamless, stc_discontinuity;
   int vob_id, cell_id;
@@ -61,6 +61,11 @@ struct CellView {
 std::ostream& operator<<(std::ostream& os, const CellView& c) {
   return os << "{seamless " << c.seamless << ", stc " << c.stc_discontinuity << ", vob " << c.vob_id
             << ", cell " << c.cell_id << "}";
+}
+
+// vobu_vob_idn and vobu_c_idn of a NAV pack.
+std::pair<int, int> NavIds(const uint8_t* nav) {
+  return {(nav[0x41F] << 8) | nav[0x420], nav[0x422]};
 }
 
 std::vector<CellView> Cells(const pgc_t* pgc) {
@@ -131,8 +136,8 @@ TEST_F(DvdauthorTemplate, LibdvdreadSeesThePictureSizeOneChapterPerTrackAndTheTe
   // second stream (its clock from 0). A track starts a cell with a chapter at the
   // template's first pack, continues seamlessly into the next template cell, and across
   // the clock restart with a seamless cell that has a discontinuity.
-  const CellView chapter{false, true, 0, 1, 0}, seamless{true, false, 0, 0, 0},
-      restart{true, true, 0, 1, 0};
+  const CellView chapter{false, true, 0, 0, 0}, seamless{true, false, 0, 0, 0},
+      restart{true, true, 0, 0, 0};
   auto ids = [](CellView c, int vob, int cell) {
     c.vob_id = vob;
     c.cell_id = cell;
@@ -179,10 +184,9 @@ TEST_F(DvdauthorTemplate, LibdvdreadSeesThePictureSizeOneChapterPerTrackAndTheTe
       want.first_sector = cells[i].first_sector;
       EXPECT_EQ(cells[i], want) << "cell " << i + 1;
       const size_t at = static_cast<size_t>(cells[i].first_sector) * 2048;
-      ASSERT_LT(at + 2048, vob.size() + 1);
-      const uint8_t* nav = vob.data() + at;
-      EXPECT_EQ((nav[0x41F] << 8) | nav[0x420], cells[i].vob_id) << "cell " << i + 1;
-      EXPECT_EQ(nav[0x422], cells[i].cell_id) << "cell " << i + 1;
+      ASSERT_LE(at + 2048, vob.size());
+      EXPECT_EQ(NavIds(vob.data() + at), std::make_pair(cells[i].vob_id, cells[i].cell_id))
+          << "cell " << i + 1;
     }
     ifoClose(vts);
   }
@@ -264,6 +268,43 @@ TEST_F(DvdauthorTemplate, FfmpegDecodesMovingPicturesAndTheTracksBitForBit) {
     }
     EXPECT_EQ(bright, count) << "no black frames";
     EXPECT_GE(moved, count * 9 / 10) << "the picture moves";
+  }
+}
+
+TEST_F(DvdauthorTemplate, TheOtherCellNumberingsAgreeBetweenIfoAndNavPacks) {
+  struct Case {
+    const char* option;
+    std::vector<std::pair<int, int>> ids;  // VOB id, cell id of each cell
+  } cases[] = {
+      {"vob", {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+      {"cell", {{1, 1}, {1, 2}, {1, 3}, {1, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    TempDir out;
+    std::string err;
+    ASSERT_EQ(Author(*home_, out / "VIDEO_TS",
+                     std::string("--cell-ids ") + c.option + " --template " +
+                         Quote(*dir_ / "dvd/VIDEO_TS/VTS_01_1.VOB") + " " +
+                         Quote(tracks_->paths[0]) + " " + Quote(tracks_->paths[1]),
+                     &err),
+              0)
+        << err;
+    dvd_reader_t* dvd = DVDOpen(out.path().c_str());
+    ASSERT_NE(dvd, nullptr);
+    ifo_handle_t* vts = ifoOpen(dvd, 1);
+    ASSERT_NE(vts, nullptr);
+    const std::vector<CellView> cells = Cells(vts->vts_pgcit->pgci_srp[0].pgc);
+    ifoClose(vts);
+    DVDClose(dvd);
+    const std::vector<uint8_t> vob = ReadBytes(out / "VIDEO_TS/VTS_01_1.VOB");
+    ASSERT_EQ(cells.size(), c.ids.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(std::make_pair(cells[i].vob_id, cells[i].cell_id), c.ids[i]) << "cell " << i + 1;
+      const size_t at = static_cast<size_t>(cells[i].first_sector) * 2048;
+      ASSERT_LE(at + 2048, vob.size());
+      EXPECT_EQ(NavIds(vob.data() + at), c.ids[i]) << "cell " << i + 1;
+    }
   }
 }
 
