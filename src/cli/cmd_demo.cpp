@@ -129,6 +129,7 @@ int RunDemo(Env& env) {
     return kExitFailed;
   }
   std::printf("made %s (subtitles of the first track)\n", subtitle::CaptionFilePath(tracks.front()).c_str());
+  std::fflush(stdout);
   ctx.project.AddEntry(tracks, false);
   // The demo replaces its own earlier volume without asking.
   env.prompter = nullptr;
