@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,9 +14,6 @@
 #include "text/sjis.h"
 
 namespace brisalto::cli {
-
-void PrintBuildSummary(const Context& ctx);
-int ExitOf(BuildOutcome o);
 
 namespace {
 
@@ -103,12 +98,7 @@ int RunDemo(Env& env) {
       return UsageError("demo: unknown option '" + env.args[i] + "'");
     }
   }
-  if (!platform::IsFullPath(dir)) {
-    char* cwd = ::getcwd(nullptr, 0);
-    dir = EnsureTrailingSlash(cwd ? cwd : "/") + dir;
-    std::free(cwd);
-  }
-  dir = EnsureTrailingSlash(dir);
+  dir = EnsureTrailingSlash(AbsolutePath(dir));
   if (CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0) {
     std::fprintf(stderr, "brisalto: cannot create %s\n", dir.c_str());
     return kExitFailed;
