@@ -37,12 +37,6 @@ bool ParseIndex(const std::string& text, int max, int& out) {
   return out <= max;
 }
 
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  return ec ? path : p.string();
-}
-
 void PrintExtractHelp() {
   std::printf(
       "usage: brisalto extract -o OUTDIR [options] SOURCE...\n\n"
@@ -118,13 +112,13 @@ int RunExtract(Env& env) {
     return UsageError("extract: --split chapters takes one VTS_nn_0.IFO");
   if (sources.size() > kMaxSelectedFiles) return UsageError("extract: at most 1000 sources");
   for (std::string& s : sources) {
-    s = Absolute(s);
+    s = AbsolutePath(s);
     if (!platform::FileSize(s) || platform::IsDirectory(s))
       return UsageError("extract: '" + s + "' is not a file");
   }
 
   const int split_mode = x.SplitMode;
-  int code = extract::ExtractAudio(ctx, Absolute(output), [&](ExtractionSources& chosen) {
+  int code = extract::ExtractAudio(ctx, AbsolutePath(output), [&](ExtractionSources& chosen) {
     return extract::GatherInputFiles(ctx.io, *env.prompter, split_mode, sources, chosen);
   });
   switch (code) {

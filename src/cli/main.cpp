@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/settings_file.h"
@@ -22,6 +23,12 @@ const std::vector<Command>& Commands() {
        RunDemo},
   };
   return table;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
 }
 
 int UsageError(const std::string& text) {

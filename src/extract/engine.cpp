@@ -1,7 +1,6 @@
 #include "extract/engine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "platform/fs.h"
 #include "project/paths.h"
 #include "text/messages.h"
+#include "vob/temp_wave.h"
 
 namespace brisalto::extract {
 
@@ -51,7 +51,6 @@ namespace {
 constexpr size_t kWaveHeaderSize = 44;
 // Audio is gathered per track and written in blocks of this size.
 constexpr size_t kTrackBufferBytes = 1 << 20;
-constexpr int kMaxTempNumber = 999;
 // A forward SCR jump of more than this (or any step back) is a recording break.
 constexpr uint32_t kScrBreakMs = 150;
 
@@ -256,18 +255,17 @@ class Extraction {
     return OpenTrack();
   }
 
-  // Claims the first free TMPn.WAV of the program folder by creating it exclusively, so
-  // that another running copy of the program keeps its own.
+  // The 48 kHz copy waiting for down-conversion goes into a TMPn.WAV of the program
+  // folder that no other running copy of the program holds.
   bool OpenTemp() {
-    for (int n = 1; n <= kMaxTempNumber; ++n) {
-      std::string path = ctx_.project.ProgramFolder + "TMP" + std::to_string(n) + ".WAV";
-      if (track_.file().Open(ctx_.io, path, platform::OpenMode::CreateExclusive)) {
-        temp_path_ = path;
-        return true;
-      }
-      if (track_.file().Error() != EEXIST) return false;
+    std::string path;
+    if (!vob::ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, path)) return false;
+    if (!track_.file().Open(ctx_.io, path, platform::OpenMode::Write)) {
+      platform::DeleteFile(path);
+      return false;
     }
-    return false;
+    temp_path_ = path;
+    return true;
   }
 
   int OpenTrack() {

@@ -493,6 +493,23 @@ TEST_F(Engine, TrackFileFailures) {
   ctx.io.InjectFault(platform::IoOp::Seek, 1);  // rewriting the header
   EXPECT_EQ(Run(), kExtractWriteError);
   EXPECT_EQ(Final(), "書き込みエラーが発生しました.");
+  ctx.io.ClearFaults();
+
+  // Down-converted tracks: the temporary file of the program folder cannot be made.
+  fs::remove(TrackPath(1));
+  ctx.extraction.Downsample441 = 1;
+  const std::string program_folder = ctx.project.ProgramFolder;
+  ctx.project.ProgramFolder = dir / "no-program-folder/";
+  EXPECT_EQ(Run(), kExtractCannotCreate);
+  EXPECT_EQ(Final(), "出力ファイルが作成できません.");
+  // The name is claimed (second open, after the source) but cannot be opened for
+  // writing: the claimed file goes too.
+  ctx.project.ProgramFolder = program_folder;
+  ctx.io.InjectFault(platform::IoOp::Open, 3);
+  EXPECT_EQ(Run(), kExtractCannotCreate);
+  EXPECT_EQ(Final(), "出力ファイルが作成できません.");
+  EXPECT_TRUE(fs::is_empty(ctx.project.ProgramFolder));
+  EXPECT_EQ(TrackCount(), 0u);
 }
 
 TEST_F(Engine, CancelStopsAfterTheSectorAndKeepsWhatWasWritten) {

@@ -9,6 +9,8 @@
 
 #include "audio/resample.h"
 #include "integration/play_order.h"
+#include "subtitle/captions.h"
+#include "text/sjis.h"
 #include "support/test_support.h"
 
 namespace brisalto {
@@ -184,6 +186,38 @@ TEST(Volume, FfmpegDecodesTheAudioBitForBit) {
   std::vector<int16_t> want((conv.size() - 44) / 2);
   std::memcpy(want.data(), conv.data() + 44, want.size() * 2);
   ExpectTrackThenSilence(DecodeAudio(v.VideoTs() + "/VTS_02_1.VOB"), want);
+}
+
+TEST(Volume, SubtitlesReachTheNavigationFilesAndTheVob) {
+  Volume v;
+  std::string a = v.Track(3.0, 440);
+  std::string captions =
+      "@START\r\n@TIME 0.5\r\n@COLOR 2\r\n字幕のテスト\r\n@TIME 1.5\r\n@DIFF 3\r\n@END\r\n";
+  testing::WriteText(subtitle::CaptionFilePath(a), text::Utf8ToCp932(captions));
+  std::string err;
+  ASSERT_EQ(v.Author(Quote(a), &err), 0) << err;
+
+  dvd_reader_t* dvd = DVDOpen(v.dir.path().c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  ASSERT_NE(vts, nullptr);
+  ASSERT_EQ(vts->vtsi_mat->nr_of_vts_subp_streams, 1);
+  const subp_attr_t& sp = vts->vtsi_mat->vts_subp_attr[0];
+  EXPECT_EQ(sp.lang_code >> 8, 'j');
+  EXPECT_EQ(sp.lang_code & 0xFF, 'a');
+  pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+  EXPECT_NE(pgc->subp_control[0] & 0x80000000u, 0u);  // stream 0 available
+  bool palette = false;
+  for (int i = 0; i < 16; ++i) palette = palette || pgc->palette[i] != 0;
+  EXPECT_TRUE(palette);
+  ifoClose(vts);
+  DVDClose(dvd);
+
+  if (RunCommand("ffprobe -version") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  std::string out;
+  RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(v.VideoTs() + "/VTS_01_1.VOB"),
+             &out);
+  EXPECT_NE(out.find("dvd_subtitle"), std::string::npos) << out;
 }
 
 }  // namespace
