@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,7 @@ void BM_Author(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(g_dir + "author");
+    ::sync();  // no write-back of the last round runs into this one
     state.ResumeTiming();
     if (!Spawn({BRISALTO_CLI, "author", "--yes", "--vobu-pointers", "-o", out, Wave()})) {
       state.SkipWithError("brisalto author failed");
@@ -115,6 +117,7 @@ void BM_Copy(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(out);
+    ::sync();
     state.ResumeTiming();
     platform::Io io;
     platform::File in, copy;
@@ -149,6 +152,7 @@ void BM_OpenSource(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(mpg);
     fs::remove_all(dvd);
+    ::sync();
     state.ResumeTiming();
     if (!Spawn({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
                 "-i", "color=black:s=720x480:r=30000/1001", "-i", Wave(), "-shortest", "-target",
