@@ -242,7 +242,7 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
        "",
        dir / "file/out",
        {Error(Msg::OutputCannotCreate)}},
-      // Case is ignored, as the file system this mirrors does.
+      // The folders are compared ignoring case.
       {"template in the output folder",
        [with_template](BuildDriver& f) {
          fs::create_directories(f.dir / "Out");
