@@ -1,203 +1,536 @@
-// The build with a template VOB: the path checks before anything is written, the probe
-// ahead of the size estimate, the estimate from the template's byte count, and what the
-// template means for the caption files, the title-set and the video-manager files.
 #include "project/build.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
-#include "platform/endian.h"
+#include "app/schedule_load.h"
+#include "app/settings_file.h"
+#include "audio/wave.h"
 #include "support/test_support.h"
 #include "text/messages.h"
-#include "vob/template_builder.h"
-#include "vob/template_probe.h"
+#include "vob/schedule_gen.h"
 
 namespace brisalto {
 namespace {
 
+namespace fs = std::filesystem;
 using platform::Caption;
-using testing::FileExists;
-using testing::MakeWave;
-using testing::ReadBytes;
-using testing::StereoSine;
 using testing::TempDir;
-using testing::WriteBytes;
-using testing::WriteText;
 using text::Msg;
 
-// An 8 MB template of one cell: VOBUs of a NAV pack, a video pack with a sequence
-// header of `width` × `height` and eight LPCM packs.
-std::vector<uint8_t> SyntheticTemplate(int width = 720, int height = 480) {
-  vob::testing::TemplateBuilder b;
-  for (uint32_t n = 0; b.bytes.size() < vob::kTemplateProbeBytes; ++n) {
-    b.Nav(n);
-    b.Video(28, width, height);
-    for (int i = 0; i < 8; ++i) b.Lpcm();
+// Records what the build shows and lets a test look around at that moment.
+class WatchingPrompter : public platform::ScriptedPrompter {
+ public:
+  std::function<void()> on_prompt;
+  void Show(Caption caption, const std::string& text) override {
+    if (on_prompt) on_prompt();
+    ScriptedPrompter::Show(caption, text);
   }
-  b.bytes.resize(vob::kTemplateProbeBytes);
-  return b.bytes;
+  bool Ask(const std::string& text) override {
+    if (on_prompt) on_prompt();
+    return ScriptedPrompter::Ask(text);
+  }
+};
+
+// Counts the blocks of work and remembers how the window was used; with `cancel_at`
+// set it cancels at that block.
+class CountingProgress : public platform::NullProgress {
+ public:
+  explicit CountingProgress(Context& ctx) : ctx_(ctx) {}
+  void Open(const std::string&) override {
+    open = true;
+    ++opened;
+  }
+  void SetCaption(const std::string& caption) override {
+    if (caption == text::Text(Msg::ProgressBuilding)) pumps_at_caption_back.push_back(pumps);
+  }
+  void Pump() override {
+    ++pumps;
+    if (ctx_.Busy != 1) ++pumps_while_idle;
+    if (pumps == cancel_at) ctx_.CancelRequested = 1;
+  }
+  void Close() override { open = false; }
+
+  bool open = false;
+  int opened = 0;
+  long pumps = 0;
+  long pumps_while_idle = 0;
+  long cancel_at = 0;
+  // The pump count each time the caption returned from the VOBU pointer update.
+  std::vector<long> pumps_at_caption_back;
+
+ private:
+  Context& ctx_;
+};
+
+// The extension schedule, made once for the whole test program.
+const std::vector<uint8_t>& ExtensionSchedule() {
+  static const std::vector<uint8_t> bytes = vob::GenerateSchedule(vob::kExtendedSchedule);
+  return bytes;
 }
 
-class TemplateBuild : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ctx.prompter = &prompter;
-    ctx.project.ProgramFolder = dir.path();
-    ctx.authoring.SmpEnable = 1;
-    std::filesystem::create_directory(dir / "tpl");
+// A 48 kHz file whose estimate is `sectors`: the size sits mid-way in the byte range
+// that truncates to that count, so rounding inside the estimate cannot move it.
+uint64_t BytesForSectors(int64_t sectors) {
+  return static_cast<uint64_t>((static_cast<double>(sectors) + 0.5) * 2048.0 / 1.03478);
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool AnyVob(const std::string& folder) {
+  for (const std::string& n : Names(folder))
+    if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".VOB") == 0) return true;
+  return false;
+}
+
+class BuildDriver : public ::testing::Test {
+ public:  // the case tables set the fixture up through a reference
+  void SetUp() override { StartUp(false); }
+
+  // A fresh context set up as start-up does it: program folder, schedule (the extension
+  // schedule when `extended`), default settings.
+  void StartUp(bool extended) {
+    ctx = std::make_unique<Context>();
+    progress = std::make_unique<CountingProgress>(*ctx);
+    prompter = WatchingPrompter{};
+    ctx->project.ProgramFolder = program.path();
+    std::string ext = app::ScheduleFilePath(program.path());
+    if (extended) {
+      testing::WriteBytes(ext, ExtensionSchedule());
+    } else {
+      fs::remove(ext);
+    }
+    app::ChooseSchedule(*ctx);
+    ASSERT_EQ(ctx->ExeDataEnable(), extended ? 1 : 0);
+    app::SetDefaults(*ctx, home.path());
+    ctx->prompter = &prompter;
+    ctx->progress = progress.get();
   }
 
-  std::string Track(const std::string& name, double seconds = 1.0) {
-    const std::string path = dir / name;
-    WriteBytes(path, MakeWave(48000, 2, 16, StereoSine(48000, 440, seconds, 0.4)));
-    ctx.project.AddEntry({path}, false);
+  std::string Track(const std::string& name, double seconds, double freq = 440,
+                    uint32_t rate = 48000) {
+    std::string path = dir / (name + ".wav");
+    testing::WriteBytes(
+        path, testing::MakeWave(rate, 2, 16, testing::StereoSine(rate, freq, seconds, 0.3)));
     return path;
   }
 
-  // The one message the build showed; empty when it showed none or several.
-  std::string OnlyMessage(Caption caption = Caption::Error) const {
-    if (prompter.shown.size() != 1 || prompter.shown[0].caption != caption) return "";
-    return prompter.shown[0].text;
+  // A sparse 48 kHz file of `sectors` estimated sectors: a real header, then a hole.
+  // A build that gets as far as multiplexing it is cancelled at once, so a fault
+  // never writes gigabytes.
+  std::string SparseTrack(const std::string& name, int64_t sectors) {
+    progress->cancel_at = 1;
+    std::string path = dir / (name + ".wav");
+    uint64_t size = BytesForSectors(sectors);
+    EXPECT_EQ(TrackEstimateSectors(size, true, false, 0), sectors);
+    audio::WaveInfo header = audio::WaveInfo::Canonical(48000, static_cast<uint32_t>(size - 44));
+    testing::WriteBytes(path, std::vector<uint8_t>(header.bytes.begin(), header.bytes.end()));
+    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    return path;
   }
 
-  TempDir dir;
-  Context ctx;
-  platform::ScriptedPrompter prompter;
+  void AddTitle(const std::vector<std::string>& tracks) {
+    ASSERT_TRUE(ctx->project.AddEntry(tracks, true));
+  }
+
+  // Runs the build; whatever the outcome, Busy is 0 and the progress window is closed.
+  BuildOutcome Run(const std::string& output, const std::string& template_path = "") {
+    BuildOutcome o = Build(*ctx, template_path, output);
+    EXPECT_EQ(ctx->Busy, 0);
+    EXPECT_FALSE(progress->open);
+    EXPECT_EQ(progress->pumps_while_idle, 0);
+    return o;
+  }
+
+  std::vector<std::pair<Caption, std::string>> Shown() const {
+    std::vector<std::pair<Caption, std::string>> out;
+    for (const auto& s : prompter.shown) out.emplace_back(s.caption, s.text);
+    return out;
+  }
+
+  TempDir program, home, dir;
+  std::unique_ptr<Context> ctx;
+  std::unique_ptr<CountingProgress> progress;
+  WatchingPrompter prompter;
 };
 
-TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
-  const std::string tpl = dir / "tpl/VTS_01_1.VOB";
-  WriteBytes(tpl, SyntheticTemplate());
-  Track("a.wav");
-  // The same folder under other names: the build would otherwise delete the template.
-  ASSERT_EQ(::symlink((dir / "tpl").c_str(), (dir / "link").c_str()), 0);
-  struct Case {
-    const char* what;
-    std::string template_text, output_text;
-    Msg message;
-  } cases[] = {
-      // Refused before the (equally relative) output folder is looked at.
-      {"relative template", "tpl/VTS_01_1.VOB", "out", Msg::TemplateNotFullPath},
-      {"missing template", dir / "tpl/VTS_02_1.VOB", dir / "out", Msg::TemplateMissing},
-      {"output folder of the template", tpl, dir / "tpl", Msg::TemplateFolderIsOutput},
-      {"output folder spelled in other case", tpl, dir / "TPL", Msg::TemplateFolderIsOutput},
-      {"output folder with a dot", tpl, dir / "tpl/.", Msg::TemplateFolderIsOutput},
-      {"output folder through a link", tpl, dir / "link/", Msg::TemplateFolderIsOutput},
-      {"template through ..", dir / "tpl/../tpl/VTS_01_1.VOB", dir / "tpl",
-       Msg::TemplateFolderIsOutput},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    prompter.shown.clear();
-    prompter.answers = {true};  // deleting the earlier output would be accepted
-    EXPECT_EQ(Build(ctx, c.template_text, c.output_text), BuildOutcome::Stopped);
-    EXPECT_EQ(OnlyMessage(), text::Text(c.message));
-    EXPECT_TRUE(FileExists(tpl));
-    EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
-    EXPECT_EQ(ctx.Busy, 0);
-  }
-  EXPECT_FALSE(FileExists(dir / "out")) << "the relative template is refused first";
+std::pair<Caption, std::string> Error(Msg m) {
+  return {Caption::Error, std::string(text::Text(m))};
+}
+std::pair<Caption, std::string> Error(const std::string& s) { return {Caption::Error, s}; }
+std::pair<Caption, std::string> Question(Msg m) {
+  return {Caption::Confirm, std::string(text::Text(m))};
 }
 
-TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
-  // The track is no WAVE file: only the estimate would notice, after the probe.
-  const std::string bad = dir / "bad.wav";
-  WriteText(bad, "not a wave file");
-  ctx.project.AddEntry({bad}, false);
-
-  std::vector<uint8_t> short_one = SyntheticTemplate();
-  short_one.pop_back();
-  std::vector<uint8_t> not_packs = SyntheticTemplate();
-  not_packs[2048 * 5 + 3] = 0xBB;
-  std::vector<uint8_t> no_picture = SyntheticTemplate();
-  for (size_t off = 0; off < no_picture.size(); off += 2048) no_picture[off + 28 + 3] = 0;
-  vob::testing::TemplateBuilder silent;
-  while (silent.bytes.size() < vob::kTemplateProbeBytes) {
-    silent.Nav();
-    silent.Video(28);
-  }
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> bytes;
-    int probe_result;
-  } cases[] = {
-      {"one byte short of 8 MB", short_one, vob::kProbeTooShort},
-      {"not a pack stream", not_packs, vob::kProbeBadFormat},
-      {"no sequence header", no_picture, vob::kProbeNoPictureSize},
-      {"no LPCM", silent.bytes, vob::kProbeNoLpcm},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string tpl = dir / "tpl/VTS_01_1.VOB";
-    WriteBytes(tpl, c.bytes);
-    prompter.shown.clear();
-    EXPECT_EQ(Build(ctx, tpl, dir / "out"), BuildOutcome::Failed);
-    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result));
-    EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
-  }
-  // A template that cannot be opened at all.
-  ::unlink((dir / "tpl/VTS_01_1.VOB").c_str());
-  std::filesystem::create_directory(dir / "tpl/VTS_01_1.VOB");
-  prompter.shown.clear();
-  EXPECT_EQ(Build(ctx, dir / "tpl/VTS_01_1.VOB", dir / "out"), BuildOutcome::Failed);
-  EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(vob::kProbeCannotOpen));
-}
-
-TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
-  const std::string tpl = dir / "tpl/VTS_01_1.VOB";
-  WriteBytes(tpl, SyntheticTemplate(352, 240));
-  const std::string track = Track("a.wav", 1.5);
-  // A caption file with an error: with a template it is never read.
-  WriteText(dir / "a.atr", "@START\n@WAIT 3\n");
-  ASSERT_EQ(ctx.authoring.CaptionMode, 1);
-
-  ASSERT_EQ(Build(ctx, tpl, dir / "out"), BuildOutcome::Done) << prompter.shown.at(0).text;
-  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
-
-  // 4096 packs of which eight in ten carry 2008 sample bytes.
-  const int64_t b = ctx.template_info.ByteCount;
-  EXPECT_EQ(b, 3276 * 2008);
-  const double size = static_cast<double>(std::filesystem::file_size(track));
-  EXPECT_EQ(ctx.EstimatedSectors, static_cast<int64_t>(size * 8388608.0 / b / 2048.0));
-
-  const std::vector<uint8_t> vts = ReadBytes(dir / "out/VTS_01_0.IFO");
-  ASSERT_GE(vts.size(), 2048u);
-  EXPECT_EQ(vts[0x201], 0x18) << "352 × 240";
-  EXPECT_EQ(GetBe16(vts.data(), 0x254), 0) << "no subpicture stream";
-  // The video manager counts the subtitles as not in use: first play only jumps.
-  const std::vector<uint8_t> vmg = ReadBytes(dir / "out/VIDEO_TS.IFO");
-  ASSERT_GE(vmg.size(), 2048u);
-  EXPECT_EQ(GetBe16(vmg.data(), 0x400 + 0xEC), 1);
-  EXPECT_EQ(GetBe32(vmg.data(), 0x080), 0x04FBu);
-  EXPECT_EQ(ctx.titles.DC_ChapterNum[0], 1);
-}
-
-TEST(TrackEstimate, FactorsFollowTheTemplateByteCount) {
-  const int64_t b = 1000000;
+TEST(TrackEstimate, FactorsForRateAndTemplate) {
   struct Case {
     uint64_t size;
-    bool is_48k, with_template;
-    int64_t b;
-    double factor;
-  } cases[] = {
-      {10000000, true, false, 0, 1.03478},
-      {10000000, false, false, 0, 1.12629},
-      {10000000, true, true, b, 8388608.0 / b},
-      {10000000, false, true, b, 8388608.0 / b * 1.08843537414966},
-      {10000000, true, true, 0, 1.03478},
-      {10000000, false, true, 0, 1.12629},
-      // Only the low 32 bits of the size count.
-      {(uint64_t{1} << 32) + 10000000, true, true, b, 8388608.0 / b},
+    bool is_48k, template_used;
+    int64_t b, sectors;
+  };
+  const Case cases[] = {
+      {1000000, true, false, 0, 505},         // × 1.03478
+      {1000000, false, false, 0, 549},        // × 1.12629
+      {1000000, true, true, 4194304, 976},    // × 8388608 / b
+      {1000000, false, true, 4194304, 1062},  // × 8388608 / b × 48000 / 44100
+      {1000000, true, true, 0, 505},          // a template without audio counts as none
+      {(uint64_t{1} << 32) + 1000000, true, false, 0, 505},  // low 32 bits of the size
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TrackEstimateSectors(c.size, c.is_48k, c.template_used, c.b), c.sectors) << c.size;
+}
+
+// Each refusal before the progress window: the first check that fails gives its message
+// (or, for a declined deletion, none), nothing is written and no window opens.
+TEST_F(BuildDriver, EarlyStopsInOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(BuildDriver&)> setup;
+    std::string template_path, output;
+    std::vector<std::pair<Caption, std::string>> shown;
+  };
+  const std::string out = dir / "out";
+  const std::string a = dir / "a.wav";
+  auto one_track = [a](BuildDriver& f) { f.AddTitle({a}); };
+  auto with_template = [a](BuildDriver& f) {
+    f.ctx->authoring.SmpEnable = 1;
+    f.AddTitle({a});
+  };
+  const std::vector<Case> cases = {
+      // The template path is judged before the titles and before the output folder.
+      {"relative template",
+       [](BuildDriver& f) { f.ctx->authoring.SmpEnable = 1; },
+       "SAMPLE/VTS_01_1.VOB",
+       "relative/out",
+       {Error(Msg::TemplateNotFullPath)}},
+      {"missing template", with_template, dir / "none.vob", out, {Error(Msg::TemplateMissing)}},
+      {"100 titles",
+       [a](BuildDriver& f) {
+         for (int i = 0; i < 100; ++i) f.AddTitle({a});
+       },
+       "",
+       "relative/out",
+       {Error(Msg::TooManyTitles)}},
+      {"128 tracks in one title",
+       [a](BuildDriver& f) {
+         f.AddTitle(std::vector<std::string>(100, a));
+         ASSERT_TRUE(f.ctx->project.AddEntry(std::vector<std::string>(28, a), false));
+       },
+       "",
+       out,
+       {Error(Msg::TooManyTracks)}},
+      {"no tracks", [](BuildDriver&) {}, "", "relative/out", {Error(Msg::NoWaveFiles)}},
+      {"relative output folder", one_track, "", "VIDEO_TS", {Error(Msg::OutputNotFullPath)}},
+      {"output folder below a file",
+       [a](BuildDriver& f) {
+         testing::WriteText(f.dir / "file", "x");
+         f.AddTitle({a});
+       },
+       "",
+       dir / "file/out",
+       {Error(Msg::OutputCannotCreate)}},
+      // The folders are compared ignoring case.
+      {"template in the output folder",
+       [with_template](BuildDriver& f) {
+         fs::create_directories(f.dir / "Out");
+         testing::WriteText(f.dir / "Out/t.vob", "x");
+         with_template(f);
+       },
+       dir / "Out/t.vob",
+       dir / "OUT",
+       {Error(Msg::TemplateFolderIsOutput)}},
+      {"old output kept",
+       [out, one_track](BuildDriver& f) {
+         fs::create_directories(out);
+         testing::WriteText(out + "/old.vob", "x");
+         f.prompter.answers = {false};
+         one_track(f);
+       },
+       "",
+       out,
+       {Question(Msg::DeleteOldOutputQuestion)}},
+      {"folder named like old output",
+       [out, one_track](BuildDriver& f) {
+         fs::create_directories(out + "/X.IFO");
+         f.prompter.answers = {true};
+         one_track(f);
+       },
+       "",
+       out,
+       {Question(Msg::DeleteOldOutputQuestion),
+        Error(text::Fill(text::Text(Msg::EntryIsFolder), {out + "/X.IFO"}))}},
   };
   for (const Case& c : cases) {
-    const double expected = std::trunc(10000000.0 * c.factor / 2048.0);
-    EXPECT_EQ(TrackEstimateSectors(c.size, c.is_48k, c.with_template, c.b),
-              static_cast<int64_t>(expected))
-        << c.size << " " << c.is_48k << " " << c.with_template << " " << c.b;
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::remove_all(dir / "OUT");
+    StartUp(false);
+    c.setup(*this);
+    EXPECT_EQ(Run(c.output, c.template_path), BuildOutcome::Stopped);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(progress->opened, 0);
+    for (const std::string& name : Names(out)) EXPECT_NE(name.rfind("VTS_", 0), 0u) << name;
   }
+}
+
+TEST_F(BuildDriver, ARelativeTemplateIsRefusedBeforeTheOutputFolderIsMade) {
+  ctx->authoring.SmpEnable = 1;
+  AddTitle({Track("a", 0.5)});
+  EXPECT_EQ(Run(dir / "new/out", "t.vob"), BuildOutcome::Stopped);
+  EXPECT_EQ(Shown(), (std::vector{Error(Msg::TemplateNotFullPath)}));
+  EXPECT_FALSE(fs::exists(dir / "new"));
+}
+
+TEST_F(BuildDriver, NothingHappensWhileBusy) {
+  AddTitle({Track("a", 0.5)});
+  ctx->Busy = 1;
+  EXPECT_EQ(Build(*ctx, "", dir / "out"), BuildOutcome::Ignored);
+  EXPECT_TRUE(prompter.shown.empty());
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST_F(BuildDriver, UnusableTrackFailsTheEstimate) {
+  AddTitle({Track("a", 0.5), dir / "missing.wav"});
+  EXPECT_EQ(Run(dir / "out"), BuildOutcome::Failed);
+  EXPECT_EQ(
+      Shown(),
+      (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable), {dir / "missing.wav"}))}));
+  EXPECT_EQ(progress->opened, 1);
+  EXPECT_TRUE(Names(dir / "out").empty());
+}
+
+// The 9 GB limit of one title: sparse tracks whose estimates add up to exactly the limit
+// or one sector more. A title at the limit is over a single layer, so the question
+// follows; answered No, nothing is written.
+TEST_F(BuildDriver, NineGigabyteLimitOfOneTitle) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int64_t>> titles;  // estimated sectors of each track
+    std::vector<std::pair<Caption, std::string>> shown;
+    BuildOutcome outcome;
+  };
+  const std::vector<int64_t> at = {1000000, 1000000, 1000000, 1000000, 666154};
+  const std::vector<int64_t> over = {1000000, 1000000, 1000000, 1000000, 666155};
+  const std::vector<Case> cases = {
+      {"exactly at the limit", {at}, {Question(Msg::SingleLayerQuestion)}, BuildOutcome::Stopped},
+      {"one sector over", {over}, {Error(Msg::TitleOver9Gb)}, BuildOutcome::Failed},
+      {"the limit is per title",
+       {at, at},
+       {Question(Msg::SingleLayerQuestion)},
+       BuildOutcome::Stopped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartUp(true);
+    int64_t total = 0;
+    int n = 0;
+    for (const auto& title : c.titles) {
+      std::vector<std::string> tracks;
+      for (int64_t s : title) {
+        tracks.push_back(SparseTrack("t" + std::to_string(++n), s));
+        total += s;
+      }
+      AddTitle(tracks);
+    }
+    std::string out = dir / (std::string("out") + std::to_string(&c - cases.data()));
+    EXPECT_EQ(Run(out), c.outcome);
+    EXPECT_EQ(Shown(), c.shown);
+    if (c.outcome == BuildOutcome::Stopped) {
+      EXPECT_EQ(ctx->EstimatedSectors, total);
+    }
+    EXPECT_TRUE(Names(out).empty());
+  }
+}
+
+// The single-layer question: an estimate of exactly 2,254,438 sectors asks nothing,
+// one more asks. A bad caption file in the last track stops a build that goes on
+// before it writes anything.
+TEST_F(BuildDriver, SingleLayerQuestion) {
+  struct Case {
+    const char* name;
+    int64_t last;  // estimated sectors of the third track
+    std::deque<bool> answers;
+    bool ask, go_on;
+  };
+  const Case cases[] = {
+      {"exactly a single layer", 254438, {}, false, true},
+      {"one over, declined", 254439, {false}, true, false},
+      {"one over, accepted", 254439, {true}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartUp(true);
+    std::string last = SparseTrack("c", c.last);
+    testing::WriteText(dir / "c.atr", "@START\n@TIME 1\n@POS 800,2\n");
+    AddTitle({SparseTrack("a", 1000000), SparseTrack("b", 1000000), last});
+    prompter.answers = c.answers;
+    std::vector<int> busy_at_prompt;
+    prompter.on_prompt = [&] { busy_at_prompt.push_back(ctx->Busy); };
+    std::string out = dir / (std::string("out") + std::to_string(&c - cases));
+
+    std::vector<std::pair<Caption, std::string>> want;
+    if (c.ask) want.push_back(Question(Msg::SingleLayerQuestion));
+    if (c.go_on)
+      want.push_back(Error("字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"" +
+                           dir / "c.atr" +
+                           "\"\n\n行番号＝3：\n\"@POS "
+                           "800,2\"\n位置情報（Ｘ）が正しくありません（有効値＝0～719）."));
+    EXPECT_EQ(Run(out), c.go_on ? BuildOutcome::Failed : BuildOutcome::Stopped);
+    EXPECT_EQ(Shown(), want);
+    EXPECT_EQ(ctx->EstimatedSectors, 2000000 + c.last);
+    EXPECT_EQ(busy_at_prompt, std::vector<int>(want.size(), 0));
+    EXPECT_TRUE(Names(out).empty());
+  }
+}
+
+TEST_F(BuildDriver, CaptionErrorInTheLastTrackComesBeforeAnyVob) {
+  std::string a = Track("a", 0.5), b = Track("b", 0.5), c = Track("c", 0.5);
+  testing::WriteText(dir / "a.atr", "@START\n@TIME 0.1\nA\n");
+  testing::WriteText(dir / "c.atr", "@START\n@TIME 1\n@POS 800,2\n");
+  AddTitle({a});
+  AddTitle({b, c});
+  const std::string out = dir / "out";
+  bool vob_at_message = true;
+  prompter.on_prompt = [&] { vob_at_message = AnyVob(out); };
+  EXPECT_EQ(Run(out), BuildOutcome::Failed);
+  EXPECT_EQ(Shown(),
+            (std::vector{Error("字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"" +
+                               dir / "c.atr" +
+                               "\"\n\n行番号＝3：\n\"@POS 800,2\"\n"
+                               "位置情報（Ｘ）が正しくありません（有効値＝0～719）.")}));
+  EXPECT_FALSE(vob_at_message);
+  EXPECT_TRUE(Names(out).empty());
+}
+
+TEST_F(BuildDriver, TwoTitlesAndTheDiagnosticsDump) {
+  testing::WriteText(program / "BRISALTO.OBJ", "");
+  AddTitle({Track("a", 1.0), Track("b", 0.7, 550, 44100)});
+  AddTitle({Track("c", 0.6, 660)});
+  const std::string out = dir / "out";
+  bool dump_at_message = true;
+  prompter.on_prompt = [&] { dump_at_message = testing::FileExists(program / "DEBUG.TXT"); };
+  EXPECT_EQ(Run(out + "/"), BuildOutcome::Done);
+  EXPECT_EQ(Shown(),
+            (std::vector<std::pair<Caption, std::string>>{{Caption::Info, "正常終了しました."}}));
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP",
+                                                  "VTS_01_0.IFO", "VTS_01_1.VOB", "VTS_02_0.BUP",
+                                                  "VTS_02_0.IFO", "VTS_02_1.VOB"}));
+  EXPECT_EQ(ctx->titles.DC_ChapterNum[0], 2);
+  EXPECT_EQ(ctx->titles.DC_ChapterNum[1], 1);
+  EXPECT_EQ(ctx->project.OutputFolder, out + "/");
+  // The report is written after the final message was dismissed.
+  EXPECT_FALSE(dump_at_message);
+  EXPECT_TRUE(testing::FileExists(program / "DEBUG.TXT"));
+  EXPECT_FALSE(testing::FileExists(program / "TMP1.WAV"));  // the 44.1 kHz track's copy
+}
+
+// Any open, read, write or seek of the build that fails ends it with an error message,
+// never with the success message.
+TEST_F(BuildDriver, NoFailingFileCallEndsInSuccess) {
+  ctx->authoring.CaptionMode = 0;  // no caption file is looked for
+  const std::string a = Track("a", 0.8), b = Track("b", 0.6, 550, 44100);
+  AddTitle({a});
+  AddTitle({b});
+  const platform::Io before = ctx->io;  // start-up's own calls are not the build's
+  ASSERT_EQ(Run(dir / "ref"), BuildOutcome::Done);
+  const platform::Io after = ctx->io;
+  for (platform::IoOp op :
+       {platform::IoOp::Open, platform::IoOp::Read, platform::IoOp::Write, platform::IoOp::Seek}) {
+    const long count = after.Calls(op) - before.Calls(op);
+    EXPECT_GT(count, 0);
+    for (long k = 1; k <= count; ++k) {
+      SCOPED_TRACE(::testing::Message() << "call " << k << " of op " << static_cast<int>(op));
+      StartUp(false);
+      ctx->authoring.CaptionMode = 0;
+      AddTitle({a});
+      AddTitle({b});
+      ctx->io.InjectFault(op, k);
+      prompter.answers = {true};  // delete what the last attempt left
+      EXPECT_EQ(Run(dir / "out"), BuildOutcome::Failed);
+      ASSERT_FALSE(prompter.shown.empty());
+      EXPECT_EQ(prompter.shown.back().caption, Caption::Error) << prompter.shown.back().text;
+    }
+  }
+}
+
+// A title whose last pack fills its VOB file to the limit: the next file, opened by the
+// split, stays empty and is removed; the volume equals one made with room to spare.
+TEST_F(BuildDriver, SplitAtTheEndOfTheTitleLeavesNoEmptyFile) {
+  const std::string track = Track("a", 2.0);
+  auto build = [&](const std::string& out, int max_sectors) {
+    StartUp(false);
+    AddTitle({track});
+    ctx->cursor.MaxVobFileSectors = max_sectors;
+    EXPECT_EQ(Run(out), BuildOutcome::Done);
+  };
+  build(dir / "free", kMaxVobFileSectors);
+  const auto whole = testing::ReadBytes(dir / "free/VTS_01_1.VOB");
+  ASSERT_EQ(whole.size() % 2048, 0u);
+  const int sectors = static_cast<int>(whole.size() / 2048);
+
+  build(dir / "exact", sectors);
+  EXPECT_EQ(Names(dir / "exact"), Names(dir / "free"));
+  for (const std::string& name : Names(dir / "free"))
+    EXPECT_EQ(testing::ReadBytes(dir / ("exact/" + name)),
+              testing::ReadBytes(dir / ("free/" + name)))
+        << name;
+
+  // One sector less: the last pack goes into VTS_01_2.VOB.
+  build(dir / "short", sectors - 1);
+  auto first = testing::ReadBytes(dir / "short/VTS_01_1.VOB");
+  auto second = testing::ReadBytes(dir / "short/VTS_01_2.VOB");
+  EXPECT_EQ(first.size(), whole.size() - 2048);
+  first.insert(first.end(), second.begin(), second.end());
+  EXPECT_EQ(first, whole);
+}
+
+// Cancelled while title 2 is multiplexed: title 1 is complete, title 2's VOB holds what
+// was written up to then, and no video manager exists.
+TEST_F(BuildDriver, CancelDuringTheSecondTitle) {
+  const std::string a = Track("a", 3.0), b = Track("b", 12.0, 550);
+  AddTitle({a});
+  AddTitle({b});
+  ASSERT_EQ(Run(dir / "full"), BuildOutcome::Done);
+  ASSERT_FALSE(progress->pumps_at_caption_back.empty());
+  const long title1_pumps = progress->pumps_at_caption_back[0];
+
+  StartUp(false);
+  AddTitle({a});
+  AddTitle({b});
+  // The second block of title 2: its first block is written by then.
+  platform::CancelAfterPumps cancel(ctx->CancelRequested, title1_pumps + 2);
+  ctx->progress = &cancel;
+  int busy_at_message = -1;
+  prompter.on_prompt = [&] { busy_at_message = ctx->Busy; };
+  const std::string out = dir / "out";
+  EXPECT_EQ(Build(*ctx, "", out), BuildOutcome::Cancelled);
+  EXPECT_EQ(ctx->Busy, 0);
+  EXPECT_EQ(busy_at_message, 0);
+  EXPECT_EQ(Shown(), (std::vector{Error("DVD-Video Volumeの作成を中止しました.")}));
+
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"VTS_01_0.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB",
+                                                  "VTS_02_1.VOB"}));
+  for (const char* name : {"VTS_01_0.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB"})
+    EXPECT_EQ(testing::ReadBytes(out + "/" + name),
+              testing::ReadBytes(dir / ("full/" + std::string(name))))
+        << name;
+  uint64_t partial = fs::file_size(out + "/VTS_02_1.VOB");
+  EXPECT_GT(partial, 0u);
+  EXPECT_EQ(partial % 2048, 0u);
+  EXPECT_LT(partial, fs::file_size(dir / "full/VTS_02_1.VOB"));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// The build with a template VOB: the path checks before anything is written, the probe
+// ahead of the size estimate, the estimate from the template's byte count, and what the
+// template means for the caption files, the title-set and the video-manager files.
+#include "project/build.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/endian.h"
+#include "support/test_support.h"
+#include "text/messages.h"
+#include "vob/template_builder.h"
+#include "vob/template_probe.h"
+
+namespace brisalto {
+namespace {
+
+using platform::Caption;
+using testing::FileExists;
+using testing::MakeWave;
+using testing::ReadBytes;
+using testing::StereoSine;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::WriteText;
+using text::Msg;
+
+// An 8 MB template of one cell: VOBUs of a NAV pack, a video pack with a sequence
+// header of `width` × `height` and eight LPCM packs.
+std::vector<uint8_t> SyntheticTemplate(int width = 720, int height = 480) {
+  vob::testing::TemplateBuilder b;
+  for (uint32_t n = 0; b.bytes.size() < vob::kTemplateProbeBytes; ++n) {
+    b.Nav(n);
+    b.Video(28, width, height);
+    for (int i = 0; i < 8; ++i) b.Lpcm();
+  }
+  b.bytes.resize(vob::kTemplateProbeBytes);
+  return b.bytes;
+}
+
+class TemplateBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.prompter = &prompter;
+    ctx.project.ProgramFolder = dir.path();
+    ctx.authoring.SmpEnable = 1;
+    std::filesystem::create_directory(dir / "tpl");
+  }
+
+  std::string Track(const std::string& name, double seconds = 1.0) {
+    const std::string path = dir / name;
+    WriteBytes(path, MakeWave(48000, 2, 16, StereoSine(48000, 440, seconds, 0.4)));
+    ctx.project.AddEntry({path}, false);
+    return path;
+  }
+
+  // The one message the build showed; empty when it showed none or several.
+  std::string OnlyMessage(Caption caption = Caption::Error) const {
+    if (prompter.shown.size() != 1 || prompter.shown[0].caption != caption) return "";
+    return prompter.shown[0].text;
+  }
+
+  TempDir dir;
+  Context ctx;
+  platform::ScriptedPrompter prompter;
+};
+
+TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
+  const std::string tpl = dir / "tpl/VTS_01_1.VOB";
+  WriteBytes(tpl, SyntheticTemplate());
+  Track("a.wav");
+  // The same folder under other names: the build would otherwise delete the template.
+  ASSERT_EQ(::symlink((dir / "tpl").c_str(), (dir / "link").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string template_text, output_text;
+    Msg message;
+  } cases[] = {
+      // Refused before the (equally relative) output folder is looked at.
+      {"relative template", "tpl/VTS_01_1.VOB", "out", Msg::TemplateNotFullPath},
+      {"missing template", dir / "tpl/VTS_02_1.VOB", dir / "out", Msg::TemplateMissing},
+      {"output folder of the template", tpl, dir / "tpl", Msg::TemplateFolderIsOutput},
+      {"output folder spelled in other case", tpl, dir / "TPL", Msg::TemplateFolderIsOutput},
+      {"output folder with a dot", tpl, dir / "tpl/.", Msg::TemplateFolderIsOutput},
+      {"output folder through a link", tpl, dir / "link/", Msg::TemplateFolderIsOutput},
+      {"template through ..", dir / "tpl/../tpl/VTS_01_1.VOB", dir / "tpl",
+       Msg::TemplateFolderIsOutput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompter.shown.clear();
+    prompter.answers = {true};  // deleting the earlier output would be accepted
+    EXPECT_EQ(Build(ctx, c.template_text, c.output_text), BuildOutcome::Stopped);
+    EXPECT_EQ(OnlyMessage(), text::Text(c.message));
+    EXPECT_TRUE(FileExists(tpl));
+    EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
+    EXPECT_EQ(ctx.Busy, 0);
+  }
+  EXPECT_FALSE(FileExists(dir / "out")) << "the relative template is refused first";
+}
+
+TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
+  // The track is no WAVE file: only the estimate would notice, after the probe.
+  const std::string bad = dir / "bad.wav";
+  WriteText(bad, "not a wave file");
+  ctx.project.AddEntry({bad}, false);
+
+  std::vector<uint8_t> short_one = SyntheticTemplate();
+  short_one.pop_back();
+  std::vector<uint8_t> not_packs = SyntheticTemplate();
+  not_packs[2048 * 5 + 3] = 0xBB;
+  std::vector<uint8_t> no_picture = SyntheticTemplate();
+  for (size_t off = 0; off < no_picture.size(); off += 2048) no_picture[off + 28 + 3] = 0;
+  vob::testing::TemplateBuilder silent;
+  while (silent.bytes.size() < vob::kTemplateProbeBytes) {
+    silent.Nav();
+    silent.Video(28);
+  }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int probe_result;
+  } cases[] = {
+      {"one byte short of 8 MB", short_one, vob::kProbeTooShort},
+      {"not a pack stream", not_packs, vob::kProbeBadFormat},
+      {"no sequence header", no_picture, vob::kProbeNoPictureSize},
+      {"no LPCM", silent.bytes, vob::kProbeNoLpcm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tpl = dir / "tpl/VTS_01_1.VOB";
+    WriteBytes(tpl, c.bytes);
+    prompter.shown.clear();
+    EXPECT_EQ(Build(ctx, tpl, dir / "out"), BuildOutcome::Failed);
+    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result));
+    EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
+  }
+  // A template that cannot be opened at all.
+  ::unlink((dir / "tpl/VTS_01_1.VOB").c_str());
+  std::filesystem::create_directory(dir / "tpl/VTS_01_1.VOB");
+  prompter.shown.clear();
+  EXPECT_EQ(Build(ctx, dir / "tpl/VTS_01_1.VOB", dir / "out"), BuildOutcome::Failed);
+  EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(vob::kProbeCannotOpen));
+}
+
+TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
+  const std::string tpl = dir / "tpl/VTS_01_1.VOB";
+  WriteBytes(tpl, SyntheticTemplate(352, 240));
+  const std::string track = Track("a.wav", 1.5);
+  // A caption file with an error: with a template it is never read.
+  WriteText(dir / "a.atr", "@START\n@WAIT 3\n");
+  ASSERT_EQ(ctx.authoring.CaptionMode, 1);
+
+  ASSERT_EQ(Build(ctx, tpl, dir / "out"), BuildOutcome::Done) << prompter.shown.at(0).text;
+  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
+
+  // 4096 packs of which eight in ten carry 2008 sample bytes.
+  const int64_t b = ctx.template_info.ByteCount;
+  EXPECT_EQ(b, 3276 * 2008);
+  const double size = static_cast<double>(std::filesystem::file_size(track));
+  EXPECT_EQ(ctx.EstimatedSectors, static_cast<int64_t>(size * 8388608.0 / b / 2048.0));
+
+  const std::vector<uint8_t> vts = ReadBytes(dir / "out/VTS_01_0.IFO");
+  ASSERT_GE(vts.size(), 2048u);
+  EXPECT_EQ(vts[0x201], 0x18) << "352 × 240";
+  EXPECT_EQ(GetBe16(vts.data(), 0x254), 0) << "no subpicture stream";
+  // The video manager counts the subtitles as not in use: first play only jumps.
+  const std::vector<uint8_t> vmg = ReadBytes(dir / "out/VIDEO_TS.IFO");
+  ASSERT_GE(vmg.size(), 2048u);
+  EXPECT_EQ(GetBe16(vmg.data(), 0x400 + 0xEC), 1);
+  EXPECT_EQ(GetBe32(vmg.data(), 0x080), 0x04FBu);
+  EXPECT_EQ(ctx.titles.DC_ChapterNum[0], 1);
+}
+
+TEST(TrackEstimate, FactorsFollowTheTemplateByteCount) {
+  const int64_t b = 1000000;
+  struct Case {
+    uint64_t size;
+    bool is_48k, with_template;
+    int64_t b;
+    double factor;
+  } cases[] = {
+      {10000000, true, false, 0, 1.03478},
+      {10000000, false, false, 0, 1.12629},
+      {10000000, true, true, b, 8388608.0 / b},
+      {10000000, false, true, b, 8388608.0 / b * 1.08843537414966},
+      {10000000, true, true, 0, 1.03478},
+      {10000000, false, true, 0, 1.12629},
+      // Only the low 32 bits of the size count.
+      {(uint64_t{1} << 32) + 10000000, true, true, b, 8388608.0 / b},
+  };
+  for (const Case& c : cases) {
+    const double expected = std::trunc(10000000.0 * c.factor / 2048.0);
+    EXPECT_EQ(TrackEstimateSectors(c.size, c.is_48k, c.with_template, c.b),
+              static_cast<int64_t>(expected))
+        << c.size << " " << c.is_48k << " " << c.with_template << " " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace brisalto
