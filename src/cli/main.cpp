@@ -9,6 +9,8 @@ namespace brisalto::cli {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
+      {"probe", "probe WAVE...                           WAVE check result and header of each file",
+       RunProbe},
       {"schedule", "schedule -o FILE [--extended]           write the built-in or the 10,830-second schedule",
        RunSchedule},
       {"settings", "settings [--reset]                      show (or reset) the stored settings",

@@ -1,0 +1,74 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "audio/wave.h"
+#include "cli/cli.h"
+#include "text/messages.h"
+
+namespace brisalto::cli {
+
+namespace {
+
+// The message text indented under its label, one line per line of the text.
+void PrintMessage(const std::string& text) {
+  std::printf("  message   ");
+  for (char c : text) {
+    std::putchar(c);
+    if (c == '\n') std::printf("            ");
+  }
+  std::putchar('\n');
+}
+
+std::string FullPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+}  // namespace
+
+int RunProbe(Env& env) {
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (const std::string& a : env.args) {
+    if (!options_done && a == "--") {
+      options_done = true;
+    } else if (!options_done && a.size() > 1 && a[0] == '-') {
+      return UsageError("probe: unknown option '" + a + "'");
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) return UsageError("probe: no WAVE file given");
+
+  Context& ctx = env.ctx;
+  bool all_accepted = true;
+  for (const std::string& path : files) {
+    platform::File stream;
+    audio::WaveInfo info;
+    int code = audio::OpenWave(ctx.io, ctx.ExeDataEnable(), path, stream, info);
+    stream.Close();
+    bool accepted = code == audio::kWave441 || code == audio::kWave48;
+    all_accepted = all_accepted && accepted;
+
+    std::printf("%s\n  code      %d\n", path.c_str(), code);
+    if (!accepted) {
+      PrintMessage(text::WaveAddMessage(code, ctx.ExeDataEnable(), FullPath(path)));
+      // A refused format still shows what the file declares.
+      if (code == audio::kWaveBadFormat || code == audio::kWaveTooLarge)
+        std::printf("  format    tag %u, %u Hz, %u channels, %u bits\n", info.FormatTag(),
+                    info.SampleRate(), info.Channels(), info.BitsPerSample());
+      continue;
+    }
+    uint32_t rate = info.SampleRate();
+    // Every consumer reads the data as 16-bit stereo frames.
+    double seconds = static_cast<double>(info.DataSize()) / (4.0 * rate);
+    std::printf(
+        "  rate      %u\n  channels  %u\n  bits      %u\n  DataSize  %u\n  duration  %.3f s\n",
+        rate, info.Channels(), info.BitsPerSample(), info.DataSize(), seconds);
+  }
+  return all_accepted ? kExitDone : kExitFailed;
+}
+
+}  // namespace brisalto::cli

@@ -1,0 +1,277 @@
+#include "audio/wave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace brisalto::audio {
+namespace {
+
+using testing::MakeWave;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A WAVE file laid out field by field, so that each case can bend one of them.
+struct WaveSpec {
+  std::string riff = "RIFF";
+  std::string form = "WAVEfmt ";
+  uint32_t fmt_size = 16;  // as declared; the bytes written are 16 + fmt_extra
+  uint16_t tag = 1;
+  uint16_t channels = 2;
+  uint32_t rate = 48000;
+  uint16_t bits = 16;
+  std::vector<uint8_t> fmt_extra;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks;  // before "data"
+  bool has_data = true;
+  std::vector<uint8_t> data = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<uint8_t> trailer;  // after the data
+};
+
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void PutId(std::vector<uint8_t>& v, const std::string& id) {
+  v.insert(v.end(), id.begin(), id.end());
+}
+
+std::vector<uint8_t> Build(const WaveSpec& s) {
+  std::vector<uint8_t> v;
+  PutId(v, s.riff);
+  Put32(v, 1000);
+  PutId(v, s.form);
+  Put32(v, s.fmt_size);
+  Put16(v, s.tag);
+  Put16(v, s.channels);
+  Put32(v, s.rate);
+  Put32(v, s.rate * s.channels * s.bits / 8);
+  Put16(v, s.channels * s.bits / 8);
+  Put16(v, s.bits);
+  v.insert(v.end(), s.fmt_extra.begin(), s.fmt_extra.end());
+  for (const auto& [id, body] : s.chunks) {
+    PutId(v, id);
+    Put32(v, static_cast<uint32_t>(body.size()));
+    v.insert(v.end(), body.begin(), body.end());
+  }
+  if (s.has_data) {
+    PutId(v, "data");
+    Put32(v, static_cast<uint32_t>(s.data.size()));
+    v.insert(v.end(), s.data.begin(), s.data.end());
+  }
+  v.insert(v.end(), s.trailer.begin(), s.trailer.end());
+  return v;
+}
+
+constexpr uint64_t k48Ext = 2079360000, k441Ext = 1910412000;
+constexpr uint64_t k48Std = 236160000, k441Std = 216972000;
+
+struct ProbeCase {
+  const char* name;
+  std::function<void(WaveSpec&)> edit;
+  int exe_data_enable;
+  uint64_t file_size;  // 0: as built; otherwise the file is extended (sparse) to this size
+  int code;
+};
+
+TEST(OpenWave, ProbeCases) {
+  auto none = [](WaveSpec&) {};
+  auto at441 = [](WaveSpec& s) { s.rate = 44100; };
+  auto list = [](WaveSpec& s) { s.chunks = {{"LIST", std::vector<uint8_t>(26, 'x')}}; };
+  const ProbeCase cases[] = {
+      {"48 kHz", none, 0, 0, kWave48},
+      {"44.1 kHz", at441, 0, 0, kWave441},
+      // The limits: the limit itself passes, one byte more does not.
+      {"48k ext at limit", none, 1, k48Ext, kWave48},
+      {"48k ext over", none, 1, k48Ext + 1, kWaveTooLarge},
+      {"44.1k ext at limit", at441, 1, k441Ext, kWave441},
+      {"44.1k ext over", at441, 1, k441Ext + 1, kWaveTooLarge},
+      {"48k std at limit", none, 0, k48Std, kWave48},
+      {"48k std over", none, 0, k48Std + 1, kWaveTooLarge},
+      {"44.1k std at limit", at441, 0, k441Std, kWave441},
+      {"44.1k std over", at441, 0, k441Std + 1, kWaveTooLarge},
+      // A size whose low 32 bits are small is still far too large.
+      {"4 GiB and a little", none, 1, (uint64_t{1} << 32) + 100, kWaveTooLarge},
+      // Order of the checks: size before the chunk walk, format before size.
+      {"too large with LIST", list, 0, k48Std + 1, kWaveTooLarge},
+      {"too large mono", [](WaveSpec& s) { s.channels = 1; }, 0, k48Std + 1, kWaveBadFormat},
+      // The format chunk's tail.
+      {"fmt 18",
+       [](WaveSpec& s) {
+         s.fmt_size = 18;
+         s.fmt_extra = {0, 0};
+       },
+       0, 0, kWave48},
+      {"fmt 272 (256 extra)",
+       [](WaveSpec& s) {
+         s.fmt_size = 272;
+         s.fmt_extra.assign(256, 0xAA);
+       },
+       0, 0, kWave48},
+      {"fmt 273",
+       [](WaveSpec& s) {
+         s.fmt_size = 273;
+         s.fmt_extra.assign(257, 0);
+       },
+       0, 0, kWaveBadFormat},
+      {"fmt tail cut short",
+       [](WaveSpec& s) {
+         s.fmt_size = 100;
+         s.fmt_extra.assign(20, 0);
+         s.has_data = false;
+         s.data.clear();
+       },
+       0, 0, kWaveBadFormat},
+      // A declared size below 16 (and one that is negative as a signed number) skips
+      // nothing: the next chunk header is read at offset 36.
+      {"fmt 14", [](WaveSpec& s) { s.fmt_size = 14; }, 0, 0, kWave48},
+      {"fmt 0xFFFFFFF0", [](WaveSpec& s) { s.fmt_size = 0xFFFFFFF0; }, 0, 0, kWave48},
+      // Chunks between the format chunk and the data.
+      {"fact 4",
+       [](WaveSpec& s) {
+         s.chunks = {{"fact", {1, 0, 0, 0}}};
+       },
+       0, 0, kWave48},
+      {"fact 256",
+       [](WaveSpec& s) {
+         s.chunks = {{"fact", std::vector<uint8_t>(256, 7)}};
+       },
+       0, 0, kWave48},
+      {"fact 257",
+       [](WaveSpec& s) {
+         s.chunks = {{"fact", std::vector<uint8_t>(257, 7)}};
+       },
+       0, 0, kWaveBadFormat},
+      {"fact twice",
+       [](WaveSpec& s) {
+         s.chunks = {{"fact", {1, 0, 0, 0}}, {"fact", {1, 0, 0, 0}}};
+       },
+       0, 0, kWaveBadFormat},
+      {"fact then end",
+       [](WaveSpec& s) {
+         s.chunks = {{"fact", {1, 0, 0, 0}}};
+         s.has_data = false;
+         s.data.clear();
+       },
+       0, 0, kWaveBadFormat},
+      {"LIST", list, 0, 0, kWaveBadFormat},
+      {"no chunk after fmt",
+       [](WaveSpec& s) {
+         s.has_data = false;
+         s.data.clear();
+       },
+       0, 0, kWaveBadFormat},
+      // The format.
+      {"mono", [](WaveSpec& s) { s.channels = 1; }, 0, 0, kWaveBadFormat},
+      {"6 channels", [](WaveSpec& s) { s.channels = 6; }, 0, 0, kWaveBadFormat},
+      {"22050 Hz", [](WaveSpec& s) { s.rate = 22050; }, 0, 0, kWaveBadFormat},
+      {"96000 Hz", [](WaveSpec& s) { s.rate = 96000; }, 0, 0, kWaveBadFormat},
+      {"float", [](WaveSpec& s) { s.tag = 3; }, 0, 0, kWaveBadFormat},
+      {"extensible", [](WaveSpec& s) { s.tag = 0xFFFE; }, 0, 0, kWaveBadFormat},
+      {"8-bit 48 kHz", [](WaveSpec& s) { s.bits = 8; }, 0, 0, kWave48},
+      {"24-bit 48 kHz", [](WaveSpec& s) { s.bits = 24; }, 0, 0, kWave48},
+      {"empty data", [](WaveSpec& s) { s.data.clear(); }, 0, 0, kWave48},
+      // The RIFF head.
+      {"riff", [](WaveSpec& s) { s.riff = "riff"; }, 0, 0, kWaveNotWave},
+      {"RIFX", [](WaveSpec& s) { s.riff = "RIFX"; }, 0, 0, kWaveNotWave},
+      {"WAVEFMT ", [](WaveSpec& s) { s.form = "WAVEFMT "; }, 0, 0, kWaveNotWave},
+      {"WAVEfmt without the space", [](WaveSpec& s) { s.form = "WAVEfmt_"; }, 0, 0, kWaveNotWave},
+  };
+  TempDir tmp;
+  platform::Io io;
+  for (const ProbeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveSpec spec;
+    c.edit(spec);
+    std::string path = tmp / "case.wav";
+    WriteBytes(path, Build(spec));
+    if (c.file_size) std::filesystem::resize_file(path, c.file_size);
+    EXPECT_EQ(CheckWave(io, c.exe_data_enable, path), c.code);
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(OpenWave, ShortAndMissingFiles) {
+  TempDir tmp;
+  platform::Io io;
+  std::vector<uint8_t> head = Build(WaveSpec{});
+  WriteBytes(tmp / "35.wav", {head.begin(), head.begin() + 35});
+  WriteBytes(tmp / "36.wav", {head.begin(), head.begin() + 36});
+  WriteBytes(tmp / "empty.wav", {});
+  EXPECT_EQ(CheckWave(io, 0, tmp / "35.wav"), kWaveTooShort);
+  EXPECT_EQ(CheckWave(io, 0, tmp / "empty.wav"), kWaveTooShort);
+  EXPECT_EQ(CheckWave(io, 0, tmp / "36.wav"), kWaveBadFormat);
+  EXPECT_EQ(CheckWave(io, 0, tmp / "missing.wav"), kWaveCannotOpen);
+  EXPECT_EQ(CheckWave(io, 0, tmp.path()), kWaveCannotOpen);
+}
+
+TEST(OpenWave, LeavesTheStreamAtTheFirstSampleWithTheHeaderImage) {
+  TempDir tmp;
+  platform::Io io;
+  WaveSpec spec;
+  spec.fmt_size = 18;
+  spec.fmt_extra = {0, 0};
+  spec.chunks = {{"fact", {9, 9, 9, 9}}};
+  spec.data = {0x11, 0x22, 0x33, 0x44};
+  spec.trailer = {'L', 'I', 'S', 'T'};
+  std::vector<uint8_t> file = Build(spec);
+  WriteBytes(tmp / "a.wav", file);
+
+  platform::File f;
+  WaveInfo info;
+  ASSERT_EQ(OpenWave(io, 0, tmp / "a.wav", f, info), kWave48);
+  ASSERT_TRUE(f.IsOpen());
+  EXPECT_TRUE(std::equal(info.bytes.begin(), info.bytes.begin() + 36, file.begin()));
+  const uint8_t data_header[8] = {'d', 'a', 't', 'a', 4, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(info.bytes.data() + 36, data_header, 8), 0);
+  EXPECT_EQ(info.DataSize(), 4u);
+  EXPECT_EQ(info.SampleRate(), 48000u);
+  EXPECT_EQ(info.Channels(), 2);
+  uint8_t sample[8];
+  EXPECT_EQ(f.Read(sample, sizeof sample), 8);  // the data, then what follows it
+  EXPECT_EQ(sample[0], 0x11);
+  EXPECT_EQ(sample[4], 'L');
+
+  // A refused file leaves no stream, even one that was open before.
+  WriteBytes(tmp / "mono.wav", MakeWave(48000, 1, 16, {1, 2}));
+  EXPECT_EQ(OpenWave(io, 0, tmp / "mono.wav", f, info), kWaveBadFormat);
+  EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(OpenWave, IoErrorsAreReadErrorsNotFormatErrors) {
+  TempDir tmp;
+  WaveSpec spec;
+  spec.chunks = {{"fact", {1, 0, 0, 0}}};
+  WriteBytes(tmp / "a.wav", Build(spec));
+  // Reads of a file with a "fact" chunk: head, chunk header, fact body, chunk header.
+  for (long nth = 1; nth <= 4; ++nth) {
+    SCOPED_TRACE(nth);
+    platform::Io io;
+    io.InjectFault(platform::IoOp::Read, nth);
+    EXPECT_EQ(CheckWave(io, 0, tmp / "a.wav"), kWaveTooShort);
+  }
+  platform::Io io;
+  EXPECT_EQ(CheckWave(io, 0, tmp / "a.wav"), kWave48);
+  io.InjectFault(platform::IoOp::Open, 1);
+  EXPECT_EQ(CheckWave(io, 0, tmp / "a.wav"), kWaveCannotOpen);
+}
+
+TEST(WaveInfo, CanonicalHeaderIsTheOneWavWritersUse) {
+  std::vector<int16_t> samples(10, 3);
+  std::vector<uint8_t> file = MakeWave(44100, 2, 16, samples);
+  WaveInfo w = WaveInfo::Canonical(44100, 20);
+  EXPECT_TRUE(std::equal(w.bytes.begin(), w.bytes.end(), file.begin()));
+}
+
+}  // namespace
+}  // namespace brisalto::audio

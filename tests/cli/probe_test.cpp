@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace brisalto {
+namespace {
+
+using testing::MakeWave;
+using testing::Quote;
+using testing::RunCommand;
+using testing::TempDir;
+using testing::WriteBytes;
+
+class ProbeCli : public ::testing::Test {
+ protected:
+  int Probe(const std::vector<std::string>& files, std::string* out, std::string* err = nullptr) {
+    std::string cmd = "BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) + " probe";
+    for (const std::string& f : files) cmd += " " + Quote(f);
+    return RunCommand(cmd, out, err);
+  }
+  TempDir home;
+  TempDir tmp;
+};
+
+TEST_F(ProbeCli, ReportsCodeHeaderAndMessagePerFile) {
+  std::vector<int16_t> second(48000 * 2, 100);
+  WriteBytes(tmp / "48k.wav", MakeWave(48000, 2, 16, second));
+  WriteBytes(tmp / "441.wav", MakeWave(44100, 2, 16, std::vector<int16_t>(44100, 5)));
+  WriteBytes(tmp / "mono.wav", MakeWave(48000, 1, 16, second));
+  std::vector<uint8_t> riff = MakeWave(48000, 2, 16, {1, 2});
+  std::memcpy(riff.data(), "riff", 4);
+  WriteBytes(tmp / "riff.wav", riff);
+  WriteBytes(tmp / "short.wav", std::vector<uint8_t>(35, 0));
+  WriteBytes(tmp / "long.wav", MakeWave(48000, 2, 16, {1, 2}));
+  std::filesystem::resize_file(tmp / "long.wav", 236160001);  // one byte over 20.5 minutes
+
+  std::string out;
+  EXPECT_EQ(Probe({tmp / "48k.wav", tmp / "441.wav"}, &out), 0);
+  EXPECT_NE(out.find(tmp / "48k.wav" +
+                     "\n  code      1\n  rate      48000\n  channels  2\n  bits      16\n"
+                     "  DataSize  192000\n  duration  1.000 s\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(tmp / "441.wav" + "\n  code      0\n  rate      44100\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  DataSize  88200\n  duration  0.500 s\n"), std::string::npos) << out;
+
+  const struct {
+    const char* name;
+    int code;
+    const char* text;
+  } refused[] = {
+      {"mono.wav", 13,
+       "\" は使用できないファイル形式です.\n            ファイルの読み込みを中止します."},
+      {"riff.wav", 12, "\" は使用できないファイル形式です.\n"},
+      {"short.wav", 11, "\" の読み込みでエラーが発生しました.\n"},
+      {"missing.wav", 10, "\" の読み込みでエラーが発生しました.\n"},
+      {"long.wav", 14, "\" は使用できないファイル形式です（20分以上のWAVE）.\n"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(Probe({tmp / "48k.wav", tmp / r.name}, &out), 1);
+    std::string want = tmp / r.name + "\n  code      " + std::to_string(r.code) +
+                       "\n  message   \"" + tmp / r.name + r.text;
+    EXPECT_NE(out.find(want), std::string::npos) << out;
+  }
+  EXPECT_NE(out.find("  format    tag 1, 48000 Hz, 2 channels, 16 bits\n"), std::string::npos);
+}
+
+TEST_F(ProbeCli, WithoutFilesIsAUsageError) {
+  std::string out, err;
+  EXPECT_EQ(Probe({}, &out, &err), 2);
+  EXPECT_NE(err.find("probe"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brisalto
