@@ -1,0 +1,25 @@
+// The VOBU pointer update: once a title set's VOB files are written, every NAV pack is
+// read back and its vobu_ea and VOBU search information are rewritten in place from the
+// real layout (subtitle packs, short last VOBUs and file splits included), which the
+// multiplexer could not know while writing.
+#pragma once
+
+#include "project/context.h"
+
+namespace brisalto::vob {
+
+// NAV packs kept in memory, and how far on each side of the VOBU being updated they
+// reach: 480 VOBUs of 0.87 s cover the longest search distance (120 s) with room.
+constexpr int kNavRingSlots = 960;
+constexpr int kNavRingReach = 480;
+
+constexpr int kPointersOk = 0;
+constexpr int kPointersFailed = 1;
+
+// Rewrites the NAV packs of title `title` (0-based) in OutputFolder's VTS_tt_m.VOB files
+// from ctx.vobu (sectors, files, cells, LastVideoVobu), with files split at
+// cursor.MaxVobFileSectors. Progress per VOBU read, in cyan. 0, or 1 when a file cannot
+// be opened, read, sought or written, or holds no NAV pack where the table says.
+int UpdateVobuPointers(Context& ctx, int title);
+
+}  // namespace brisalto::vob
