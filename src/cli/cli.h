@@ -28,6 +28,7 @@ int UsageError(const std::string& text);
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
 int RunProbe(Env& env);
+int RunExtract(Env& env);
 
 struct Command {
   const char* name;

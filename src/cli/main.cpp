@@ -13,6 +13,8 @@ const std::vector<Command>& Commands() {
        RunProbe},
       {"schedule", "schedule -o FILE [--extended]           write the built-in or the 10,830-second schedule",
        RunSchedule},
+      {"extract", "extract -o OUTDIR [options] SOURCE...  VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …",
+       RunExtract},
       {"settings", "settings [--reset]                      show (or reset) the stored settings",
        RunSettings},
   };

@@ -131,6 +131,30 @@ std::string_view Text(Msg msg) {
       return "『@TIME』文がありません.";
     case Msg::CapLineTooLong:
       return "１行の文字数が多すぎます（全角72文字以内）.";
+    case Msg::DeleteOldTracksQuestion:
+      return "出力先フォルダに『Track???.wav』が既に存在します.\nこれらをすべて削除してよいですか？";
+    case Msg::ProgressExtracting:
+      return "音声抽出中（VOB/VRO→WAVE）";
+    case Msg::InputFileMissing:
+      return BuildResultMessage(10);
+    case Msg::InputReadError:
+      return BuildResultMessage(11);
+    case Msg::TrackCannotCreate:
+      return BuildResultMessage(15);
+    case Msg::TrackWriteError:
+      return BuildResultMessage(16);
+    case Msg::NoExtractableAudio:
+      return "抽出可能な音声はありません.";
+    case Msg::UnextractableQuestion:
+      return "抽出不可能な音声を検出しました.\n処理を継続しますか？";
+    case Msg::NoFileSelected:
+      return "ファイルが選択されていません.";
+    case Msg::VtsiCannotOpen:
+      return "VTSIファイルが開けません.";
+    case Msg::VtsiBadFormat:
+      return "VTSIファイルの形式が異常です.";
+    case Msg::VtsiNoVob:
+      return "VTSIファイルに対応するVOBファイルが見つかりません.";
   }
   return "";
 }

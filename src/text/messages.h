@@ -76,6 +76,19 @@ enum class Msg {
   CapTextOnDiffPage,
   CapNoTimeForText,
   CapLineTooLong,
+  // Extraction
+  DeleteOldTracksQuestion,
+  ProgressExtracting,
+  InputFileMissing,
+  InputReadError,
+  TrackCannotCreate,
+  TrackWriteError,
+  NoExtractableAudio,
+  UnextractableQuestion,
+  NoFileSelected,
+  VtsiCannotOpen,
+  VtsiBadFormat,
+  VtsiNoVob,
 };
 
 std::string_view Text(Msg msg);

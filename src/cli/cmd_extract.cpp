@@ -1,0 +1,120 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "extract/engine.h"
+#include "extract/title_set_info.h"
+#include "platform/fs.h"
+
+namespace brisalto::cli {
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE"; advances `i` past a separate value.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+               std::string& value, bool& missing) {
+  const std::string& a = args[i];
+  if (a == name) {
+    if (i + 1 >= args.size()) {
+      missing = true;
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+bool ParseIndex(const std::string& text, int max, int& out) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return false;
+  out = text[0] - '0';
+  return out <= max;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+}  // namespace
+
+int RunExtract(Env& env) {
+  Context& ctx = env.ctx;
+  ExtractionSettings& x = ctx.extraction;  // the stored settings are the defaults
+  std::string output;
+  std::vector<std::string> sources;
+  bool options_done = false;
+  const std::vector<std::string>& args = env.args;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_done || a.empty() || a[0] != '-' || a == "-") {
+      sources.push_back(a);
+      continue;
+    }
+    std::string value;
+    bool missing = false;
+    if (a == "--") {
+      options_done = true;
+    } else if (TakeValue(args, i, "-o", value, missing) ||
+               TakeValue(args, i, "--output", value, missing)) {
+      if (missing) return UsageError("extract: -o needs a folder");
+      output = value;
+    } else if (TakeValue(args, i, "--split", value, missing)) {
+      if (value == "cells") {
+        x.SplitMode = kSplitCells;
+      } else if (value == "chapters") {
+        x.SplitMode = kSplitChapters;
+      } else if (value == "silence") {
+        x.SplitMode = kSplitSilence;
+      } else {
+        return UsageError("extract: --split takes cells, chapters or silence");
+      }
+    } else if (a == "--downsample" || a == "--no-downsample") {
+      x.Downsample441 = a == "--downsample" ? 1 : 0;
+    } else if (a == "--silence-split" || a == "--no-silence-split") {
+      x.SilenceSplit = a == "--silence-split" ? 1 : 0;
+    } else if (TakeValue(args, i, "--silence-level", value, missing)) {
+      if (missing || !ParseIndex(value, 6, x.SilenceLevelIndex))
+        return UsageError("extract: --silence-level takes 0 to 6");
+    } else if (TakeValue(args, i, "--silence-time", value, missing)) {
+      if (missing || !ParseIndex(value, 9, x.SilenceTimeIndex))
+        return UsageError("extract: --silence-time takes 0 to 9");
+    } else if (TakeValue(args, i, "--min-interval", value, missing)) {
+      if (missing || !ParseIndex(value, 3, x.MinIntervalIndex))
+        return UsageError("extract: --min-interval takes 0 to 3");
+    } else {
+      return UsageError("extract: unknown option '" + a + "'");
+    }
+  }
+  if (output.empty()) return UsageError("extract: -o OUTDIR is required");
+  if (sources.empty()) return UsageError("extract: no SOURCE given");
+  if (x.SplitMode == kSplitChapters && sources.size() != 1)
+    return UsageError("extract: --split chapters takes one VTS_nn_0.IFO");
+  if (sources.size() > kMaxSelectedFiles) return UsageError("extract: at most 1000 sources");
+  for (std::string& s : sources) {
+    s = Absolute(s);
+    if (!platform::FileSize(s) || platform::IsDirectory(s))
+      return UsageError("extract: '" + s + "' is not a file");
+  }
+
+  const int split_mode = x.SplitMode;
+  int code = extract::ExtractAudio(ctx, Absolute(output), [&](ExtractionSources& chosen) {
+    return extract::GatherInputFiles(ctx.io, *env.prompter, split_mode, sources, chosen);
+  });
+  switch (code) {
+    case extract::kExtractDone:
+      return kExitDone;
+    case extract::kExtractCancelled:
+      return kExitCancelled;
+    default:
+      return kExitFailed;
+  }
+}
+
+}  // namespace brisalto::cli

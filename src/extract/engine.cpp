@@ -1,0 +1,373 @@
+#include "extract/engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "audio/resample.h"
+#include "audio/wave.h"
+#include "extract/sector.h"
+#include "platform/file.h"
+#include "platform/fs.h"
+#include "project/paths.h"
+#include "text/messages.h"
+
+namespace brisalto::extract {
+
+using text::Msg;
+
+std::string TrackFileName(unsigned number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Track%03u.wav", number);
+  return name;
+}
+
+bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter) {
+  static constexpr char kMask[] = "TRACK???.WAV";
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListFolder(folder, kMask, platform::kListAll, entries) || entries.empty())
+    return true;
+  if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldTracksQuestion)))) return false;
+  platform::ListFolder(folder, kMask, platform::kListAll, entries);
+  for (const platform::DirEntry& e : entries) {
+    const std::string full = folder + e.name;
+    if (e.is_dir) {
+      prompter.Show(platform::Caption::Error, text::Fill(text::Text(Msg::EntryIsFolder), {full}));
+      return false;
+    }
+    if (e.read_only) platform::ClearReadOnly(full);
+    if (!platform::DeleteFile(full)) {
+      prompter.Show(platform::Caption::Error,
+                    text::Fill(text::Text(Msg::CannotDeleteFile), {full}));
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+constexpr size_t kWaveHeaderSize = 44;
+// Audio is gathered per track and written in blocks of this size.
+constexpr size_t kTrackBufferBytes = 1 << 20;
+constexpr int kMaxTempNumber = 999;
+// A forward SCR jump of more than this (or any step back) is a recording break.
+constexpr uint32_t kScrBreakMs = 150;
+
+// The track file being written, with its pending bytes.
+class TrackFile {
+ public:
+  explicit TrackFile(std::vector<uint8_t>& buffer) : pending_(buffer) { pending_.clear(); }
+
+  platform::File& file() { return file_; }
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  bool Write(const uint8_t* data, size_t n) {
+    if (pending_.size() + n > pending_.capacity() && !Flush()) return false;
+    if (n >= pending_.capacity()) return file_.Write(data, n);
+    pending_.insert(pending_.end(), data, data + n);
+    return true;
+  }
+  bool Flush() {
+    if (pending_.empty()) return true;
+    bool ok = file_.Write(pending_.data(), pending_.size());
+    pending_.clear();
+    return ok;
+  }
+  // Drops what is pending and closes; for a file that will not be kept as it is.
+  void Discard() {
+    pending_.clear();
+    file_.Close();
+  }
+
+ private:
+  platform::File file_;
+  std::vector<uint8_t>& pending_;
+};
+
+class Extraction {
+ public:
+  Extraction(Context& ctx, const std::string& output_folder, const ExtractionSources& sources)
+      : ctx_(ctx),
+        settings_(ctx.extraction),
+        output_folder_(output_folder),
+        sources_(sources),
+        prompter_(ctx.prompter ? *ctx.prompter : silent_),
+        progress_(ctx.Progress()),
+        track_(track_buffer_) {}
+
+  int Run() {
+    progress_.Open(std::string(text::Text(Msg::ProgressExtracting)));
+    for (const std::string& path : sources_.InputFiles)
+      total_sectors_ += platform::FileSize(path).value_or(0) / kSectorSize;
+    ctx_.Busy = 1;
+    ctx_.CancelRequested = 0;
+    buffer_.resize(kExtractReadBytes);
+    track_buffer_.reserve(kTrackBufferBytes);
+
+    int code = Loop();
+
+    input_.Close();
+    if (track_.IsOpen()) {
+      // The track being written stays as far as it got, its header still zero bytes;
+      // a temporary copy waiting for down-conversion goes.
+      if (temp_path_.empty()) {
+        track_.Flush();
+        track_.file().Close();
+      } else {
+        track_.Discard();
+      }
+    }
+    if (!temp_path_.empty()) platform::DeleteFile(temp_path_);
+    ctx_.Busy = 0;
+    progress_.Close();
+    prompter_.Show(platform::Caption::Info, message_);
+    return code;
+  }
+
+ private:
+  int Stop(int code, std::string_view message) {
+    message_ = std::string(message);
+    return code;
+  }
+
+  bool OpenInput(size_t index) {
+    return input_.Open(ctx_.io, sources_.InputFiles[index], platform::OpenMode::Read);
+  }
+
+  int Loop() {
+    size_t index = 0;
+    if (sources_.InputFiles.empty() || !OpenInput(index))
+      return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing));
+    for (;;) {
+      progress_.Pump();
+      long long got = input_.Read(buffer_.data(), buffer_.size());
+      if (got < 0) return Stop(kExtractInputFailed, text::Text(Msg::InputReadError));
+      // Only whole sectors count; the bytes of a trailing partial sector are ignored.
+      const size_t sectors = static_cast<size_t>(got) / kSectorSize;
+      if (sectors == 0) {
+        input_.Close();
+        if (++index == sources_.InputFiles.size()) break;
+        if (!OpenInput(index)) return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing));
+        continue;
+      }
+      for (size_t i = 0; i < sectors; ++i) {
+        if (int code = ProcessSector(buffer_.data() + i * kSectorSize)) return code;
+      }
+    }
+    if (track_bytes_ == 0) return Stop(kExtractNothing, text::Text(Msg::NoExtractableAudio));
+    if (int code = FinishTrack()) return code;
+    if (settings_.Downsample441 == 1) {
+      if (int code = DownsampleTrack()) return code;
+    }
+    return Stop(kExtractDone, text::Text(Msg::Finished));
+  }
+
+  bool IsChapterStart() const {
+    const auto& c = sources_.ChapterSectors;
+    return std::find(c.begin(), c.end(), sector_count_) != c.end();
+  }
+
+  int ProcessSector(uint8_t* s) {
+    const uint32_t scr = SectorScr(s);
+    AudioSpan audio;
+    if (IsNavPack(s)) {
+      bool split = false;
+      switch (settings_.SplitMode) {
+        case kSplitCells:
+          split = CellElapsedIsZero(s);
+          break;
+        case kSplitChapters:
+          split = IsChapterStart();
+          break;
+        case kSplitSilence:
+          // Unsigned: a clock that went back counts as a large jump forward.
+          split = (scr - last_scr_) / 90 > kScrBreakMs;
+          break;
+        default:
+          break;
+      }
+      if (split) {
+        if (int code = SplitStep()) return code;
+      }
+    } else if (FindLpcmAudio(s, audio)) {
+      uint8_t* data = s + audio.offset;
+      const uint32_t level = SwapAndLevel(data, audio.length);
+      if (holdoff_ > 0) --holdoff_;
+      bool split = false;
+      if (level < SilenceThreshold(settings_)) {
+        if (loud_ && holdoff_ == 0 && ++silent_packs_ > SilencePacks(settings_)) loud_ = false;
+      } else {
+        silent_packs_ = 0;
+        if (!loud_) {
+          loud_ = true;
+          split = settings_.SilenceSplit == 1;
+        }
+      }
+      if (settings_.SplitMode == kSplitSilence && split) {
+        if (int code = SplitStep()) return code;
+      }
+      if (!track_.IsOpen()) {
+        if (int code = SplitStep()) return code;
+      }
+      if (!track_.Write(data, audio.length))
+        return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+      track_bytes_ += static_cast<uint32_t>(audio.length);
+    }
+    last_scr_ = scr;
+    if (ctx_.CancelRequested) return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
+    if (done_sectors_ != total_sectors_) ++done_sectors_;
+    progress_.Report(done_sectors_, total_sectors_, platform::BarColor::Blue);
+    ++sector_count_;
+    return 0;
+  }
+
+  int SplitStep() {
+    if (track_number_ > 0) {
+      if (track_bytes_ == 0) {
+        if (!warned_unextractable_) {
+          if (!prompter_.Ask(std::string(text::Text(Msg::UnextractableQuestion))))
+            return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
+          warned_unextractable_ = true;
+        }
+        // The empty track's number goes to the next track, which overwrites its file.
+        if (temp_path_.empty()) {
+          track_.Flush();
+          track_.file().Close();
+        } else {
+          track_.Discard();
+          platform::DeleteFile(temp_path_);
+          temp_path_.clear();
+        }
+        --track_number_;
+      } else {
+        if (int code = FinishTrack()) return code;
+        if (settings_.Downsample441 == 1) {
+          if (int code = DownsampleTrack()) return code;
+        }
+      }
+    }
+    loud_ = true;
+    silent_packs_ = 0;
+    holdoff_ = MinIntervalPacks(settings_);
+    ++track_number_;
+    track_bytes_ = 0;
+    return OpenTrack();
+  }
+
+  // Claims the first free TMPn.WAV of the program folder by creating it exclusively, so
+  // that another running copy of the program keeps its own.
+  bool OpenTemp() {
+    for (int n = 1; n <= kMaxTempNumber; ++n) {
+      std::string path = ctx_.project.ProgramFolder + "TMP" + std::to_string(n) + ".WAV";
+      if (track_.file().Open(ctx_.io, path, platform::OpenMode::CreateExclusive)) {
+        temp_path_ = path;
+        return true;
+      }
+      if (track_.file().Error() != EEXIST) return false;
+    }
+    return false;
+  }
+
+  int OpenTrack() {
+    track_path_ = output_folder_ + TrackFileName(track_number_);
+    const bool opened = settings_.Downsample441 == 1
+                            ? OpenTemp()
+                            : track_.file().Open(ctx_.io, track_path_, platform::OpenMode::Write);
+    if (!opened) return Stop(kExtractCannotCreate, text::Text(Msg::TrackCannotCreate));
+    static constexpr uint8_t kZeroHeader[kWaveHeaderSize] = {};
+    if (!track_.Write(kZeroHeader, sizeof kZeroHeader))
+      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+    return 0;
+  }
+
+  int FinishTrack() {
+    const audio::WaveInfo header = audio::WaveInfo::Canonical(48000, track_bytes_);
+    platform::File& f = track_.file();
+    bool ok = track_.Flush();
+    ok = ok && f.Seek(0) && f.Write(header.bytes.data(), header.bytes.size());
+    ok = f.Close() && ok;
+    if (!ok) return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+    return 0;
+  }
+
+  int DownsampleTrack() {
+    const int rc = audio::Resample48To441(ctx_, temp_path_, track_path_);
+    platform::DeleteFile(temp_path_);
+    temp_path_.clear();
+    switch (rc) {
+      case 0:
+        return 0;
+      case 4:
+        return Stop(kExtractWriteError, text::Text(Msg::ConvNot48kStereo));
+      case 100:
+        return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
+      default:
+        return Stop(kExtractWriteError, text::BuildResultMessage(rc));
+    }
+  }
+
+  Context& ctx_;
+  const ExtractionSettings settings_;
+  const std::string output_folder_;
+  const ExtractionSources& sources_;
+  platform::ScriptedPrompter silent_;
+  platform::Prompter& prompter_;
+  platform::Progress& progress_;
+
+  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> track_buffer_;
+  platform::File input_;
+  TrackFile track_;
+  std::string track_path_;
+  std::string temp_path_;  // the TMPn.WAV being written or waiting for conversion
+  std::string message_;
+
+  // Run state.
+  unsigned track_number_ = 0;
+  uint32_t track_bytes_ = 0;
+  uint32_t sector_count_ = 0;
+  uint32_t last_scr_ = 0x7FFFFFFF;
+  bool warned_unextractable_ = false;
+  bool loud_ = true;
+  uint32_t silent_packs_ = 0;
+  uint32_t holdoff_ = MinIntervalPacks(settings_);
+  uint64_t total_sectors_ = 0;
+  uint64_t done_sectors_ = 0;
+};
+
+}  // namespace
+
+int RunExtraction(Context& ctx, const std::string& output_folder,
+                  const ExtractionSources& sources) {
+  Extraction run(ctx, EnsureTrailingSlash(output_folder), sources);
+  return run.Run();
+}
+
+int ExtractAudio(Context& ctx, const std::string& output_folder, const SourceChooser& choose) {
+  if (ctx.Busy) return kExtractNotRun;
+  platform::ScriptedPrompter silent;
+  platform::Prompter& prompter = ctx.prompter ? *ctx.prompter : silent;
+  if (!platform::IsFullPath(output_folder)) {
+    prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputNotFullPath)));
+    return kExtractNotRun;
+  }
+  const std::string folder = EnsureTrailingSlash(output_folder);
+  if (folder.size() > 1) {  // not the root
+    const std::string bare = folder.substr(0, folder.size() - 1);
+    if (!platform::IsDirectory(bare)) {
+      CreateFolderPath(bare);
+      if (!platform::IsDirectory(bare)) {
+        prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputCannotCreate)));
+        return kExtractNotRun;
+      }
+    }
+  }
+  if (!DeleteOldTracks(folder, prompter)) return kExtractNotRun;
+  ExtractionSources sources;
+  if (!choose(sources)) return kExtractNotRun;
+  return RunExtraction(ctx, folder, sources);
+}
+
+}  // namespace brisalto::extract

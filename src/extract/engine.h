@@ -1,0 +1,51 @@
+// The extraction of LPCM audio from VOB and VRO files into Track001.wav, Track002.wav …:
+// the command (output folder, old tracks, source choice) and the engine that reads the
+// sources sector by sector and cuts the audio at cells, chapters or silences.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "extract/extraction_settings.h"
+#include "platform/prompter.h"
+#include "project/context.h"
+
+namespace brisalto::extract {
+
+// Engine results; each comes with one final message.
+constexpr int kExtractDone = 0;
+constexpr int kExtractInputFailed = 1;  // an input cannot be opened or read
+constexpr int kExtractCannotCreate = 2;
+constexpr int kExtractWriteError = 3;  // also a failed down-conversion
+constexpr int kExtractCancelled = 4;
+constexpr int kExtractNothing = 5;  // the last track holds no audio
+// ExtractAudio stopped before the engine ran (its message, if any, has been shown).
+constexpr int kExtractNotRun = -1;
+
+// Bytes read from a source at a time: 1536 sectors.
+constexpr size_t kExtractReadBytes = 3145728;
+
+// "Track001.wav" … "Track999.wav", "Track1000.wav" …
+std::string TrackFileName(unsigned number);
+
+// Asks before deleting the Track???.wav files of `folder` (ending in "/") and deletes
+// them; false when the command is to stop (No, a folder of that name, a file that
+// cannot be deleted — the last two with their message).
+bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter);
+
+// The engine: reads `sources`, writes the tracks into `output_folder` (ending in "/")
+// under ctx.extraction, and ends with exactly one message on ctx.prompter (caption
+// "情報"). Questions are asked on ctx.prompter meanwhile; ctx.Progress() shows the
+// sectors done and its cancel (ctx.CancelRequested) stops the run.
+int RunExtraction(Context& ctx, const std::string& output_folder, const ExtractionSources& sources);
+
+// The source dialog: fills the sources and says whether to run (GatherInputFiles is its
+// confirm step).
+using SourceChooser = std::function<bool(ExtractionSources& sources)>;
+
+// The extraction command: nothing while ctx.Busy; the output folder given as a full path
+// is created when missing; old tracks go after the question; then `choose` and the run.
+// The engine's result, or kExtractNotRun.
+int ExtractAudio(Context& ctx, const std::string& output_folder, const SourceChooser& choose);
+
+}  // namespace brisalto::extract

@@ -1,0 +1,164 @@
+#include "extract/title_set_info.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/endian.h"
+#include "platform/fs.h"
+#include "project/paths.h"
+#include "text/messages.h"
+
+namespace brisalto::extract {
+
+namespace {
+
+// VTSI_MAT
+constexpr size_t kVtsIdentifier = 0x00;  // "DVDVIDEO-VTS"
+constexpr size_t kVtsPgciSector = 0xCC;
+// VTS_PGCIT: number of program chains (2), reserved (2), end address (4), then one
+// 8-byte search pointer per chain: category (4), PGC start offset (4).
+constexpr size_t kPgcitHeaderSize = 8;
+constexpr size_t kPgcitSearchSize = 8;
+constexpr size_t kSearchPgcOffset = 4;
+// PGC
+constexpr size_t kPgcProgramMap = 0xE6;
+constexpr size_t kPgcCellPlayback = 0xE8;
+constexpr size_t kPgcCellPosition = 0xEA;
+constexpr size_t kPgcFixedSize = 0xEC;
+// Cell playback information entry
+constexpr size_t kCellPlaybackSize = 24;
+constexpr size_t kCellFirstVobuSector = 8;
+
+constexpr uint64_t kSectorBytes = 2048;
+
+// Walks the program maps. False on any format failure.
+bool CollectChapterSectors(const ByteView& vtsi, std::vector<uint32_t>& sectors) {
+  const uint8_t* d = vtsi.data();
+  const uint64_t n = vtsi.size();
+  if (!vtsi.Has(kVtsPgciSector, 4)) return false;
+  const uint64_t c = uint64_t{GetBe32(d, kVtsPgciSector)} * kSectorBytes;
+  if (c + 16 > n) return false;
+  const uint32_t chains = GetBe16(d, c);
+  for (uint32_t f = 0; f < chains; ++f) {
+    const uint64_t search = c + kPgcitHeaderSize + uint64_t{kPgcitSearchSize} * f;
+    if (search + kPgcitSearchSize > n) return false;
+    const uint64_t g = c + GetBe32(d, search + kSearchPgcOffset);
+    if (g + kPgcFixedSize > n) return false;
+    const uint64_t pm = g + GetBe16(d, g + kPgcProgramMap);
+    const uint64_t cp = g + GetBe16(d, g + kPgcCellPlayback);
+    const uint64_t cpos = g + GetBe16(d, g + kPgcCellPosition);
+    if (pm > n || cp > n || cpos > n) return false;
+    if (cp <= pm) return false;
+    for (uint64_t at = pm; at < cp; ++at) {
+      const uint32_t entry_cell = d[at];
+      if (entry_cell == 0) continue;  // alignment after an odd number of programs
+      const uint64_t cell = cp + uint64_t{entry_cell - 1} * kCellPlaybackSize;
+      // An entry cell whose playback entry lies past the bytes read is not a cell of
+      // this chain.
+      if (cell + kCellFirstVobuSector + 4 > n) return false;
+      if (sectors.size() < kMaxChapterSectors)
+        sectors.push_back(GetBe32(d, cell + kCellFirstVobuSector));
+    }
+  }
+  return true;
+}
+
+// Any entry but a folder, by its exact name or else by the same name in another case
+// (discs mounted without Joliet or Rock Ridge show lower-case names).
+bool FindFile(const std::string& folder, const std::string& name, std::string& found) {
+  std::string exact = folder + name;
+  if (platform::FileSize(exact) && !platform::IsDirectory(exact)) {
+    found = exact;
+    return true;
+  }
+  if (name.find_first_of("*?") != std::string::npos) return false;
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListFolder(folder, name, platform::kListFiles | platform::kListHidden, entries))
+    return false;
+  if (entries.empty()) return false;
+  found = folder + entries.front().name;
+  return true;
+}
+
+}  // namespace
+
+TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
+                              const std::string& ifo_name, ExtractionSources& out) {
+  out.ChapterSectors.clear();
+  out.InputFiles.clear();
+  const std::string dir = EnsureTrailingSlash(folder);
+
+  std::vector<uint8_t> buffer(kVtsiReadBytes, 0);
+  long long got;
+  {
+    platform::File file;
+    if (!file.Open(io, dir + ifo_name, platform::OpenMode::Read)) return TitleSetRead::CannotOpen;
+    got = file.Read(buffer.data(), buffer.size());
+    file.Close();
+  }
+  // A file that cannot be read is one that cannot be opened, never a short one.
+  if (got < 0) return TitleSetRead::CannotOpen;
+  ByteView vtsi(buffer.data(), static_cast<size_t>(got));
+
+  static constexpr char kIdentifier[] = "DVDVIDEO-VTS";
+  if (!vtsi.Has(kVtsIdentifier, 12) || std::memcmp(buffer.data(), kIdentifier, 12) != 0)
+    return TitleSetRead::BadFormat;
+  if (!CollectChapterSectors(vtsi, out.ChapterSectors)) {
+    out.ChapterSectors.clear();
+    return TitleSetRead::BadFormat;
+  }
+
+  // The nn of VTS_nn_0.IFO names the VOB files.
+  if (ifo_name.size() >= 6) {
+    const std::string nn = ifo_name.substr(4, 2);
+    for (unsigned i = 1; i <= kMaxTitleSetVobs; ++i) {
+      std::string path;
+      if (!FindFile(dir, "VTS_" + nn + "_" + std::to_string(i) + ".VOB", path)) break;
+      out.InputFiles.push_back(path);
+    }
+  }
+  if (out.InputFiles.empty()) {
+    out.ChapterSectors.clear();
+    return TitleSetRead::NoVob;
+  }
+  return TitleSetRead::Ok;
+}
+
+std::string_view TitleSetReadMessage(TitleSetRead result) {
+  using text::Msg;
+  switch (result) {
+    case TitleSetRead::Ok:
+      return "";
+    case TitleSetRead::CannotOpen:
+      return text::Text(Msg::VtsiCannotOpen);
+    case TitleSetRead::BadFormat:
+      return text::Text(Msg::VtsiBadFormat);
+    case TitleSetRead::NoVob:
+      return text::Text(Msg::VtsiNoVob);
+  }
+  return "";
+}
+
+bool GatherInputFiles(platform::Io& io, platform::Prompter& prompter, int split_mode,
+                      const std::vector<std::string>& selected, ExtractionSources& out) {
+  out.InputFiles.clear();
+  out.ChapterSectors.clear();
+  if (selected.empty()) {
+    prompter.Show(platform::Caption::Error, std::string(text::Text(text::Msg::NoFileSelected)));
+    return false;
+  }
+  if (split_mode != kSplitChapters) {
+    const size_t count = std::min(selected.size(), kMaxSelectedFiles);
+    out.InputFiles.assign(selected.begin(), selected.begin() + static_cast<long>(count));
+    return true;
+  }
+  const std::string& ifo = selected.front();
+  TitleSetRead r = ReadTitleSetInfo(io, platform::DirName(ifo), platform::BaseName(ifo), out);
+  if (r != TitleSetRead::Ok) {
+    prompter.Show(platform::Caption::Error, std::string(TitleSetReadMessage(r)));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brisalto::extract

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/settings_file.h"
+#include "extract/engine.h"
+#include "pack_builder.h"
+#include "platform/endian.h"
+#include "support/test_support.h"
+#include "vtsi_builder.h"
+
+namespace brisalto {
+namespace {
+
+using testing::Quote;
+using testing::TempDir;
+
+namespace fs = std::filesystem;
+
+class ExtractCommand : public ::testing::Test {
+ protected:
+  ExtractCommand() {
+    fs::create_directory(home);
+    // Two cells of LPCM.
+    testing::Sectors s;
+    s.push_back(testing::NavPack(1000));
+    s.push_back(testing::LpcmPack(1147, testing::PackSamples(-1, 0)));
+    s.push_back(testing::NavPack(1294));
+    s.push_back(testing::LpcmPack(1441, testing::PackSamples(-1, 5000)));
+    testing::WriteSectors(vob, s);
+  }
+  int Run(const std::string& args, std::string* err = nullptr, const std::string& cwd = "") {
+    std::string cmd =
+        "BRISALTO_HOME=" + Quote(home) + " " + Quote(BRISALTO_CLI) + " extract " + args;
+    if (!cwd.empty()) cmd = "cd " + Quote(cwd) + " && " + cmd;
+    return testing::RunCommand(cmd, nullptr, err);
+  }
+  uint32_t Rate(unsigned track) {
+    auto b = testing::ReadBytes(out + extract::TrackFileName(track));
+    return b.size() >= 44 ? GetLe32(b.data(), 24) : 0;
+  }
+
+  TempDir dir;
+  std::string home = dir / "home/";
+  std::string out = dir / "out/";
+  std::string vob = dir / "VTS_01_1.VOB";
+};
+
+TEST_F(ExtractCommand, UsageErrors) {
+  const char* cases[] = {
+      "",
+      "-o OUT",
+      "VTS_01_1.VOB",
+      "-o",
+      "-o OUT --split frames VTS_01_1.VOB",
+      "-o OUT --silence-level 7 VTS_01_1.VOB",
+      "-o OUT --silence-time 10 VTS_01_1.VOB",
+      "-o OUT --min-interval 4 VTS_01_1.VOB",
+      "-o OUT --min-interval VTS_01_1.VOB",
+      "-o OUT --bogus VTS_01_1.VOB",
+      "-o OUT --split chapters A.IFO B.IFO",
+      "-o OUT missing.VOB",
+      "-o OUT .",
+  };
+  for (const char* args : cases) {
+    std::string err;
+    EXPECT_EQ(Run(args, &err, dir.path()), 2) << args;
+    EXPECT_NE(err.find("brisalto: "), std::string::npos) << args;
+  }
+}
+
+TEST_F(ExtractCommand, ExtractsCellsWithRelativePaths) {
+  std::string err;
+  EXPECT_EQ(Run("-o out --split=cells VTS_01_1.VOB", &err, dir.path()), 0) << err;
+  EXPECT_NE(err.find("情報: 正常終了しました."), std::string::npos) << err;
+  EXPECT_EQ(Rate(1), 48000u);
+  EXPECT_EQ(Rate(2), 48000u);
+  EXPECT_FALSE(testing::FileExists(out + "Track003.wav"));
+}
+
+TEST_F(ExtractCommand, StoredSettingsAreTheDefaultsAndOptionsOverrideThem) {
+  Context ctx;
+  ctx.project.ProgramFolder = home;
+  app::SetDefaults(ctx, dir.path());
+  ctx.extraction.Downsample441 = 1;
+  ctx.extraction.SplitMode = kSplitSilence;
+  ASSERT_TRUE(app::WriteSettingsFile(ctx, app::SettingsFilePath(home), dir.path()));
+
+  // Silence mode: the first NAV pack splits, the second follows it by one pack: one track.
+  EXPECT_EQ(Run("-o " + Quote(out) + " " + Quote(vob)), 0);
+  EXPECT_EQ(Rate(1), 44100u);
+  EXPECT_FALSE(testing::FileExists(out + "Track002.wav"));
+
+  std::string err;
+  EXPECT_EQ(Run("--yes --no-downsample --split cells -o " + Quote(out) + " " + Quote(vob), &err),
+            0);
+  EXPECT_NE(err.find("確認: 出力先フォルダに『Track???.wav』が既に存在します."), std::string::npos);
+  EXPECT_EQ(Rate(1), 48000u);
+  EXPECT_EQ(Rate(2), 48000u);
+  // Nothing was stored.
+  Context again;
+  app::ReadSettingsFile(again, app::SettingsFilePath(home));
+  EXPECT_EQ(again.extraction.Downsample441, 1);
+}
+
+TEST_F(ExtractCommand, DeclinedOrFailedRunsExitWithOne) {
+  fs::create_directory(out);
+  testing::WriteText(out + "Track001.wav", "old");
+  std::string err;
+  // Without a terminal the question is answered No.
+  EXPECT_EQ(Run("-o " + Quote(out) + " " + Quote(vob), &err), 1);
+  EXPECT_EQ(testing::ReadBytes(out + "Track001.wav").size(), 3u);
+
+  testing::WriteSectors(dir / "AC3.VOB", {testing::NavPack(0), testing::Ac3Pack(147)});
+  EXPECT_EQ(Run("--yes -o " + Quote(out) + " " + Quote(dir / "AC3.VOB"), &err), 1);
+  EXPECT_NE(err.find("情報: 抽出可能な音声はありません."), std::string::npos) << err;
+
+  testing::WriteBytes(dir / "VTS_01_0.IFO", testing::MakeVtsi({}, 1, "DVDVIDEO-VMG"));
+  EXPECT_EQ(
+      Run("--yes --split chapters -o " + Quote(out) + " " + Quote(dir / "VTS_01_0.IFO"), &err), 1);
+  EXPECT_NE(err.find("エラー: VTSIファイルの形式が異常です."), std::string::npos) << err;
+}
+
+TEST_F(ExtractCommand, ChapterModeReadsTheIfoAndTheVobsBesideIt) {
+  // Chapters start at sectors 0 and 2 (the two NAV packs), listed by one program each.
+  testing::WriteBytes(dir / "VTS_01_0.IFO", testing::MakeVtsi({testing::Chain{{1, 2}, {0, 2}}}));
+  std::string err;
+  EXPECT_EQ(Run("--split chapters -o " + Quote(out) + " " + Quote(dir / "VTS_01_0.IFO"), &err), 0)
+      << err;
+  EXPECT_EQ(Rate(1), 48000u);
+  EXPECT_EQ(Rate(2), 48000u);
+}
+
+}  // namespace
+}  // namespace brisalto

@@ -1,0 +1,635 @@
+#include "extract/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "audio/resample.h"
+#include "audio/wave.h"
+#include "pack_builder.h"
+#include "platform/endian.h"
+#include "support/test_support.h"
+
+namespace brisalto::extract {
+namespace {
+
+using testing::Ac3Pack;
+using testing::LeBytes;
+using testing::LpcmOptions;
+using testing::LpcmPack;
+using testing::NavPack;
+using testing::PackSamples;
+using testing::Sectors;
+using testing::TempDir;
+using testing::VideoPack;
+
+namespace fs = std::filesystem;
+
+// A stream under construction: sectors with an SCR that advances one pack time each,
+// and the samples each qualifying audio pack carries.
+struct Stream {
+  Sectors sectors;
+  uint32_t scr = 1000;
+  int next_sample = 0;
+
+  void Nav(uint32_t cell_frames = 0) { Add(NavPack(scr, cell_frames)); }
+  void Video() { Add(VideoPack(scr)); }
+  void Ac3() { Add(Ac3Pack(scr)); }
+  // A pack of distinct samples; returns them.
+  std::vector<int16_t> Audio(const LpcmOptions& o = {}) {
+    auto s = PackSamples(-1, next_sample);
+    next_sample += 1004;
+    Add(LpcmPack(scr, s, o));
+    return s;
+  }
+  // A pack whose every sample has absolute value `level`.
+  std::vector<int16_t> Level(int level) {
+    auto s = PackSamples(level);
+    Add(LpcmPack(scr, s));
+    return s;
+  }
+  void Add(const vob::Pack& p) {
+    sectors.push_back(p);
+    scr += 147;
+  }
+};
+
+void Append(std::vector<int16_t>& to, const std::vector<int16_t>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+class Engine : public ::testing::Test {
+ protected:
+  Engine() {
+    ctx.project.ProgramFolder = dir / "prog/";
+    fs::create_directory(ctx.project.ProgramFolder);
+    fs::create_directory(out);
+    ctx.prompter = &prompter;
+  }
+
+  void AddSource(const Sectors& sectors, const std::vector<uint8_t>& tail = {}) {
+    std::string path = dir / ("VTS_01_" + std::to_string(sources.InputFiles.size() + 1) + ".VOB");
+    testing::WriteSectors(path, sectors, tail);
+    sources.InputFiles.push_back(path);
+  }
+  int Run() { return RunExtraction(ctx, out, sources); }
+  int Run(const Sectors& sectors) {
+    AddSource(sectors);
+    return Run();
+  }
+
+  std::string TrackPath(unsigned n) const { return out + TrackFileName(n); }
+  std::vector<uint8_t> TrackBytes(unsigned n) const { return testing::ReadBytes(TrackPath(n)); }
+  // The samples of a finished 48 kHz track, after checking its header.
+  std::vector<uint8_t> Track(unsigned n, uint32_t rate = 48000) const {
+    auto b = TrackBytes(n);
+    EXPECT_GE(b.size(), 44u) << n;
+    if (b.size() < 44) return {};
+    auto expected = audio::WaveInfo::Canonical(rate, static_cast<uint32_t>(b.size() - 44));
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 44),
+              std::vector<uint8_t>(expected.bytes.begin(), expected.bytes.end()))
+        << "header of track " << n;
+    return {b.begin() + 44, b.end()};
+  }
+  unsigned TrackCount() const {
+    unsigned n = 0;
+    for (auto& e : fs::directory_iterator(out))
+      n += e.path().filename().string().rfind("Track", 0) == 0;
+    return n;
+  }
+  // The one final message.
+  std::string Final() const {
+    EXPECT_FALSE(prompter.shown.empty());
+    if (prompter.shown.empty()) return {};
+    EXPECT_EQ(prompter.shown.back().caption, platform::Caption::Info);
+    return prompter.shown.back().text;
+  }
+  size_t Questions() const {
+    size_t n = 0;
+    for (auto& s : prompter.shown) n += s.caption == platform::Caption::Confirm;
+    return n;
+  }
+
+  TempDir dir;
+  std::string out = dir / "out/";
+  Context ctx;
+  platform::ScriptedPrompter prompter;
+  ExtractionSources sources;
+};
+
+TEST_F(Engine, ThreeLpcmCellsInCellModeGiveThreeTracks) {
+  Stream s;
+  std::vector<int16_t> cells[3];
+  s.Nav();
+  s.Video();
+  Append(cells[0], s.Audio());
+  s.Nav(15);  // a later VOBU of the same cell
+  Append(cells[0], s.Audio());
+  s.Nav();
+  Append(cells[1], s.Audio());
+  s.Video();
+  Append(cells[1], s.Audio());
+  AddSource(s.sectors);
+  Stream t;  // the third cell in the next VOB file
+  t.Nav();
+  Append(cells[2], t.Audio());
+  AddSource(t.sectors);
+
+  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Final(), "正常終了しました.");
+  EXPECT_EQ(prompter.shown.size(), 1u);
+  ASSERT_EQ(TrackCount(), 3u);
+  for (unsigned n = 1; n <= 3; ++n) EXPECT_EQ(Track(n), LeBytes(cells[n - 1])) << n;
+  EXPECT_EQ(ctx.Busy, 0);
+}
+
+TEST_F(Engine, OnlyAc3AudioLeavesAnEmptyFirstTrack) {
+  Stream s;
+  s.Nav();
+  s.Ac3();
+  s.Video();
+  s.Nav(15);
+  s.Ac3();
+  EXPECT_EQ(Run(s.sectors), kExtractNothing);
+  EXPECT_EQ(Final(), "抽出可能な音声はありません.");
+  EXPECT_EQ(TrackBytes(1), std::vector<uint8_t>(44, 0));
+  EXPECT_EQ(TrackCount(), 1u);
+}
+
+TEST_F(Engine, NeitherNavNorQualifyingAudioCreatesNoFile) {
+  Stream s;
+  s.Video();
+  s.Ac3();
+  s.Audio({.format = 0x81});
+  EXPECT_EQ(Run(s.sectors), kExtractNothing);
+  EXPECT_EQ(Final(), "抽出可能な音声はありません.");
+  EXPECT_EQ(TrackCount(), 0u);
+}
+
+TEST_F(Engine, OtherAudioFormatsAndStreamsAreSkippedAsIfAbsent) {
+  Stream s;
+  std::vector<int16_t> kept;
+  s.Nav();
+  Append(kept, s.Audio());
+  s.Audio({.format = 0x81});         // 24 bits
+  s.Audio({.format = 0x11});         // 96 kHz
+  s.Audio({.dynamic_range = 0x7F});  // dynamic range changed
+  s.Audio({.substream = 0xA1});      // second LPCM stream
+  s.Audio({.extra_length = 2});      // audio would run past the sector
+  Append(kept, s.Audio({.header_length = 0}));
+  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  EXPECT_EQ(Track(1), LeBytes(kept));
+}
+
+TEST_F(Engine, EmptyCellsAskOnceAndGiveTheirNumberToTheNextTrack) {
+  Stream s;
+  std::vector<int16_t> a, c, e;
+  s.Nav();
+  Append(a, s.Audio());
+  s.Nav();
+  s.Ac3();  // cell without LPCM
+  s.Nav();
+  Append(c, s.Audio());
+  s.Nav();
+  s.Ac3();  // another one: no second question
+  s.Nav();
+  Append(e, s.Audio());
+  prompter.answers = {true};
+  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  EXPECT_EQ(Questions(), 1u);
+  EXPECT_EQ(prompter.shown[0].text, "抽出不可能な音声を検出しました.\n処理を継続しますか？");
+  ASSERT_EQ(TrackCount(), 3u);
+  EXPECT_EQ(Track(1), LeBytes(a));
+  EXPECT_EQ(Track(2), LeBytes(c));
+  EXPECT_EQ(Track(3), LeBytes(e));
+}
+
+TEST_F(Engine, NoToTheUnextractableQuestionCancels) {
+  Stream s;
+  std::vector<int16_t> a;
+  s.Nav();
+  Append(a, s.Audio());
+  s.Nav();
+  s.Ac3();
+  s.Nav();
+  s.Audio();
+  prompter.answers = {false};
+  EXPECT_EQ(Run(s.sectors), kExtractCancelled);
+  EXPECT_EQ(Final(), "音声抽出を中止しました.");
+  EXPECT_EQ(Track(1), LeBytes(a));
+  EXPECT_EQ(TrackBytes(2), std::vector<uint8_t>(44, 0));  // left as written so far
+}
+
+TEST_F(Engine, AnEmptyLastCellEndsWithNothingExtractableAfterEarlierTracks) {
+  Stream s;
+  std::vector<int16_t> a;
+  s.Nav();
+  Append(a, s.Audio());
+  s.Nav();
+  s.Ac3();
+  EXPECT_EQ(Run(s.sectors), kExtractNothing);
+  EXPECT_EQ(Final(), "抽出可能な音声はありません.");
+  EXPECT_EQ(Track(1), LeBytes(a));
+  EXPECT_EQ(TrackBytes(2), std::vector<uint8_t>(44, 0));
+}
+
+// Silence mode without NAV packs: the first audio pack opens track 1 and restarts the
+// hold-off, so silent packs count from the 476th (950 + 1st) pack on.
+TEST_F(Engine, SilenceIsNotCountedDuringTheHoldoff) {
+  struct Case {
+    int interval_index;
+    int silent_packs;
+    unsigned tracks;
+  } cases[] = {
+      {0, 475 + 95, 1},
+      {0, 475 + 96, 2},
+      {1, 950 + 95, 1},
+      {1, 950 + 96, 2},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    out = d / "";
+    sources = {};
+    ctx.extraction = {};
+    ctx.extraction.SplitMode = kSplitSilence;
+    ctx.extraction.MinIntervalIndex = c.interval_index;
+    Stream s;
+    std::vector<int16_t> loud;
+    for (int i = 0; i < c.silent_packs; ++i) s.Level(63);  // below the threshold 64
+    for (int i = 0; i < 3; ++i) Append(loud, s.Level(64));
+    EXPECT_EQ(Run(s.sectors), kExtractDone);
+    EXPECT_EQ(TrackCount(), c.tracks) << c.interval_index << " " << c.silent_packs;
+    if (c.tracks == 2) {
+      EXPECT_EQ(Track(2), LeBytes(loud));
+    }
+  }
+}
+
+TEST_F(Engine, ASilenceMustLastLongerThanItsPacks) {
+  struct Case {
+    int time_index;
+    int silent_packs;
+    int mode;
+    unsigned tracks;
+  } cases[] = {
+      {0, 95, kSplitSilence, 1},  {0, 96, kSplitSilence, 2}, {1, 190, kSplitSilence, 1},
+      {1, 191, kSplitSilence, 2}, {0, 96, kSplitCells, 1},  // the detector never splits outside
+                                                            // silence mode
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    out = d / "";
+    sources = {};
+    ctx.extraction = {};
+    ctx.extraction.SplitMode = c.mode;
+    ctx.extraction.SilenceTimeIndex = c.time_index;
+    Stream s;
+    std::vector<int16_t> first, second;
+    for (int i = 0; i < 500; ++i) Append(first, s.Level(1000));  // past the hold-off
+    for (int i = 0; i < c.silent_packs; ++i) Append(first, s.Level(0));
+    for (int i = 0; i < 3; ++i) Append(second, s.Level(1000));
+    EXPECT_EQ(Run(s.sectors), kExtractDone);
+    ASSERT_EQ(TrackCount(), c.tracks) << c.time_index << " " << c.silent_packs;
+    if (c.tracks == 2) {
+      // The split falls on the first loud pack after the silence.
+      EXPECT_EQ(Track(1), LeBytes(first));
+      EXPECT_EQ(Track(2), LeBytes(second));
+    }
+  }
+}
+
+TEST_F(Engine, SilenceModeSplitsWhereTheClockJumpsEvenWithoutSilenceSplit) {
+  struct Case {
+    const char* what;
+    int64_t jump;  // SCR step from the sector before the second NAV pack
+    unsigned tracks;
+  } cases[] = {
+      {"150 ms and a tick short of 151", 151 * 90 - 1, 1},
+      {"151 ms", 151 * 90, 2},
+      {"backwards, as between two recordings", -100000, 2},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    out = d / "";
+    sources = {};
+    ctx.extraction = {};
+    ctx.extraction.SplitMode = kSplitSilence;
+    ctx.extraction.SilenceSplit = 0;
+    Stream s;
+    s.scr = 200000;
+    std::vector<int16_t> first, second;
+    s.Nav();
+    for (int i = 0; i < 500; ++i) Append(first, s.Level(1000));
+    for (int i = 0; i < 200; ++i) Append(first, s.Level(0));  // a silence: no split
+    Append(first, s.Level(1000));
+    s.scr = static_cast<uint32_t>(s.scr - 147 + c.jump);
+    s.Nav();
+    Append(second, s.Level(1000));
+    EXPECT_EQ(Run(s.sectors), kExtractDone);
+    ASSERT_EQ(TrackCount(), c.tracks) << c.what;
+    if (c.tracks == 2) {
+      EXPECT_EQ(Track(1), LeBytes(first));
+      EXPECT_EQ(Track(2), LeBytes(second));
+    }
+  }
+}
+
+TEST_F(Engine, ChapterModeSplitsAtTheListedNavSectorsAcrossFiles) {
+  ctx.extraction.SplitMode = kSplitChapters;
+  Stream s;
+  std::vector<int16_t> ch[3];
+  s.Nav();  // sector 0
+  Append(ch[0], s.Audio());
+  s.Nav();  // sector 2: a cell start that is no chapter
+  Append(ch[0], s.Audio());
+  s.Nav();  // sector 4
+  Append(ch[1], s.Audio());
+  AddSource(s.sectors);
+  Stream t;
+  Append(ch[1], t.Audio());  // sector 6: listed, but no NAV pack
+  t.Nav();                   // sector 7, in the second file
+  Append(ch[2], t.Audio());
+  AddSource(t.sectors);
+  sources.ChapterSectors = {0, 4, 6, 7};
+  EXPECT_EQ(Run(), kExtractDone);
+  ASSERT_EQ(TrackCount(), 3u);
+  for (unsigned n = 1; n <= 3; ++n) EXPECT_EQ(Track(n), LeBytes(ch[n - 1])) << n;
+}
+
+TEST_F(Engine, ATrailingPartialSectorIsIgnored) {
+  Stream s;
+  std::vector<int16_t> kept;
+  s.Nav();
+  // Past one 3 MB read, so the partial sector ends the second read.
+  for (int i = 0; i < 1537; ++i) Append(kept, s.Audio());
+  auto partial = LpcmPack(s.scr, PackSamples(-1, 7, 480));
+  AddSource(s.sectors, std::vector<uint8_t>(partial.begin(), partial.begin() + 1000));
+  Stream t;
+  t.next_sample = 99;
+  Append(kept, t.Audio());
+  AddSource(t.sectors);
+
+  struct Recorder : platform::NullProgress {
+    void Report(uint64_t d, uint64_t f, platform::BarColor) override { done = d, full = f; }
+    uint64_t done = 0, full = 0;
+  } progress;
+  ctx.progress = &progress;
+  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Track(1), LeBytes(kept));
+  EXPECT_EQ(progress.full, 1538u + 1);
+  EXPECT_EQ(progress.done, 1539u);
+}
+
+TEST_F(Engine, DownsampledTracksGoThroughATemporaryFileThatIsGone) {
+  Stream s;
+  for (int cell = 0; cell < 2; ++cell) {
+    s.Nav();
+    for (int i = 0; i < 30; ++i) s.Audio();
+  }
+  AddSource(s.sectors);
+  // Another copy of the program holds TMP1.WAV: it is left alone.
+  const std::string foreign = ctx.project.ProgramFolder + "TMP1.WAV";
+  testing::WriteText(foreign, "in use");
+
+  // The same source at 48 kHz, for the converter's own result.
+  ExtractionSources same = sources;
+  TempDir plain;
+  ASSERT_EQ(RunExtraction(ctx, plain.path(), same), kExtractDone);
+
+  ctx.extraction.Downsample441 = 1;
+  prompter.shown.clear();
+  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Final(), "正常終了しました.");
+  ASSERT_EQ(TrackCount(), 2u);
+  for (unsigned n = 1; n <= 2; ++n) {
+    const std::string expected = plain / ("expected" + std::to_string(n) + ".wav");
+    ASSERT_EQ(audio::Resample48To441(ctx, plain / TrackFileName(n), expected), 0);
+    EXPECT_EQ(TrackBytes(n), testing::ReadBytes(expected)) << n;
+    Track(n, 44100);
+  }
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(ctx.project.ProgramFolder))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"TMP1.WAV"});
+  EXPECT_EQ(testing::ReadBytes(foreign), std::vector<uint8_t>({'i', 'n', ' ', 'u', 's', 'e'}));
+}
+
+TEST_F(Engine, AFailedConversionStopsWithItsMessageAndDropsTheTemporaryFile) {
+  ctx.extraction.Downsample441 = 1;
+  fs::create_directory(TrackPath(1));  // the converter cannot create its destination
+  Stream s;
+  s.Nav();
+  s.Audio();
+  EXPECT_EQ(Run(s.sectors), kExtractWriteError);
+  EXPECT_EQ(Final(), "出力ファイルが作成できません（サンプリング変換時）.");
+  EXPECT_TRUE(fs::is_empty(ctx.project.ProgramFolder));
+}
+
+TEST_F(Engine, TheThousandthTrackIsTrack1000) {
+  Stream s;
+  for (int i = 0; i < 1000; ++i) {
+    s.Nav();
+    s.Audio();
+  }
+  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  EXPECT_EQ(TrackCount(), 1000u);
+  EXPECT_EQ(Track(999).size(), 2008u);
+  EXPECT_EQ(Track(1000).size(), 2008u);
+  EXPECT_TRUE(testing::FileExists(out + "Track1000.wav"));
+}
+
+TEST_F(Engine, AReadErrorStopsTheRunAndKeepsTheFinishedTracks) {
+  Stream s;
+  std::vector<int16_t> a, b;
+  s.Nav();
+  for (int i = 0; i < 99; ++i) Append(a, s.Audio());
+  s.Nav();
+  for (int i = 0; i < 1500; ++i) Append(b, s.Audio());
+  AddSource(s.sectors);
+  ctx.io.InjectFault(platform::IoOp::Read, 2);  // the second 3 MB block
+  EXPECT_EQ(Run(), kExtractInputFailed);
+  EXPECT_EQ(Final(), "ファイルの読み込みでエラーが発生しました.");
+  EXPECT_EQ(Track(1), LeBytes(a));
+  // The track being written stays as far as it got, with a header of zero bytes.
+  auto open = TrackBytes(2);
+  ASSERT_EQ(open.size(), 44u + 1435 * 2008);
+  EXPECT_EQ(std::vector<uint8_t>(open.begin(), open.begin() + 44), std::vector<uint8_t>(44, 0));
+}
+
+TEST_F(Engine, AMissingInputStopsTheRun) {
+  Stream s;
+  std::vector<int16_t> a;
+  s.Nav();
+  Append(a, s.Audio());
+  AddSource(s.sectors);
+  sources.InputFiles.push_back(dir / "gone.VOB");
+  EXPECT_EQ(Run(), kExtractInputFailed);
+  EXPECT_EQ(Final(), "入力ファイルが見つかりません.");
+  auto open = TrackBytes(1);
+  EXPECT_EQ(open.size(), 44u + 2008);
+
+  prompter.shown.clear();
+  sources.InputFiles = {dir / "gone.VOB"};
+  EXPECT_EQ(Run(), kExtractInputFailed);
+  EXPECT_EQ(Final(), "入力ファイルが見つかりません.");
+}
+
+TEST_F(Engine, TrackFileFailures) {
+  Stream s;
+  s.Nav();
+  s.Audio();
+  AddSource(s.sectors);
+
+  out = dir / "missing/";
+  EXPECT_EQ(Run(), kExtractCannotCreate);
+  EXPECT_EQ(Final(), "出力ファイルが作成できません.");
+
+  out = dir / "out/";
+  ctx.io.InjectFault(platform::IoOp::Write, 1, platform::FaultKind::NoSpace);
+  EXPECT_EQ(Run(), kExtractWriteError);
+  EXPECT_EQ(Final(), "書き込みエラーが発生しました.");
+
+  ctx.io.ClearFaults();
+  ctx.io.InjectFault(platform::IoOp::Seek, 1);  // rewriting the header
+  EXPECT_EQ(Run(), kExtractWriteError);
+  EXPECT_EQ(Final(), "書き込みエラーが発生しました.");
+}
+
+TEST_F(Engine, CancelStopsAfterTheSectorAndKeepsWhatWasWritten) {
+  Stream s;
+  s.Nav();
+  s.Audio();
+  s.Audio();
+  AddSource(s.sectors);
+  ctx.CancelRequested = 1;  // from an earlier operation: cleared at the start
+  platform::CancelAfterPumps cancel_at_first_block(ctx.CancelRequested, 2);
+  ctx.progress = &cancel_at_first_block;
+  EXPECT_EQ(Run(), kExtractDone);
+
+  prompter.shown.clear();
+  platform::CancelAfterPumps cancel_now(ctx.CancelRequested, 1);
+  ctx.progress = &cancel_now;
+  EXPECT_EQ(Run(), kExtractCancelled);
+  EXPECT_EQ(Final(), "音声抽出を中止しました.");
+  EXPECT_EQ(prompter.shown.size(), 1u);
+  EXPECT_EQ(TrackBytes(1), std::vector<uint8_t>(44, 0));  // opened by the NAV pack
+}
+
+TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {
+  struct Log : platform::Prompter, platform::NullProgress {
+    explicit Log(Context& c) : ctx(c) {}
+    void Open(const std::string& caption) override { events.push_back("open " + caption); }
+    void Report(uint64_t, uint64_t, platform::BarColor) override { busy = busy && ctx.Busy == 1; }
+    void Close() override { events.push_back("close"); }
+    void Show(platform::Caption, const std::string& text) override {
+      events.push_back("show " + text);
+    }
+    bool Ask(const std::string&) override { return false; }
+    Context& ctx;
+    bool busy = true;
+    std::vector<std::string> events;
+  } log(ctx);
+  ctx.progress = &log;
+  ctx.prompter = &log;
+  Stream s;
+  s.Nav();
+  s.Audio();
+  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"open 音声抽出中（VOB/VRO→WAVE）", "close",
+                                                  "show 正常終了しました."}));
+  EXPECT_TRUE(log.busy);
+  EXPECT_EQ(ctx.Busy, 0);
+}
+
+class Command : public Engine {
+ protected:
+  int Extract(const std::string& folder) {
+    chooser_called = false;
+    return ExtractAudio(ctx, folder, [this](ExtractionSources& chosen) {
+      chooser_called = true;
+      chosen = sources;
+      return choose;
+    });
+  }
+  bool choose = true;
+  bool chooser_called = false;
+};
+
+TEST_F(Command, TheOutputFolderMustBeAFullPathAndIsCreatedLevelByLevel) {
+  for (const char* bad : {"", "relative/out", "out"}) {
+    prompter.shown.clear();
+    EXPECT_EQ(Extract(bad), kExtractNotRun) << bad;
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].caption, platform::Caption::Error);
+    EXPECT_EQ(prompter.shown[0].text,
+              "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.");
+    EXPECT_FALSE(chooser_called);
+  }
+
+  Stream s;
+  s.Nav();
+  s.Audio();
+  AddSource(s.sectors);
+  prompter.shown.clear();
+  const std::string deep = dir / "a/b/c";
+  EXPECT_EQ(Extract(deep), kExtractDone);
+  EXPECT_TRUE(testing::FileExists(deep + "/Track001.wav"));
+
+  testing::WriteText(dir / "plain", "x");
+  prompter.shown.clear();
+  EXPECT_EQ(Extract(dir / "plain/sub"), kExtractNotRun);
+  ASSERT_EQ(prompter.shown.size(), 1u);
+  EXPECT_EQ(prompter.shown[0].text, "出力先フォルダが作成できません.");
+}
+
+TEST_F(Command, NothingHappensWhileBusyOrWhenTheSourceDialogIsCancelled) {
+  ctx.Busy = 1;
+  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_TRUE(prompter.shown.empty());
+  EXPECT_FALSE(chooser_called);
+  ctx.Busy = 0;
+  choose = false;
+  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_TRUE(chooser_called);
+  EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(Command, OldTracksGoOnlyAfterYes) {
+  Stream s;
+  s.Nav();
+  auto fresh = s.Audio();
+  AddSource(s.sectors);
+  for (const char* name : {"Track001.wav", "track002.WAV", "Track1000.wav", "Track01.wav"})
+    testing::WriteText(out + name, "old");
+  fs::permissions(out + "track002.WAV", fs::perms::owner_read);
+
+  prompter.answers = {false};
+  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_EQ(prompter.shown.size(), 1u);  // the question, and no further message
+  EXPECT_EQ(
+      prompter.shown[0].text,
+      "出力先フォルダに『Track???.wav』が既に存在します.\nこれらをすべて削除してよいですか？");
+  EXPECT_FALSE(chooser_called);
+  EXPECT_EQ(TrackCount(), 3u);
+
+  prompter.answers = {true};
+  prompter.shown.clear();
+  EXPECT_EQ(Extract(out), kExtractDone);
+  EXPECT_EQ(Track(1), LeBytes(fresh));
+  EXPECT_FALSE(testing::FileExists(out + "track002.WAV"));
+  EXPECT_TRUE(testing::FileExists(out + "Track1000.wav"));  // not three characters
+  EXPECT_TRUE(testing::FileExists(out + "Track01.wav"));
+}
+
+TEST_F(Command, AFolderNamedLikeATrackStopsTheCommand) {
+  fs::create_directory(out + "Track005.wav");
+  prompter.answers = {true};
+  EXPECT_EQ(Extract(out), kExtractNotRun);
+  ASSERT_EQ(prompter.shown.size(), 2u);
+  EXPECT_EQ(prompter.shown[1].caption, platform::Caption::Error);
+  EXPECT_EQ(prompter.shown[1].text, out + "Track005.wav はフォルダです. 削除できません.");
+  EXPECT_FALSE(chooser_called);
+}
+
+}  // namespace
+}  // namespace brisalto::extract

@@ -1,0 +1,127 @@
+#include "extract/sector.h"
+
+#include <gtest/gtest.h>
+
+#include "pack_builder.h"
+
+namespace brisalto::extract {
+namespace {
+
+using testing::LpcmOptions;
+using testing::LpcmPack;
+
+TEST(Sector, OnlySixteenBitFortyEightKilohertzStereoOfTheFirstStreamQualifies) {
+  struct Case {
+    const char* what;
+    LpcmOptions options;
+    bool qualifies;
+  } cases[] = {
+      {"16-bit 48 kHz stereo, stream 0", {}, true},
+      {"header data length 0", {.header_length = 0}, true},
+      {"header data length 255", {.header_length = 255}, true},
+      {"24 bits", {.format = 0x81}, false},
+      {"20 bits", {.format = 0x41}, false},
+      {"96 kHz", {.format = 0x11}, false},
+      {"mono", {.format = 0x00}, false},
+      {"dynamic range 0x7F", {.dynamic_range = 0x7F}, false},
+      {"dynamic range 0x00", {.dynamic_range = 0x00}, false},
+      {"second LPCM stream", {.substream = 0xA1}, false},
+      {"AC-3", {.substream = 0x80}, false},
+      {"DTS", {.substream = 0x88}, false},
+  };
+  for (const Case& c : cases) {
+    size_t room = (2048 - 30 - c.options.header_length) / 2;
+    auto pack = LpcmPack(0, testing::PackSamples(100, 0, std::min<size_t>(room, 1004)), c.options);
+    AudioSpan span;
+    EXPECT_EQ(FindLpcmAudio(pack.data(), span), c.qualifies) << c.what;
+    if (c.qualifies) {
+      EXPECT_EQ(span.offset, 30u + c.options.header_length) << c.what;
+      EXPECT_EQ(span.length, std::min<size_t>(room, 1004) * 2) << c.what;
+    }
+  }
+}
+
+TEST(Sector, AudioThatWouldRunPastItsSectorDoesNotQualify) {
+  // 1004 samples fill the sector exactly with H = 10; one byte more runs past it.
+  auto exact = LpcmPack(0, testing::PackSamples(100));
+  AudioSpan span;
+  EXPECT_TRUE(FindLpcmAudio(exact.data(), span));
+  EXPECT_EQ(span.offset + span.length, 2048u);
+
+  auto past = LpcmPack(0, testing::PackSamples(100), {.extra_length = 1});
+  EXPECT_FALSE(FindLpcmAudio(past.data(), span));
+
+  auto huge = LpcmPack(0, testing::PackSamples(100, 0, 50), {.header_length = 200});
+  PutBe16(huge.data(), 18, 0xFFFF);
+  EXPECT_FALSE(FindLpcmAudio(huge.data(), span));
+
+  // A PES length shorter than the header gives a negative count.
+  auto negative = LpcmPack(0, {});
+  PutBe16(negative.data(), 18, 19);
+  EXPECT_FALSE(FindLpcmAudio(negative.data(), span));
+  PutBe16(negative.data(), 18, 20);  // no audio bytes at all
+  EXPECT_TRUE(FindLpcmAudio(negative.data(), span));
+  EXPECT_EQ(span.length, 0u);
+}
+
+TEST(Sector, NavPackAndOtherPacksAreToldApartByTheStreamIdAlone) {
+  auto nav = testing::NavPack(1000);
+  EXPECT_TRUE(IsNavPack(nav.data()));
+  AudioSpan span;
+  EXPECT_FALSE(FindLpcmAudio(nav.data(), span));
+  auto video = testing::VideoPack(1000);
+  EXPECT_FALSE(IsNavPack(video.data()));
+  EXPECT_FALSE(FindLpcmAudio(video.data(), span));
+  // No other byte is looked at: a pack without its start code still counts.
+  auto audio = LpcmPack(0, testing::PackSamples(5));
+  audio[0] = audio[1] = audio[2] = audio[3] = 0xFF;
+  EXPECT_TRUE(FindLpcmAudio(audio.data(), span));
+}
+
+TEST(Sector, CellElapsedTimeIgnoresTensOfHoursAndTheFrameRateBits) {
+  struct Case {
+    vob::BcdTime t;
+    bool zero;
+  } cases[] = {
+      {{0x00, 0x00, 0x00, 0x00}, true},  {{0x00, 0x00, 0x00, 0xC0}, true},
+      {{0x10, 0x00, 0x00, 0x40}, true},  {{0x00, 0x00, 0x00, 0xC1}, false},
+      {{0x00, 0x00, 0x01, 0xC0}, false}, {{0x00, 0x01, 0x00, 0xC0}, false},
+      {{0x01, 0x00, 0x00, 0xC0}, false},
+  };
+  for (const Case& c : cases) {
+    auto nav = testing::NavPack(0);
+    vob::WriteBcd(nav.data(), 69, c.t);
+    EXPECT_EQ(CellElapsedIsZero(nav.data()), c.zero) << int(c.t[0]) << " " << int(c.t[3]);
+  }
+}
+
+TEST(Sector, SwapGivesLittleEndianAndTheRoundedMeanAbsoluteLevel) {
+  // 0x8000 counts as 32768; 0xFFFF as 1.
+  uint8_t audio[] = {0x80, 0x00, 0xFF, 0xFF, 0x00, 0x03, 0x12, 0x34};
+  // (8 div 4 + 32768 + 1 + 3 + 0x1234) div 4
+  EXPECT_EQ(SwapAndLevel(audio, sizeof audio), (2u + 32768 + 1 + 3 + 0x1234) / 4);
+  const uint8_t swapped[] = {0x00, 0x80, 0xFF, 0xFF, 0x03, 0x00, 0x34, 0x12};
+  EXPECT_EQ(std::vector<uint8_t>(audio, audio + 8), std::vector<uint8_t>(swapped, swapped + 8));
+
+  // Rounding: mean 1.5 of |1| and |2| rounds to 2; 1.25 rounds to 1.
+  uint8_t half[] = {0x00, 0x01, 0x00, 0x02};
+  EXPECT_EQ(SwapAndLevel(half, 4), 2u);
+  uint8_t quarter[] = {0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02};
+  EXPECT_EQ(SwapAndLevel(quarter, 8), 1u);
+
+  // No whole sample: level 0, nothing swapped, nothing divided by zero.
+  uint8_t single[] = {0x12};
+  EXPECT_EQ(SwapAndLevel(single, 1), 0u);
+  EXPECT_EQ(single[0], 0x12);
+  EXPECT_EQ(SwapAndLevel(nullptr, 0), 0u);
+}
+
+TEST(Sector, ScrTakesBaseBitsThirtyOneToZero) {
+  auto nav = testing::NavPack(0xFFFFFFFFu);
+  EXPECT_EQ(SectorScr(nav.data()), 0xFFFFFFFFu);
+  nav = testing::NavPack(86407);
+  EXPECT_EQ(SectorScr(nav.data()), 86407u);
+}
+
+}  // namespace
+}  // namespace brisalto::extract

@@ -1,0 +1,51 @@
+// A title-set information file as the chapter reader sees it: VTSI_MAT with the PGCI
+// sector, the PGCIT with one search pointer and one PGC per chain, each PGC with its
+// program map and cell playback table.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/endian.h"
+
+namespace brisalto::testing {
+
+struct Chain {
+  std::vector<uint8_t> program_map;  // entry cell numbers, zeros for alignment
+  std::vector<uint32_t> cell_sectors;
+};
+
+inline std::vector<uint8_t> MakeVtsi(const std::vector<Chain>& chains, uint32_t pgci_sector = 1,
+                                     const char* id = "DVDVIDEO-VTS") {
+  std::vector<uint8_t> f(size_t{pgci_sector} * 2048, 0);
+  std::memcpy(f.data(), id, 12);
+  PutBe32(f.data(), 0xCC, pgci_sector);
+  const size_t c = f.size();
+  std::vector<uint8_t> t(8 + 8 * chains.size(), 0);
+  PutBe16(t.data(), 0, static_cast<uint32_t>(chains.size()));
+  for (size_t k = 0; k < chains.size(); ++k) {
+    const Chain& ch = chains[k];
+    const size_t g = t.size();
+    PutBe32(t.data(), 8 + 8 * k, 0x81000000u);  // entry PGC
+    PutBe32(t.data(), 8 + 8 * k + 4, static_cast<uint32_t>(g));
+    const size_t pm = 0xEC, cp = pm + ch.program_map.size(),
+                 cpos = cp + 24 * ch.cell_sectors.size();
+    t.resize(g + cpos + 4 * ch.cell_sectors.size(), 0);
+    uint8_t* p = t.data() + g;
+    p[2] = static_cast<uint8_t>(ch.program_map.size());
+    p[3] = static_cast<uint8_t>(ch.cell_sectors.size());
+    PutBe16(p, 0xE6, static_cast<uint32_t>(pm));
+    PutBe16(p, 0xE8, static_cast<uint32_t>(cp));
+    PutBe16(p, 0xEA, static_cast<uint32_t>(cpos));
+    std::copy(ch.program_map.begin(), ch.program_map.end(), p + pm);
+    for (size_t i = 0; i < ch.cell_sectors.size(); ++i)
+      PutBe32(p, cp + 24 * i + 8, ch.cell_sectors[i]);
+  }
+  PutBe32(t.data(), 4, static_cast<uint32_t>(t.size() - 1));
+  f.resize(c + t.size());
+  std::copy(t.begin(), t.end(), f.begin() + static_cast<long>(c));
+  return f;
+}
+
+}  // namespace brisalto::testing
