@@ -1,0 +1,303 @@
+#include "platform/text_canvas.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/endian.h"
+#include "text/sjis.h"
+
+namespace brisalto::platform {
+
+namespace {
+
+// One rasterised glyph: its opacity bitmap (one byte per pixel, 0–255), where the bitmap
+// sits relative to the pen on the baseline, and how far the pen moves.
+struct Glyph {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = 0;
+  int advance = 0;
+  std::vector<uint8_t> coverage;
+};
+
+// How strongly a pixel takes the text colour for the part of it a glyph covers: twice the
+// coverage, at most full. A subpicture pixel is either a key colour or not (half intensity
+// decides), so a pixel a quarter covered already counts as text; without this the thin
+// strokes of small or Mincho-style characters would fall below half and vanish.
+inline uint8_t Opacity(unsigned coverage) {
+  return static_cast<uint8_t>(std::min(255u, 2 * coverage));
+}
+
+struct FontChoice {
+  std::string file;
+  int index = 0;
+  std::string family;
+  bool named = false;     // one of the font's family names is the face asked for
+  bool japanese = false;  // the font covers Japanese
+};
+
+}  // namespace
+
+struct TextCanvas::Impl {
+  FT_Library library = nullptr;
+  FcConfig* config = nullptr;
+  FT_Face face = nullptr;
+
+  std::string asked_face;
+  int asked_height = 0;
+  FontChoice choice;
+  int ascent = 0;  // pixels from the top of the character cell to the baseline
+  std::unordered_map<char32_t, Glyph> glyphs;
+
+  ~Impl() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+    if (config) FcConfigDestroy(config);
+  }
+
+  void DropFont() {
+    if (face) FT_Done_Face(face);
+    face = nullptr;
+    choice = FontChoice{};
+    glyphs.clear();
+    ascent = 0;
+  }
+
+  // Asks fontconfig for the best outline font for `family` (may be empty), optionally
+  // with Japanese coverage. No spacing is asked for: a monospace request would pull the
+  // generic monospace family ahead of the font the name is an alias of.
+  bool Match(const std::string& family, bool japanese, FontChoice& out) const {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    if (!family.empty()) {
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    if (japanese) {
+      FcLangSet* langs = FcLangSetCreate();
+      FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
+      FcPatternAddLangSet(pattern, FC_LANG, langs);
+      FcLangSetDestroy(langs);
+    }
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!found) return false;
+
+    bool ok = false;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
+      ok = true;
+      out = FontChoice{};
+      out.file = reinterpret_cast<const char*>(file);
+      int index = 0;
+      if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+      FcChar8* name = nullptr;
+      for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (i == 0) out.family = reinterpret_cast<const char*>(name);
+        if (!family.empty() &&
+            FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) {
+          out.named = true;
+        }
+      }
+      FcLangSet* langs = nullptr;
+      if (FcPatternGetLangSet(found, FC_LANG, 0, &langs) == FcResultMatch && langs) {
+        out.japanese =
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+      }
+    }
+    FcPatternDestroy(found);
+    return ok;
+  }
+
+  bool Choose(const std::string& family, FontChoice& out) const {
+    FontChoice as_given;
+    bool have_given = !family.empty() && Match(family, false, as_given);
+    if (have_given && as_given.named) {
+      out = as_given;
+      return true;
+    }
+    FontChoice candidate;
+    if (!family.empty() && Match(family, true, candidate) && candidate.japanese) {
+      out = candidate;
+      return true;
+    }
+    if (Match("", true, candidate) && candidate.japanese) {
+      out = candidate;
+      return true;
+    }
+    if (have_given) {
+      out = as_given;
+      return true;
+    }
+    return Match("", false, out);
+  }
+
+  // Scales the face so that its character cell is `height` pixels tall and a half-width
+  // character is `width` pixels wide (the em square is twice that wide).
+  bool Size(int height, int width) {
+    int upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+    long cell_ascent = face->ascender;
+    long cell_descent = -face->descender;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+      cell_ascent = os2->usWinAscent;
+      cell_descent = os2->usWinDescent;
+    }
+    long cell = cell_ascent + cell_descent;
+    if (cell <= 0) {
+      cell = upem;
+      cell_ascent = upem;
+    }
+    FT_F26Dot6 em_y = static_cast<FT_F26Dot6>((64LL * height * upem + cell / 2) / cell);
+    FT_F26Dot6 em_x = static_cast<FT_F26Dot6>(64LL * 2 * std::max(width, 1));
+    if (em_y < 64) em_y = 64;
+    if (FT_Set_Char_Size(face, em_x, em_y, 72, 72) != 0) return false;
+    ascent = static_cast<int>((static_cast<long long>(height) * cell_ascent + cell / 2) / cell);
+    return true;
+  }
+
+  const Glyph& Load(char32_t c) {
+    auto it = glyphs.find(c);
+    if (it != glyphs.end()) return it->second;
+    Glyph g;
+    FT_UInt index = FT_Get_Char_Index(face, c);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+      const FT_GlyphSlot slot = face->glyph;
+      const FT_Bitmap& bm = slot->bitmap;
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+      g.width = static_cast<int>(bm.width);
+      g.rows = static_cast<int>(bm.rows);
+      g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+      g.coverage.assign(static_cast<size_t>(g.width) * g.rows, 0);
+      for (int r = 0; r < g.rows; ++r) {
+        const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+        for (int col = 0; col < g.width; ++col) {
+          uint8_t a = 0;
+          if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+            a = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+          } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            a = bm.num_grays == 256 ? src[col]
+                                    : static_cast<uint8_t>(src[col] * 255 / (bm.num_grays - 1));
+          }
+          g.coverage[static_cast<size_t>(r) * g.width + col] = Opacity(a);
+        }
+      }
+    }
+    return glyphs.emplace(c, std::move(g)).first->second;
+  }
+};
+
+TextCanvas::TextCanvas() : impl_(std::make_unique<Impl>()), pixels_(kPixelBytes, 0) {
+  if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
+  impl_->config = FcInitLoadConfigAndFonts();
+}
+
+TextCanvas::~TextCanvas() = default;
+
+bool TextCanvas::Ready() const { return impl_->library && impl_->config; }
+
+bool TextCanvas::SetFont(const std::string& face, int height) {
+  Impl& im = *impl_;
+  if (height < 1) height = 1;
+  // The same font asked for again: nothing changes, so the glyphs already drawn stay valid.
+  if (im.face && face == im.asked_face && height == im.asked_height) return true;
+  im.DropFont();
+  im.asked_face = face;
+  im.asked_height = height;
+  if (!Ready()) return false;
+  FontChoice choice;
+  if (!im.Choose(face, choice)) return false;
+  if (FT_New_Face(im.library, choice.file.c_str(), choice.index, &im.face) != 0) {
+    im.face = nullptr;
+    return false;
+  }
+  if (!im.Size(height, height / 2)) {
+    im.DropFont();
+    return false;
+  }
+  im.choice = std::move(choice);
+  return true;
+}
+
+const std::string& TextCanvas::FontFamily() const { return impl_->choice.family; }
+const std::string& TextCanvas::FontFile() const { return impl_->choice.file; }
+bool TextCanvas::FontIsJapanese() const { return impl_->face && impl_->choice.japanese; }
+
+void TextCanvas::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0); }
+
+void TextCanvas::DrawText(int x, int y, const std::u32string& text, Rgb colour) {
+  Impl& im = *impl_;
+  if (!im.face) return;
+  const int baseline = y + im.ascent;
+  long pen = x;
+  const int key[3] = {colour.b, colour.g, colour.r};
+  for (char32_t c : text) {
+    if (pen >= kWidth) break;
+    const Glyph& g = im.Load(c);
+    const long left = pen + g.left;
+    const long top = baseline - g.top;
+    for (int r = 0; r < g.rows; ++r) {
+      const long py = top + r;
+      if (py < 0 || py >= kHeight) continue;
+      uint8_t* row = pixels_.data() + static_cast<size_t>(kHeight - 1 - py) * kRowBytes;
+      const uint8_t* cov = g.coverage.data() + static_cast<size_t>(r) * g.width;
+      for (int col = 0; col < g.width; ++col) {
+        const unsigned a = cov[col];
+        const long px = left + col;
+        if (a == 0 || px < 0 || px >= kWidth) continue;
+        uint8_t* p = row + px * 3;
+        for (int ch = 0; ch < 3; ++ch) {
+          p[ch] = static_cast<uint8_t>((p[ch] * (255 - a) + key[ch] * a + 127) / 255);
+        }
+      }
+    }
+    pen += g.advance;
+  }
+}
+
+void TextCanvas::DrawTextSjis(int x, int y, const std::string& sjis, Rgb colour) {
+  DrawText(x, y, text::Cp932ToUtf32(sjis), colour);
+}
+
+void TextCanvas::ReadPixels(uint8_t* out) const {
+  std::memcpy(out, pixels_.data(), pixels_.size());
+}
+
+Rgb TextCanvas::PixelAt(int x, int y) const {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return {};
+  const uint8_t* p = pixels_.data() + static_cast<size_t>(kHeight - 1 - y) * kRowBytes + x * 3;
+  return Rgb{p[2], p[1], p[0]};
+}
+
+std::array<uint8_t, TextCanvas::kBmpHeaderSize> TextCanvas::BmpHeader() {
+  std::array<uint8_t, kBmpHeaderSize> h{};
+  uint8_t* p = h.data();
+  // BITMAPFILEHEADER
+  p[0] = 'B';
+  p[1] = 'M';
+  PutLe32(p, 2, kPixelBytes + kBmpHeaderSize);  // file size
+  PutLe32(p, 10, kBmpHeaderSize);               // offset of the pixel data
+  // BITMAPINFOHEADER
+  PutLe32(p, 14, 40);       // header size
+  PutLe32(p, 18, kWidth);   // width
+  PutLe32(p, 22, kHeight);  // height; positive: rows stored bottom-up
+  PutLe16(p, 26, 1);        // planes
+  PutLe16(p, 28, 24);       // bits per pixel
+  PutLe32(p, 30, 0);        // no compression; image size, resolution and palette stay 0
+  return h;
+}
+
+}  // namespace brisalto::platform

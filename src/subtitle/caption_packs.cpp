@@ -1,0 +1,55 @@
+#include "subtitle/caption_packs.h"
+
+#include "project/context.h"
+#include "text/messages.h"
+#include "text/sjis.h"
+
+namespace brisalto::subtitle {
+
+void SetUpCaptionCanvas(platform::TextCanvas& canvas, const CaptionState& state) {
+  canvas.SetFont(text::Cp932ToUtf8(state.CurrentFontFace), state.CurrentFontSize);
+  canvas.Clear();
+}
+
+int CaptionPacks::StartTrack(Context& ctx, int track) {
+  const auto& tracks = ctx.project.SRC_SrcFName;
+  if (track < 0 || static_cast<size_t>(track) >= tracks.size()) {
+    track_path_.clear();
+    state_.result.Clear();
+    return vob::kCaptionOk;
+  }
+  track_path_ = tracks[static_cast<size_t>(track)];
+  if (ParseCaptions(ctx, track_path_, state_) != kCaptionsOk) return vob::kCaptionInvalid;
+  state_.result.NextPage = 0;
+  return vob::kCaptionOk;
+}
+
+bool CaptionPacks::NextPageStart(uint32_t& start_ticks) const {
+  const CaptionPages& pages = state_.result;
+  if (pages.NextPage < 0 || pages.NextPage >= pages.PageCount()) return false;
+  start_ticks = pages.pages[static_cast<size_t>(pages.NextPage)].Time;
+  return true;
+}
+
+int CaptionPacks::TakeNextPage(Context& ctx, std::vector<vob::Pack>& packs) {
+  CaptionPages& pages = state_.result;
+  const int page = pages.NextPage;
+  if (page < 0 || page >= pages.PageCount()) return vob::kCaptionOk;
+  RenderPage(canvas_, pages, page);
+  if (EncodePage(canvas_, ctx.authoring, pages, page, page_) != kEncodeOk) {
+    return vob::kCaptionTooLarge;
+  }
+  packs.insert(packs.end(), page_.packs.begin(), page_.packs.end());
+  pages.NextPage = page + 1;
+  return vob::kCaptionOk;
+}
+
+std::string CaptionPacks::Message(int code) const {
+  if (code == vob::kCaptionInvalid) return CaptionErrorMessage(state_.error);
+  if (code == vob::kCaptionTooLarge) {
+    return text::Fill(text::BuildResultMessage(40), {CaptionFilePath(track_path_)});
+  }
+  return std::string(text::BuildResultMessage(code));
+}
+
+}  // namespace brisalto::subtitle

@@ -1,0 +1,45 @@
+// The subtitle packs of a build: the caption source the audio title multiplexer asks for
+// each track's pages, backed by the caption parser, the caption canvas and the subpicture
+// encoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/text_canvas.h"
+#include "subtitle/captions.h"
+#include "subtitle/subpicture.h"
+#include "vob/caption_source.h"
+
+namespace brisalto::subtitle {
+
+// Makes the canvas ready for a build: the font face and height the parser left current
+// (initially "ＭＳ 明朝" at 32 pixels) and a cleared picture.
+void SetUpCaptionCanvas(platform::TextCanvas& canvas, const CaptionState& state);
+
+class CaptionPacks : public vob::CaptionSource {
+ public:
+  // Both objects belong to the build and outlive this source.
+  CaptionPacks(platform::TextCanvas& canvas, CaptionState& state)
+      : canvas_(canvas), state_(state) {}
+
+  int StartTrack(Context& ctx, int track) override;
+  bool NextPageStart(uint32_t& start_ticks) const override;
+  int TakeNextPage(Context& ctx, std::vector<vob::Pack>& packs) override;
+
+  // The build's message for a code this source returned: the caption error (30) with
+  // its four values, or the size message (40) with the caption file's name.
+  std::string Message(int code) const;
+
+  // The page encoded last (for inspection).
+  const EncodedPage& LastPage() const { return page_; }
+
+ private:
+  platform::TextCanvas& canvas_;
+  CaptionState& state_;
+  std::string track_path_;
+  EncodedPage page_;
+};
+
+}  // namespace brisalto::subtitle

@@ -1,0 +1,271 @@
+#include "subtitle/subpicture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/endian.h"
+#include "text/sjis.h"
+
+namespace brisalto::subtitle {
+
+namespace {
+
+// First subtitle pack: pack header, private stream 1 packet header with a PTS, substream
+// 0x20, then the unit's size and control-sequence offset (placeholders here).
+constexpr std::array<uint8_t, kFirstPackHeader> kFirstPackTemplate = {
+    0x00, 0x00, 0x01, 0xBA, 0x44, 0x09, 0xFE, 0xAF, 0xDD, 0xE1, 0x01,
+    0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xBD, 0x07, 0xEC, 0x81, 0x80,
+    0x05, 0x21, 0x02, 0x81, 0x6D, 0x13, 0x20, 0x0A, 0x1C, 0x09, 0xFE};
+// Every further pack: pack header, packet header without a PTS, substream 0x20.
+constexpr std::array<uint8_t, kNextPackHeader> kNextPackTemplate = {
+    0x00, 0x00, 0x01, 0xBA, 0x44, 0x09, 0xFE, 0xB4, 0x74, 0x35, 0x01, 0x89,
+    0xC3, 0xF8, 0x00, 0x00, 0x01, 0xBD, 0x02, 0x3D, 0x81, 0x00, 0x00, 0x20};
+
+// Bytes of a packet that follow its length field, besides the unit's bytes: flags,
+// header length, PTS and substream (first pack), or flags, header length, substream.
+constexpr size_t kFirstPacketExtra = 9;
+constexpr size_t kNextPacketExtra = 4;
+// Unit bytes a pack can carry: 2015 after the first pack's own 4, and 2024.
+constexpr size_t kFirstPackUnitBytes = vob::kPackSize - kSpuHead;
+constexpr size_t kNextPackUnitBytes = vob::kPackSize - kNextPackHeader;
+constexpr size_t kPaddingHeader = 6;  // 00 00 01 BE and the 2-byte length
+
+// Control sequence lengths.
+constexpr size_t kStartSequence =
+    24;                              // delay, link, start, colours, contrast, area, addresses, end
+constexpr size_t kStopSequence = 6;  // delay, link, stop, end
+
+// Display commands.
+constexpr uint8_t kCmdStartDisplay = 0x01;
+constexpr uint8_t kCmdStopDisplay = 0x02;
+constexpr uint8_t kCmdSetColour = 0x03;
+constexpr uint8_t kCmdSetContrast = 0x04;
+constexpr uint8_t kCmdSetArea = 0x05;
+constexpr uint8_t kCmdSetAddresses = 0x06;
+constexpr uint8_t kCmdEnd = 0xFF;
+
+// First and last stored rows coded: stored row 477 is picture line 2, stored row 2 line 477.
+constexpr int kFirstStoredRow = 477;
+constexpr int kLastStoredRow = 2;
+
+// Writes values of 1–4 nibbles, the high half of each byte first.
+class NibbleWriter {
+ public:
+  explicit NibbleWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void Put(unsigned value, int nibbles) {
+    for (int i = nibbles - 1; i >= 0; --i) PutOne((value >> (4 * i)) & 0xF);
+  }
+  // Ends the row on a byte boundary: an open low half stays 0.
+  void Align() { half_ = false; }
+
+ private:
+  void PutOne(unsigned nibble) {
+    if (!half_) {
+      out_.push_back(static_cast<uint8_t>(nibble << 4));
+      half_ = true;
+    } else {
+      out_.back() = static_cast<uint8_t>(out_.back() | nibble);
+      half_ = false;
+    }
+  }
+  std::vector<uint8_t>& out_;
+  bool half_ = false;
+};
+
+constexpr int kMaxRun = 255;
+
+void PutRun(NibbleWriter& w, int length, uint8_t code) {
+  const unsigned value = (static_cast<unsigned>(length) << 2) | code;
+  if (length < 4) {
+    w.Put(value, 1);
+  } else if (length < 16) {
+    w.Put(value, 2);
+  } else if (length < 64) {
+    w.Put(value, 3);
+  } else {
+    w.Put(value, 4);
+  }
+}
+
+}  // namespace
+
+platform::Rgb KeyColour(int n) {
+  switch (n) {
+    case 1:
+      return {255, 0, 0};
+    case 2:
+      return {0, 255, 0};
+    case 3:
+      return {0, 0, 255};
+    default:
+      return {0, 0, 0};
+  }
+}
+
+void RenderPage(platform::TextCanvas& canvas, const CaptionPages& pages, int page) {
+  if (page < 0 || page >= pages.PageCount()) return;
+  const CaptionPage& p = pages.pages[static_cast<size_t>(page)];
+  if (!p.FontFace.empty()) canvas.SetFont(text::Cp932ToUtf8(p.FontFace), p.FontSize);
+  canvas.Clear();
+  int y = p.Y;
+  for (const CaptionLine& line : pages.LinesOf(page)) {
+    const platform::Rgb colour = KeyColour(line.Color);
+    const std::u32string chars = text::Cp932ToUtf32(line.Text);
+    canvas.DrawText(p.X, y, chars, colour);
+    if (p.Bold == 1) canvas.DrawText(p.X + 1, y, chars, colour);
+    y += p.FontSize + p.LineSpacing;
+  }
+}
+
+void EncodeRow(const uint8_t* codes, int width, std::vector<uint8_t>& out) {
+  int last = width - 1;
+  while (last >= 0 && codes[last] == 0) --last;
+  if (last < 0) {
+    // The whole line in code 0.
+    out.push_back(0);
+    out.push_back(0);
+    return;
+  }
+  NibbleWriter w(out);
+  int i = 0;
+  while (i <= last) {
+    const uint8_t code = codes[i];
+    int run = 1;
+    while (i + run <= last && codes[i + run] == code && run < kMaxRun) ++run;
+    PutRun(w, run, code);
+    i += run;
+  }
+  w.Align();
+  if (last != width - 1) {
+    // The rest of the line in code 0.
+    out.push_back(0);
+    out.push_back(0);
+  }
+}
+
+int EncodeFields(const uint8_t* pixels, std::vector<uint8_t>& out, size_t& top_size) {
+  out.clear();
+  top_size = 0;
+  std::array<uint8_t, kPictureWidth> codes;
+  for (int field = 0; field < 2; ++field) {
+    for (int n = kFirstStoredRow - field; n >= kLastStoredRow; n -= 2) {
+      if (out.size() > kFieldDataLimit) return kEncodeTooLarge;
+      const uint8_t* row = pixels + static_cast<size_t>(n) * kRowBytes;
+      for (int x = 0; x < kPictureWidth; ++x) {
+        const uint8_t* p = row + 3 * x;
+        codes[static_cast<size_t>(x)] = PixelCode(p[0], p[1], p[2]);
+      }
+      EncodeRow(codes.data(), kPictureWidth, out);
+    }
+    if (field == 0) top_size = out.size();
+  }
+  return kEncodeOk;
+}
+
+void BuildSpu(const SpuControl& control, EncodedPage& page) {
+  const size_t d = page.fields.size();
+  const size_t b = page.top_size;
+  const size_t first = d + 4;  // offset of the start sequence
+  const size_t stop = first + kStartSequence;
+  const size_t size = stop + (control.stop_sequence ? kStopSequence : 0);
+
+  std::vector<uint8_t>& s = page.spu;
+  s.assign(size, 0);
+  uint8_t* p = s.data();
+  PutBe16(p, 0, static_cast<uint32_t>(size));
+  PutBe16(p, 2, static_cast<uint32_t>(first));
+  if (d > 0) std::memcpy(p + 4, page.fields.data(), d);
+
+  // Start sequence: runs at the packet's time stamp.
+  PutBe16(p, first, 0);
+  PutBe16(p, first + 2,
+          static_cast<uint32_t>(control.stop_sequence && control.stop_reachable ? stop : first));
+  p[first + 4] = kCmdStartDisplay;
+  p[first + 5] = kCmdSetColour;
+  p[first + 6] = 0x32;  // code 3 → palette 3, code 2 → 2
+  p[first + 7] = 0x10;  // code 1 → 1, code 0 → 0
+  p[first + 8] = kCmdSetContrast;
+  p[first + 9] = 0xFF;  // codes 3 and 2 opaque
+  p[first + 10] = static_cast<uint8_t>(0xF0 | (control.back_color & 0x0F));
+  // Display area x 0–719, y 2–477.
+  static constexpr uint8_t kArea[7] = {kCmdSetArea, 0x00, 0x02, 0xCF, 0x00, 0x21, 0xDD};
+  std::memcpy(p + first + 11, kArea, sizeof kArea);
+  p[first + 18] = kCmdSetAddresses;
+  PutBe16(p, first + 19, 4);                             // top field
+  PutBe16(p, first + 21, static_cast<uint32_t>(b + 4));  // bottom field
+  p[first + 23] = kCmdEnd;
+
+  if (control.stop_sequence) {
+    PutBe16(p, stop, control.stop_delay);
+    PutBe16(p, stop + 2, static_cast<uint32_t>(stop));  // the last sequence links to itself
+    p[stop + 4] = kCmdStopDisplay;
+    p[stop + 5] = kCmdEnd;
+  }
+}
+
+void CutPacks(const std::vector<uint8_t>& spu, std::vector<vob::Pack>& packs) {
+  size_t pos = 0;
+  bool first = true;
+  do {
+    vob::Pack& pack = packs.emplace_back();
+    uint8_t* p = pack.data();
+    size_t header;
+    size_t room;
+    size_t extra;
+    if (first) {
+      // The template's own last 4 bytes are where the unit begins.
+      std::memcpy(p, kFirstPackTemplate.data(), kSpuHead);
+      header = kSpuHead;
+      room = kFirstPackUnitBytes;
+      extra = kFirstPacketExtra;
+    } else {
+      std::memcpy(p, kNextPackTemplate.data(), kNextPackHeader);
+      header = kNextPackHeader;
+      room = kNextPackUnitBytes;
+      extra = kNextPacketExtra;
+    }
+    const size_t n = std::min(room, spu.size() - pos);
+    if (n > 0) std::memcpy(p + header, spu.data() + pos, n);
+    pos += n;
+    PutBe16(p, kSpuPesLength, static_cast<uint32_t>(n + extra));
+    size_t end = header + n;
+    const size_t rest = vob::kPackSize - end;
+    if (rest >= kPaddingHeader) {
+      p[end] = 0x00;
+      p[end + 1] = 0x00;
+      p[end + 2] = 0x01;
+      p[end + 3] = 0xBE;
+      PutBe16(p, end + 4, static_cast<uint32_t>(rest - kPaddingHeader));
+      std::memset(p + end + kPaddingHeader, 0xFF, rest - kPaddingHeader);
+    } else if (rest > 0) {
+      std::memset(p + end, 0, rest);
+    }
+    first = false;
+  } while (pos < spu.size());
+}
+
+uint16_t StopDelay(const CaptionPages& pages, int page) {
+  if (page < 0 || page + 1 >= pages.PageCount()) return kLastPageStopDelay;
+  const uint32_t gap =
+      pages.pages[static_cast<size_t>(page) + 1].Time - pages.pages[static_cast<size_t>(page)].Time;
+  const uint32_t units = gap >> 10;
+  return static_cast<uint16_t>(std::min<uint32_t>(units, 0xFFFF));
+}
+
+int EncodePage(const platform::TextCanvas& canvas, const AuthoringSettings& settings,
+               const CaptionPages& pages, int page, EncodedPage& out) {
+  out.packs.clear();
+  out.spu.clear();
+  if (EncodeFields(canvas.Pixels(), out.fields, out.top_size) != kEncodeOk) return kEncodeTooLarge;
+  SpuControl control;
+  control.back_color = settings.BackColor();
+  control.stop_sequence = settings.WinDvdMode == 1;
+  control.stop_reachable = page + 1 < pages.PageCount();
+  control.stop_delay = StopDelay(pages, page);
+  BuildSpu(control, out);
+  CutPacks(out.spu, out.packs);
+  return kEncodeOk;
+}
+
+}  // namespace brisalto::subtitle
