@@ -19,9 +19,10 @@ struct RateConvState {
   std::array<std::array<double, 160>, 4> type2_up{};
   bool type2_up_armed = false;  // TYPE-II tables still to be computed on first use
   // Down-conversion: tap range (first, last block frame) per output frame, and the
-  // TYPE-I weights in tap order.
+  // weights of each kernel in tap order.
   std::array<std::pair<int32_t, int32_t>, 147> tap_range{};
   std::array<double, 589> type1_down{};
+  std::array<double, 589> type2_down{};
   bool loaded = false;
 };
 

@@ -49,6 +49,44 @@ double K2(double x) {
 
 int16_t Sample(const uint8_t* p, size_t off) { return static_cast<int16_t>(GetLe16(p, off)); }
 
+// Half away from zero (0.5 added to a sum of 0 or more, subtracted from a negative one),
+// truncated toward zero, clipped to 16 bits. Clipping before the truncation gives the
+// same values and keeps the conversion in range; no branch on the sign of the sample.
+inline int16_t Round(double sum) {
+  double t = sum + std::copysign(0.5, sum);
+  t = std::min(std::max(t, -32768.0), 32767.0);
+  return static_cast<int16_t>(static_cast<int32_t>(t));
+}
+
+// A frame's left and right samples side by side, so that each tap is one multiply-add
+// for both channels.
+using Pair = double __attribute__((vector_size(16)));
+
+void Unpack(const uint8_t* p, size_t count, Pair* frames) {
+  for (size_t f = 0; f < count; ++f)
+    frames[f] = Pair{static_cast<double>(Sample(p, f * kFrame)),
+                     static_cast<double>(Sample(p, f * kFrame + 2))};
+}
+
+using Bits = int64_t __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(8)));
+
+int16_t Clip(int32_t v) {
+  return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+}
+
+// Round() on both channels at once. A block's sums stay far inside the int32 range
+// (16-bit samples, weights of magnitude below 2), so truncating first and clipping
+// after gives the same samples.
+[[gnu::always_inline]] inline void PutFrame(uint8_t* out, size_t j, Pair sum) {
+  const Bits sign_bit = {INT64_MIN, INT64_MIN};
+  const Pair half = {0.5, 0.5};
+  Pair t = sum + (Pair)(((Bits)sum & sign_bit) | (Bits)half);
+  Ints v = __builtin_convertvector(t, Ints);
+  PutLe16(out, j * kFrame, static_cast<uint16_t>(Clip(v[0])));
+  PutLe16(out, j * kFrame + 2, static_cast<uint16_t>(Clip(v[1])));
+}
+
 // TYPE-II up-conversion weights: the phase f of output frame j is the fractional part
 // of j × 147 / 160, and each of the four taps lies on a fixed piece of the kernel for
 // f below one half and on the neighbouring piece above.
@@ -71,6 +109,14 @@ void ComputeType2Up(RateConvState& s) {
   }
 }
 
+// k = floor(147 j / 160): the input frame at or before output frame j of an up block.
+constexpr std::array<uint8_t, kUpOutFrames> kUpBase = [] {
+  std::array<uint8_t, kUpOutFrames> a{};
+  for (size_t j = 0; j < kUpOutFrames; ++j)
+    a[j] = static_cast<uint8_t>(kUpInFrames * j / kUpOutFrames);
+  return a;
+}();
+
 // One block of 147 frames to 160. `block` points at the history frame (frame -1); frames
 // 147 and 148 are the first two of the next block (or zeros after the last one).
 void ConvertBlockUp(RateConvState& s, bool type2, const uint8_t* block, uint8_t* out) {
@@ -79,41 +125,31 @@ void ConvertBlockUp(RateConvState& s, bool type2, const uint8_t* block, uint8_t*
     s.type2_up_armed = false;
   }
   const auto& w = type2 ? s.type2_up : s.type1_up;
+  constexpr size_t kSpan = 1 + kUpInFrames + 2;  // frames -1 to 148
+  Pair in[kSpan];
+  Unpack(block, kSpan, in);
   for (size_t j = 0; j < kUpOutFrames; ++j) {
-    size_t k = kUpInFrames * j / kUpOutFrames;
-    const uint8_t* in = block + k * kFrame;  // frame k-1
-    for (size_t c = 0; c < 4; c += 2) {
-      double sum = Sample(in, c) * w[0][j] + Sample(in, 4 + c) * w[1][j] +
-                   Sample(in, 8 + c) * w[2][j] + Sample(in, 12 + c) * w[3][j];
-      PutLe16(out, j * kFrame + c, static_cast<uint16_t>(RoundToSample(sum)));
-    }
+    const Pair* f = in + kUpBase[j];  // frame k-1
+    PutFrame(out, j, f[0] * w[0][j] + f[1] * w[1][j] + f[2] * w[2][j] + f[3] * w[3][j]);
   }
 }
 
 // One block of 160 frames to 147. `block` points at the first of the three history
-// frames; frame 160 is the first of the next block (or zero after the last one).
+// frames; frame 160 is the first of the next block (or zero after the last one). The
+// weights of both kernels come in tap order from a flat table.
 void ConvertBlockDown(RateConvState& s, bool type2, const uint8_t* block, uint8_t* out) {
-  const uint8_t* frame0 = block + 3 * kFrame;
-  size_t next_weight = 0;
-  for (size_t j = 0; j < kDownOutFrames; ++j) {
-    auto [first, last] = s.tap_range[j];
-    double p = static_cast<double>(j) / 0.91875;
-    double left = 0, right = 0;
-    for (int32_t i = first; i <= last; ++i) {
-      double w;
-      if (type2) {
-        double x = p - i;
-        if (std::fabs(x) > 2) continue;
-        w = K2(x);
-      } else {
-        w = s.type1_down[next_weight++];
-      }
-      const uint8_t* in = frame0 + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(kFrame);
-      left += Sample(in, 0) * w;
-      right += Sample(in, 2) * w;
-    }
-    PutLe16(out, j * kFrame, static_cast<uint16_t>(RoundToSample(left)));
-    PutLe16(out, j * kFrame + 2, static_cast<uint16_t>(RoundToSample(right)));
+  const double* w = type2 ? s.type2_down.data() : s.type1_down.data();
+  constexpr size_t kSpan = 3 + kDownInFrames + 1;  // frames -3 to 160
+  Pair in[kSpan];
+  Unpack(block, kSpan, in);
+  const Pair* frame0 = in + 3;
+  // Row 0 has five taps (the outer two weigh nothing), every other row four.
+  Pair sum = {0, 0};
+  for (int32_t i = s.tap_range[0].first; i <= s.tap_range[0].second; ++i) sum += frame0[i] * *w++;
+  PutFrame(out, 0, sum);
+  for (size_t j = 1; j < kDownOutFrames; ++j, w += 4) {
+    const Pair* f = frame0 + s.tap_range[j].first;
+    PutFrame(out, j, f[0] * w[0] + f[1] * w[1] + f[2] * w[2] + f[3] * w[3]);
   }
 }
 
@@ -197,14 +233,7 @@ void EnsureLoaded(RateConvState& s) {
 
 }  // namespace
 
-int16_t RoundToSample(double sum) {
-  if (sum >= 0) {
-    double t = std::trunc(sum + 0.5);
-    return t > 32767 ? int16_t{32767} : static_cast<int16_t>(t);
-  }
-  double t = std::trunc(sum - 0.5);
-  return t < -32768 ? int16_t{-32768} : static_cast<int16_t>(t);
-}
+int16_t RoundToSample(double sum) { return Round(sum); }
 
 void LoadRateConvTables(RateConvState& s) {
   s.in.assign(kRateConvBufferBytes, 0);
@@ -229,7 +258,12 @@ void LoadRateConvTables(RateConvState& s) {
       double x = static_cast<double>(static_cast<int32_t>(kDownInFrames * j) -
                                      static_cast<int32_t>(kDownOutFrames) * i) /
                  kDownOutFrames;
-      s.type1_down[n++] = K1(x);
+      s.type1_down[n] = K1(x);
+      // TYPE-II places the instant at j / 0.91875 and leaves out taps more than two
+      // frames away; a left-out tap adds nothing, like a zero weight.
+      double x2 = static_cast<double>(j) / 0.91875 - i;
+      s.type2_down[n] = std::fabs(x2) > 2 ? 0.0 : K2(x2);
+      ++n;
     }
   }
   s.type2_up_armed = true;

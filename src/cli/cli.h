@@ -27,6 +27,8 @@ int UsageError(const std::string& text);
 
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
+int RunAuthor(Env& env);
+int RunDemo(Env& env);
 int RunProbe(Env& env);
 int RunExtract(Env& env);
 

@@ -9,6 +9,7 @@ namespace brisalto::cli {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
+      {"author", "author -o OUTDIR [options] INPUT...    build a VIDEO_TS volume", RunAuthor},
       {"probe", "probe WAVE...                           WAVE check result and header of each file",
        RunProbe},
       {"schedule", "schedule -o FILE [--extended]           write the built-in or the 10,830-second schedule",
@@ -17,6 +18,8 @@ const std::vector<Command>& Commands() {
        RunExtract},
       {"settings", "settings [--reset]                      show (or reset) the stored settings",
        RunSettings},
+      {"demo", "demo [-o DIR]                           make sample tracks with captions and author them",
+       RunDemo},
   };
   return table;
 }

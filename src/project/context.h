@@ -15,6 +15,7 @@
 #include "platform/prompter.h"
 #include "project/model.h"
 #include "project/settings.h"
+#include "subtitle/captions.h"
 #include "vob/schedule_data.h"
 #include "vob/template_info.h"
 
@@ -32,6 +33,9 @@ struct Context {
   VobuTable vobu;
   TimeMap tmap;
   MuxCursor cursor;
+  // The caption font and pages; the font the caption files set stays current for the
+  // next build, as the caption canvas is made with it.
+  subtitle::CaptionState caption_state;
   vob::TemplateInfo template_info;  // from the template probe of this build
 
   int64_t EstimatedSectors = 0;

@@ -17,8 +17,14 @@ namespace brisalto::vob {
 namespace {
 
 constexpr int kMaxVobFiles = 9;
+// A chunk normally makes about 520 packs and is written at once; many subtitle packs (or
+// an odd extension schedule) can make it longer, and then it is written in parts of this
+// many packs, so memory stays bounded.
+constexpr size_t kMaxBufferedPacks = 1024;
 // The schedule ends before the track's audio does: the track is too long for it.
 constexpr int kScheduleTooShort = audio::kWaveTooLarge;
+// No temporary file can be made: the converter's code for an output it cannot create.
+constexpr int kTempCannotCreate = 6;
 
 enum class StreamState { Reading, Draining, Finished };
 
@@ -33,7 +39,7 @@ class TitleMux {
         schedule_(ctx.schedule.bytes),
         // 2008 spare bytes after the chunk: the zeros that complete a short chunk's last pack.
         in_(kChunkBytes + lpcm::kPayloadSize) {
-    out_.reserve((kChunkPacks + 16) * kPackSize);
+    out_.resize((kMaxBufferedPacks + 1) * kPackSize);
   }
 
   // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
@@ -54,10 +60,15 @@ class TitleMux {
   bool WritePending();
 
   uint8_t* NewPack() {
-    out_.resize(out_.size() + kPackSize);
-    return out_.data() + out_.size() - kPackSize;
+    ++buffered_;
+    ++chunk_packs_;
+    return LastPack();
   }
-  void DropLastPack() { out_.resize(out_.size() - kPackSize); }
+  uint8_t* LastPack() { return out_.data() + (buffered_ - 1) * kPackSize; }
+  void DropLastPack() {
+    --buffered_;
+    --chunk_packs_;
+  }
 
   Context& ctx_;
   MuxCursor& cur_;
@@ -66,8 +77,9 @@ class TitleMux {
   CaptionSource& captions_;
   ScheduleReader schedule_;
   std::vector<uint8_t> in_;
-  std::vector<uint8_t> out_;  // packs of the current chunk
-  size_t written_ = 0;        // bytes of out_ already written (at a file split)
+  std::vector<uint8_t> out_;  // packs of the current chunk not yet written
+  size_t buffered_ = 0;       // packs in out_
+  size_t chunk_packs_ = 0;    // packs produced in the current chunk
 
   StreamState state_ = StreamState::Reading;
   bool nav_in_track_ = false;  // the track's first NAV pack has been written
@@ -98,7 +110,7 @@ int TitleMux::Track() {
     wave.Close();
     ctx_.Progress().Report(static_cast<uint64_t>(ctx_.DoneSectors),
                            static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
-    if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp)) return 6;
+    if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp)) return kTempCannotCreate;
     int rc = audio::Resample441To48(ctx_, track, temp);
     if (rc == 0) {
       code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), temp, wave, info);
@@ -150,13 +162,11 @@ int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
       count = kChunkPacks;
     }
 
-    out_.clear();
-    written_ = 0;
+    chunk_packs_ = 0;
     int rc = ProduceChunk(count);
     if (rc != 0) return rc;
-    size_t produced = out_.size() / kPackSize;
     if (!WritePending()) return kMuxWriteError;
-    layout_.TotalSize += static_cast<double>(produced) * kPackSize;
+    layout_.TotalSize += static_cast<double>(chunk_packs_) * kPackSize;
     progress.Report(static_cast<uint64_t>(ctx_.DoneSectors),
                     static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
 
@@ -204,6 +214,8 @@ int TitleMux::ProduceChunk(int count) {
     if (++cur_.FileSectors >= cur_.MaxVobFileSectors) {
       int rc = SplitFile();
       if (rc != 0) return rc;
+    } else if (buffered_ >= kMaxBufferedPacks && !WritePending()) {
+      return kMuxWriteError;
     }
     if (ctx_.CancelRequested) return kMuxCancelled;
     // Subtitle packs are not in the size estimate.
@@ -213,7 +225,7 @@ int TitleMux::ProduceChunk(int count) {
 }
 
 int TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used) {
-  uint8_t* p = out_.data() + out_.size() - kPackSize;
+  uint8_t* p = LastPack();
   int rc = 0;
   switch (e.kind) {
     case EntryKind::FirstNav:
@@ -315,9 +327,11 @@ int TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
   // Little-endian WAVE samples become big-endian LPCM.
   const uint8_t* src = in_.data() + static_cast<size_t>(used) * lpcm::kPayloadSize;
   uint8_t* dst = p + lpcm::kPayload;
-  for (size_t i = 0; i < lpcm::kPayloadSize; i += 2) {
-    dst[i] = src[i + 1];
-    dst[i + 1] = src[i];
+  for (size_t i = 0; i < lpcm::kPayloadSize; i += 8) {  // 2008 = 251 × 8
+    uint64_t w;
+    std::memcpy(&w, src + i, 8);
+    w = ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
+    std::memcpy(dst + i, &w, 8);
   }
   ++k_;
 
@@ -345,9 +359,8 @@ void TitleMux::AfterEntry(const ScheduleEntry& e) {
 }
 
 bool TitleMux::WritePending() {
-  if (out_.size() > written_ && !cur_.VobFile.Write(out_.data() + written_, out_.size() - written_))
-    return false;
-  written_ = out_.size();
+  if (buffered_ > 0 && !cur_.VobFile.Write(out_.data(), buffered_ * kPackSize)) return false;
+  buffered_ = 0;
   return true;
 }
 

@@ -20,7 +20,7 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 // A WAVE file laid out field by field, so that each case can bend one of them.
-struct WaveSpec {
+struct WaveLayout {
   std::string riff = "RIFF";
   std::string form = "WAVEfmt ";
   uint32_t fmt_size = 16;  // as declared; the bytes written are 16 + fmt_extra
@@ -46,7 +46,7 @@ void PutId(std::vector<uint8_t>& v, const std::string& id) {
   v.insert(v.end(), id.begin(), id.end());
 }
 
-std::vector<uint8_t> Build(const WaveSpec& s) {
+std::vector<uint8_t> Build(const WaveLayout& s) {
   std::vector<uint8_t> v;
   PutId(v, s.riff);
   Put32(v, 1000);
@@ -78,16 +78,16 @@ constexpr uint64_t k48Std = 236160000, k441Std = 216972000;
 
 struct ProbeCase {
   const char* name;
-  std::function<void(WaveSpec&)> edit;
+  std::function<void(WaveLayout&)> edit;
   int exe_data_enable;
   uint64_t file_size;  // 0: as built; otherwise the file is extended (sparse) to this size
   int code;
 };
 
 TEST(OpenWave, ProbeCases) {
-  auto none = [](WaveSpec&) {};
-  auto at441 = [](WaveSpec& s) { s.rate = 44100; };
-  auto list = [](WaveSpec& s) { s.chunks = {{"LIST", std::vector<uint8_t>(26, 'x')}}; };
+  auto none = [](WaveLayout&) {};
+  auto at441 = [](WaveLayout& s) { s.rate = 44100; };
+  auto list = [](WaveLayout& s) { s.chunks = {{"LIST", std::vector<uint8_t>(26, 'x')}}; };
   const ProbeCase cases[] = {
       {"48 kHz", none, 0, 0, kWave48},
       {"44.1 kHz", at441, 0, 0, kWave441},
@@ -104,28 +104,28 @@ TEST(OpenWave, ProbeCases) {
       {"4 GiB and a little", none, 1, (uint64_t{1} << 32) + 100, kWaveTooLarge},
       // Order of the checks: size before the chunk walk, format before size.
       {"too large with LIST", list, 0, k48Std + 1, kWaveTooLarge},
-      {"too large mono", [](WaveSpec& s) { s.channels = 1; }, 0, k48Std + 1, kWaveBadFormat},
+      {"too large mono", [](WaveLayout& s) { s.channels = 1; }, 0, k48Std + 1, kWaveBadFormat},
       // The format chunk's tail.
       {"fmt 18",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.fmt_size = 18;
          s.fmt_extra = {0, 0};
        },
        0, 0, kWave48},
       {"fmt 272 (256 extra)",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.fmt_size = 272;
          s.fmt_extra.assign(256, 0xAA);
        },
        0, 0, kWave48},
       {"fmt 273",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.fmt_size = 273;
          s.fmt_extra.assign(257, 0);
        },
        0, 0, kWaveBadFormat},
       {"fmt tail cut short",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.fmt_size = 100;
          s.fmt_extra.assign(20, 0);
          s.has_data = false;
@@ -134,31 +134,31 @@ TEST(OpenWave, ProbeCases) {
        0, 0, kWaveBadFormat},
       // A declared size below 16 (and one that is negative as a signed number) skips
       // nothing: the next chunk header is read at offset 36.
-      {"fmt 14", [](WaveSpec& s) { s.fmt_size = 14; }, 0, 0, kWave48},
-      {"fmt 0xFFFFFFF0", [](WaveSpec& s) { s.fmt_size = 0xFFFFFFF0; }, 0, 0, kWave48},
+      {"fmt 14", [](WaveLayout& s) { s.fmt_size = 14; }, 0, 0, kWave48},
+      {"fmt 0xFFFFFFF0", [](WaveLayout& s) { s.fmt_size = 0xFFFFFFF0; }, 0, 0, kWave48},
       // Chunks between the format chunk and the data.
       {"fact 4",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.chunks = {{"fact", {1, 0, 0, 0}}};
        },
        0, 0, kWave48},
       {"fact 256",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.chunks = {{"fact", std::vector<uint8_t>(256, 7)}};
        },
        0, 0, kWave48},
       {"fact 257",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.chunks = {{"fact", std::vector<uint8_t>(257, 7)}};
        },
        0, 0, kWaveBadFormat},
       {"fact twice",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.chunks = {{"fact", {1, 0, 0, 0}}, {"fact", {1, 0, 0, 0}}};
        },
        0, 0, kWaveBadFormat},
       {"fact then end",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.chunks = {{"fact", {1, 0, 0, 0}}};
          s.has_data = false;
          s.data.clear();
@@ -166,35 +166,35 @@ TEST(OpenWave, ProbeCases) {
        0, 0, kWaveBadFormat},
       {"LIST", list, 0, 0, kWaveBadFormat},
       {"no chunk after fmt",
-       [](WaveSpec& s) {
+       [](WaveLayout& s) {
          s.has_data = false;
          s.data.clear();
        },
        0, 0, kWaveBadFormat},
       // The format.
-      {"mono", [](WaveSpec& s) { s.channels = 1; }, 0, 0, kWaveBadFormat},
-      {"6 channels", [](WaveSpec& s) { s.channels = 6; }, 0, 0, kWaveBadFormat},
-      {"22050 Hz", [](WaveSpec& s) { s.rate = 22050; }, 0, 0, kWaveBadFormat},
-      {"96000 Hz", [](WaveSpec& s) { s.rate = 96000; }, 0, 0, kWaveBadFormat},
-      {"float", [](WaveSpec& s) { s.tag = 3; }, 0, 0, kWaveBadFormat},
-      {"extensible", [](WaveSpec& s) { s.tag = 0xFFFE; }, 0, 0, kWaveBadFormat},
-      {"8-bit 48 kHz", [](WaveSpec& s) { s.bits = 8; }, 0, 0, kWave48},
-      {"24-bit 48 kHz", [](WaveSpec& s) { s.bits = 24; }, 0, 0, kWave48},
-      {"empty data", [](WaveSpec& s) { s.data.clear(); }, 0, 0, kWave48},
+      {"mono", [](WaveLayout& s) { s.channels = 1; }, 0, 0, kWaveBadFormat},
+      {"6 channels", [](WaveLayout& s) { s.channels = 6; }, 0, 0, kWaveBadFormat},
+      {"22050 Hz", [](WaveLayout& s) { s.rate = 22050; }, 0, 0, kWaveBadFormat},
+      {"96000 Hz", [](WaveLayout& s) { s.rate = 96000; }, 0, 0, kWaveBadFormat},
+      {"float", [](WaveLayout& s) { s.tag = 3; }, 0, 0, kWaveBadFormat},
+      {"extensible", [](WaveLayout& s) { s.tag = 0xFFFE; }, 0, 0, kWaveBadFormat},
+      {"8-bit 48 kHz", [](WaveLayout& s) { s.bits = 8; }, 0, 0, kWave48},
+      {"24-bit 48 kHz", [](WaveLayout& s) { s.bits = 24; }, 0, 0, kWave48},
+      {"empty data", [](WaveLayout& s) { s.data.clear(); }, 0, 0, kWave48},
       // The RIFF head.
-      {"riff", [](WaveSpec& s) { s.riff = "riff"; }, 0, 0, kWaveNotWave},
-      {"RIFX", [](WaveSpec& s) { s.riff = "RIFX"; }, 0, 0, kWaveNotWave},
-      {"WAVEFMT ", [](WaveSpec& s) { s.form = "WAVEFMT "; }, 0, 0, kWaveNotWave},
-      {"WAVEfmt without the space", [](WaveSpec& s) { s.form = "WAVEfmt_"; }, 0, 0, kWaveNotWave},
+      {"riff", [](WaveLayout& s) { s.riff = "riff"; }, 0, 0, kWaveNotWave},
+      {"RIFX", [](WaveLayout& s) { s.riff = "RIFX"; }, 0, 0, kWaveNotWave},
+      {"WAVEFMT ", [](WaveLayout& s) { s.form = "WAVEFMT "; }, 0, 0, kWaveNotWave},
+      {"WAVEfmt without the space", [](WaveLayout& s) { s.form = "WAVEfmt_"; }, 0, 0, kWaveNotWave},
   };
   TempDir tmp;
   platform::Io io;
   for (const ProbeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WaveSpec spec;
-    c.edit(spec);
+    WaveLayout layout;
+    c.edit(layout);
     std::string path = tmp / "case.wav";
-    WriteBytes(path, Build(spec));
+    WriteBytes(path, Build(layout));
     if (c.file_size) std::filesystem::resize_file(path, c.file_size);
     EXPECT_EQ(CheckWave(io, c.exe_data_enable, path), c.code);
     std::filesystem::remove(path);
@@ -204,7 +204,7 @@ TEST(OpenWave, ProbeCases) {
 TEST(OpenWave, ShortAndMissingFiles) {
   TempDir tmp;
   platform::Io io;
-  std::vector<uint8_t> head = Build(WaveSpec{});
+  std::vector<uint8_t> head = Build(WaveLayout{});
   WriteBytes(tmp / "35.wav", {head.begin(), head.begin() + 35});
   WriteBytes(tmp / "36.wav", {head.begin(), head.begin() + 36});
   WriteBytes(tmp / "empty.wav", {});
@@ -218,13 +218,13 @@ TEST(OpenWave, ShortAndMissingFiles) {
 TEST(OpenWave, LeavesTheStreamAtTheFirstSampleWithTheHeaderImage) {
   TempDir tmp;
   platform::Io io;
-  WaveSpec spec;
-  spec.fmt_size = 18;
-  spec.fmt_extra = {0, 0};
-  spec.chunks = {{"fact", {9, 9, 9, 9}}};
-  spec.data = {0x11, 0x22, 0x33, 0x44};
-  spec.trailer = {'L', 'I', 'S', 'T'};
-  std::vector<uint8_t> file = Build(spec);
+  WaveLayout layout;
+  layout.fmt_size = 18;
+  layout.fmt_extra = {0, 0};
+  layout.chunks = {{"fact", {9, 9, 9, 9}}};
+  layout.data = {0x11, 0x22, 0x33, 0x44};
+  layout.trailer = {'L', 'I', 'S', 'T'};
+  std::vector<uint8_t> file = Build(layout);
   WriteBytes(tmp / "a.wav", file);
 
   platform::File f;
@@ -250,9 +250,9 @@ TEST(OpenWave, LeavesTheStreamAtTheFirstSampleWithTheHeaderImage) {
 
 TEST(OpenWave, IoErrorsAreReadErrorsNotFormatErrors) {
   TempDir tmp;
-  WaveSpec spec;
-  spec.chunks = {{"fact", {1, 0, 0, 0}}};
-  WriteBytes(tmp / "a.wav", Build(spec));
+  WaveLayout layout;
+  layout.chunks = {{"fact", {1, 0, 0, 0}}};
+  WriteBytes(tmp / "a.wav", Build(layout));
   // Reads of a file with a "fact" chunk: head, chunk header, fact body, chunk header.
   for (long nth = 1; nth <= 4; ++nth) {
     SCOPED_TRACE(nth);

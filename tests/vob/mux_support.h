@@ -109,8 +109,8 @@ class FakeCaptions : public CaptionSource {
     const uint8_t head[] = {0x00, 0x00, 0x01, 0xBA, 0,    0,    0,    0,    0,    0,
                             0x00, 0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xBD, 0x07, 0xEC};
     std::memcpy(p.data(), head, sizeof head);
-    p[100] = static_cast<uint8_t>(page);
-    p[101] = static_cast<uint8_t>(i);
+    PutBe16(p.data(), 100, static_cast<uint32_t>(i));
+    p[102] = static_cast<uint8_t>(page);
     return p;
   }
 

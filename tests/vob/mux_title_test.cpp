@@ -330,6 +330,19 @@ TEST_F(MuxTest, CaptionPageIsEmittedAfterTheAudioPackWhoseTimeHasPassed) {
   }
 }
 
+TEST_F(MuxTest, ManySubtitlePacksAreWrittenInPartsInOrder) {
+  AddEntry({PatternData(2008 * 87)});
+  FakeCaptions captions;
+  captions.tracks = {{{0, 1500}}};
+  ASSERT_EQ(Run(0, &captions), 0);
+  std::vector<uint8_t> vob = Vob(1);
+  ASSERT_EQ(Packs(vob), kVobu0Packs + 1500);
+  for (int i = 0; i < 1500; ++i) ASSERT_EQ(GetBe16(PackAt(vob, 5 + i), 100), i) << i;
+  EXPECT_EQ(KindOf(PackAt(vob, 5 + 1500)), PackKind::Audio);
+  EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 2) << "a part of 1024 packs, then the rest";
+  EXPECT_EQ(ctx.layouts[0].TotalSize, Packs(vob) * 2048.0);
+}
+
 TEST_F(MuxTest, CaptionFailuresEndTheTitle) {
   AddEntry({PatternData(2008 * 87), PatternData(2008 * 87)});
   FakeCaptions bad_file;

@@ -1,0 +1,115 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "audio/wave.h"
+#include "cli/cli.h"
+#include "platform/file.h"
+#include "platform/fs.h"
+#include "project/build.h"
+#include "project/paths.h"
+
+namespace brisalto::cli {
+
+void PrintBuildSummary(const Context& ctx);
+int ExitOf(BuildOutcome o);
+
+namespace {
+
+struct DemoTrack {
+  const char* name;
+  uint32_t rate;
+  double seconds;
+  double notes[3];  // a chord, in Hz
+};
+
+const DemoTrack kTracks[] = {
+    {"01_morning.wav", 48000, 14.0, {261.63, 329.63, 392.00}},
+    {"02_noon.wav", 44100, 11.0, {293.66, 369.99, 440.00}},
+    {"03_evening.wav", 48000, 16.0, {220.00, 277.18, 329.63}},
+};
+
+// A soft chord with a slow tremolo and fades, so the demo sounds like something.
+bool WriteDemoTrack(platform::Io& io, const std::string& path, const DemoTrack& t) {
+  const uint32_t frames = static_cast<uint32_t>(t.rate * t.seconds);
+  audio::WaveInfo info = audio::WaveInfo::Canonical(t.rate, frames * 4);
+  platform::File f;
+  if (!f.Open(io, path, platform::OpenMode::Write)) return false;
+  if (!f.Write(info.bytes.data(), info.bytes.size())) return false;
+  std::vector<uint8_t> chunk;
+  chunk.reserve(4 * 4096);
+  for (uint32_t i = 0; i < frames; ++i) {
+    double time = static_cast<double>(i) / t.rate;
+    double env = std::min({1.0, time / 0.5, (t.seconds - time) / 1.5});
+    double v = 0;
+    for (double n : t.notes) v += std::sin(2 * M_PI * n * time);
+    double trem = 0.8 + 0.2 * std::sin(2 * M_PI * 0.5 * time);
+    double l = 0.22 * env * trem * v;
+    double r = 0.22 * env * (1.8 - trem) * v;
+    for (double x : {l, r}) {
+      auto s = static_cast<int16_t>(std::lround(std::clamp(x, -1.0, 1.0) * 32767));
+      chunk.push_back(static_cast<uint8_t>(s));
+      chunk.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+    }
+    if (chunk.size() >= 4 * 4096 || i + 1 == frames) {
+      if (!f.Write(chunk.data(), chunk.size())) return false;
+      chunk.clear();
+    }
+  }
+  return f.Close();
+}
+
+}  // namespace
+
+int RunDemo(Env& env) {
+  std::string dir = "demo";
+  for (size_t i = 0; i < env.args.size(); ++i) {
+    if ((env.args[i] == "-o" || env.args[i] == "--output") && i + 1 < env.args.size()) {
+      dir = env.args[++i];
+    } else {
+      return UsageError("demo: unknown option '" + env.args[i] + "'");
+    }
+  }
+  if (!platform::IsFullPath(dir)) {
+    char* cwd = ::getcwd(nullptr, 0);
+    dir = EnsureTrailingSlash(cwd ? cwd : "/") + dir;
+    std::free(cwd);
+  }
+  dir = EnsureTrailingSlash(dir);
+  if (CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0) {
+    std::fprintf(stderr, "brisalto: cannot create %s\n", dir.c_str());
+    return kExitFailed;
+  }
+  Context& ctx = env.ctx;
+  std::vector<std::string> tracks;
+  for (const DemoTrack& t : kTracks) {
+    std::string path = dir + t.name;
+    if (!WriteDemoTrack(ctx.io, path, t)) {
+      std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
+      return kExitFailed;
+    }
+    std::printf("made %s (%.0f s, %u Hz)\n", path.c_str(), t.seconds, t.rate);
+    tracks.push_back(path);
+  }
+  ctx.project.AddEntry(tracks, false);
+  // The demo replaces its own earlier volume without asking.
+  env.prompter = nullptr;
+  platform::TerminalPrompter yes(true);
+  ctx.prompter = &yes;
+  BuildOutcome o = Build(ctx, "", dir + "VIDEO_TS");
+  if (o == BuildOutcome::Done) {
+    PrintBuildSummary(ctx);
+    std::printf(
+        "\nPlay it with, for example:\n"
+        "  mpv dvd:// --dvd-device=%sVIDEO_TS\n"
+        "  vlc dvd://%sVIDEO_TS\n",
+        dir.c_str(), dir.c_str());
+  }
+  return ExitOf(o);
+}
+
+}  // namespace brisalto::cli

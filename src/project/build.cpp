@@ -1,0 +1,273 @@
+#include "project/build.h"
+
+#include <strings.h>
+
+#include "audio/wave.h"
+#include "ifo/debug_dump.h"
+#include "ifo/title_set_info.h"
+#include "ifo/video_manager_info.h"
+#include "platform/fs.h"
+#include "project/paths.h"
+#include "platform/text_canvas.h"
+#include "subtitle/caption_packs.h"
+#include "subtitle/captions.h"
+#include "text/messages.h"
+#include "vob/mux_title.h"
+#include "vob/template_mux.h"
+#include "vob/template_probe.h"
+#include "vob/vobu_pointers.h"
+
+namespace brisalto {
+
+using platform::Caption;
+using text::Msg;
+
+namespace {
+
+constexpr size_t kEditBoxChars = 259;
+
+std::string EditBoxText(const std::string& s) { return s.substr(0, kEditBoxChars); }
+
+class BuildRun {
+ public:
+  explicit BuildRun(Context& ctx) : ctx_(ctx), prompter_(*ctx.prompter) {}
+  BuildOutcome Run(const std::string& template_text, const std::string& output_text);
+
+ private:
+  // Shown at once, before the progress window exists.
+  BuildOutcome Stop(std::string_view text) {
+    prompter_.Show(Caption::Error, std::string(text));
+    return BuildOutcome::Stopped;
+  }
+  // The common failure exit.
+  BuildOutcome Fail(std::string_view text, BuildOutcome outcome = BuildOutcome::Failed);
+  BuildOutcome FailCode(int code) {
+    return Fail(text::BuildResultMessage(code),
+                code == 100 ? BuildOutcome::Cancelled : BuildOutcome::Failed);
+  }
+  int EstimateAndCheckTracks(std::string* failure);
+  int RunTitle(int t, vob::CaptionSource& captions);
+
+  Context& ctx_;
+  platform::Prompter& prompter_;
+  int64_t template_bytes_ = 0;
+};
+
+BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
+  ctx_.Busy = 0;
+  ctx_.Progress().Close();
+  prompter_.Show(Caption::Error, std::string(text));
+  return outcome;
+}
+
+}  // namespace
+
+int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int64_t b) {
+  double bytes = static_cast<double>(size & 0xFFFFFFFFu);
+  double factor;
+  if (template_used && b > 0) {
+    factor = 8388608.0 / static_cast<double>(b);
+    if (!is_48k) factor *= 1.08843537414966;
+  } else {
+    factor = is_48k ? 1.03478 : 1.12629;
+  }
+  return static_cast<int64_t>(bytes * factor * (1.0 / 2048.0));
+}
+
+BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& output_text) {
+  AuthoringSettings& s = ctx_.authoring;
+  Project& project = ctx_.project;
+  const bool smp = s.SmpEnable == 1;
+
+  // Step 2: the template path.
+  if (smp) {
+    project.TemplatePath = EditBoxText(template_text);
+    if (!platform::IsFullPath(project.TemplatePath)) return Stop(text::Text(Msg::TemplateNotFullPath));
+    if (!platform::AnyMatch(project.TemplatePath)) return Stop(text::Text(Msg::TemplateMissing));
+  }
+  // Step 3.
+  std::string folder = EnsureTrailingSlash(EditBoxText(output_text));
+
+  // Step 4: the titles.
+  switch (FormTitles(project, ctx_.titles)) {
+    case TitleFormResult::TooManyTitles:
+      return Stop(text::Text(Msg::TooManyTitles));
+    case TitleFormResult::TooManyTracks:
+      return Stop(text::Text(Msg::TooManyTracks));
+    case TitleFormResult::NoTracks:
+      return Stop(text::Text(Msg::NoWaveFiles));
+    case TitleFormResult::Ok:
+      break;
+  }
+
+  // Step 5: the output folder, created when missing.
+  if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath));
+  if (folder.size() > 1) {
+    std::string bare = folder.substr(0, folder.size() - 1);
+    if (!platform::IsDirectory(bare)) CreateFolderPath(bare);
+    if (!platform::IsDirectory(bare)) return Stop(text::Text(Msg::OutputCannotCreate));
+  }
+  // Step 6.
+  project.OutputFolder = EnsureTrailingSlash(folder);
+
+  // Step 7: the template must not lie in the output folder.
+  if (smp) {
+    std::string dir = EnsureTrailingSlash(platform::DirName(project.TemplatePath));
+    if (strcasecmp(dir.c_str(), project.OutputFolder.c_str()) == 0)
+      return Stop(text::Text(Msg::TemplateFolderIsOutput));
+  }
+
+  // Step 8: earlier output.
+  if (PrepareOutputFolder(project.OutputFolder, prompter_) == Prepare::Stop)
+    return BuildOutcome::Stopped;
+
+  // Step 9.
+  ctx_.Progress().Open(std::string(text::Text(Msg::ProgressBuilding)));
+  ctx_.EstimatedSectors = 0;
+  ctx_.DoneSectors = 0;
+
+  // Step 10.
+  ctx_.template_info = vob::TemplateInfo{};
+  if (smp) {
+    int r = vob::ProbeTemplate(ctx_, project.TemplatePath, ctx_.template_info);
+    if (r != 0) return Fail(text::TemplateProbeMessage(r));
+  }
+  template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
+
+  // Step 11: the size estimate.
+  std::string failure;
+  if (EstimateAndCheckTracks(&failure) != 0) return Fail(failure);
+
+  // Step 12: beyond a single-layer disc.
+  if (ctx_.EstimatedSectors > kSingleLayerSectors &&
+      !prompter_.Ask(std::string(text::Text(Msg::SingleLayerQuestion)))) {
+    ctx_.Busy = 0;
+    ctx_.Progress().Close();
+    return BuildOutcome::Stopped;
+  }
+
+  // Step 13.
+  for (int t = 0; t < kTitleSlots; ++t) ctx_.titles.DC_ChapterNum[t] = ctx_.titles.DC_ListNum[t];
+  ctx_.Busy = 1;
+  ctx_.CancelRequested = 0;
+
+  // Step 14: the caption canvas, with the font the caption files left current.
+  platform::TextCanvas canvas;
+  subtitle::SetUpCaptionCanvas(canvas, ctx_.caption_state);
+
+  // Step 15: every caption file is checked before any VOB file exists.
+  std::string caption_error;
+  if (subtitle::CheckAllCaptions(ctx_, ctx_.caption_state, caption_error) != 0)
+    return Fail(caption_error);
+  ctx_.cursor.TrackIndex = 0;
+
+  // Step 16: title by title.
+  subtitle::CaptionPacks caption_packs(canvas, ctx_.caption_state);
+  for (int t = 0; t < ctx_.titles.DC_TitleNum; ++t) {
+    int r = RunTitle(t, caption_packs);
+    if (r == -1) return Fail(text::Text(Msg::VobCannotCreate));
+    if (r == -2) return Fail(text::Text(Msg::VtsInfoCannotCreate));
+    if (r == -3) return Fail(text::Text(Msg::VobuPointerFailed));
+    if (r == 30 || r == 40) return Fail(caption_packs.Message(r));
+    if (r != 0) return FailCode(r);
+  }
+
+  // Step 17.
+  if (ifo::WriteVideoManagerInfo(ctx_) != 0) return Fail(text::Text(Msg::VideoTsCannotCreate));
+
+  // Step 18.
+  ctx_.Busy = 0;
+  ctx_.Progress().Close();
+  prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished)));
+  ifo::WriteDebugDump(ctx_);
+  return BuildOutcome::Done;
+}
+
+int BuildRun::EstimateAndCheckTracks(std::string* failure) {
+  const bool smp = ctx_.authoring.SmpEnable == 1;
+  int n = 0;
+  for (int t = 0; t < ctx_.titles.DC_TitleNum; ++t) {
+    int64_t title_sum = 0;
+    for (int i = 0; i < ctx_.titles.DC_ListNum[t]; ++i, ++n) {
+      const std::string& path = ctx_.project.SRC_SrcFName[n];
+      uint64_t size = platform::FileSize(path).value_or(0);
+      int code = audio::CheckWave(ctx_.io, ctx_.ExeDataEnable(), path);
+      if (code != audio::kWave441 && code != audio::kWave48) {
+        *failure = text::Fill(text::Text(Msg::TrackUnusable), {path});
+        return 1;
+      }
+      int64_t sectors = TrackEstimateSectors(size, code == audio::kWave48, smp, template_bytes_);
+      ctx_.EstimatedSectors += sectors;
+      title_sum += sectors;
+      if (title_sum > kTitleSectorLimit) {
+        *failure = text::Text(Msg::TitleOver9Gb);
+        return 1;
+      }
+      if (ctx_.EstimatedSectors > kVolumeSectorLimit) {
+        *failure = text::Text(Msg::OutputTooLarge);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// One title set; 0, a multiplexer code, or -1 (VOB file), -2 (IFO), -3 (VOBU pointers).
+int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
+  TitleLayout& layout = ctx_.layouts[t];
+  MuxCursor& cur = ctx_.cursor;
+  layout.Clear();
+  ctx_.vobu.Clear();
+  ctx_.tmap.Clear();
+  cur.StartTitle();
+
+  std::string first = ctx_.project.OutputFolder + VobFileName(t + 1, 1);
+  if (!cur.VobFile.Open(ctx_.io, first, platform::OpenMode::Write)) return -1;
+
+  int r = ctx_.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(ctx_, t, captions)
+                                               : vob::MuxTitle(ctx_, t, captions);
+  if (r != 0) {
+    cur.VobFile.Close();
+    return r;
+  }
+  std::string last = ctx_.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
+  if (!cur.VobFile.Close()) return 16;
+  // A split exactly at the end of the title leaves an empty last file.
+  if (cur.VobFileNo > 1 && platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
+
+  if (layout.PrgNum > 0) {
+    Cell& c = layout.cells[layout.PrgNum - 1];
+    c.Time = cur.RunningTime;
+    c.EndIndex = cur.LastNavSector;
+    c.PackEndIndex = cur.CurSector - 1;
+  }
+  layout.cells[layout.PrgNum].StartIndex = cur.CurSector;
+
+  ifo::ComputeCellTimes(ctx_, t);
+  ifo::PictureSize picture;
+  if (ctx_.authoring.SmpEnable == 1) {
+    picture.width = ctx_.template_info.TemplateWidth;
+    picture.height = ctx_.template_info.TemplateHeight;
+  }
+  if (ifo::WriteTitleSetInfo(ctx_, t, picture) != 0) return -2;
+
+  if (ctx_.authoring.DC_VobuPointer == 1) {
+    ctx_.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers)));
+    int v = vob::UpdateVobuPointers(ctx_, t);
+    ctx_.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
+    if (v == 100) return 100;
+    if (v != 0) return -3;
+  }
+  return 0;
+}
+
+BuildOutcome Build(Context& ctx, const std::string& template_text, const std::string& output_text) {
+  if (ctx.Busy == 1) return BuildOutcome::Ignored;
+  platform::ScriptedPrompter silent;
+  if (!ctx.prompter) ctx.prompter = &silent;
+  BuildOutcome o = BuildRun(ctx).Run(template_text, output_text);
+  if (ctx.prompter == &silent) ctx.prompter = nullptr;
+  return o;
+}
+
+}  // namespace brisalto

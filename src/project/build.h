@@ -1,0 +1,33 @@
+// The build: validates the project against the settings, prepares the output folder,
+// estimates the volume, checks the caption files, then writes title set after title set
+// (VOB files, VTS_tt_0.IFO/.BUP, VOBU pointers) and finally VIDEO_TS.IFO/.BUP.
+#pragma once
+
+#include <string>
+
+#include "project/context.h"
+
+namespace brisalto {
+
+enum class BuildOutcome {
+  Ignored,    // a build or an extraction was already running
+  Stopped,    // refused before anything was written, or declined by the user
+  Failed,     // ended with an error message
+  Cancelled,  // the user cancelled
+  Done,
+};
+
+// Runs the build with the texts of the template and output-folder boxes. Every outcome
+// is shown through ctx.prompter; progress goes to ctx.Progress().
+BuildOutcome Build(Context& ctx, const std::string& template_text, const std::string& output_text);
+
+// The size estimate of one track in sectors, for a file of `size` bytes (low 32 bits
+// used) that is 48 kHz or not, with the template byte count b (0 without a template).
+int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int64_t b);
+
+// Sector thresholds of the estimate.
+constexpr int64_t kTitleSectorLimit = 4666154;        // 9 GB in one title
+constexpr int64_t kVolumeSectorLimit = 1073741824;    // 2^30 sectors
+constexpr int64_t kSingleLayerSectors = 2254438;      // 4.3 × 2^30 bytes
+
+}  // namespace brisalto

@@ -1,0 +1,184 @@
+// Volumes authored with `brisalto author`, judged by libdvdread, libdvdnav and ffmpeg.
+#include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/resample.h"
+#include "support/test_support.h"
+
+namespace brisalto {
+namespace {
+
+using testing::Quote;
+using testing::RunCommand;
+using testing::TempDir;
+
+struct Volume {
+  TempDir home, dir;
+  std::vector<std::string> tracks;
+  std::vector<std::vector<int16_t>> samples;
+
+  // A 48 kHz (or 44.1 kHz) stereo track of distinct content.
+  std::string Track(double seconds, double freq, uint32_t rate = 48000) {
+    std::string path = dir / ("track" + std::to_string(tracks.size() + 1) + ".wav");
+    auto s = testing::StereoSine(rate, freq, seconds, 0.4);
+    testing::WriteBytes(path, testing::MakeWave(rate, 2, 16, s));
+    tracks.push_back(path);
+    samples.push_back(s);
+    return path;
+  }
+  int Author(const std::string& args, std::string* err = nullptr) {
+    std::string out;
+    return RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI " author --yes -o " +
+                          Quote(dir / "VIDEO_TS") + " " + args,
+                      &out, err);
+  }
+  std::string VideoTs() const { return dir / "VIDEO_TS"; }
+};
+
+double PgcSeconds(const dvd_time_t& t) {
+  auto bcd = [](uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); };
+  return bcd(t.hour) * 3600 + bcd(t.minute) * 60 + bcd(t.second) + bcd(t.frame_u & 0x3F) / 30.0;
+}
+
+TEST(Volume, LibdvdreadSeesTitlesChaptersCellsAndTimes) {
+  Volume v;
+  std::string a = v.Track(1.5, 440), b = v.Track(2.0, 550), c = v.Track(1.0, 660);
+  std::string d = v.Track(2.5, 330), e = v.Track(1.2, 220);
+  std::string err;
+  ASSERT_EQ(v.Author(Quote(a) + " " + Quote(b) + " " + Quote(c) + " -t " + Quote(d) + " " + Quote(e), &err), 0) << err;
+
+  dvd_reader_t* dvd = DVDOpen(v.dir.path().c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vmg = ifoOpen(dvd, 0);
+  ASSERT_NE(vmg, nullptr);
+  ASSERT_EQ(vmg->tt_srpt->nr_of_srpts, 2);
+  const int chapters[] = {3, 2};
+  const double seconds[][3] = {{1.5, 2.0, 1.0}, {2.5, 1.2, 0}};
+  for (int t = 0; t < 2; ++t) {
+    EXPECT_EQ(vmg->tt_srpt->title[t].nr_of_ptts, chapters[t]);
+    EXPECT_EQ(vmg->tt_srpt->title[t].title_set_nr, t + 1);
+    ifo_handle_t* vts = ifoOpen(dvd, t + 1);
+    ASSERT_NE(vts, nullptr) << t;
+    pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+    EXPECT_EQ(pgc->nr_of_programs, chapters[t]);
+    EXPECT_EQ(pgc->nr_of_cells, chapters[t]);
+    double total = 0;
+    for (int cell = 0; cell < pgc->nr_of_cells; ++cell) {
+      double s = PgcSeconds(pgc->cell_playback[cell].playback_time);
+      // A cell lasts its track plus the silent end of its last VOBU (under 0.9 s).
+      EXPECT_GE(s, seconds[t][cell] - 0.05) << t << " " << cell;
+      EXPECT_LE(s, seconds[t][cell] + 0.95) << t << " " << cell;
+      total += s;
+    }
+    EXPECT_NEAR(PgcSeconds(pgc->playback_time), total, 0.1);
+    EXPECT_EQ(vts->vts_ptt_srpt->title[0].nr_of_ptts, chapters[t]);
+    ifoClose(vts);
+  }
+  ifoClose(vmg);
+  DVDClose(dvd);
+}
+
+// The titles libdvdnav plays from first play, in order, up to `limit` title starts.
+std::vector<int> PlayOrder(const std::string& video_ts, size_t limit) {
+  std::vector<int> order;
+  dvdnav_t* nav = nullptr;
+  if (dvdnav_open(&nav, video_ts.c_str()) != DVDNAV_STATUS_OK) return {-1};
+  std::vector<uint8_t> buf(DVD_VIDEO_LB_LEN);
+  int last_title = 0, last_cell_title = -1;
+  for (long blocks = 0; blocks < 200000 && order.size() < limit; ++blocks) {
+    int event = 0, len = 0;
+    if (dvdnav_get_next_block(nav, buf.data(), &event, &len) != DVDNAV_STATUS_OK) break;
+    if (event == DVDNAV_STOP) break;
+    if (event == DVDNAV_STILL_FRAME) dvdnav_still_skip(nav);
+    if (event == DVDNAV_WAIT) dvdnav_wait_skip(nav);
+    if (event == DVDNAV_CELL_CHANGE) {
+      auto* cc = reinterpret_cast<dvdnav_cell_change_event_t*>(buf.data());
+      int32_t title = 0, part = 0;
+      dvdnav_current_title_info(nav, &title, &part);
+      if (title > 0 && (cc->cellN == 1 && (title != last_cell_title || part == 1 || true))) {
+        if (cc->cellN == 1) order.push_back(title);
+        last_cell_title = title;
+      }
+      last_title = title;
+    }
+  }
+  (void)last_title;
+  dvdnav_close(nav);
+  return order;
+}
+
+class PlayModes : public ::testing::TestWithParam<std::pair<const char*, std::vector<int>>> {};
+
+TEST_P(PlayModes, LibdvdnavFollowsThePlayMode) {
+  Volume v;
+  std::string a = v.Track(0.6, 440), b = v.Track(0.6, 550), c = v.Track(0.6, 660);
+  std::string err;
+  ASSERT_EQ(v.Author(std::string("--play-mode ") + GetParam().first + " " + Quote(a) + " -t " + Quote(b) +
+                         " -t " + Quote(c),
+                     &err),
+            0)
+      << err;
+  const auto& want = GetParam().second;
+  EXPECT_EQ(PlayOrder(v.VideoTs(), want.size() + 1), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlayModes,
+                         ::testing::Values(std::make_pair("next", std::vector<int>{1, 2, 3}),
+                                           std::make_pair("endless", std::vector<int>{1, 2, 3, 1, 2, 3, 1}),
+                                           std::make_pair("stop", std::vector<int>{1}),
+                                           std::make_pair("repeat", std::vector<int>{1, 1, 1, 1})));
+
+TEST(Volume, WithoutAutoplayNothingStarts) {
+  Volume v;
+  std::string a = v.Track(0.6, 440);
+  ASSERT_EQ(v.Author("--no-autoplay " + Quote(a)), 0);
+  EXPECT_TRUE(PlayOrder(v.VideoTs(), 1).empty());
+}
+
+// ffmpeg's decode of a VOB's LPCM audio as interleaved 16-bit samples.
+std::vector<int16_t> DecodeAudio(const std::string& vob) {
+  TempDir tmp;
+  std::string raw = tmp / "a.raw";
+  if (RunCommand("ffmpeg -v error -y -i " + Quote(vob) + " -map 0:a -f s16le -c:a pcm_s16le " + Quote(raw)) != 0)
+    return {};
+  auto bytes = testing::ReadBytes(raw);
+  std::vector<int16_t> s(bytes.size() / 2);
+  std::memcpy(s.data(), bytes.data(), s.size() * 2);
+  return s;
+}
+
+void ExpectTrackThenSilence(const std::vector<int16_t>& got, const std::vector<int16_t>& want) {
+  ASSERT_GE(got.size(), want.size());
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin())) << "audio differs";
+  // Only the digital silence of the last VOBU follows (under 0.9 s).
+  EXPECT_LT(got.size() - want.size(), 48000u * 2);
+  for (size_t i = want.size(); i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
+}
+
+TEST(Volume, FfmpegDecodesTheAudioBitForBit) {
+  if (RunCommand("ffmpeg -version") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  Volume v;
+  std::string a = v.Track(2.3, 1000);
+  std::string b = v.Track(1.7, 1000, 44100);
+  ASSERT_EQ(v.Author(Quote(a) + " -t " + Quote(b)), 0);
+  ExpectTrackThenSilence(DecodeAudio(v.VideoTs() + "/VTS_01_1.VOB"), v.samples[0]);
+
+  // A 44.1 kHz track plays as our converter's output.
+  Context ctx;
+  audio::LoadRateConvTables(ctx.rate_conv);
+  TempDir tmp;
+  ASSERT_EQ(audio::Resample441To48(ctx, b, tmp / "c.wav"), 0);
+  auto conv = testing::ReadBytes(tmp / "c.wav");
+  std::vector<int16_t> want((conv.size() - 44) / 2);
+  std::memcpy(want.data(), conv.data() + 44, want.size() * 2);
+  ExpectTrackThenSilence(DecodeAudio(v.VideoTs() + "/VTS_02_1.VOB"), want);
+}
+
+}  // namespace
+}  // namespace brisalto
