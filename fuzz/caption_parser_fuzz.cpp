@@ -3,6 +3,7 @@
 // same bytes in small pieces (as from a file) must give the same result.
 // Option byte [0]: the piece size of the second read, 1 to 256 bytes; the rest is the
 // caption file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
