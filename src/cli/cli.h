@@ -8,6 +8,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompter.h"
+#include "project/build.h"
 #include "project/context.h"
 
 namespace brisalto::cli {
@@ -21,6 +22,13 @@ struct Env {
   platform::TerminalPrompter* prompter = nullptr;
   platform::TerminalProgress* progress = nullptr;
 };
+
+// A command-line path as a full path: relative paths are taken from the current folder.
+std::string AbsolutePath(const std::string& path);
+
+// The build's summary after "正常終了しました." and the exit status of a build outcome.
+void PrintBuildSummary(const Context& ctx);
+int ExitOf(BuildOutcome outcome);
 
 // Prints "brisalto: <text>" and the sub-command's usage hint on stderr; returns 2.
 int UsageError(const std::string& text);

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,16 +15,6 @@
 namespace brisalto::cli {
 
 namespace {
-
-// Turns an argument into a full path; relative arguments are taken from the current
-// folder, as a shell user expects.
-std::string Absolute(const std::string& p) {
-  if (platform::IsFullPath(p)) return p;
-  char* cwd = ::getcwd(nullptr, 0);
-  std::string base = cwd ? cwd : "/";
-  std::free(cwd);
-  return EnsureTrailingSlash(base) + p;
-}
 
 struct Flag {
   const char* name;
@@ -86,8 +74,8 @@ void PrintBuildSummary(const Context& ctx) {
   std::printf("  total %.1f MB\n", total / 1048576.0);
 }
 
-int ExitOf(BuildOutcome o) {
-  switch (o) {
+int ExitOf(BuildOutcome outcome) {
+  switch (outcome) {
     case BuildOutcome::Done:
       return kExitDone;
     case BuildOutcome::Cancelled:
@@ -131,7 +119,7 @@ int RunAuthor(Env& env) {
     if (arg == "--template") {
       std::string t;
       if (!value(&t)) return UsageError("author: --template needs a file");
-      ctx.project.TemplatePath = Absolute(t);
+      ctx.project.TemplatePath = AbsolutePath(t);
       s.SmpEnable = 1;
       continue;
     }
@@ -173,7 +161,7 @@ int RunAuthor(Env& env) {
     if (arg.rfind("-", 0) == 0) return UsageError("author: unknown option '" + arg + "'");
 
     // An input: a folder is one entry of its own; WAVE files join the running entry.
-    std::string path = Absolute(arg);
+    std::string path = AbsolutePath(arg);
     if (path.size() > kPathBytes - 1) return UsageError("author: path too long: " + arg);
     if (platform::IsDirectory(path)) {
       flush();
@@ -198,7 +186,7 @@ int RunAuthor(Env& env) {
   flush();
   if (output.empty()) return UsageError("author: -o OUTDIR is required");
   if (entries.empty()) return UsageError("author: no input WAVE files");
-  std::string out_abs = Absolute(output);
+  std::string out_abs = AbsolutePath(output);
   if (out_abs.size() > kPathBytes - 1) return UsageError("author: output path too long");
 
   for (const auto& [tracks, title_start] : entries) {

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,11 +10,10 @@
 #include "platform/fs.h"
 #include "project/build.h"
 #include "project/paths.h"
+#include "subtitle/captions.h"
+#include "text/sjis.h"
 
 namespace brisalto::cli {
-
-void PrintBuildSummary(const Context& ctx);
-int ExitOf(BuildOutcome o);
 
 namespace {
 
@@ -63,6 +60,33 @@ bool WriteDemoTrack(platform::Io& io, const std::string& path, const DemoTrack& 
   return f.Close();
 }
 
+// Subtitles for the first track: Japanese text in two colours, a page that repeats the
+// previous one in other colours, and a page in another font.
+constexpr const char* kDemoCaptions =
+    "Brisalto demo captions (Shift-JIS)\r\n"
+    "@START\r\n"
+    "@@ The first page appears half a second into the track.\r\n"
+    "@TIME 0.5\r\n"
+    "@FONT=\"ＭＳ 明朝\", 36, 6\r\n"
+    "@POS 60, 340\r\n"
+    "@COLOR 1\r\n"
+    "朝の光 ― Morning\r\n"
+    "@COLOR 2\r\n"
+    "ブリザルト・デモ\r\n"
+    "@TIME 5\r\n"
+    "@DIFF 2, 1\r\n"
+    "@TIME 9.5\r\n"
+    "@FONT=\"IPAGothic\", 40, 0, 1\r\n"
+    "@POS 120, 380\r\n"
+    "@COLOR 3\r\n"
+    "おはようございます\r\n"
+    "@END\r\n";
+
+bool WriteDemoCaptions(platform::Io& io, const std::string& track) {
+  std::string sjis = text::Utf8ToCp932(kDemoCaptions);
+  return platform::WriteWholeFile(io, subtitle::CaptionFilePath(track), sjis.data(), sjis.size());
+}
+
 }  // namespace
 
 int RunDemo(Env& env) {
@@ -74,12 +98,7 @@ int RunDemo(Env& env) {
       return UsageError("demo: unknown option '" + env.args[i] + "'");
     }
   }
-  if (!platform::IsFullPath(dir)) {
-    char* cwd = ::getcwd(nullptr, 0);
-    dir = EnsureTrailingSlash(cwd ? cwd : "/") + dir;
-    std::free(cwd);
-  }
-  dir = EnsureTrailingSlash(dir);
+  dir = EnsureTrailingSlash(AbsolutePath(dir));
   if (CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0) {
     std::fprintf(stderr, "brisalto: cannot create %s\n", dir.c_str());
     return kExitFailed;
@@ -95,6 +114,12 @@ int RunDemo(Env& env) {
     std::printf("made %s (%.0f s, %u Hz)\n", path.c_str(), t.seconds, t.rate);
     tracks.push_back(path);
   }
+  if (!WriteDemoCaptions(ctx.io, tracks.front())) {
+    std::fprintf(stderr, "brisalto: cannot write the caption file of %s\n", tracks.front().c_str());
+    return kExitFailed;
+  }
+  std::printf("made %s (subtitles of the first track)\n", subtitle::CaptionFilePath(tracks.front()).c_str());
+  std::fflush(stdout);
   ctx.project.AddEntry(tracks, false);
   // The demo replaces its own earlier volume without asking.
   env.prompter = nullptr;

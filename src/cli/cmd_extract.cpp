@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,10 +37,20 @@ bool ParseIndex(const std::string& text, int max, int& out) {
   return out <= max;
 }
 
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  return ec ? path : p.string();
+void PrintExtractHelp() {
+  std::printf(
+      "usage: brisalto extract -o OUTDIR [options] SOURCE...\n\n"
+      "Writes the 16-bit 48 kHz stereo LPCM audio of VOB and VRO files into OUTDIR as\n"
+      "Track001.wav, Track002.wav, ... SOURCEs are read in the order given; with\n"
+      "--split chapters the one SOURCE is a VTS_nn_0.IFO and its VOB files are read.\n\n"
+      "  --split cells|chapters|silence   where a new track starts\n"
+      "  --[no-]downsample                convert each track to 44.1 kHz\n"
+      "  --[no-]silence-split             in silence mode, split at silences too\n"
+      "  --silence-level 0-6              threshold -80 -72 -66 -60 -54 -48 -42 dB\n"
+      "  --silence-time 0-9               a silence lasts more than 1 to 10 seconds\n"
+      "  --min-interval 0-3               silence splits at least 5, 10, 30, 60 s apart\n"
+      "  --yes                            answer Yes to every confirmation\n\n"
+      "The stored settings (brisalto settings) are the defaults; nothing is stored.\n");
 }
 
 }  // namespace
@@ -61,6 +72,9 @@ int RunExtract(Env& env) {
     bool missing = false;
     if (a == "--") {
       options_done = true;
+    } else if (a == "--help" || a == "-h") {
+      PrintExtractHelp();
+      return kExitDone;
     } else if (TakeValue(args, i, "-o", value, missing) ||
                TakeValue(args, i, "--output", value, missing)) {
       if (missing) return UsageError("extract: -o needs a folder");
@@ -98,13 +112,13 @@ int RunExtract(Env& env) {
     return UsageError("extract: --split chapters takes one VTS_nn_0.IFO");
   if (sources.size() > kMaxSelectedFiles) return UsageError("extract: at most 1000 sources");
   for (std::string& s : sources) {
-    s = Absolute(s);
+    s = AbsolutePath(s);
     if (!platform::FileSize(s) || platform::IsDirectory(s))
       return UsageError("extract: '" + s + "' is not a file");
   }
 
   const int split_mode = x.SplitMode;
-  int code = extract::ExtractAudio(ctx, Absolute(output), [&](ExtractionSources& chosen) {
+  int code = extract::ExtractAudio(ctx, AbsolutePath(output), [&](ExtractionSources& chosen) {
     return extract::GatherInputFiles(ctx.io, *env.prompter, split_mode, sources, chosen);
   });
   switch (code) {

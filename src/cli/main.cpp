@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/settings_file.h"
@@ -10,18 +11,24 @@ namespace brisalto::cli {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
       {"author", "author -o OUTDIR [options] INPUT...    build a VIDEO_TS volume", RunAuthor},
+      {"extract", "extract -o OUTDIR [options] SOURCE...  VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …",
+       RunExtract},
       {"probe", "probe WAVE...                           WAVE check result and header of each file",
        RunProbe},
       {"schedule", "schedule -o FILE [--extended]           write the built-in or the 10,830-second schedule",
        RunSchedule},
-      {"extract", "extract -o OUTDIR [options] SOURCE...  VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …",
-       RunExtract},
       {"settings", "settings [--reset]                      show (or reset) the stored settings",
        RunSettings},
       {"demo", "demo [-o DIR]                           make sample tracks with captions and author them",
        RunDemo},
   };
   return table;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
 }
 
 int UsageError(const std::string& text) {

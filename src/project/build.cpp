@@ -233,7 +233,7 @@ int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
   std::string last = ctx_.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
   if (!cur.VobFile.Close()) return 16;
   // A split exactly at the end of the title leaves an empty last file.
-  if (cur.VobFileNo > 1 && platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
+  if (platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
 
   if (layout.PrgNum > 0) {
     Cell& c = layout.cells[layout.PrgNum - 1];

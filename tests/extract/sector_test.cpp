@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "extract/extraction_settings.h"
 #include "pack_builder.h"
 
 namespace brisalto::extract {
@@ -125,3 +126,28 @@ TEST(Sector, ScrTakesBaseBitsThirtyOneToZero) {
 
 }  // namespace
 }  // namespace brisalto::extract
+
+namespace brisalto {
+namespace {
+
+TEST(ExtractionTables, IndicesFromTheSettingsFileStayInsideTheTables) {
+  ExtractionSettings s;
+  EXPECT_EQ(SilenceThreshold(s), 64u);
+  EXPECT_EQ(SilencePacks(s), 95u);
+  EXPECT_EQ(MinIntervalPacks(s), 475u);
+  s.SilenceLevelIndex = -1;
+  s.SilenceTimeIndex = -7;
+  s.MinIntervalIndex = -2;
+  EXPECT_EQ(SilenceThreshold(s), 8u);
+  EXPECT_EQ(SilencePacks(s), 95u);
+  EXPECT_EQ(MinIntervalPacks(s), 475u);
+  s.SilenceLevelIndex = 7;
+  s.SilenceTimeIndex = 1000;
+  s.MinIntervalIndex = 4;
+  EXPECT_EQ(SilenceThreshold(s), 512u);
+  EXPECT_EQ(SilencePacks(s), 950u);
+  EXPECT_EQ(MinIntervalPacks(s), 5700u);
+}
+
+}  // namespace
+}  // namespace brisalto

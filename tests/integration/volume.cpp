@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "audio/resample.h"
+#include "subtitle/captions.h"
+#include "text/sjis.h"
 #include "support/test_support.h"
 
 namespace brisalto {
@@ -84,13 +86,16 @@ TEST(Volume, LibdvdreadSeesTitlesChaptersCellsAndTimes) {
   DVDClose(dvd);
 }
 
-// The titles libdvdnav plays from first play, in order, up to `limit` title starts.
+// The titles libdvdnav plays from first play, in order: a title is counted each time
+// playback enters its first cell. Stops after `limit` title starts or at the end.
 std::vector<int> PlayOrder(const std::string& video_ts, size_t limit) {
   std::vector<int> order;
   dvdnav_t* nav = nullptr;
-  if (dvdnav_open(&nav, video_ts.c_str()) != DVDNAV_STATUS_OK) return {-1};
+  if (dvdnav_open(&nav, video_ts.c_str()) != DVDNAV_STATUS_OK) {
+    ADD_FAILURE() << "dvdnav_open failed";
+    return order;
+  }
   std::vector<uint8_t> buf(DVD_VIDEO_LB_LEN);
-  int last_title = 0, last_cell_title = -1;
   for (long blocks = 0; blocks < 200000 && order.size() < limit; ++blocks) {
     int event = 0, len = 0;
     if (dvdnav_get_next_block(nav, buf.data(), &event, &len) != DVDNAV_STATUS_OK) break;
@@ -101,44 +106,68 @@ std::vector<int> PlayOrder(const std::string& video_ts, size_t limit) {
       auto* cc = reinterpret_cast<dvdnav_cell_change_event_t*>(buf.data());
       int32_t title = 0, part = 0;
       dvdnav_current_title_info(nav, &title, &part);
-      if (title > 0 && (cc->cellN == 1 && (title != last_cell_title || part == 1 || true))) {
-        if (cc->cellN == 1) order.push_back(title);
-        last_cell_title = title;
-      }
-      last_title = title;
+      if (title > 0 && cc->cellN == 1) order.push_back(title);
     }
   }
-  (void)last_title;
   dvdnav_close(nav);
   return order;
 }
 
-class PlayModes : public ::testing::TestWithParam<std::pair<const char*, std::vector<int>>> {};
+struct PlayMode {
+  const char* name;
+  std::vector<int> order;  // the titles played, in order
+  bool ends;               // playback stops after them (otherwise it goes on)
+};
+
+class PlayModes : public ::testing::TestWithParam<PlayMode> {};
 
 TEST_P(PlayModes, LibdvdnavFollowsThePlayMode) {
   Volume v;
   std::string a = v.Track(0.6, 440), b = v.Track(0.6, 550), c = v.Track(0.6, 660);
   std::string err;
-  ASSERT_EQ(v.Author(std::string("--play-mode ") + GetParam().first + " " + Quote(a) + " -t " + Quote(b) +
+  ASSERT_EQ(v.Author(std::string("--play-mode ") + GetParam().name + " " + Quote(a) + " -t " + Quote(b) +
                          " -t " + Quote(c),
                      &err),
             0)
       << err;
-  const auto& want = GetParam().second;
-  EXPECT_EQ(PlayOrder(v.VideoTs(), want.size() + 1), want);
+  const PlayMode& mode = GetParam();
+  std::vector<int> got = PlayOrder(v.VideoTs(), mode.order.size() + 1);
+  if (mode.ends) {
+    EXPECT_EQ(got, mode.order);
+  } else {
+    ASSERT_GT(got.size(), mode.order.size());
+    got.resize(mode.order.size());
+    EXPECT_EQ(got, mode.order);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlayModes,
-                         ::testing::Values(std::make_pair("next", std::vector<int>{1, 2, 3}),
-                                           std::make_pair("endless", std::vector<int>{1, 2, 3, 1, 2, 3, 1}),
-                                           std::make_pair("stop", std::vector<int>{1}),
-                                           std::make_pair("repeat", std::vector<int>{1, 1, 1, 1})));
+                         ::testing::Values(PlayMode{"next", {1, 2, 3}, true},
+                                           PlayMode{"endless", {1, 2, 3, 1, 2, 3, 1}, false},
+                                           PlayMode{"stop", {1}, true},
+                                           PlayMode{"repeat", {1, 1, 1, 1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Volume, WithoutAutoplayNothingStarts) {
+// Without automatic play the video manager has no first-play PGC. libdvdnav then falls
+// back on its own to PGC 1 of the video-manager menu: where that menu chain exists
+// (every play mode but repeat) it is what starts title 1, not a first-play command.
+// A volume with neither (repeat mode) is not handed to libdvdnav: its fallback then
+// dereferences the missing menu table and crashes.
+TEST(Volume, WithoutAutoplayThereIsNoFirstPlayPgc) {
   Volume v;
   std::string a = v.Track(0.6, 440);
-  ASSERT_EQ(v.Author("--no-autoplay " + Quote(a)), 0);
-  EXPECT_TRUE(PlayOrder(v.VideoTs(), 1).empty());
+  ASSERT_EQ(v.Author("--no-autoplay --play-mode repeat " + Quote(a)), 0);
+  dvd_reader_t* dvd = DVDOpen(v.dir.path().c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vmg = ifoOpen(dvd, 0);
+  ASSERT_NE(vmg, nullptr);
+  EXPECT_EQ(vmg->vmgi_mat->first_play_pgc, 0u);
+  EXPECT_EQ(vmg->first_play_pgc, nullptr);
+  ifoClose(vmg);
+  DVDClose(dvd);
+
+  ASSERT_EQ(v.Author("--no-autoplay --play-mode next " + Quote(a)), 0);
+  EXPECT_EQ(PlayOrder(v.VideoTs(), 1), std::vector<int>{1});  // libdvdnav's menu fallback
 }
 
 // ffmpeg's decode of a VOB's LPCM audio as interleaved 16-bit samples.
@@ -178,6 +207,38 @@ TEST(Volume, FfmpegDecodesTheAudioBitForBit) {
   std::vector<int16_t> want((conv.size() - 44) / 2);
   std::memcpy(want.data(), conv.data() + 44, want.size() * 2);
   ExpectTrackThenSilence(DecodeAudio(v.VideoTs() + "/VTS_02_1.VOB"), want);
+}
+
+TEST(Volume, SubtitlesReachTheNavigationFilesAndTheVob) {
+  Volume v;
+  std::string a = v.Track(3.0, 440);
+  std::string captions =
+      "@START\r\n@TIME 0.5\r\n@COLOR 2\r\n字幕のテスト\r\n@TIME 1.5\r\n@DIFF 3\r\n@END\r\n";
+  testing::WriteText(subtitle::CaptionFilePath(a), text::Utf8ToCp932(captions));
+  std::string err;
+  ASSERT_EQ(v.Author(Quote(a), &err), 0) << err;
+
+  dvd_reader_t* dvd = DVDOpen(v.dir.path().c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  ASSERT_NE(vts, nullptr);
+  ASSERT_EQ(vts->vtsi_mat->nr_of_vts_subp_streams, 1);
+  const subp_attr_t& sp = vts->vtsi_mat->vts_subp_attr[0];
+  EXPECT_EQ(sp.lang_code >> 8, 'j');
+  EXPECT_EQ(sp.lang_code & 0xFF, 'a');
+  pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+  EXPECT_NE(pgc->subp_control[0] & 0x80000000u, 0u);  // stream 0 available
+  bool palette = false;
+  for (int i = 0; i < 16; ++i) palette = palette || pgc->palette[i] != 0;
+  EXPECT_TRUE(palette);
+  ifoClose(vts);
+  DVDClose(dvd);
+
+  if (RunCommand("ffprobe -version") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  std::string out;
+  RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(v.VideoTs() + "/VTS_01_1.VOB"),
+             &out);
+  EXPECT_NE(out.find("dvd_subtitle"), std::string::npos) << out;
 }
 
 }  // namespace
