@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "app/settings_file.h"
+#include "extract/engine.h"
+#include "extract/pack_builder.h"
 #include "platform/fs.h"
 #include "text/messages.h"
 #include "vob/pack.h"
@@ -145,6 +147,87 @@ int BuildBench::Titles() const {
   return counts.DC_TitleNum;
 }
 
+ExtractionBench::ExtractionBench() {
+  ::mkdir((dir.path() + "src").c_str(), 0755);
+  ::mkdir(Prog().c_str(), 0700);
+  ::mkdir(Out().c_str(), 0755);
+}
+
+void ExtractionBench::MakeSource(int cells, int packs, size_t split) {
+  testing::Sectors s;
+  uint32_t scr = 1000;
+  int sample = 0;
+  auto add = [&](const vob::Pack& p) {
+    s.push_back(p);
+    scr += 147;
+  };
+  for (int c = 0; c < cells; ++c) {
+    for (int i = 0; i < packs; ++i) {
+      if (i % 10 == 0) add(testing::NavPack(scr, static_cast<uint32_t>(i)));
+      if (i == 1) add(testing::VideoPack(scr));
+      add(testing::LpcmPack(scr, testing::PackSamples(-1, sample)));
+      sample += 1004;
+    }
+  }
+  sources.InputFiles.clear();
+  const std::string first = dir.path() + "src/VTS_01_1.VOB";
+  if (split == 0 || split >= s.size()) {
+    testing::WriteSectors(first, s);
+    sources.InputFiles.push_back(first);
+    return;
+  }
+  testing::WriteSectors(first, testing::Sectors(s.begin(), s.begin() + static_cast<long>(split)));
+  const std::string second = dir.path() + "src/VTS_01_2.VOB";
+  testing::WriteSectors(second, testing::Sectors(s.begin() + static_cast<long>(split), s.end()));
+  sources.InputFiles = {first, second};
+}
+
+std::unique_ptr<Context> ExtractionBench::NewContext(platform::Prompter& prompter,
+                                                     platform::Progress* progress) const {
+  auto ctx = std::make_unique<Context>();
+  ctx->project.ProgramFolder = Prog();
+  ctx->extraction = settings;
+  ctx->prompter = &prompter;
+  ctx->progress = progress;
+  return ctx;
+}
+
+int ExtractionBench::Run(Context& ctx) const { return extract::RunExtraction(ctx, Out(), sources); }
+
+Files ExtractionBench::Reference() {
+  EmptyFolder(Out());
+  platform::ScriptedPrompter prompter;
+  auto ctx = NewContext(prompter, nullptr);
+  EXPECT_EQ(Run(*ctx), extract::kExtractDone);
+  return Snapshot(Out());
+}
+
+std::set<std::string> ExtractionFailureMessages(platform::IoOp op) {
+  using platform::IoOp;
+  std::set<std::string> m;
+  auto code = [&](int c) { m.insert(std::string(text::BuildResultMessage(c))); };
+  auto msg = [&](Msg x) { m.insert(std::string(text::Text(x))); };
+  switch (op) {
+    case IoOp::Open:
+      msg(Msg::InputFileMissing);
+      msg(Msg::TrackCannotCreate);
+      code(1);  // converter: input
+      code(6);  // converter: output
+      break;
+    case IoOp::Read:
+      msg(Msg::InputReadError);
+      code(2);
+      break;
+    case IoOp::Write:
+    case IoOp::Seek:
+    case IoOp::Close:
+      msg(Msg::TrackWriteError);
+      code(7);
+      break;
+  }
+  return m;
+}
+
 std::string CaptionMessageStart() {
   std::string_view fmt = text::BuildResultMessage(30);
   return std::string(fmt.substr(0, fmt.find('%')));
@@ -278,13 +361,16 @@ void CheckPartialTracks(const Files& got, const Files& done) {
     }
     if (bytes == want->second) continue;
     const Bytes& w = want->second;
-    ASSERT_GE(bytes.size(), 44u) << name;
-    const bool zero_header =
-        std::all_of(bytes.begin(), bytes.begin() + 44, [](uint8_t b) { return b == 0; });
-    const bool full_header = std::equal(bytes.begin(), bytes.begin() + 44, w.begin());
-    EXPECT_TRUE(zero_header || full_header) << name << ": header neither zero bytes nor complete";
+    // The header: zero bytes, or the complete header written over them as far as the
+    // failing write got.
+    const size_t head = std::min<size_t>(44, bytes.size());
+    size_t k = 0;
+    while (k < head && bytes[k] == w[k]) ++k;
+    EXPECT_TRUE(
+        std::all_of(bytes.begin() + k, bytes.begin() + head, [](uint8_t b) { return b == 0; }))
+        << name << ": header neither zero bytes nor (the start of) the complete one";
     EXPECT_TRUE(bytes.size() <= w.size() &&
-                std::equal(bytes.begin() + 44, bytes.end(), w.begin() + 44))
+                std::equal(bytes.begin() + head, bytes.end(), w.begin() + head))
         << name << ": samples are not the start of the complete track";
   }
 }

@@ -98,6 +98,30 @@ class BuildBench {
   std::vector<std::string> caption_files;
 };
 
+// Source files for the extraction: `cells` cells of `packs` LPCM packs each (a NAV pack
+// opening each cell, NAV packs every 10 sectors, a video pack after each), the sectors
+// split over VTS_01_1.VOB and VTS_01_2.VOB at `split` (0: one file).
+class ExtractionBench {
+ public:
+  ExtractionBench();
+  void MakeSource(int cells, int packs, size_t split = 0);
+  std::unique_ptr<Context> NewContext(platform::Prompter& prompter,
+                                      platform::Progress* progress) const;
+  int Run(Context& ctx) const;
+  // A run without faults or cancel into a fresh output folder; its tracks.
+  Files Reference();
+
+  std::string Out() const { return dir.path() + "out/"; }
+  std::string Prog() const { return dir.path() + "prog/"; }
+
+  testing::TempDir dir;
+  ExtractionSettings settings;
+  ExtractionSources sources;
+};
+
+// Every message an extraction may end with when a call of `op` fails.
+std::set<std::string> ExtractionFailureMessages(platform::IoOp op);
+
 // Every message a build may end with when a call of `op` fails (the fixed texts, the
 // file-named ones for the project's tracks).
 std::set<std::string> BuildFailureMessages(platform::IoOp op, const Project& project);
