@@ -63,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fault != 0)
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));
-  const int r = fuzz::RunTitles(*ctx);
-  for (int t = 0; t < setup.titles; ++t) fuzz::CheckVobFiles(*ctx, t, false);
+  const int r = fuzz::RunTitles(*ctx, fault != 0);
+  for (int t = 0; t < setup.titles; ++t) fuzz::CheckVobFiles(*ctx, t, false, fault != 0);
   switch (r) {
     case 0:
-      fuzz::CheckVobFiles(*ctx, setup.titles - 1, true);
+      fuzz::CheckVobFiles(*ctx, setup.titles - 1, true, fault != 0);
       break;
     case 14:  // the schedule ends before the track does
     case 17:  // a tenth VOB file with a small size limit

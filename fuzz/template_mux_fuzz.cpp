@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));
 
-  const int r = fuzz::RunOneTitle(*ctx);
+  const int r = fuzz::RunOneTitle(*ctx, fault != 0);
   switch (r) {
     case 0:
     case 17:  // a tenth VOB file with a small size limit

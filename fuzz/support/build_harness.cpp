@@ -47,12 +47,12 @@ void PrepareProject(Context& ctx, platform::ScriptedPrompter& prompter, const Tr
   ctx.authoring.CaptionMode = setup.captions ? 1 : 0;
 }
 
-void CheckVobFiles(const Context& ctx, int title, bool done) {
+void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
   uint64_t sectors = 0;
   for (int m = 1; m <= 9; ++m) {
     auto size = platform::FileSize(ctx.project.OutputFolder + VobFileName(title + 1, m));
     if (!size) continue;
-    if (*size % 2048 != 0) abort();
+    if (*size % 2048 != 0 && !faults) abort();
     sectors += *size / 2048;
   }
   if (done && sectors != static_cast<uint64_t>(ctx.vobu.VobuSector[ctx.vobu.VobuCount])) abort();
@@ -93,7 +93,7 @@ void StartTitles(Context& ctx) {
   ctx.DoneSectors = 0;
 }
 
-int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions) {
+int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) {
   TitleLayout& layout = ctx.layouts[t];
   MuxCursor& cur = ctx.cursor;
   layout.Clear();
@@ -107,13 +107,13 @@ int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions) {
                                        : vob::MuxTitle(ctx, t, captions);
   if (r != 0) {
     cur.VobFile.Close();
-    CheckVobFiles(ctx, t, false);
+    CheckVobFiles(ctx, t, false, faults);
     return r;
   }
   const std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
   if (!cur.VobFile.Close()) return 16;
   if (cur.VobFileNo > 1 && platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
-  CheckVobFiles(ctx, t, true);
+  CheckVobFiles(ctx, t, true, faults);
   if (layout.PrgNum > 0) {
     Cell& c = layout.cells[layout.PrgNum - 1];
     c.Time = cur.RunningTime;
@@ -138,15 +138,15 @@ int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions) {
 
 }  // namespace
 
-int RunOneTitle(Context& ctx, int title) {
+int RunOneTitle(Context& ctx, bool faults, int title) {
   StartTitles(ctx);
   ctx.cursor.TrackIndex = ctx.titles.FirstTrack(title);
   subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
   if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
-  return MuxOneTitle(ctx, title, captions);
+  return MuxOneTitle(ctx, title, captions, faults);
 }
 
-int RunTitles(Context& ctx) {
+int RunTitles(Context& ctx, bool faults) {
   StartTitles(ctx);
   std::string message;
   if (subtitle::CheckAllCaptions(ctx, ctx.caption_state, message) != 0) return 30;
@@ -155,7 +155,7 @@ int RunTitles(Context& ctx) {
   if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
   subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
   for (int t = 0; t < ctx.titles.DC_TitleNum; ++t) {
-    int r = MuxOneTitle(ctx, t, captions);
+    int r = MuxOneTitle(ctx, t, captions, faults);
     if (r != 0) return r;
   }
   if (ifo::WriteVideoManagerInfo(ctx) != 0) return -4;

@@ -34,15 +34,16 @@ BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter);
 // multiplexer code, or -1 (VOB file), -2 (IFO), -3 (VOBU pointers). Captions come from
 // the caption files when CaptionMode is 1 (drawn on a canvas kept for the process: a
 // new one loads every font configuration again).
-int RunOneTitle(Context& ctx, int title = 0);
+// `faults`: a call of the file layer may fail (a short write leaves part of a pack).
+int RunOneTitle(Context& ctx, bool faults, int title = 0);
 
 // Every title of the project as the build writes them (titles formed, estimate set,
 // caption files checked first), then VIDEO_TS.IFO: 0, the first title's failure code,
 // or -4 (VIDEO_TS files). The checks of CheckVobFiles on every title written.
-int RunTitles(Context& ctx);
+int RunTitles(Context& ctx, bool faults);
 
-// The whole-pack checks of a title set's VOB files, and when the title was completed
-// (`done`) that their sectors add up to the VOBU table's total.
-void CheckVobFiles(const Context& ctx, int title, bool done);
+// The whole-pack checks of a title set's VOB files (unless `faults`), and when the title
+// was completed (`done`) that their sectors add up to the VOBU table's total.
+void CheckVobFiles(const Context& ctx, int title, bool done, bool faults = false);
 
 }  // namespace brisalto::fuzz
