@@ -172,6 +172,8 @@ TEST(LongTitle, HundredAndEightyMinutesSplitIntoGigabyteFilesWithFlatMemory) {
     if (::testing::Test::HasFailure()) break;
   }
   EXPECT_TRUE(crossed) << "no VOBU pointer crosses a file boundary";
+  std::printf("%zu VOB files, %llu sectors, %zu VOBUs\n", files.size(),
+              static_cast<unsigned long long>(total), navs.size());
 }
 
 }  // namespace
