@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       // Anything else only comes from a failing call.
       if (fault == 0) abort();
-      if (r != -1 && r != -2 && r != -3 && r != -4 && !(r >= 1 && r <= 7) && !(r >= 10 && r <= 16))
+      // (30: a caption file that cannot be read.)
+      if (r != -1 && r != -2 && r != -3 && r != -4 && !(r >= 1 && r <= 7) &&
+          !(r >= 10 && r <= 16) && r != 30)
         abort();
   }
   return 0;
