@@ -3,10 +3,16 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`, and how many run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 4
+FUZZ_CXX     ?= clang++-14
+FUZZ_CC      ?= clang-14
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build build-asan check check-long demo fuzz format clean
+.PHONY: all deps build build-asan build-fuzz check check-long demo fuzz format clean
 
 all: build
 
@@ -23,10 +29,25 @@ build-asan: deps
 	  -DBRISALTO_BENCH=OFF -DBRISALTO_INTEGRATION=OFF -DBRISALTO_GUI=OFF $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-check: build build-asan
+# The fuzz targets (fuzz/, a project of its own) with clang, libFuzzer and the sanitizers;
+# skipped with a note where that clang is missing.
+build-fuzz: deps
+	@if command -v $(FUZZ_CXX) >/dev/null 2>&1; then \
+	  cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) && \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS); \
+	else echo "build-fuzz: $(FUZZ_CXX) not found, fuzz targets skipped"; fi
+
+check: build build-asan build-fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+	@if [ -f $(FUZZ_BUILD)/CTestTestfile.cmake ]; then \
+	  ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) -L fuzz; fi
+
+# Every fuzz target for FUZZ_SECONDS on its generated seed corpus; any finding fails.
+fuzz: build-fuzz
+	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { echo "fuzz: $(FUZZ_CXX) not found"; exit 1; }
+	scripts/fuzz-all $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 check-long: build
 	ctest --test-dir $(BUILD) --output-on-failure -L long
@@ -38,4 +59,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

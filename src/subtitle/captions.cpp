@@ -100,11 +100,7 @@ class LineReader {
   }
 
   int Raw() {
-    if (pushed_ != kEnd) {
-      int c = pushed_;
-      pushed_ = kEnd;
-      return c;
-    }
+    if (pushed_count_ > 0) return pushed_[--pushed_count_];
     if (pos_ == len_) {
       if (failed_) return kError;
       if (ended_) return kEnd;
@@ -123,13 +119,16 @@ class LineReader {
     return buf_[pos_++];
   }
 
-  void Unget(int c) { pushed_ = c; }
+  // Two bytes can be given back: a lone CR and the byte after it, when the CR ends a
+  // 254-byte piece.
+  void Unget(int c) { pushed_[pushed_count_++] = c; }
 
   CaptionInput& source_;
   uint8_t buf_[65536];
   size_t pos_ = 0;
   size_t len_ = 0;
-  int pushed_ = kEnd;
+  int pushed_[2] = {kEnd, kEnd};
+  int pushed_count_ = 0;
   bool ended_ = false;
   bool failed_ = false;
 };

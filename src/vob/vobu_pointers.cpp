@@ -130,6 +130,10 @@ int PointerUpdate::Run() {
   }
   for (int j = 0; j < count; ++j) {
     progress.Pump();
+    if (ctx_.CancelRequested) {
+      CloseAll();
+      return kPointersCancelled;
+    }
     Update(j);
     if (j >= kNavRingReach && !WriteBack(j - kNavRingReach)) return fail();
     // While the first ring fill still holds it, VOBU j + 480 is in memory already.

@@ -15,11 +15,14 @@ constexpr int kNavRingReach = 480;
 
 constexpr int kPointersOk = 0;
 constexpr int kPointersFailed = 1;
+constexpr int kPointersCancelled = 100;
 
 // Rewrites the NAV packs of title `title` (0-based) in OutputFolder's VTS_tt_m.VOB files
 // from ctx.vobu (sectors, files, cells, LastVideoVobu), with files split at
 // cursor.MaxVobFileSectors. Progress per VOBU read, in cyan. 0, or 1 when a file cannot
-// be opened, read, sought or written, or holds no NAV pack where the table says.
+// be opened, read, sought or written, or holds no NAV pack where the table says; 100
+// when ctx.CancelRequested is found set after letting waiting work through (the NAV
+// packs written back until then keep their new values).
 int UpdateVobuPointers(Context& ctx, int title);
 
 }  // namespace brisalto::vob

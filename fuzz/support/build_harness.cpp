@@ -1,0 +1,165 @@
+#include "support/build_harness.h"
+
+#include <cstdlib>
+
+#include "ifo/title_set_info.h"
+#include "ifo/video_manager_info.h"
+#include "platform/fs.h"
+#include "platform/text_canvas.h"
+#include "subtitle/caption_packs.h"
+#include "subtitle/captions.h"
+#include "support/fuzz_support.h"
+#include "support/test_support.h"
+#include "text/messages.h"
+#include "vob/caption_source.h"
+#include "vob/mux_title.h"
+#include "vob/template_mux.h"
+#include "vob/vobu_pointers.h"
+
+namespace brisalto::fuzz {
+
+void PrepareProject(Context& ctx, platform::ScriptedPrompter& prompter, const TrackSetup& setup) {
+  Scratch& scratch = Scratch::Get();
+  ctx.project = Project{};
+  ctx.project.ProgramFolder = scratch.Folder("prog");
+  ctx.project.OutputFolder = scratch.Folder("out");
+  ctx.prompter = &prompter;
+  prompter.answers.assign(8, true);
+  const uint32_t rate = setup.rate441 ? 44100 : 48000;
+  std::vector<int16_t> samples(setup.audio_bytes / 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>((i * 2654435761u) >> 16);
+  std::vector<uint8_t> wave = testing::MakeWave(rate, 2, 16, samples);
+  const std::string in = scratch.Folder("in");
+  for (int t = 0; t < setup.titles; ++t) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < setup.tracks; ++i) {
+      std::string base = in + "t" + std::to_string(t) + "_" + std::to_string(i);
+      WriteFile(base + ".wav", wave);
+      if (setup.captions) {
+        static const char kCaptions[] = "@START\n@TIME 0\nA\n@TIME 0.3\n@POS 100,400\nBC\n";
+        WriteFile(base + ".atr", reinterpret_cast<const uint8_t*>(kCaptions), sizeof kCaptions - 1);
+      }
+      paths.push_back(base + ".wav");
+    }
+    if (!ctx.project.AddEntry(paths, t > 0)) abort();
+  }
+  ctx.authoring.CaptionMode = setup.captions ? 1 : 0;
+}
+
+void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
+  uint64_t sectors = 0;
+  for (int m = 1; m <= 9; ++m) {
+    auto size = platform::FileSize(ctx.project.OutputFolder + VobFileName(title + 1, m));
+    if (!size) continue;
+    if (*size % 2048 != 0 && !faults) abort();
+    sectors += *size / 2048;
+  }
+  if (done && sectors != static_cast<uint64_t>(ctx.vobu.VobuSector[ctx.vobu.VobuCount])) abort();
+}
+
+BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter) {
+  const size_t before = prompter.shown.size();
+  const BuildOutcome o = Build(ctx, ctx.project.TemplatePath, ctx.project.OutputFolder);
+  if (ctx.Busy != 0) abort();
+  if (o == BuildOutcome::Ignored) abort();
+  // Every outcome but a declined question ends with one message.
+  size_t messages = 0;
+  for (size_t i = before; i < prompter.shown.size(); ++i)
+    if (prompter.shown[i].caption != platform::Caption::Confirm) ++messages;
+  if (o != BuildOutcome::Stopped && messages != 1) abort();
+  const bool vmg = platform::FileSize(ctx.project.OutputFolder + "VIDEO_TS.IFO").has_value();
+  if (o == BuildOutcome::Done) {
+    if (!vmg || prompter.shown.back().text != text::Text(text::Msg::Finished)) abort();
+  }
+  if (o == BuildOutcome::Cancelled) abort();  // nobody cancels here
+  if (o == BuildOutcome::Done && ctx.titles.DC_TitleNum == 1) CheckVobFiles(ctx, 0, true);
+  return o;
+}
+
+namespace {
+
+// Destroyed at exit, before the leak check, like the build's own canvas at its end.
+platform::TextCanvas& Canvas() {
+  static platform::TextCanvas canvas;
+  return canvas;
+}
+
+void StartTitles(Context& ctx) {
+  if (FormTitles(ctx.project, ctx.titles) != TitleFormResult::Ok) abort();
+  for (int i = 0; i < kTitleSlots; ++i) ctx.titles.DC_ChapterNum[i] = ctx.titles.DC_ListNum[i];
+  ctx.cursor.TrackIndex = 0;
+  ctx.EstimatedSectors = 1 << 20;
+  ctx.DoneSectors = 0;
+}
+
+int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) {
+  TitleLayout& layout = ctx.layouts[t];
+  MuxCursor& cur = ctx.cursor;
+  layout.Clear();
+  ctx.vobu.Clear();
+  ctx.tmap.Clear();
+  cur.StartTitle();
+  if (!cur.VobFile.Open(ctx.io, ctx.project.OutputFolder + VobFileName(t + 1, 1),
+                        platform::OpenMode::Write))
+    return -1;
+  int r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(ctx, t, captions)
+                                       : vob::MuxTitle(ctx, t, captions);
+  if (r != 0) {
+    cur.VobFile.Close();
+    CheckVobFiles(ctx, t, false, faults);
+    return r;
+  }
+  const std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
+  if (!cur.VobFile.Close()) return 16;
+  if (cur.VobFileNo > 1 && platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
+  CheckVobFiles(ctx, t, true, faults);
+  if (layout.PrgNum > 0) {
+    Cell& c = layout.cells[layout.PrgNum - 1];
+    c.Time = cur.RunningTime;
+    c.EndIndex = cur.LastNavSector;
+    c.PackEndIndex = cur.CurSector - 1;
+  }
+  layout.cells[layout.PrgNum].StartIndex = cur.CurSector;
+  ifo::ComputeCellTimes(ctx, t);
+  ifo::PictureSize picture;
+  if (ctx.authoring.SmpEnable == 1) {
+    picture.width = ctx.template_info.TemplateWidth;
+    picture.height = ctx.template_info.TemplateHeight;
+  }
+  if (ifo::WriteTitleSetInfo(ctx, t, picture) != 0) return -2;
+  if (ctx.authoring.DC_VobuPointer == 1) {
+    int v = vob::UpdateVobuPointers(ctx, t);
+    if (v == 100) return 100;
+    if (v != 0) return -3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunOneTitle(Context& ctx, bool faults, int title) {
+  StartTitles(ctx);
+  ctx.cursor.TrackIndex = ctx.titles.FirstTrack(title);
+  subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
+  if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
+  return MuxOneTitle(ctx, title, captions, faults);
+}
+
+int RunTitles(Context& ctx, bool faults) {
+  StartTitles(ctx);
+  std::string message;
+  if (subtitle::CheckAllCaptions(ctx, ctx.caption_state, message) != 0) return 30;
+  ctx.cursor.TrackIndex = 0;
+  // Clearing the canvas is what costs here; without captions nothing is drawn on it.
+  if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
+  subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
+  for (int t = 0; t < ctx.titles.DC_TitleNum; ++t) {
+    int r = MuxOneTitle(ctx, t, captions, faults);
+    if (r != 0) return r;
+  }
+  if (ifo::WriteVideoManagerInfo(ctx) != 0) return -4;
+  return 0;
+}
+
+}  // namespace brisalto::fuzz

@@ -1,0 +1,225 @@
+// Writes the seed corpus of every fuzz target into DIR/<target>/: small valid inputs
+// made with the program's own writers (a built volume, the schedule generator, the
+// settings writer) and the test builders, each behind the target's option bytes.
+//   make_seeds DIR
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/settings_file.h"
+#include "extract/pack_builder.h"
+#include "extract/vtsi_builder.h"
+#include "platform/fs.h"
+#include "project/build.h"
+#include "support/build_harness.h"
+#include "support/fuzz_support.h"
+#include "support/test_support.h"
+#include "text/sjis.h"
+#include "vob/schedule_gen.h"
+#include "vob/template_builder.h"
+
+using namespace brisalto;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+std::string g_dir;
+
+void Seed(const std::string& target, const std::string& name, const Bytes& options,
+          const Bytes& payload) {
+  std::filesystem::create_directories(g_dir + "/" + target);
+  Bytes all = options;
+  all.insert(all.end(), payload.begin(), payload.end());
+  fuzz::WriteFile(g_dir + "/" + target + "/" + name, all);
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Wave(uint32_t rate, size_t frames, uint16_t channels = 2, uint16_t bits = 16) {
+  std::vector<int16_t> s(frames * channels);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i * 977);
+  return testing::MakeWave(rate, channels, bits, s);
+}
+
+void WaveSeeds() {
+  const std::string t = "wave_probe_fuzz";
+  Seed(t, "48k", {0, 0}, Wave(48000, 64));
+  Seed(t, "441k", {0, 0}, Wave(44100, 600));
+  Seed(t, "441k-type2", {8, 0}, Wave(44100, 300));
+  Seed(t, "mono", {0, 0}, Wave(48000, 16, 1));
+  Seed(t, "8bit", {0, 0}, Wave(48000, 16, 2, 8));
+  Seed(t, "48k-at-limit", {2, 0}, Wave(48000, 16));
+  Seed(t, "48k-past-limit", {5, 0}, Wave(48000, 16));
+  Seed(t, "441k-4gib", {6, 0}, Wave(44100, 16));
+  Seed(t, "48k-read-fault", {0, 6}, Wave(48000, 64));
+  // A longer format chunk, then a "fact" chunk before the data.
+  Bytes w = Wave(48000, 32);
+  Bytes ext(w.begin(), w.begin() + 36);
+  PutLe32(ext.data(), 16, 18);
+  ext.push_back(0);
+  ext.push_back(0);
+  const uint8_t fact[] = {'f', 'a', 'c', 't', 4, 0, 0, 0, 32, 0, 0, 0};
+  ext.insert(ext.end(), fact, fact + sizeof fact);
+  ext.insert(ext.end(), w.begin() + 36, w.end());
+  Seed(t, "fmt18-fact", {0, 0}, ext);
+  Seed(t, "head-only", {0, 0}, Bytes(w.begin(), w.begin() + 36));
+}
+
+void CaptionSeeds() {
+  const std::string t = "caption_parser_fuzz";
+  bool ok = false;
+  const std::string sjis = text::Utf8ToCp932(
+      "前置き\n@START\n@FONT=\"ＭＳ ゴシック\",24,4,1\n@COLOR 2\n@TIME 1.5\n字幕の一行目\n\n"
+      "@POS 100, 400\n@TIME 2.0\n二ページ目\n@DIFF 3,1\n",
+      &ok);
+  Seed(t, "statements", {0}, Text(sjis));
+  Seed(
+      t, "diff", {3},
+      Text("@START\r\n@TIME 1\r\nA\r\nB\r\n@TIME 2\r\n@DIFF 2,3,1\r\n@ADJUST -0.5\r\n@TIME 3.25\r\n"
+           "@@ note\r\n@\r\nC   \r\n@END\r\nafter\r\n"));
+  Seed(t, "errors", {0}, Text("@START\n@TIME 1\nA\n@TIME 1.2\n"));
+  Seed(t, "font-errors", {1}, Text("@START\n@TIME 5\n@FONT \"x\",9\n"));
+  Seed(t, "unknown", {7}, Text("@START\n@TIME 0\n@BOGUS\n"));
+  Seed(t, "long-line", {200}, Text("@START\n@TIME 0\n" + std::string(300, 'x') + "\r\r\nend"));
+  Seed(t, "no-start", {0}, Text("@TIME 1\nA\n"));
+}
+
+void SettingsSeeds() {
+  const std::string t = "settings_file_fuzz";
+  fuzz::Scratch& scratch = fuzz::Scratch::Get();
+  Context ctx;
+  ctx.project.ProgramFolder = scratch.Folder("seed-prog");
+  app::SetDefaults(ctx, "/home/user/");
+  const std::string path = scratch / "seed.dat";
+  if (!app::WriteSettingsFile(ctx, path, "/home/user/")) abort();
+  Bytes defaults = testing::ReadBytes(path);
+  Seed(t, "defaults", {0}, defaults);
+  ctx.authoring.DC_CellIdCnt = 2;
+  ctx.extraction.SplitMode = 2;
+  ctx.extraction.SilenceLevelIndex = 99;
+  ctx.project.OutputFolder = "/tmp/出力/";
+  if (!app::WriteSettingsFile(ctx, path, "/home/user/")) abort();
+  Seed(t, "changed", {0}, testing::ReadBytes(path));
+  Seed(t, "short", {0}, Bytes(defaults.begin(), defaults.begin() + 700));
+  Seed(t, "read-fault", {6}, defaults);
+}
+
+void ScheduleSeeds() {
+  const std::string t = "schedule_fuzz";
+  const Bytes s = vob::GenerateSchedule({12 * 2008, vob::ScheduleEnd::OneVobuMore});
+  Seed(t, "12-packs", {0, 20, 0, 0}, s);
+  Seed(t, "two-tracks-cells", {64 | 16, 8, 0, 0}, s);
+  Seed(t, "split-files", {0, 24, 40, 0}, s);
+  Seed(t, "441k-captions", {2 | 32, 12, 0, 0}, s);
+  Seed(t, "two-titles", {128 | 8, 4, 0, 0}, s);
+  Seed(t, "too-short", {4, 60, 0, 0}, s);
+  const Bytes e = vob::GenerateSchedule({3 * 2008, vob::ScheduleEnd::AtAudioEnd});
+  Seed(t, "at-audio-end", {4, 6, 0, 0}, e);
+  Seed(t, "write-fault", {0, 12, 0, 12}, e);
+}
+
+Bytes Template(int vobus, int audio, bool restart) {
+  vob::testing::TemplateBuilder b;
+  for (int v = 0; v < vobus; ++v) {
+    if (restart && v == vobus / 2) b.scr = 0, b.ext = 0;
+    b.Vobu(audio, static_cast<uint32_t>(v * 26), v == 0);
+  }
+  b.Padding();
+  b.Nav();
+  return b.bytes;
+}
+
+void TemplateSeeds() {
+  const Bytes small = Template(3, 4, false);
+  Seed("template_probe_fuzz", "three-vobus", {0, 0}, small);
+  Seed("template_probe_fuzz", "once", {2, 0}, small);
+  Seed("template_probe_fuzz", "short", {1, 0}, small);
+  vob::testing::TemplateBuilder b;
+  b.Nav();
+  b.Video(0);
+  b.Video(600);
+  b.Lpcm(16);
+  b.Lpcm(10, 1500, 0xA1);
+  Seed("template_probe_fuzz", "late-sequence", {0, 0}, b.bytes);
+
+  const std::string t = "template_mux_fuzz";
+  const Bytes tpl = Template(4, 4, true);
+  Seed(t, "one-track", {0, 6, 0, 0, 0, 0}, tpl);
+  Seed(t, "continued", {16, 10, 0x50, 0x00, 0, 0}, tpl);
+  Seed(t, "cells-split", {4 | 8, 12, 0, 0, 9, 0}, tpl);
+  Seed(t, "441k", {1 | 2, 5, 0, 0, 0, 0}, tpl);
+  Seed(t, "too-long", {0, 40, 0, 0, 0, 0}, tpl);
+}
+
+// A small volume built by the program: its IFO for the reader, its VOB for the
+// extraction.
+void VolumeSeeds() {
+  fuzz::Scratch& scratch = fuzz::Scratch::Get();
+  Context ctx;
+  ctx.schedule.bytes = vob::GenerateSchedule({200 * 2008, vob::ScheduleEnd::OneVobuMore});
+  platform::ScriptedPrompter prompter;
+  fuzz::TrackSetup setup;
+  setup.tracks = 2;
+  setup.audio_bytes = 12 * 2008;
+  fuzz::PrepareProject(ctx, prompter, setup);
+  if (Build(ctx, "", ctx.project.OutputFolder) != BuildOutcome::Done) {
+    std::fprintf(stderr, "make_seeds: the seed volume was not built\n");
+    exit(1);
+  }
+  const Bytes ifo = testing::ReadBytes(ctx.project.OutputFolder + "VTS_01_0.IFO");
+  const Bytes vob = testing::ReadBytes(ctx.project.OutputFolder + "VTS_01_1.VOB");
+  scratch.Clear();
+
+  const std::string t = "title_set_info_fuzz";
+  Seed(t, "built", {1, 0}, ifo);
+  Seed(t, "built-two-vobs", {3, 0}, ifo);
+  Seed(t, "built-lower-case", {0x81, 0}, ifo);
+  Seed(t, "chains", {1, 0}, testing::MakeVtsi({{{1, 2, 0}, {10, 20}}, {{2, 1, 1}, {30, 40, 50}}}));
+
+  const std::string x = "extraction_fuzz";
+  // Flags, time index, interval index, chapter count, two sector bytes per chapter,
+  // the second file's start, the fault.
+  Seed(x, "cells", {0, 0, 0, 0, 0, 0, 0}, vob);
+  Seed(x, "chapters", {1, 0, 0, 2, 0, 0, 0, 40, 0, 0, 0}, vob);
+  Seed(x, "silence-two-files", {2 | 8 | 32 | 64, 0, 0, 0, 0, 30, 0}, vob);
+  Seed(x, "downsample", {4 | 16, 0, 0, 0, 0, 0, 0}, Bytes(vob.begin(), vob.begin() + 30 * 2048));
+  testing::Sectors s;
+  s.push_back(testing::NavPack(1000, 0));
+  s.push_back(testing::LpcmPack(1100, testing::PackSamples(0)));
+  s.push_back(testing::NavPack(2000, 0));
+  s.push_back(testing::Ac3Pack(2100));
+  s.push_back(testing::NavPack(900000, 5));
+  s.push_back(testing::LpcmPack(900100, testing::PackSamples(3000)));
+  testing::LpcmOptions o;
+  o.format = 0x11;
+  s.push_back(testing::LpcmPack(900200, testing::PackSamples(3000), o));
+  s.push_back(testing::VideoPack(900300));
+  Bytes built;
+  for (const auto& p : s) built.insert(built.end(), p.begin(), p.end());
+  built.push_back(0xAB);  // a partial sector at the end
+  Seed(x, "packs-yes", {2 | 16 | 8, 0x80, 0x7F, 0, 0, 0, 0}, built);
+  Seed(x, "packs-no", {0, 9, 3, 0, 0, 0, 0}, built);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  g_dir = argv[1];
+  std::filesystem::remove_all(g_dir);
+  WaveSeeds();
+  CaptionSeeds();
+  SettingsSeeds();
+  ScheduleSeeds();
+  TemplateSeeds();
+  VolumeSeeds();
+  std::printf("make_seeds: seed corpus in %s\n", g_dir.c_str());
+  return 0;
+}
