@@ -223,6 +223,8 @@ std::set<std::string> ExtractionFailureMessages(platform::IoOp op) {
     case IoOp::Close:
       msg(Msg::TrackWriteError);
       code(7);
+      // Closing the freshly claimed temporary copy fails: it could not be made.
+      if (op == IoOp::Close) msg(Msg::TrackCannotCreate);
       break;
   }
   return m;
