@@ -39,7 +39,9 @@ struct Choice {
 };
 
 const Choice kChoices[] = {
-    {"--play-mode", &AuthoringSettings::DC_TitleSeries, {{"next", 0}, {"endless", 1}, {"stop", 2}, {"repeat", 3}}},
+    {"--play-mode",
+     &AuthoringSettings::DC_TitleSeries,
+     {{"next", 0}, {"endless", 1}, {"stop", 2}, {"repeat", 3}}},
     {"--region", &AuthoringSettings::DC_Region, {{"all", 1}, {"2", 0}}},
     {"--aspect", &AuthoringSettings::DC_Aspect, {{"4:3", 0}, {"16:9", 1}}},
     {"--cell-ids", &AuthoringSettings::DC_CellIdCnt, {{"vob", 0}, {"cell", 1}, {"auto", 2}}},
@@ -136,7 +138,8 @@ int RunAuthor(Env& env) {
       if (!value(&v)) return UsageError("author: --subtitle-background needs 0-15");
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 0 || n > 15) return UsageError("author: --subtitle-background needs 0-15");
+      if (v.empty() || *end || n < 0 || n > 15)
+        return UsageError("author: --subtitle-background needs 0-15");
       s.CapBackColor = static_cast<int>(n);
       continue;
     }
@@ -174,7 +177,8 @@ int RunAuthor(Env& env) {
     }
     int code = audio::CheckWave(ctx.io, ctx.ExeDataEnable(), path);
     if (code != audio::kWave441 && code != audio::kWave48) {
-      env.prompter->Show(platform::Caption::Error, text::WaveAddMessage(code, ctx.ExeDataEnable(), path));
+      env.prompter->Show(platform::Caption::Error,
+                         text::WaveAddMessage(code, ctx.ExeDataEnable(), path));
       return kExitFailed;
     }
     if (run.empty()) {
@@ -195,7 +199,13 @@ int RunAuthor(Env& env) {
   }
   if (save) {
     ctx.project.OutputFolder = EnsureTrailingSlash(out_abs);
-    app::WriteSettingsFile(ctx, app::SettingsFilePath(ctx.project.ProgramFolder), platform::HomeFolder());
+    // Settings asked to be stored that cannot be are the command's failure, before any
+    // build: a volume made after it would hide that they were lost.
+    const std::string path = app::SettingsFilePath(ctx.project.ProgramFolder);
+    if (!app::WriteSettingsFile(ctx, path, platform::HomeFolder())) {
+      std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
+      return kExitFailed;
+    }
   }
   BuildOutcome o = Build(ctx, ctx.project.TemplatePath, out_abs);
   if (o == BuildOutcome::Done) PrintBuildSummary(ctx);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "support/test_support.h"
 
@@ -32,6 +35,25 @@ TEST(Cli, SettingsResetWritesTheDefaults) {
   EXPECT_NE(out.find("CapBackColor       15"), std::string::npos);
   EXPECT_EQ(RunCommand(Cli(home) + " settings --reset", &out), 0);
   EXPECT_EQ(testing::ReadBytes(home / "BRISALTO.DAT").size(), 1408u);
+}
+
+TEST(Cli, AuthorStopsWhenTheSettingsCannotBeSaved) {
+  TempDir home, work;
+  const std::string wave = work / "a.wav";
+  testing::WriteBytes(wave,
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.2, 0.25)));
+  const std::string author = Cli(home) + " author --yes --save-settings -o ";
+  std::string out, err;
+
+  EXPECT_EQ(RunCommand(author + Quote(work / "ok") + " " + Quote(wave), &out, &err), 0) << err;
+  EXPECT_EQ(testing::ReadBytes(home / "BRISALTO.DAT").size(), 1408u);
+
+  // A folder where the settings file belongs: the file cannot be written.
+  std::remove((home / "BRISALTO.DAT").c_str());
+  ASSERT_EQ(::mkdir((home / "BRISALTO.DAT").c_str(), 0755), 0);
+  EXPECT_EQ(RunCommand(author + Quote(work / "no") + " " + Quote(wave), &out, &err), 1);
+  EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+  EXPECT_FALSE(testing::FileExists(work / "no/VIDEO_TS.IFO"));
 }
 
 }  // namespace
