@@ -30,20 +30,7 @@ bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter) {
     return true;
   if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldTracksQuestion)))) return false;
   platform::ListFolder(folder, kMask, platform::kListAll, entries);
-  for (const platform::DirEntry& e : entries) {
-    const std::string full = folder + e.name;
-    if (e.is_dir) {
-      prompter.Show(platform::Caption::Error, text::Fill(text::Text(Msg::EntryIsFolder), {full}));
-      return false;
-    }
-    if (e.read_only) platform::ClearReadOnly(full);
-    if (!platform::DeleteFile(full)) {
-      prompter.Show(platform::Caption::Error,
-                    text::Fill(text::Text(Msg::CannotDeleteFile), {full}));
-      return false;
-    }
-  }
-  return true;
+  return DeleteListedFiles(folder, entries, prompter);
 }
 
 namespace {
@@ -352,15 +339,9 @@ int ExtractAudio(Context& ctx, const std::string& output_folder, const SourceCho
     return kExtractNotRun;
   }
   const std::string folder = EnsureTrailingSlash(output_folder);
-  if (folder.size() > 1) {  // not the root
-    const std::string bare = folder.substr(0, folder.size() - 1);
-    if (!platform::IsDirectory(bare)) {
-      CreateFolderPath(bare);
-      if (!platform::IsDirectory(bare)) {
-        prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputCannotCreate)));
-        return kExtractNotRun;
-      }
-    }
+  if (!EnsureFolder(folder)) {
+    prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputCannotCreate)));
+    return kExtractNotRun;
   }
   if (!DeleteOldTracks(folder, prompter)) return kExtractNotRun;
   ExtractionSources sources;

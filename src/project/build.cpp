@@ -103,11 +103,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
 
   // Step 5: the output folder, created when missing.
   if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath));
-  if (folder.size() > 1) {
-    std::string bare = folder.substr(0, folder.size() - 1);
-    if (!platform::IsDirectory(bare)) CreateFolderPath(bare);
-    if (!platform::IsDirectory(bare)) return Stop(text::Text(Msg::OutputCannotCreate));
-  }
+  if (!EnsureFolder(folder)) return Stop(text::Text(Msg::OutputCannotCreate));
   // Step 6.
   project.OutputFolder = EnsureTrailingSlash(folder);
 

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "platform/fs.h"
 #include "text/messages.h"
 
 namespace brisalto {
@@ -35,6 +34,32 @@ bool IsOldOutputName(const std::string& name) {
          strcasecmp(ext, ".BUP") == 0;
 }
 
+bool EnsureFolder(const std::string& folder) {
+  if (folder.size() <= 1) return true;
+  const std::string bare = folder.substr(0, folder.size() - 1);
+  if (!platform::IsDirectory(bare)) CreateFolderPath(bare);
+  return platform::IsDirectory(bare);
+}
+
+bool DeleteListedFiles(const std::string& folder, const std::vector<platform::DirEntry>& entries,
+                       platform::Prompter& prompter) {
+  using text::Msg;
+  for (const auto& e : entries) {
+    const std::string full = folder + e.name;
+    if (e.is_dir) {
+      prompter.Show(platform::Caption::Error, text::Fill(text::Text(Msg::EntryIsFolder), {full}));
+      return false;
+    }
+    if (e.read_only) platform::ClearReadOnly(full);
+    if (!platform::DeleteFile(full)) {
+      prompter.Show(platform::Caption::Error,
+                    text::Fill(text::Text(Msg::CannotDeleteFile), {full}));
+      return false;
+    }
+  }
+  return true;
+}
+
 Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter& prompter) {
   using text::Msg;
   std::vector<platform::DirEntry> entries;
@@ -46,21 +71,8 @@ Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter
   if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldOutputQuestion)))) return Prepare::Stop;
 
   platform::ListFolder(output_folder, "*.*", platform::kListAll, entries);
-  for (const auto& e : entries) {
-    if (!IsOldOutputName(e.name)) continue;
-    std::string full = output_folder + e.name;
-    if (e.is_dir) {
-      prompter.Show(platform::Caption::Error, text::Fill(text::Text(Msg::EntryIsFolder), {full}));
-      return Prepare::Stop;
-    }
-    if (e.read_only) platform::ClearReadOnly(full);
-    if (!platform::DeleteFile(full)) {
-      prompter.Show(platform::Caption::Error,
-                    text::Fill(text::Text(Msg::CannotDeleteFile), {full}));
-      return Prepare::Stop;
-    }
-  }
-  return Prepare::Continue;
+  std::erase_if(entries, [](const platform::DirEntry& e) { return !IsOldOutputName(e.name); });
+  return DeleteListedFiles(output_folder, entries, prompter) ? Prepare::Continue : Prepare::Stop;
 }
 
 }  // namespace brisalto

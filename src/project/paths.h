@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/fs.h"
 #include "platform/prompter.h"
 
 namespace brisalto {
@@ -16,6 +18,16 @@ std::string EnsureTrailingSlash(const std::string& path);
 // path or is the root itself, or when a level can be neither found nor created; 0 when
 // the whole path exists as a folder at the end.
 int CreateFolderPath(const std::string& path);
+
+// Makes the output folder `folder` (a full path ending with "/") exist, creating its
+// missing levels; false when it is not a folder afterwards. The root always exists.
+bool EnsureFolder(const std::string& folder);
+
+// Deletes the listed entries of `folder` (ending with "/") once the user agreed, a
+// read-only file made writable first. Stops at an entry that is a folder or a file that
+// cannot be deleted, with its message; false then.
+bool DeleteListedFiles(const std::string& folder, const std::vector<platform::DirEntry>& entries,
+                       platform::Prompter& prompter);
 
 enum class Prepare { Continue, Stop };
 
