@@ -218,7 +218,7 @@ int WriteConverted(Context& ctx, const Direction& d, platform::File& src, uint32
   uint64_t blocks = (uint64_t{data_size} + d.in_block - 1) / d.in_block;
   WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
   platform::File dst;
-  if (!dst.Open(ctx.io, dst_path, platform::OpenMode::Write)) return 6;
+  if (!dst.Open(ctx.io, dst_path, platform::OpenMode::Write)) return kConvCannotCreate;
   if (!dst.Write(header.bytes.data(), header.bytes.size())) return 7;
   int code = ConvertData(ctx, d, src, dst, data_size);
   src.Close();

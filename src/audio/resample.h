@@ -18,6 +18,9 @@ void LoadRateConvTables(RateConvState& state);
 // The rounding of every output sample: half away from zero, then clipped to 16 bits.
 int16_t RoundToSample(double sum);
 
+// The converters' result for a destination that cannot be created.
+constexpr int kConvCannotCreate = 6;
+
 // 44.1 → 48 kHz. 0 done; 1–5 the probe codes 10–14 minus 9; 4 also for a 48 kHz source;
 // 6 destination cannot be created; 7 write error; 100 cancelled. A read error in the
 // middle of the data gives 2.

@@ -20,6 +20,7 @@ constexpr int kMaxCellsPerTitle = 1000;
 constexpr int kMaxVobus = 131072;
 constexpr int kMaxTmapEntries = 65536;
 constexpr int kMaxVobFileSectors = 524287;
+constexpr int kMaxVobFiles = 9;  // VTS_tt_1.VOB … VTS_tt_9.VOB
 constexpr int kPathBytes = 260;  // path fields: 259 bytes and the terminating zero
 
 struct FolderEntry {

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/resample.h"
 #include "audio/wave.h"
-#include "platform/fs.h"
 #include "vob/pack.h"
 #include "vob/schedule.h"
 #include "vob/temp_wave.h"
@@ -16,15 +14,12 @@ namespace brisalto::vob {
 
 namespace {
 
-constexpr int kMaxVobFiles = 9;
 // A chunk normally makes about 520 packs and is written at once; many subtitle packs (or
 // an odd extension schedule) can make it longer, and then it is written in parts of this
 // many packs, so memory stays bounded.
 constexpr size_t kMaxBufferedPacks = 1024;
 // The schedule ends before the track's audio does: the track is too long for it.
 constexpr int kScheduleTooShort = audio::kWaveTooLarge;
-// No temporary file can be made: the converter's code for an output it cannot create.
-constexpr int kTempCannotCreate = 6;
 
 enum class StreamState { Reading, Draining, Finished };
 
@@ -100,34 +95,12 @@ int TitleMux::Track() {
 
   if (captions_.StartTrack(ctx_, cur_.TrackIndex) != kCaptionOk) return kCaptionInvalid;
 
+  TempWave temp;
   platform::File wave;
   audio::WaveInfo info;
-  int code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), track, wave, info);
-  if (code != audio::kWave441 && code != audio::kWave48) return code;
-
-  std::string temp;
-  if (code == audio::kWave441) {
-    wave.Close();
-    ctx_.Progress().Report(static_cast<uint64_t>(ctx_.DoneSectors),
-                           static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
-    if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp)) return kTempCannotCreate;
-    int rc = audio::Resample441To48(ctx_, track, temp);
-    if (rc == 0) {
-      code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), temp, wave, info);
-      if (code == audio::kWave48)
-        rc = TrackFromStream(wave, info.DataSize());
-      else
-        rc = code == audio::kWave441 ? audio::kWaveBadFormat : code;
-    }
-    wave.Close();
-    // The name was ours alone, so the copy goes whatever the outcome.
-    platform::DeleteFile(temp);
-    if (rc != 0) return rc;
-  } else {
-    int rc = TrackFromStream(wave, info.DataSize());
-    if (rc != 0) return rc;
-    wave.Close();
-  }
+  if (int rc = OpenTrackAt48k(ctx_, track, temp, wave, info); rc != 0) return rc;
+  if (int rc = TrackFromStream(wave, info.DataSize()); rc != 0) return rc;
+  wave.Close();
   ++cur_.TrackIndex;
   return 0;
 }
@@ -366,17 +339,22 @@ bool TitleMux::WritePending() {
 
 int TitleMux::SplitFile() {
   if (!WritePending()) return kMuxWriteError;
-  if (!cur_.VobFile.Close()) return kMuxWriteError;
-  // The VOBU table and the pointer update know files 1–9 only.
-  if (cur_.VobFileNo >= kMaxVobFiles) return kMuxTooLarge;
-  ++cur_.VobFileNo;
-  cur_.FileSectors = 0;
-  std::string path = ctx_.project.OutputFolder + VobFileName(title_ + 1, cur_.VobFileNo);
-  if (!cur_.VobFile.Open(ctx_.io, path, platform::OpenMode::Write)) return kMuxCannotCreate;
-  return 0;
+  return OpenNextVobFile(ctx_, title_);
 }
 
 }  // namespace
+
+int OpenNextVobFile(Context& ctx, int title) {
+  MuxCursor& cur = ctx.cursor;
+  if (!cur.VobFile.Close()) return kMuxWriteError;
+  // The VOBU table and the pointer update know files 1–9 only.
+  if (cur.VobFileNo >= kMaxVobFiles) return kMuxTooLarge;
+  ++cur.VobFileNo;
+  cur.FileSectors = 0;
+  std::string path = ctx.project.OutputFolder + VobFileName(title + 1, cur.VobFileNo);
+  if (!cur.VobFile.Open(ctx.io, path, platform::OpenMode::Write)) return kMuxCannotCreate;
+  return kMuxOk;
+}
 
 int MuxTitle(Context& ctx, int title, CaptionSource& captions) {
   TitleMux mux(ctx, title, captions);

@@ -32,4 +32,9 @@ constexpr size_t kChunkBytes = 1026088;
 // result code; on failure VobFile stays open for the caller to close.
 int MuxTitle(Context& ctx, int title, CaptionSource& captions);
 
+// Closes the full VOB file of title `title` (0-based) and opens the next one, both
+// multiplexers' step at the file-size limit: 0, kMuxWriteError (the close failed),
+// kMuxTooLarge (a tenth file) or kMuxCannotCreate.
+int OpenNextVobFile(Context& ctx, int title);
+
 }  // namespace brisalto::vob

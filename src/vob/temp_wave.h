@@ -6,7 +6,12 @@
 
 #include <string>
 
+#include "audio/wave.h"
 #include "platform/file.h"
+
+namespace brisalto {
+struct Context;
+}
 
 namespace brisalto::vob {
 
@@ -16,5 +21,22 @@ constexpr int kMaxTempWaveNumber = 999;
 // and sets `path` to it; false when none can be created (the folder is missing or
 // unwritable, or every number up to kMaxTempWaveNumber is taken).
 bool ClaimTempWave(platform::Io& io, const std::string& folder, std::string& path);
+
+// A claimed temporary copy: the name was ours alone, so the copy goes with its holder
+// whatever the outcome.
+struct TempWave {
+  TempWave() = default;
+  TempWave(const TempWave&) = delete;
+  TempWave& operator=(const TempWave&) = delete;
+  ~TempWave();
+  std::string path;
+};
+
+// Opens the track at `path` for multiplexing as a 48 kHz sample stream. A 44.1 kHz track
+// is first converted into a claimed temporary copy, held by `temp`. 0 with `wave` open
+// at the first sample byte and `info` its header; otherwise the WAVE probe's code
+// (10–14) or the rate converter's (1–7, 100).
+int OpenTrackAt48k(Context& ctx, const std::string& path, TempWave& temp, platform::File& wave,
+                   audio::WaveInfo& info);
 
 }  // namespace brisalto::vob

@@ -5,10 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/file.h"
-#include "platform/fs.h"
 #include "vob/pack.h"
 #include "vob/temp_wave.h"
 #include "vob/template_pack.h"
@@ -163,16 +161,6 @@ struct TitleState {
 };
 
 constexpr uint32_t kChapterJumpTicks = 13590;  // 151 × 90: more than about 150 ms
-constexpr int kConvCannotCreate = 6;           // the converter's "output file cannot be created"
-
-// The claimed temporary copy of a converted track: the name was ours alone, so the copy
-// goes whatever the outcome.
-struct TempWave {
-  std::string path;
-  ~TempWave() {
-    if (!path.empty()) platform::DeleteFile(path);
-  }
-};
 
 class TemplateMux {
  public:
@@ -197,20 +185,10 @@ class TemplateMux {
     const std::string& path = ctx_.project.SRC_SrcFName[index];
     if (!stream_.Open(ctx_.project.TemplatePath)) return kMuxTemplateCannotOpen;
     if (captions_.StartTrack(ctx_, index) != kCaptionOk) return kCaptionInvalid;
+    TempWave temp;
     platform::File wav;
     audio::WaveInfo info;
-    int code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), path, wav, info);
-    if (code != audio::kWave441 && code != audio::kWave48) return code;
-    TempWave temp;
-    if (code == audio::kWave441) {
-      wav.Close();
-      ReportProgress();
-      if (!ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, temp.path)) return kConvCannotCreate;
-      if (int r = audio::Resample441To48(ctx_, path, temp.path); r != 0) return r;
-      code = audio::OpenWave(ctx_.io, ctx_.ExeDataEnable(), temp.path, wav, info);
-      if (code != audio::kWave441 && code != audio::kWave48) return code;
-      if (code != audio::kWave48) return audio::kWaveBadFormat;
-    }
+    if (int r = OpenTrackAt48k(ctx_, path, temp, wav, info); r != 0) return r;
 
     const uint64_t data_size = info.DataSize();
     uint64_t bytes_read = 0;
@@ -273,12 +251,7 @@ class TemplateMux {
         const size_t upto = (i + 1) * kPackSize;
         if (!cur.VobFile.Write(vobu + written, upto - written)) return kMuxWriteError;
         written = upto;
-        if (!cur.VobFile.Close()) return kMuxWriteError;
-        ++cur.VobFileNo;
-        cur.FileSectors = 0;
-        if (cur.VobFileNo > kMaxVobFiles) return kMuxTooLarge;
-        const std::string name = ctx_.project.OutputFolder + VobFileName(t_ + 1, cur.VobFileNo);
-        if (!cur.VobFile.Open(ctx_.io, name, platform::OpenMode::Write)) return kMuxCannotCreate;
+        if (int r = OpenNextVobFile(ctx_, t_); r != 0) return r;
       }
       if (ctx_.CancelRequested.load()) return kMuxCancelled;
       if (ctx_.DoneSectors < ctx_.EstimatedSectors) ++ctx_.DoneSectors;

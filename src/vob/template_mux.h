@@ -26,7 +26,6 @@ constexpr int kMuxTemplateBadFormat = 23;
 constexpr int kMuxTemplateTooShort = 24;
 
 constexpr int kMaxCells = 255;
-constexpr int kMaxVobFiles = 9;
 
 // The template path that continues `path`: VTS_01_1.VOB → VTS_01_2.VOB. Only a name
 // ending in ".VOB" (any case) with a digit 1–8 before it continues; "" otherwise.

@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "vob/pack.h"
+#include "vob/template_pack.h"
 #include "vob/vobu_sri.h"
 
 namespace brisalto::vob {
 
 namespace {
-
-constexpr int kMaxVobFiles = 9;
 
 class PointerUpdate {
  public:
@@ -67,10 +66,7 @@ bool PointerUpdate::Read(int v) {
   uint8_t* p = Slot(v);
   if (!f.Seek(offset) || f.Read(p, kPackSize) != kPackSize) return false;
   // Only a NAV pack (pack header and system header) is ever rewritten.
-  static constexpr uint8_t kPackStart[] = {0x00, 0x00, 0x01, 0xBA};
-  static constexpr uint8_t kSystemHeader[] = {0x00, 0x00, 0x01, 0xBB};
-  for (int i = 0; i < 4; ++i)
-    if (p[i] != kPackStart[i] || p[14 + i] != kSystemHeader[i]) return false;
+  if (!tpl::IsPackStart(p) || !tpl::HasSystemHeader(p)) return false;
   times_[v % kNavRingSlots] = ReadScrBase30(p);
   loaded_last_ = v;
   return true;
