@@ -141,6 +141,7 @@ class Extraction {
       for (size_t i = 0; i < sectors; ++i) {
         if (int code = ProcessSector(buffer_.data() + i * kSectorSize)) return code;
       }
+      progress_.Report(done_sectors_, total_sectors_, platform::BarColor::Blue);
     }
     if (track_bytes_ == 0) return Stop(kExtractNothing, text::Text(Msg::NoExtractableAudio));
     if (int code = FinishTrack()) return code;
@@ -204,7 +205,6 @@ class Extraction {
     last_scr_ = scr;
     if (ctx_.CancelRequested) return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
     if (done_sectors_ != total_sectors_) ++done_sectors_;
-    progress_.Report(done_sectors_, total_sectors_, platform::BarColor::Blue);
     ++sector_count_;
     return 0;
   }
