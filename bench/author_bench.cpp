@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "audio/wave.h"
+#include "bench_support.h"
 #include "platform/endian.h"
 #include "platform/file.h"
 
@@ -119,26 +120,11 @@ void BM_Copy(benchmark::State& state) {
     fs::remove(out);
     ::sync();
     state.ResumeTiming();
-    platform::Io io;
-    platform::File in, copy;
-    if (!in.Open(io, Wave(), platform::OpenMode::Read) ||
-        !copy.Open(io, out, platform::OpenMode::Write)) {
-      state.SkipWithError("cannot open");
+    if (const std::string failed = bench::CopyThroughFileLayer(Wave(), out, buffer);
+        !failed.empty()) {
+      state.SkipWithError(failed.c_str());
       return;
     }
-    for (;;) {
-      const long long got = in.Read(buffer.data(), buffer.size());
-      if (got < 0) {
-        state.SkipWithError("read failed");
-        return;
-      }
-      if (got == 0) break;
-      if (!copy.Write(buffer.data(), static_cast<size_t>(got))) {
-        state.SkipWithError("write failed");
-        return;
-      }
-    }
-    if (!copy.Close()) state.SkipWithError("close failed");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(Wave())));
 }
@@ -170,22 +156,6 @@ BENCHMARK(BM_Author)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenSource)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Keeps each benchmark's mean real time per iteration, for the ratios.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-      const std::string name = r.run_name.function_name;
-      if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Aggregate || !seconds.count(name))
-        seconds[name] = r.GetAdjustedRealTime() / 1000.0;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,7 +169,7 @@ int main(int argc, char** argv) {
   MakeWave();
   std::printf("track: %s, %u s, %.1f MB\n", Wave().c_str(), kSeconds, fs::file_size(Wave()) / 1e6);
 
-  Collector collector;
+  bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   const double au = collector.seconds["BM_Author"];
   const double cp = collector.seconds["BM_Copy"];

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "extract/engine.h"
 #include "platform/file.h"
 #include "vob/pack.h"
@@ -152,22 +153,11 @@ void BM_Ffmpeg(benchmark::State& state) {
 void BM_Copy(benchmark::State& state) {
   std::vector<uint8_t> buffer(extract::kExtractReadBytes);
   for (auto _ : state) {
-    platform::Io io;
-    platform::File in, out;
-    if (!in.Open(io, Vob(20), platform::OpenMode::Read) ||
-        !out.Open(io, g_dir + "copy.VOB", platform::OpenMode::Write)) {
-      state.SkipWithError("cannot open");
+    if (const std::string failed = bench::CopyThroughFileLayer(Vob(20), g_dir + "copy.VOB", buffer);
+        !failed.empty()) {
+      state.SkipWithError(failed.c_str());
       return;
     }
-    for (;;) {
-      long long got = in.Read(buffer.data(), buffer.size());
-      if (got <= 0) break;
-      if (!out.Write(buffer.data(), static_cast<size_t>(got))) {
-        state.SkipWithError("write failed");
-        return;
-      }
-    }
-    out.Close();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(Vob(20))));
 }
@@ -175,21 +165,6 @@ void BM_Copy(benchmark::State& state) {
 BENCHMARK(BM_Extract)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// Keeps each benchmark's mean real time per iteration, for the ratios.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate || !seconds.count(name))
-        seconds[name] = r.GetAdjustedRealTime() / 1000.0;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -204,7 +179,7 @@ int main(int argc, char** argv) {
   MakeTitle(Vob(5), 5);
   std::printf("title: %s, %.1f MB\n", Vob(20).c_str(), fs::file_size(Vob(20)) / 1e6);
 
-  Collector collector;
+  bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   const double ex = collector.seconds["BM_Extract"];
   const double ff = collector.seconds["BM_Ffmpeg"];
