@@ -118,7 +118,8 @@ int RunDemo(Env& env) {
     std::fprintf(stderr, "brisalto: cannot write the caption file of %s\n", tracks.front().c_str());
     return kExitFailed;
   }
-  std::printf("made %s (subtitles of the first track)\n", subtitle::CaptionFilePath(tracks.front()).c_str());
+  std::printf("made %s (subtitles of the first track)\n",
+              subtitle::CaptionFilePath(tracks.front()).c_str());
   std::fflush(stdout);
   ctx.project.AddEntry(tracks, false);
   // The demo replaces its own earlier volume without asking.

@@ -11,15 +11,18 @@ namespace brisalto::cli {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
       {"author", "author -o OUTDIR [options] INPUT...    build a VIDEO_TS volume", RunAuthor},
-      {"extract", "extract -o OUTDIR [options] SOURCE...  VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …",
+      {"extract",
+       "extract -o OUTDIR [options] SOURCE...  VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …",
        RunExtract},
       {"probe", "probe WAVE...                           WAVE check result and header of each file",
        RunProbe},
-      {"schedule", "schedule -o FILE [--extended]           write the built-in or the 10,830-second schedule",
+      {"schedule",
+       "schedule -o FILE [--extended]           write the built-in or the 10,830-second schedule",
        RunSchedule},
       {"settings", "settings [--reset]                      show (or reset) the stored settings",
        RunSettings},
-      {"demo", "demo [-o DIR]                           make sample tracks with captions and author them",
+      {"demo",
+       "demo [-o DIR]                           make sample tracks with captions and author them",
        RunDemo},
   };
   return table;

@@ -26,8 +26,8 @@ BuildOutcome Build(Context& ctx, const std::string& template_text, const std::st
 int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int64_t b);
 
 // Sector thresholds of the estimate.
-constexpr int64_t kTitleSectorLimit = 4666154;        // 9 GB in one title
-constexpr int64_t kVolumeSectorLimit = 1073741824;    // 2^30 sectors
-constexpr int64_t kSingleLayerSectors = 2254438;      // 4.3 × 2^30 bytes
+constexpr int64_t kTitleSectorLimit = 4666154;      // 9 GB in one title
+constexpr int64_t kVolumeSectorLimit = 1073741824;  // 2^30 sectors
+constexpr int64_t kSingleLayerSectors = 2254438;    // 4.3 × 2^30 bytes
 
 }  // namespace brisalto

@@ -132,7 +132,8 @@ std::string_view Text(Msg msg) {
     case Msg::CapLineTooLong:
       return "１行の文字数が多すぎます（全角72文字以内）.";
     case Msg::DeleteOldTracksQuestion:
-      return "出力先フォルダに『Track???.wav』が既に存在します.\nこれらをすべて削除してよいですか？";
+      return "出力先フォルダに『Track???.wav』が既に存在します."
+             "\nこれらをすべて削除してよいですか？";
     case Msg::ProgressExtracting:
       return "音声抽出中（VOB/VRO→WAVE）";
     case Msg::InputFileMissing:
