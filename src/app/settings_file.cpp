@@ -60,14 +60,23 @@ std::string SettingsFilePath(const std::string& program_folder) {
   return program_folder + "BRISALTO.DAT";
 }
 
+namespace {
+
+// The defaults of the five path settings, in file order.
+std::array<std::string, 5> DefaultPaths(const std::string& program_folder,
+                                        const std::string& home) {
+  return {program_folder, home + "SAMPLE/VTS_01_1.VOB", home + "VIDEO_TS/", "/usr/bin/xdg-open",
+          program_folder};
+}
+
+}  // namespace
+
 void SetDefaults(Context& ctx, const std::string& home) {
-  ctx.InputFolder = ctx.project.ProgramFolder;
-  ctx.project.TemplatePath = home + "SAMPLE/VTS_01_1.VOB";
-  ctx.project.OutputFolder = home + "VIDEO_TS/";
   ctx.authoring = AuthoringSettings{};
-  ctx.authoring.PlayerPath = "/usr/bin/xdg-open";
   ctx.extraction = ExtractionSettings{};
-  ctx.extraction.SourceFolder = ctx.project.ProgramFolder;
+  auto defaults = DefaultPaths(ctx.project.ProgramFolder, home);
+  auto fields = PathFields(ctx);
+  for (size_t i = 0; i < fields.size(); ++i) *fields[i].value = defaults[i];
 }
 
 SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
@@ -105,14 +114,11 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
 bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string& home) {
   uint8_t file[kSettingsFileSize] = {};
   std::memcpy(file, kSettingsTag, 16);
-  Context defaults_holder;
-  defaults_holder.project.ProgramFolder = ctx.project.ProgramFolder;
-  SetDefaults(defaults_holder, home);
-  auto defaults = PathFields(defaults_holder);
+  auto defaults = DefaultPaths(ctx.project.ProgramFolder, home);
   auto fields = PathFields(ctx);
   for (size_t i = 0; i < fields.size(); ++i) {
     const std::string* v = fields[i].value;
-    if (v->size() >= kPathBytes || v->find('\0') != std::string::npos) v = defaults[i].value;
+    if (v->size() >= kPathBytes || v->find('\0') != std::string::npos) v = &defaults[i];
     std::memcpy(file + fields[i].offset, v->data(), std::min<size_t>(v->size(), kPathBytes - 1));
   }
   auto ints = IntFields(ctx);

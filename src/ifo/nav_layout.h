@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vob/pack.h"
+
 namespace brisalto::ifo {
 
 constexpr size_t kSectorSize = 2048;
@@ -74,6 +76,6 @@ size_t WriteCommandTable(uint8_t* p, size_t off, const std::vector<Command>& pre
                          const std::vector<Command>& post);
 
 // A byte as two BCD digits.
-inline uint8_t ToBcd(int v) { return static_cast<uint8_t>(((v / 10 % 10) << 4) | (v % 10)); }
+inline uint8_t ToBcd(int v) { return vob::ToBcd(static_cast<uint32_t>(v < 0 ? 0 : v)); }
 
 }  // namespace brisalto::ifo

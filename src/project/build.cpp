@@ -79,17 +79,17 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   Project& project = ctx_.project;
   const bool smp = s.SmpEnable == 1;
 
-  // Step 2: the template path.
+  // The template path.
   if (smp) {
     project.TemplatePath = EditBoxText(template_text);
     if (!platform::IsFullPath(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateNotFullPath));
     if (!platform::AnyMatch(project.TemplatePath)) return Stop(text::Text(Msg::TemplateMissing));
   }
-  // Step 3.
+  // The output folder as typed, with its trailing slash.
   std::string folder = EnsureTrailingSlash(EditBoxText(output_text));
 
-  // Step 4: the titles.
+  // The titles.
   switch (FormTitles(project, ctx_.titles)) {
     case TitleFormResult::TooManyTitles:
       return Stop(text::Text(Msg::TooManyTitles));
@@ -101,13 +101,12 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
       break;
   }
 
-  // Step 5: the output folder, created when missing.
+  // The output folder, created when missing.
   if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath));
   if (!EnsureFolder(folder)) return Stop(text::Text(Msg::OutputCannotCreate));
-  // Step 6.
   project.OutputFolder = EnsureTrailingSlash(folder);
 
-  // Step 7: the template must not lie in the output folder, whose *.VOB files are about
+  // The template must not lie in the output folder, whose *.VOB files are about
   // to be deleted. The names are compared ignoring case; the folders themselves too, so
   // that no other spelling of the same folder ("./", "..", a link) lets it through.
   if (smp) {
@@ -117,16 +116,16 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
       return Stop(text::Text(Msg::TemplateFolderIsOutput));
   }
 
-  // Step 8: earlier output.
+  // Earlier output.
   if (PrepareOutputFolder(project.OutputFolder, prompter_) == Prepare::Stop)
     return BuildOutcome::Stopped;
 
-  // Step 9.
+  // From here on the progress window is open.
   ctx_.Progress().Open(std::string(text::Text(Msg::ProgressBuilding)));
   ctx_.EstimatedSectors = 0;
   ctx_.DoneSectors = 0;
 
-  // Step 10.
+  // The template probe, before its byte count enters the estimate.
   ctx_.template_info = vob::TemplateInfo{};
   if (smp) {
     int r = vob::ProbeTemplate(ctx_, project.TemplatePath, ctx_.template_info);
@@ -134,11 +133,11 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   }
   template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
 
-  // Step 11: the size estimate.
+  // The size estimate.
   std::string failure;
   if (EstimateAndCheckTracks(&failure) != 0) return Fail(failure);
 
-  // Step 12: beyond a single-layer disc.
+  // Beyond a single-layer disc.
   if (ctx_.EstimatedSectors > kSingleLayerSectors &&
       !prompter_.Ask(std::string(text::Text(Msg::SingleLayerQuestion)))) {
     ctx_.Busy = 0;
@@ -146,22 +145,22 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     return BuildOutcome::Stopped;
   }
 
-  // Step 13.
+  // One chapter per track; the build proper starts.
   for (int t = 0; t < kTitleSlots; ++t) ctx_.titles.DC_ChapterNum[t] = ctx_.titles.DC_ListNum[t];
   ctx_.Busy = 1;
   ctx_.CancelRequested = 0;
 
-  // Step 14: the caption canvas, with the font the caption files left current.
+  // The caption canvas, with the font the caption files left current.
   platform::TextCanvas canvas;
   subtitle::SetUpCaptionCanvas(canvas, ctx_.caption_state);
 
-  // Step 15: every caption file is checked before any VOB file exists.
+  // Every caption file is checked before any VOB file exists.
   std::string caption_error;
   if (subtitle::CheckAllCaptions(ctx_, ctx_.caption_state, caption_error) != 0)
     return Fail(caption_error);
   ctx_.cursor.TrackIndex = 0;
 
-  // Step 16: title by title.
+  // Title by title.
   subtitle::CaptionPacks caption_packs(canvas, ctx_.caption_state);
   for (int t = 0; t < ctx_.titles.DC_TitleNum; ++t) {
     int r = RunTitle(t, caption_packs);
@@ -172,10 +171,10 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     if (r != 0) return FailCode(r);
   }
 
-  // Step 17.
+  // The video manager, once every title set is on disk.
   if (ifo::WriteVideoManagerInfo(ctx_) != 0) return Fail(text::Text(Msg::VideoTsCannotCreate));
 
-  // Step 18.
+  // Success.
   ctx_.Busy = 0;
   ctx_.Progress().Close();
   prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished)));

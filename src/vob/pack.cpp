@@ -43,12 +43,10 @@ uint64_t ReadPts(const uint8_t* p, size_t off) {
          (static_cast<uint64_t>(p[off + 3]) << 7) | (static_cast<uint64_t>(p[off + 4]) >> 1);
 }
 
-static uint8_t Bcd(uint32_t v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
-
 BcdTime FramesToBcd(uint32_t n) {
   // Hours are written as a plain number, as the program always did (right below 10 h).
-  return {static_cast<uint8_t>(n / 108000), Bcd(n / 1800 % 60), Bcd(n / 30 % 60),
-          static_cast<uint8_t>(Bcd(n % 30) + 0xC0)};
+  return {static_cast<uint8_t>(n / 108000), ToBcd(n / 1800 % 60), ToBcd(n / 30 % 60),
+          static_cast<uint8_t>(ToBcd(n % 30) + 0xC0)};
 }
 
 uint32_t BcdToFrames(const BcdTime& t) {
