@@ -203,7 +203,7 @@ TEST(Cancel, ExtractionInTheDownConversion) {
   const Files done = Snapshot(bench.Out());
 
   // Align the runs: what the plain run does not have belongs to the converter, grouped
-  // by the track it converts (the sectors done when it ran).
+  // by the track it converts (the blocks reported when it ran).
   std::vector<std::vector<long>> conversions;
   size_t e = 0;
   long group_at = -1;
