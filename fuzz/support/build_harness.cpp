@@ -6,6 +6,7 @@
 #include "ifo/video_manager_info.h"
 #include "platform/fs.h"
 #include "platform/text_canvas.h"
+#include "project/build.h"
 #include "subtitle/caption_packs.h"
 #include "subtitle/captions.h"
 #include "support/fuzz_support.h"
@@ -94,46 +95,9 @@ void StartTitles(Context& ctx) {
 }
 
 int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) {
-  TitleLayout& layout = ctx.layouts[t];
-  MuxCursor& cur = ctx.cursor;
-  layout.Clear();
-  ctx.vobu.Clear();
-  ctx.tmap.Clear();
-  cur.StartTitle();
-  if (!cur.VobFile.Open(ctx.io, ctx.project.OutputFolder + VobFileName(t + 1, 1),
-                        platform::OpenMode::Write))
-    return -1;
-  int r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(ctx, t, captions)
-                                       : vob::MuxTitle(ctx, t, captions);
-  if (r != 0) {
-    cur.VobFile.Close();
-    CheckVobFiles(ctx, t, false, faults);
-    return r;
-  }
-  const std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
-  if (!cur.VobFile.Close()) return 16;
-  if (cur.VobFileNo > 1 && platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
-  CheckVobFiles(ctx, t, true, faults);
-  if (layout.PrgNum > 0) {
-    Cell& c = layout.cells[layout.PrgNum - 1];
-    c.Time = cur.RunningTime;
-    c.EndIndex = cur.LastNavSector;
-    c.PackEndIndex = cur.CurSector - 1;
-  }
-  layout.cells[layout.PrgNum].StartIndex = cur.CurSector;
-  ifo::ComputeCellTimes(ctx, t);
-  ifo::PictureSize picture;
-  if (ctx.authoring.SmpEnable == 1) {
-    picture.width = ctx.template_info.TemplateWidth;
-    picture.height = ctx.template_info.TemplateHeight;
-  }
-  if (ifo::WriteTitleSetInfo(ctx, t, picture) != 0) return -2;
-  if (ctx.authoring.DC_VobuPointer == 1) {
-    int v = vob::UpdateVobuPointers(ctx, t);
-    if (v == 100) return 100;
-    if (v != 0) return -3;
-  }
-  return 0;
+  int r = WriteTitleVobs(ctx, t, captions);
+  CheckVobFiles(ctx, t, r == 0, faults);
+  return r != 0 ? r : FinishTitleSet(ctx, t);
 }
 
 }  // namespace

@@ -164,9 +164,9 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   subtitle::CaptionPacks caption_packs(canvas, ctx_.caption_state);
   for (int t = 0; t < ctx_.titles.DC_TitleNum; ++t) {
     int r = RunTitle(t, caption_packs);
-    if (r == -1) return Fail(text::Text(Msg::VobCannotCreate));
-    if (r == -2) return Fail(text::Text(Msg::VtsInfoCannotCreate));
-    if (r == -3) return Fail(text::Text(Msg::VobuPointerFailed));
+    if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate));
+    if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate));
+    if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed));
     if (r == 30 || r == 40) return Fail(caption_packs.Message(r));
     if (r != 0) return FailCode(r);
   }
@@ -211,29 +211,38 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   return 0;
 }
 
-// One title set; 0, a multiplexer code, or -1 (VOB file), -2 (IFO), -3 (VOBU pointers).
+// One title set; 0, a multiplexer code, or one of the title-set failures.
 int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
-  TitleLayout& layout = ctx_.layouts[t];
-  MuxCursor& cur = ctx_.cursor;
-  layout.Clear();
-  ctx_.vobu.Clear();
-  ctx_.tmap.Clear();
+  int r = WriteTitleVobs(ctx_, t, captions);
+  return r != 0 ? r : FinishTitleSet(ctx_, t);
+}
+
+int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
+  MuxCursor& cur = ctx.cursor;
+  ctx.layouts[t].Clear();
+  ctx.vobu.Clear();
+  ctx.tmap.Clear();
   cur.StartTitle();
 
-  std::string first = ctx_.project.OutputFolder + VobFileName(t + 1, 1);
-  if (!cur.VobFile.Open(ctx_.io, first, platform::OpenMode::Write)) return -1;
+  std::string first = ctx.project.OutputFolder + VobFileName(t + 1, 1);
+  if (!cur.VobFile.Open(ctx.io, first, platform::OpenMode::Write)) return kTitleVobCannotCreate;
 
-  int r = ctx_.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(ctx_, t, captions)
-                                        : vob::MuxTitle(ctx_, t, captions);
+  int r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(ctx, t, captions)
+                                       : vob::MuxTitle(ctx, t, captions);
   if (r != 0) {
     cur.VobFile.Close();
     return r;
   }
-  std::string last = ctx_.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
+  std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
   if (!cur.VobFile.Close()) return 16;
   // A split exactly at the end of the title leaves an empty last file.
   if (platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
+  return 0;
+}
 
+int FinishTitleSet(Context& ctx, int t) {
+  TitleLayout& layout = ctx.layouts[t];
+  MuxCursor& cur = ctx.cursor;
   if (layout.PrgNum > 0) {
     Cell& c = layout.cells[layout.PrgNum - 1];
     c.Time = cur.RunningTime;
@@ -242,20 +251,20 @@ int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
   }
   layout.cells[layout.PrgNum].StartIndex = cur.CurSector;
 
-  ifo::ComputeCellTimes(ctx_, t);
+  ifo::ComputeCellTimes(ctx, t);
   ifo::PictureSize picture;
-  if (ctx_.authoring.SmpEnable == 1) {
-    picture.width = ctx_.template_info.TemplateWidth;
-    picture.height = ctx_.template_info.TemplateHeight;
+  if (ctx.authoring.SmpEnable == 1) {
+    picture.width = ctx.template_info.TemplateWidth;
+    picture.height = ctx.template_info.TemplateHeight;
   }
-  if (ifo::WriteTitleSetInfo(ctx_, t, picture) != 0) return -2;
+  if (ifo::WriteTitleSetInfo(ctx, t, picture) != 0) return kTitleInfoFailed;
 
-  if (ctx_.authoring.DC_VobuPointer == 1) {
-    ctx_.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers)));
-    int v = vob::UpdateVobuPointers(ctx_, t);
-    ctx_.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
+  if (ctx.authoring.DC_VobuPointer == 1) {
+    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers)));
+    int v = vob::UpdateVobuPointers(ctx, t);
+    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
     if (v == 100) return 100;
-    if (v != 0) return -3;
+    if (v != 0) return kTitlePointersFailed;
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "project/context.h"
+#include "vob/caption_source.h"
 
 namespace brisalto {
 
@@ -24,6 +25,17 @@ BuildOutcome Build(Context& ctx, const std::string& template_text, const std::st
 // The size estimate of one track in sectors, for a file of `size` bytes (low 32 bits
 // used) that is 48 kHz or not, with the template byte count b (0 without a template).
 int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int64_t b);
+
+// One title set in two halves (the driver runs them back to back; the fuzz harness checks
+// the files between them): the VOB files — 0, a multiplexer code or
+// kTitleVobCannotCreate — then the title's last cell, its information files and its
+// VOBU pointers — 0, 100, kTitleInfoFailed or kTitlePointersFailed. ctx.cursor.TrackIndex
+// is at the title's first track.
+constexpr int kTitleVobCannotCreate = -1;
+constexpr int kTitleInfoFailed = -2;
+constexpr int kTitlePointersFailed = -3;
+int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions);
+int FinishTitleSet(Context& ctx, int t);
 
 // Sector thresholds of the estimate.
 constexpr int64_t kTitleSectorLimit = 4666154;      // 9 GB in one title
