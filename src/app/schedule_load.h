@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "platform/file.h"
-#include "project/context.h"
 
 namespace brisalto::app {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "project/context.h"
+#include "app/context.h"
 
 namespace brisalto::app {
 

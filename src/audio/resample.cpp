@@ -169,17 +169,17 @@ static_assert(998 * kUp.out_block <= kRateConvBufferBytes);
 // The data part of a conversion: reads at most `data_size` bytes from `src` chunk by
 // chunk and writes the converted blocks to `dst`. 0 done, 2 read error, 7 write error,
 // 100 cancelled after a chunk that was not the last.
-int ConvertData(Context& ctx, const Direction& d, platform::File& src, platform::File& dst,
-                uint32_t data_size) {
-  RateConvState& s = ctx.rate_conv;
-  bool type2 = ctx.authoring.RateConvType != 0;
+int ConvertData(const RateConverter& conv, const Direction& d, platform::File& src,
+                platform::File& dst, uint32_t data_size) {
+  RateConvState& s = conv.state;
+  bool type2 = conv.type != 0;
   uint8_t* in = s.in.data();
   uint8_t* out = s.out.data();
   std::memset(in, 0, d.history);  // each file starts from silence
   size_t carried = 0;             // P: bytes of the kept block
   uint64_t total = 0;             // T
   for (;;) {
-    ctx.Progress().Pump();
+    conv.job.progress.Pump();
     size_t want = static_cast<size_t>(std::min<uint64_t>(d.chunk, data_size - total));
     long long got = want > 0 ? src.Read(in + d.history + carried, want) : 0;
     if (got < 0) return 2;  // a read error is not the end of the data
@@ -202,7 +202,7 @@ int ConvertData(Context& ctx, const Direction& d, platform::File& src, platform:
     // history frames that precede it.
     carried = held - run * d.in_block;
     std::memmove(in, in + run * d.in_block, d.history + carried);
-    if (ctx.CancelRequested) return 100;
+    if (conv.job.cancel) return 100;
   }
 }
 
@@ -213,14 +213,14 @@ uint32_t OutputDataSize(uint64_t blocks, size_t out_block) {
 }
 
 // Creates the destination, writes its header and converts; closes both files.
-int WriteConverted(Context& ctx, const Direction& d, platform::File& src, uint32_t data_size,
-                   uint32_t rate, const std::string& dst_path) {
+int WriteConverted(const RateConverter& conv, const Direction& d, platform::File& src,
+                   uint32_t data_size, uint32_t rate, const std::string& dst_path) {
   uint64_t blocks = (uint64_t{data_size} + d.in_block - 1) / d.in_block;
   WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
   platform::File dst;
-  if (!dst.Open(ctx.io, dst_path, platform::OpenMode::Write)) return kConvCannotCreate;
+  if (!dst.Open(conv.job.io, dst_path, platform::OpenMode::Write)) return kConvCannotCreate;
   if (!dst.Write(header.bytes.data(), header.bytes.size())) return 7;
-  int code = ConvertData(ctx, d, src, dst, data_size);
+  int code = ConvertData(conv, d, src, dst, data_size);
   src.Close();
   // A failed close may have lost written data.
   if (!dst.Close() && code == 0) return 7;
@@ -270,20 +270,22 @@ void LoadRateConvTables(RateConvState& s) {
   s.loaded = true;
 }
 
-int Resample441To48(Context& ctx, const std::string& src_path, const std::string& dst_path) {
-  EnsureLoaded(ctx.rate_conv);
+int Resample441To48(const RateConverter& conv, const std::string& src_path,
+                    const std::string& dst_path) {
+  EnsureLoaded(conv.state);
   platform::File src;
   WaveInfo info;
-  int probe = OpenWave(ctx.io, ctx.ExeDataEnable(), src_path, src, info);
+  int probe = OpenWave(conv.job.io, conv.exe_data_enable, src_path, src, info);
   if (probe != kWave441 && probe != kWave48) return probe - 9;
   if (probe == kWave48) return 4;
-  return WriteConverted(ctx, kUp, src, info.DataSize(), 48000, dst_path);
+  return WriteConverted(conv, kUp, src, info.DataSize(), 48000, dst_path);
 }
 
-int Resample48To441(Context& ctx, const std::string& src_path, const std::string& dst_path) {
-  EnsureLoaded(ctx.rate_conv);
+int Resample48To441(const RateConverter& conv, const std::string& src_path,
+                    const std::string& dst_path) {
+  EnsureLoaded(conv.state);
   platform::File src;
-  if (!src.Open(ctx.io, src_path, platform::OpenMode::Read)) return 1;
+  if (!src.Open(conv.job.io, src_path, platform::OpenMode::Read)) return 1;
   WaveInfo info;
   uint8_t* h = info.bytes.data();
   long long got = src.Read(h, info.bytes.size());
@@ -293,7 +295,7 @@ int Resample48To441(Context& ctx, const std::string& src_path, const std::string
       std::memcmp(h + 36, "data", 4) != 0)
     return 3;
   if (info.FormatTag() != 1 || info.Channels() != 2 || info.SampleRate() != 48000) return 4;
-  return WriteConverted(ctx, kDown, src, info.DataSize(), 44100, dst_path);
+  return WriteConverted(conv, kDown, src, info.DataSize(), 44100, dst_path);
 }
 
 }  // namespace brisalto::audio

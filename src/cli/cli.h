@@ -6,29 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
-#include "platform/prompter.h"
-#include "project/build.h"
-#include "project/context.h"
+#include "app/session.h"
+#include "cli/terminal.h"
 
 namespace brisalto::cli {
 
 enum Exit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitCancelled = 130 };
 
 struct Env {
-  Context ctx;
+  app::Session session;
   std::vector<std::string> args;  // the arguments after the sub-command
   bool yes = false;               // --yes was given
-  platform::TerminalPrompter* prompter = nullptr;
-  platform::TerminalProgress* progress = nullptr;
+  TerminalPrompter* prompter = nullptr;
+  TerminalProgress* progress = nullptr;
 };
 
 // A command-line path as a full path: relative paths are taken from the current folder.
 std::string AbsolutePath(const std::string& path);
 
 // The build's summary after "正常終了しました." and the exit status of a build outcome.
-void PrintBuildSummary(const Context& ctx);
-int ExitOf(BuildOutcome outcome);
+void PrintBuildSummary(const app::BuildReport& report);
+int ExitOf(app::BuildOutcome outcome);
 
 // Prints "brisalto: <text>" and the sub-command's usage hint on stderr; returns 2.
 int UsageError(const std::string& text);

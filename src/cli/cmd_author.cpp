@@ -2,13 +2,11 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/settings_file.h"
-#include "audio/wave.h"
+#include "app/author.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/program_folder.h"
-#include "project/build.h"
-#include "project/paths.h"
 #include "text/messages.h"
 #include "vob/pack.h"
 
@@ -48,14 +46,6 @@ const Choice kChoices[] = {
     {"--resampler", &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}}},
 };
 
-// Collects the *.wav files of a folder, sorted by path.
-bool FolderTracks(const std::string& folder, std::vector<std::string>& out) {
-  std::vector<platform::DirEntry> entries;
-  if (!platform::ListFolder(folder, "*.wav", platform::kListFiles, entries)) return false;
-  for (const auto& e : entries) out.push_back(EnsureTrailingSlash(folder) + e.name);
-  return true;
-}
-
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02x:%02x:%02x", bcd[0], bcd[1], bcd[2]);
@@ -64,23 +54,21 @@ std::string Duration(const std::array<uint8_t, 4>& bcd) {
 
 }  // namespace
 
-void PrintBuildSummary(const Context& ctx) {
-  double total = 0;
-  std::printf("%d title(s) in %s\n", ctx.titles.DC_TitleNum, ctx.project.OutputFolder.c_str());
-  for (int t = 0; t < ctx.titles.DC_TitleNum; ++t) {
-    const TitleLayout& l = ctx.layouts[t];
-    total += l.TotalSize;
-    std::printf("  title %2d: %3d chapter(s), %s, %.1f MB\n", t + 1, ctx.titles.DC_ChapterNum[t],
-                Duration(l.TotalTime).c_str(), l.TotalSize / 1048576.0);
+void PrintBuildSummary(const app::BuildReport& report) {
+  std::printf("%zu title(s) in %s\n", report.titles.size(), report.output_folder.c_str());
+  for (size_t t = 0; t < report.titles.size(); ++t) {
+    const app::TitleReport& r = report.titles[t];
+    std::printf("  title %2zu: %3d chapter(s), %s, %.1f MB\n", t + 1, r.chapters,
+                Duration(r.total_time).c_str(), r.size_bytes / 1048576.0);
   }
-  std::printf("  total %.1f MB\n", total / 1048576.0);
+  std::printf("  total %.1f MB\n", report.total_bytes() / 1048576.0);
 }
 
-int ExitOf(BuildOutcome outcome) {
+int ExitOf(app::BuildOutcome outcome) {
   switch (outcome) {
-    case BuildOutcome::Done:
+    case app::BuildOutcome::Done:
       return kExitDone;
-    case BuildOutcome::Cancelled:
+    case app::BuildOutcome::Cancelled:
       return kExitCancelled;
     default:
       return kExitFailed;
@@ -88,18 +76,13 @@ int ExitOf(BuildOutcome outcome) {
 }
 
 int RunAuthor(Env& env) {
-  Context& ctx = env.ctx;
-  AuthoringSettings& s = ctx.authoring;
+  app::Session& session = env.session;
+  AuthoringSettings& s = session.authoring();
   std::string output;
   bool save = false;
   bool next_opens_title = false;
-  std::vector<std::string> run;  // consecutive WAVE files form one entry
-  bool run_title = false;
-  std::vector<std::pair<std::vector<std::string>, bool>> entries;
-  auto flush = [&]() {
-    if (!run.empty()) entries.emplace_back(run, run_title);
-    run.clear();
-  };
+  std::vector<app::AuthorInput> inputs;
+  std::map<std::string, std::string> typed;  // full path → the argument as given
 
   const auto& a = env.args;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -114,14 +97,13 @@ int RunAuthor(Env& env) {
       continue;
     }
     if (arg == "-t" || arg == "--title") {
-      flush();
       next_opens_title = true;
       continue;
     }
     if (arg == "--template") {
       std::string t;
       if (!value(&t)) return UsageError("author: --template needs a file");
-      ctx.project.TemplatePath = AbsolutePath(t);
+      session.project().TemplatePath = AbsolutePath(t);
       s.SmpEnable = 1;
       continue;
     }
@@ -163,53 +145,48 @@ int RunAuthor(Env& env) {
     if (matched) continue;
     if (arg.rfind("-", 0) == 0) return UsageError("author: unknown option '" + arg + "'");
 
-    // An input: a folder is one entry of its own; WAVE files join the running entry.
+    // An input: the session forms the entries (a folder is one of its own; WAVE files
+    // join the running one).
     std::string path = AbsolutePath(arg);
     if (path.size() > kPathBytes - 1) return UsageError("author: path too long: " + arg);
-    if (platform::IsDirectory(path)) {
-      flush();
-      std::vector<std::string> tracks;
-      if (!FolderTracks(path, tracks)) return UsageError("author: cannot read folder " + arg);
-      if (tracks.empty()) return UsageError("author: no *.wav files in " + arg);
-      entries.emplace_back(tracks, next_opens_title);
-      next_opens_title = false;
-      continue;
-    }
-    int code = audio::CheckWave(ctx.io, ctx.ExeDataEnable(), path);
-    if (code != audio::kWave441 && code != audio::kWave48) {
-      env.prompter->Show(platform::Caption::Error,
-                         text::WaveAddMessage(code, ctx.ExeDataEnable(), path));
-      return kExitFailed;
-    }
-    if (run.empty()) {
-      run_title = next_opens_title;
-      next_opens_title = false;
-    }
-    run.push_back(path);
+    typed.emplace(path, arg);
+    inputs.push_back({path, next_opens_title});
+    next_opens_title = false;
   }
-  flush();
+  const app::AddResult added = session.AddInputs(inputs);
+  const std::string& arg = typed[added.path];
+  switch (added.problem) {
+    case app::AddResult::Problem::None:
+      break;
+    case app::AddResult::Problem::WaveRejected:
+      env.prompter->Show(platform::Caption::Error, added.message);
+      return kExitFailed;
+    case app::AddResult::Problem::FolderUnreadable:
+      return UsageError("author: cannot read folder " + arg);
+    case app::AddResult::Problem::FolderEmpty:
+      return UsageError("author: no *.wav files in " + arg);
+    case app::AddResult::Problem::ProjectFull:
+      return UsageError("author: more than 1000 tracks");
+  }
   if (output.empty()) return UsageError("author: -o OUTDIR is required");
-  if (entries.empty()) return UsageError("author: no input WAVE files");
+  if (inputs.empty()) return UsageError("author: no input WAVE files");
   std::string out_abs = AbsolutePath(output);
   if (out_abs.size() > kPathBytes - 1) return UsageError("author: output path too long");
 
-  for (const auto& [tracks, title_start] : entries) {
-    if (!ctx.project.AddEntry(tracks, title_start))
-      return UsageError("author: more than 1000 tracks");
-  }
   if (save) {
-    ctx.project.OutputFolder = EnsureTrailingSlash(out_abs);
+    session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
-    const std::string path = app::SettingsFilePath(ctx.project.ProgramFolder);
-    if (!app::WriteSettingsFile(ctx, path, platform::HomeFolder())) {
+    const std::string path = session.SettingsPath();
+    if (!session.SaveSettings()) {
       std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
       return kExitFailed;
     }
   }
-  BuildOutcome o = Build(ctx, ctx.project.TemplatePath, out_abs);
-  if (o == BuildOutcome::Done) PrintBuildSummary(ctx);
-  return ExitOf(o);
+  const app::BuildReport report =
+      session.Author({session.project().TemplatePath, out_abs}, *env.prompter, *env.progress);
+  if (report.outcome == app::BuildOutcome::Done) PrintBuildSummary(report);
+  return ExitOf(report.outcome);
 }
 
 }  // namespace brisalto::cli

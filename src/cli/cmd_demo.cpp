@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/author.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
 #include "platform/file.h"
 #include "platform/fs.h"
-#include "project/build.h"
-#include "project/paths.h"
+#include "platform/paths.h"
 #include "subtitle/captions.h"
 #include "text/sjis.h"
 
@@ -98,37 +98,36 @@ int RunDemo(Env& env) {
       return UsageError("demo: unknown option '" + env.args[i] + "'");
     }
   }
-  dir = EnsureTrailingSlash(AbsolutePath(dir));
-  if (CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0) {
+  dir = platform::EnsureTrailingSlash(AbsolutePath(dir));
+  if (platform::CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0) {
     std::fprintf(stderr, "brisalto: cannot create %s\n", dir.c_str());
     return kExitFailed;
   }
-  Context& ctx = env.ctx;
+  app::Session& session = env.session;
   std::vector<std::string> tracks;
   for (const DemoTrack& t : kTracks) {
     std::string path = dir + t.name;
-    if (!WriteDemoTrack(ctx.io, path, t)) {
+    if (!WriteDemoTrack(session.io(), path, t)) {
       std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
       return kExitFailed;
     }
     std::printf("made %s (%.0f s, %u Hz)\n", path.c_str(), t.seconds, t.rate);
     tracks.push_back(path);
   }
-  if (!WriteDemoCaptions(ctx.io, tracks.front())) {
+  if (!WriteDemoCaptions(session.io(), tracks.front())) {
     std::fprintf(stderr, "brisalto: cannot write the caption file of %s\n", tracks.front().c_str());
     return kExitFailed;
   }
   std::printf("made %s (subtitles of the first track)\n",
               subtitle::CaptionFilePath(tracks.front()).c_str());
   std::fflush(stdout);
-  ctx.project.AddEntry(tracks, false);
+  session.project().AddEntry(tracks, false);
   // The demo replaces its own earlier volume without asking.
-  env.prompter = nullptr;
-  platform::TerminalPrompter yes(true);
-  ctx.prompter = &yes;
-  BuildOutcome o = Build(ctx, "", dir + "VIDEO_TS");
-  if (o == BuildOutcome::Done) {
-    PrintBuildSummary(ctx);
+  TerminalPrompter yes(true);
+  const app::BuildReport report = session.Author({"", dir + "VIDEO_TS"}, yes, *env.progress);
+  const app::BuildOutcome o = report.outcome;
+  if (o == app::BuildOutcome::Done) {
+    PrintBuildSummary(report);
     std::printf(
         "\nPlay it with, for example:\n"
         "  mpv dvd:// --dvd-device=%sVIDEO_TS\n"

@@ -56,8 +56,8 @@ void PrintExtractHelp() {
 }  // namespace
 
 int RunExtract(Env& env) {
-  Context& ctx = env.ctx;
-  ExtractionSettings& x = ctx.extraction;  // the stored settings are the defaults
+  app::Session& session = env.session;
+  ExtractionSettings& x = session.extraction();  // the stored settings are the defaults
   std::string output;
   std::vector<std::string> sources;
   bool options_done = false;
@@ -118,9 +118,12 @@ int RunExtract(Env& env) {
   }
 
   const int split_mode = x.SplitMode;
-  int code = extract::ExtractAudio(ctx, AbsolutePath(output), [&](ExtractionSources& chosen) {
-    return extract::GatherInputFiles(ctx.io, *env.prompter, split_mode, sources, chosen);
-  });
+  int code = session.Extract(
+      AbsolutePath(output),
+      [&](ExtractionSources& chosen) {
+        return extract::GatherInputFiles(session.io(), *env.prompter, split_mode, sources, chosen);
+      },
+      *env.prompter, *env.progress);
   switch (code) {
     case extract::kExtractDone:
       return kExitDone;

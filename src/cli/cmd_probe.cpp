@@ -42,19 +42,19 @@ int RunProbe(Env& env) {
   }
   if (files.empty()) return UsageError("probe: no WAVE file given");
 
-  Context& ctx = env.ctx;
+  app::Session& session = env.session;
   bool all_accepted = true;
   for (const std::string& path : files) {
     platform::File stream;
     audio::WaveInfo info;
-    int code = audio::OpenWave(ctx.io, ctx.ExeDataEnable(), path, stream, info);
+    int code = audio::OpenWave(session.io(), session.exe_data_enable(), path, stream, info);
     stream.Close();
     bool accepted = code == audio::kWave441 || code == audio::kWave48;
     all_accepted = all_accepted && accepted;
 
     std::printf("%s\n  code      %d\n", path.c_str(), code);
     if (!accepted) {
-      PrintMessage(text::WaveAddMessage(code, ctx.ExeDataEnable(), FullPath(path)));
+      PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), FullPath(path)));
       // A refused format still shows what the file declares.
       if (code == audio::kWaveBadFormat || code == audio::kWaveTooLarge)
         std::printf("  format    tag %u, %u Hz, %u channels, %u bits\n", info.FormatTag(),

@@ -25,7 +25,7 @@ int RunSchedule(Env& env) {
   const vob::ScheduleExtent& extent = extended ? vob::kExtendedSchedule : vob::kBuiltInSchedule;
   vob::ScheduleShape shape;
   std::vector<uint8_t> bytes = vob::GenerateSchedule(extent, &shape);
-  if (!platform::WriteWholeFile(env.ctx.io, out, bytes.data(), bytes.size())) {
+  if (!platform::WriteWholeFile(env.session.io(), out, bytes.data(), bytes.size())) {
     std::fprintf(stderr, "brisalto: cannot write %s\n", out.c_str());
     return kExitFailed;
   }

@@ -15,11 +15,11 @@ int RunSettings(Env& env) {
       return UsageError("settings: unknown option '" + a + "'");
     }
   }
-  Context& ctx = env.ctx;
-  std::string path = app::SettingsFilePath(ctx.project.ProgramFolder);
+  app::Session& session = env.session;
+  std::string path = session.SettingsPath();
   if (reset) {
-    app::SetDefaults(ctx, platform::HomeFolder());
-    if (!app::WriteSettingsFile(ctx, path, platform::HomeFolder())) {
+    session.ResetSettings();
+    if (!session.SaveSettings()) {
       std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
       return kExitFailed;
     }
@@ -27,7 +27,7 @@ int RunSettings(Env& env) {
   } else {
     std::printf("# %s\n", path.c_str());
   }
-  for (const auto& [name, value] : app::SettingsList(ctx))
+  for (const auto& [name, value] : session.ListSettings())
     std::printf("%-18s %s\n", name.c_str(), value.c_str());
   return kExitDone;
 }

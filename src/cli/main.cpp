@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings_file.h"
 #include "cli/cli.h"
 
 namespace brisalto::cli {
@@ -88,16 +87,14 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!brisalto::app::StartUp(env.ctx, &error)) {
+  if (!env.session.Start(&error)) {
     std::fprintf(stderr, "brisalto: %s\n", error.c_str());
     return kExitFailed;
   }
-  brisalto::platform::TerminalPrompter prompter(env.yes);
-  brisalto::platform::TerminalProgress progress(env.ctx.CancelRequested);
-  brisalto::platform::InstallInterruptHandler();
+  TerminalPrompter prompter(env.yes);
+  TerminalProgress progress(env.session.cancel_flag());
+  InstallInterruptHandler();
   env.prompter = &prompter;
   env.progress = &progress;
-  env.ctx.prompter = &prompter;
-  env.ctx.progress = &progress;
   return found->run(env);
 }

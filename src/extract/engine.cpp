@@ -9,7 +9,7 @@
 #include "extract/sector.h"
 #include "platform/file.h"
 #include "platform/fs.h"
-#include "project/paths.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "vob/temp_wave.h"
 
@@ -74,21 +74,22 @@ class TrackFile {
 
 class Extraction {
  public:
-  Extraction(Context& ctx, const std::string& output_folder, const ExtractionSources& sources)
-      : ctx_(ctx),
-        settings_(ctx.extraction),
+  Extraction(const ExtractJob& job, const std::string& output_folder,
+             const ExtractionSources& sources)
+      : job_(job),
+        io_(job.conv.job.io),
+        settings_(job.settings),
         output_folder_(output_folder),
         sources_(sources),
-        prompter_(ctx.prompter ? *ctx.prompter : silent_),
-        progress_(ctx.Progress()),
+        prompter_(job.prompter),
+        progress_(job.conv.job.progress),
         track_(track_buffer_) {}
 
   int Run() {
     progress_.Open(std::string(text::Text(Msg::ProgressExtracting)));
     for (const std::string& path : sources_.InputFiles)
       total_sectors_ += platform::FileSize(path).value_or(0) / kSectorSize;
-    ctx_.Busy = 1;
-    ctx_.CancelRequested = 0;
+    job_.conv.job.cancel = 0;
     buffer_.resize(kExtractReadBytes);
     track_buffer_.reserve(kTrackBufferBytes);
 
@@ -106,7 +107,6 @@ class Extraction {
       }
     }
     if (!temp_path_.empty()) platform::DeleteFile(temp_path_);
-    ctx_.Busy = 0;
     progress_.Close();
     prompter_.Show(platform::Caption::Info, message_);
     return code;
@@ -119,7 +119,7 @@ class Extraction {
   }
 
   bool OpenInput(size_t index) {
-    return input_.Open(ctx_.io, sources_.InputFiles[index], platform::OpenMode::Read);
+    return input_.Open(io_, sources_.InputFiles[index], platform::OpenMode::Read);
   }
 
   int Loop() {
@@ -203,7 +203,7 @@ class Extraction {
       track_bytes_ += static_cast<uint32_t>(audio.length);
     }
     last_scr_ = scr;
-    if (ctx_.CancelRequested) return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
+    if (job_.conv.job.cancel) return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
     if (done_sectors_ != total_sectors_) ++done_sectors_;
     ++sector_count_;
     return 0;
@@ -246,8 +246,8 @@ class Extraction {
   // folder that no other running copy of the program holds.
   bool OpenTemp() {
     std::string path;
-    if (!vob::ClaimTempWave(ctx_.io, ctx_.project.ProgramFolder, path)) return false;
-    if (!track_.file().Open(ctx_.io, path, platform::OpenMode::Write)) {
+    if (!vob::ClaimTempWave(io_, job_.program_folder, path)) return false;
+    if (!track_.file().Open(io_, path, platform::OpenMode::Write)) {
       platform::DeleteFile(path);
       return false;
     }
@@ -259,7 +259,7 @@ class Extraction {
     track_path_ = output_folder_ + TrackFileName(track_number_);
     const bool opened = settings_.Downsample441 == 1
                             ? OpenTemp()
-                            : track_.file().Open(ctx_.io, track_path_, platform::OpenMode::Write);
+                            : track_.file().Open(io_, track_path_, platform::OpenMode::Write);
     if (!opened) return Stop(kExtractCannotCreate, text::Text(Msg::TrackCannotCreate));
     static constexpr uint8_t kZeroHeader[kWaveHeaderSize] = {};
     if (!track_.Write(kZeroHeader, sizeof kZeroHeader))
@@ -278,7 +278,7 @@ class Extraction {
   }
 
   int DownsampleTrack() {
-    const int rc = audio::Resample48To441(ctx_, temp_path_, track_path_);
+    const int rc = audio::Resample48To441(job_.conv, temp_path_, track_path_);
     platform::DeleteFile(temp_path_);
     temp_path_.clear();
     switch (rc) {
@@ -293,11 +293,11 @@ class Extraction {
     }
   }
 
-  Context& ctx_;
+  const ExtractJob& job_;
+  platform::Io& io_;
   const ExtractionSettings settings_;
   const std::string output_folder_;
   const ExtractionSources& sources_;
-  platform::ScriptedPrompter silent_;
   platform::Prompter& prompter_;
   platform::Progress& progress_;
 
@@ -324,29 +324,28 @@ class Extraction {
 
 }  // namespace
 
-int RunExtraction(Context& ctx, const std::string& output_folder,
+int RunExtraction(const ExtractJob& job, const std::string& output_folder,
                   const ExtractionSources& sources) {
-  Extraction run(ctx, EnsureTrailingSlash(output_folder), sources);
+  Extraction run(job, platform::EnsureTrailingSlash(output_folder), sources);
   return run.Run();
 }
 
-int ExtractAudio(Context& ctx, const std::string& output_folder, const SourceChooser& choose) {
-  if (ctx.Busy) return kExtractNotRun;
-  platform::ScriptedPrompter silent;
-  platform::Prompter& prompter = ctx.prompter ? *ctx.prompter : silent;
+int ExtractAudio(const ExtractJob& job, const std::string& output_folder,
+                 const SourceChooser& choose) {
+  platform::Prompter& prompter = job.prompter;
   if (!platform::IsFullPath(output_folder)) {
     prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputNotFullPath)));
     return kExtractNotRun;
   }
-  const std::string folder = EnsureTrailingSlash(output_folder);
-  if (!EnsureFolder(folder)) {
+  const std::string folder = platform::EnsureTrailingSlash(output_folder);
+  if (!platform::EnsureFolder(folder)) {
     prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputCannotCreate)));
     return kExtractNotRun;
   }
   if (!DeleteOldTracks(folder, prompter)) return kExtractNotRun;
   ExtractionSources sources;
   if (!choose(sources)) return kExtractNotRun;
-  return RunExtraction(ctx, folder, sources);
+  return RunExtraction(job, folder, sources);
 }
 
 }  // namespace brisalto::extract

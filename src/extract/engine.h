@@ -6,9 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "extract/extraction_settings.h"
+#include "audio/resample.h"
+#include "platform/job.h"
 #include "platform/prompter.h"
-#include "project/context.h"
+#include "project/extraction_settings.h"
 
 namespace brisalto::extract {
 
@@ -33,19 +34,31 @@ std::string TrackFileName(unsigned number);
 // cannot be deleted — the last two with their message).
 bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter);
 
+// What an extraction runs with: the down-converter with the job (file layer, progress
+// window, cancel flag), where questions and messages go, the extraction settings, and
+// the program folder that holds the temporary TMPn.WAV.
+struct ExtractJob {
+  audio::RateConverter conv;
+  platform::Prompter& prompter;
+  const ExtractionSettings& settings;
+  std::string program_folder;
+};
+
 // The engine: reads `sources`, writes the tracks into `output_folder` (ending in "/")
-// under ctx.extraction, and ends with exactly one message on ctx.prompter (caption
-// "情報"). Questions are asked on ctx.prompter meanwhile; ctx.Progress() shows the
-// sectors done and its cancel (ctx.CancelRequested) stops the run.
-int RunExtraction(Context& ctx, const std::string& output_folder, const ExtractionSources& sources);
+// under job.settings, and ends with exactly one message on job.prompter (caption
+// "情報"). Questions are asked on the prompter meanwhile; the job's progress shows the
+// sectors done and its cancel flag stops the run (it is cleared when the run starts).
+int RunExtraction(const ExtractJob& job, const std::string& output_folder,
+                  const ExtractionSources& sources);
 
 // The source dialog: fills the sources and says whether to run (GatherInputFiles is its
 // confirm step).
 using SourceChooser = std::function<bool(ExtractionSources& sources)>;
 
-// The extraction command: nothing while ctx.Busy; the output folder given as a full path
-// is created when missing; old tracks go after the question; then `choose` and the run.
-// The engine's result, or kExtractNotRun.
-int ExtractAudio(Context& ctx, const std::string& output_folder, const SourceChooser& choose);
+// The extraction command: the output folder given as a full path is created when
+// missing; old tracks go after the question; then `choose` and the run. The engine's
+// result, or kExtractNotRun. (The session keeps it out while a build runs.)
+int ExtractAudio(const ExtractJob& job, const std::string& output_folder,
+                 const SourceChooser& choose);
 
 }  // namespace brisalto::extract

@@ -5,7 +5,7 @@
 
 #include "platform/endian.h"
 #include "platform/fs.h"
-#include "project/paths.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 
 namespace brisalto::extract {
@@ -86,7 +86,7 @@ TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
                               const std::string& ifo_name, ExtractionSources& out) {
   out.ChapterSectors.clear();
   out.InputFiles.clear();
-  const std::string dir = EnsureTrailingSlash(folder);
+  const std::string dir = platform::EnsureTrailingSlash(folder);
 
   std::vector<uint8_t> buffer(kVtsiReadBytes, 0);
   long long got;

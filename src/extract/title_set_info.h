@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/extraction_settings.h"
 #include "platform/file.h"
 #include "platform/prompter.h"
+#include "project/extraction_settings.h"
 
 namespace brisalto::extract {
 

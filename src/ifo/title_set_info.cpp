@@ -134,9 +134,7 @@ std::vector<CellIds> NumberCells(const AuthoringSettings& s, const std::vector<C
 
 }  // namespace
 
-void ComputeCellTimes(Context& ctx, int title) {
-  if (title < 0 || title >= static_cast<int>(ctx.layouts.size())) return;
-  TitleLayout& L = ctx.layouts[title];
+void ComputeCellTimes(TitleLayout& L) {
   int count = std::clamp(L.PrgNum, 0, static_cast<int>(L.cells.size()) - 1);
   long hours = 0, minutes = 0, seconds = 0, frames = 0;
   for (int j = 0; j < count; ++j) {
@@ -157,22 +155,21 @@ void ComputeCellTimes(Context& ctx, int title) {
                  static_cast<uint8_t>(ToBcd(static_cast<int>(frames % 30)) + 0xC0)};
 }
 
-std::vector<uint8_t> BuildTitleSetInfo(Context& ctx, int title, const PictureSize& picture) {
-  if (title < 0 || title >= static_cast<int>(ctx.layouts.size())) return {};
-  const AuthoringSettings& s = ctx.authoring;
-  TitleLayout& L = ctx.layouts[title];
+TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
+                               const VobuTable& vobu, const TimeMap& tmap, bool last_title,
+                               const PictureSize& picture) {
+  TitleSetPlan plan;
   const int C = std::clamp(L.PrgNum, 0, static_cast<int>(L.cells.size()) - 1);
-  const int vobus = std::clamp(ctx.vobu.VobuCount, 0, static_cast<int>(ctx.vobu.VobuSector.size()));
-  const int tmaps = std::clamp(ctx.tmap.TmapCount, 0, static_cast<int>(ctx.tmap.entries.size()));
+  const int vobus = std::clamp(vobu.VobuCount, 0, static_cast<int>(vobu.VobuSector.size()));
+  const int tmaps = std::clamp(tmap.TmapCount, 0, static_cast<int>(tmap.entries.size()));
   const bool subtitles = SubtitlesOn(s);
-  const bool last_title = title == ctx.titles.DC_TitleNum - 1;
 
   // One program per cell that starts a chapter. With the built-in multiplexer that is
   // one per track; a template can flag more, and every table must count the same.
   int P = 0;
   for (int j = 0; j < C; ++j)
     if (L.cells[j].PrgChapterFlg == 1) ++P;
-  ctx.titles.DC_ChapterNum[title] = P;
+  plan.chapters = P;
   const uint32_t M = static_cast<uint32_t>(P + (P & 1));
 
   // Area sizes and where they start.
@@ -188,9 +185,10 @@ std::vector<uint8_t> BuildTitleSetInfo(Context& ctx, int title, const PictureSiz
   const uint32_t c_adt_sector = tmapti_sector + SectorsFor(tmapti_size);
   const uint32_t admap_sector = c_adt_sector + SectorsFor(c_adt_size);
   const uint32_t total = admap_sector + SectorsFor(admap_size);
-  L.VtsInfoBlockLen = static_cast<int>(total);
+  plan.info_sectors = static_cast<int>(total);
 
-  std::vector<uint8_t> buf(total * kSectorSize, 0);
+  std::vector<uint8_t>& buf = plan.bytes;
+  buf.assign(total * kSectorSize, 0);
   uint8_t* p = buf.data();
   const uint32_t title_sectors = static_cast<uint32_t>(L.cells[C].StartIndex);
 
@@ -315,7 +313,7 @@ std::vector<uint8_t> BuildTitleSetInfo(Context& ctx, int title, const PictureSiz
     PutBe32(a, tmapti::kMap1Offset, 12);
     a[tmapti::kTimeUnit] = 3;
     PutBe16(a, tmapti::kNrOfEntries, static_cast<uint32_t>(tmaps));
-    for (int i = 0; i < tmaps; ++i) PutBe32(a, tmapti::kEntries + 4 * i, ctx.tmap.entries[i]);
+    for (int i = 0; i < tmaps; ++i) PutBe32(a, tmapti::kEntries + 4 * i, tmap.entries[i]);
   }
 
   // VTS_VOBU_ADMAP.
@@ -323,17 +321,18 @@ std::vector<uint8_t> BuildTitleSetInfo(Context& ctx, int title, const PictureSiz
     uint8_t* a = p + admap_sector * kSectorSize;
     PutBe32(a, admap::kEndAddress, static_cast<uint32_t>(admap_size - 1));
     for (int v = 0; v < vobus; ++v)
-      PutBe32(a, admap::kEntries + 4 * v, static_cast<uint32_t>(ctx.vobu.VobuSector[v]));
+      PutBe32(a, admap::kEntries + 4 * v, static_cast<uint32_t>(vobu.VobuSector[v]));
   }
-  return buf;
+  return plan;
 }
 
-int WriteTitleSetInfo(Context& ctx, int title, const PictureSize& picture) {
-  std::vector<uint8_t> bytes = BuildTitleSetInfo(ctx, title, picture);
+int WriteTitleSetInfo(platform::Io& io, const std::string& folder, int title,
+                      const TitleSetPlan& plan) {
+  const std::vector<uint8_t>& bytes = plan.bytes;
   if (bytes.empty()) return kIfoFileFailed;
   for (bool backup : {false, true}) {
-    std::string path = ctx.project.OutputFolder + VtsInfoFileName(title + 1, backup);
-    if (!platform::WriteWholeFile(ctx.io, path, bytes.data(), bytes.size())) return kIfoFileFailed;
+    std::string path = folder + VtsInfoFileName(title + 1, backup);
+    if (!platform::WriteWholeFile(io, path, bytes.data(), bytes.size())) return kIfoFileFailed;
   }
   return kIfoOk;
 }

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "project/context.h"
+#include "platform/file.h"
+#include "project/build_state.h"
+#include "project/settings.h"
 
 namespace brisalto::ifo {
 
@@ -48,18 +51,28 @@ constexpr size_t kAttributesStart = 0x100;
 constexpr size_t kAttributesSize = 768;
 }  // namespace vtsi
 
-// Fills TimeBcd of every cell of title t and the title's TotalTime.
-void ComputeCellTimes(Context& ctx, int title);
+// Fills TimeBcd of every cell of the title and its TotalTime.
+void ComputeCellTimes(TitleLayout& layout);
 
-// The bytes of VTS_tt_0.IFO for title t. Counts the cells flagged as chapter starts,
-// makes that the number of programs and stores it in DC_ChapterNum[t] (so the chapter
-// table, the program map and the video manager's title table agree); sets
-// VtsInfoBlockLen. `picture` matters only with SmpEnable = 1.
-std::vector<uint8_t> BuildTitleSetInfo(Context& ctx, int title, const PictureSize& picture = {});
+// What the title-set information of one title came to: the number of programs (the
+// cells flagged as chapter starts, so the chapter table, the program map and the video
+// manager's title table agree), the file's size in sectors, and its bytes.
+struct TitleSetPlan {
+  int chapters = 0;      // DC_ChapterNum of the title
+  int info_sectors = 0;  // VtsInfoBlockLen
+  std::vector<uint8_t> bytes;
+};
 
-// Writes OutputFolder + VTS_tt_0.IFO and the identical VTS_tt_0.BUP. kIfoOk, or
-// kIfoFileFailed when either file cannot be created or fully written; VtsInfoBlockLen
-// is set in every case.
-int WriteTitleSetInfo(Context& ctx, int title, const PictureSize& picture = {});
+// VTS_tt_0.IFO of one title from its layout, VOBU table and time map; `last_title` picks
+// the post command of the play mode. `picture` matters only with SmpEnable = 1.
+TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& settings, const TitleLayout& layout,
+                               const VobuTable& vobu, const TimeMap& tmap, bool last_title,
+                               const PictureSize& picture = {});
+
+// Writes `folder` + VTS_tt_0.IFO and the identical VTS_tt_0.BUP of title `title`
+// (0-based). kIfoOk, or kIfoFileFailed when either file cannot be created or fully
+// written.
+int WriteTitleSetInfo(platform::Io& io, const std::string& folder, int title,
+                      const TitleSetPlan& plan);
 
 }  // namespace brisalto::ifo

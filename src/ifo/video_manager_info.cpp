@@ -77,10 +77,11 @@ bool ReadTitleSetAttributes(platform::Io& io, const std::string& path, uint8_t* 
 
 }  // namespace
 
-int BuildVideoManagerInfo(Context& ctx, std::vector<uint8_t>& out) {
-  const AuthoringSettings& s = ctx.authoring;
-  const int T = std::clamp(ctx.titles.DC_TitleNum, 0,
-                           std::min(kMaxTitles, static_cast<int>(ctx.layouts.size())));
+int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const AuthoringSettings& s,
+                          const TitleCounts& titles, const std::vector<TitleLayout>& layouts,
+                          std::vector<uint8_t>& out) {
+  const int T =
+      std::clamp(titles.DC_TitleNum, 0, std::min(kMaxTitles, static_cast<int>(layouts.size())));
   const bool repeat = RepeatWithinTitle(s.DC_TitleSeries);
   const bool first_play = s.DC_FirstPlayPgc == 1;
   const bool attributes = s.DC_VtsAtr == 1;
@@ -143,11 +144,11 @@ int BuildVideoManagerInfo(Context& ctx, std::vector<uint8_t>& out) {
     PutBe32(a, tt_srpt::kEndAddress, static_cast<uint32_t>(12 * T + 7));
     uint32_t start = 2 * N;
     for (int i = 0; i < T; ++i) {
-      const TitleLayout& L = ctx.layouts[i];
+      const TitleLayout& L = layouts[i];
       uint8_t* e = a + tt_srpt::kEntries + tt_srpt::kEntrySize * i;
       e[tt_srpt::kPlaybackType] = tt_srpt::kPlaybackTypeValue;
       e[tt_srpt::kNrOfAngles] = 1;
-      PutBe16(e, tt_srpt::kNrOfChapters, static_cast<uint32_t>(ctx.titles.DC_ChapterNum[i]));
+      PutBe16(e, tt_srpt::kNrOfChapters, static_cast<uint32_t>(titles.DC_ChapterNum[i]));
       PutBe16(e, tt_srpt::kParentalMask, 0);
       e[tt_srpt::kTitleSetNumber] = static_cast<uint8_t>(i + 1);
       e[tt_srpt::kTitleInTitleSet] = 1;
@@ -196,8 +197,8 @@ int BuildVideoManagerInfo(Context& ctx, std::vector<uint8_t>& out) {
       uint8_t* r = a + record;
       PutBe32(r, vts_atrt::kRecordEndAddress, vts_atrt::kRecordSize - 1);
       PutBe32(r, vts_atrt::kRecordCategory, 0);
-      std::string path = ctx.project.OutputFolder + VtsInfoFileName(i + 1, false);
-      if (!ReadTitleSetAttributes(ctx.io, path, r + vts_atrt::kRecordAttributes)) {
+      std::string path = folder + VtsInfoFileName(i + 1, false);
+      if (!ReadTitleSetAttributes(io, path, r + vts_atrt::kRecordAttributes)) {
         out.clear();
         return kIfoFileFailed;
       }
@@ -206,12 +207,12 @@ int BuildVideoManagerInfo(Context& ctx, std::vector<uint8_t>& out) {
   return kIfoOk;
 }
 
-int WriteVideoManagerInfo(Context& ctx) {
+int WriteVideoManagerInfo(platform::Io& io, const std::string& folder, const AuthoringSettings& s,
+                          const TitleCounts& titles, const std::vector<TitleLayout>& layouts) {
   std::vector<uint8_t> bytes;
-  if (BuildVideoManagerInfo(ctx, bytes) != kIfoOk) return kIfoFileFailed;
+  if (BuildVideoManagerInfo(io, folder, s, titles, layouts, bytes) != kIfoOk) return kIfoFileFailed;
   for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
-    if (!platform::WriteWholeFile(ctx.io, ctx.project.OutputFolder + name, bytes.data(),
-                                  bytes.size()))
+    if (!platform::WriteWholeFile(io, folder + name, bytes.data(), bytes.size()))
       return kIfoFileFailed;
   }
   return kIfoOk;

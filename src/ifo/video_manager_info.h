@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ifo/title_set_info.h"
-#include "project/context.h"
+#include "platform/file.h"
 
 namespace brisalto::ifo {
 
@@ -39,13 +39,17 @@ constexpr size_t kNrOfMenuSubpStreams = 0x154;
 constexpr size_t kFirstPlayPgcStart = 0x400;
 }  // namespace vmgi
 
-// The bytes of VIDEO_TS.IFO into `out`. kIfoOk, or kIfoFileFailed when a VTS_tt_0.IFO
+// The bytes of VIDEO_TS.IFO into `out`, from the titles and layouts of the build and the
+// VTS_tt_0.IFO files already in `folder`. kIfoOk, or kIfoFileFailed when a VTS_tt_0.IFO
 // cannot be opened, positioned or read for the title-set attribute table.
-int BuildVideoManagerInfo(Context& ctx, std::vector<uint8_t>& out);
+int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const AuthoringSettings& s,
+                          const TitleCounts& titles, const std::vector<TitleLayout>& layouts,
+                          std::vector<uint8_t>& out);
 
-// Writes OutputFolder + VIDEO_TS.IFO and the identical VIDEO_TS.BUP. kIfoOk, or
+// Writes `folder` + VIDEO_TS.IFO and the identical VIDEO_TS.BUP. kIfoOk, or
 // kIfoFileFailed when a VTS_tt_0.IFO cannot be read (then nothing is written) or either
 // file cannot be created or fully written.
-int WriteVideoManagerInfo(Context& ctx);
+int WriteVideoManagerInfo(platform::Io& io, const std::string& folder, const AuthoringSettings& s,
+                          const TitleCounts& titles, const std::vector<TitleLayout>& layouts);
 
 }  // namespace brisalto::ifo

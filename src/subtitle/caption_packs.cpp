@@ -1,6 +1,5 @@
 #include "subtitle/caption_packs.h"
 
-#include "project/context.h"
 #include "text/messages.h"
 #include "text/sjis.h"
 
@@ -11,15 +10,16 @@ void SetUpCaptionCanvas(platform::TextCanvas& canvas, const CaptionState& state)
   canvas.Clear();
 }
 
-int CaptionPacks::StartTrack(Context& ctx, int track) {
-  const auto& tracks = ctx.project.SRC_SrcFName;
+int CaptionPacks::StartTrack(int track) {
+  const auto& tracks = tracks_;
   if (track < 0 || static_cast<size_t>(track) >= tracks.size()) {
     track_path_.clear();
     state_.result.Clear();
     return vob::kCaptionOk;
   }
   track_path_ = tracks[static_cast<size_t>(track)];
-  if (ParseCaptions(ctx, track_path_, state_) != kCaptionsOk) return vob::kCaptionInvalid;
+  if (ParseCaptions(io_, settings_, track_path_, state_) != kCaptionsOk)
+    return vob::kCaptionInvalid;
   state_.result.NextPage = 0;
   return vob::kCaptionOk;
 }
@@ -31,12 +31,12 @@ bool CaptionPacks::NextPageStart(uint32_t& start_ticks) const {
   return true;
 }
 
-int CaptionPacks::TakeNextPage(Context& ctx, std::vector<vob::Pack>& packs) {
+int CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
   CaptionPages& pages = state_.result;
   const int page = pages.NextPage;
   if (page < 0 || page >= pages.PageCount()) return vob::kCaptionOk;
   RenderPage(canvas_, pages, page);
-  if (EncodePage(canvas_, ctx.authoring, pages, page, page_) != kEncodeOk) {
+  if (EncodePage(canvas_, settings_, pages, page, page_) != kEncodeOk) {
     return vob::kCaptionTooLarge;
   }
   packs.insert(packs.end(), page_.packs.begin(), page_.packs.end());

@@ -20,13 +20,16 @@ void SetUpCaptionCanvas(platform::TextCanvas& canvas, const CaptionState& state)
 
 class CaptionPacks : public vob::CaptionSource {
  public:
-  // Both objects belong to the build and outlive this source.
-  CaptionPacks(platform::TextCanvas& canvas, CaptionState& state)
-      : canvas_(canvas), state_(state) {}
+  // Every object belongs to the build and outlives this source; `tracks` are the
+  // project's track paths, which StartTrack indexes.
+  CaptionPacks(platform::Io& io, const AuthoringSettings& settings,
+               const std::vector<std::string>& tracks, platform::TextCanvas& canvas,
+               CaptionState& state)
+      : io_(io), settings_(settings), tracks_(tracks), canvas_(canvas), state_(state) {}
 
-  int StartTrack(Context& ctx, int track) override;
+  int StartTrack(int track) override;
   bool NextPageStart(uint32_t& start_ticks) const override;
-  int TakeNextPage(Context& ctx, std::vector<vob::Pack>& packs) override;
+  int TakeNextPage(std::vector<vob::Pack>& packs) override;
 
   // The build's message for a code this source returned: the caption error (30) with
   // its four values, or the size message (40) with the caption file's name.
@@ -36,6 +39,9 @@ class CaptionPacks : public vob::CaptionSource {
   const EncodedPage& LastPage() const { return page_; }
 
  private:
+  platform::Io& io_;
+  const AuthoringSettings& settings_;
+  const std::vector<std::string>& tracks_;
   platform::TextCanvas& canvas_;
   CaptionState& state_;
   std::string track_path_;

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "project/context.h"
 #include "text/messages.h"
 #include "text/sjis.h"
 
@@ -488,14 +487,15 @@ int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path,
   return ParseCaptionInput(source, path, state);
 }
 
-int ParseCaptions(Context& ctx, const std::string& track_path, CaptionState& state) {
+int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
+                  const std::string& track_path, CaptionState& state) {
   state.result.Clear();
   state.error.Clear();
-  if (ctx.authoring.CaptionMode != 1 || ctx.authoring.SmpEnable != 0) return kCaptionsOk;
+  if (settings.CaptionMode != 1 || settings.SmpEnable != 0) return kCaptionsOk;
   const std::string path = CaptionFilePath(track_path);
   platform::File file;
   // A caption file that cannot be opened means the track has no subtitles.
-  if (!file.Open(ctx.io, path, platform::OpenMode::Read)) return kCaptionsOk;
+  if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;
   FileSource source(file);
   int result = ParseCaptionInput(source, path, state);
   file.Close();  // read only: nothing to lose on a failing close
@@ -508,14 +508,15 @@ std::string CaptionErrorMessage(const CaptionError& error) {
   return text::Fill(text::BuildResultMessage(30), {error.Path, line_number, line, error.Reason});
 }
 
-int CheckAllCaptions(Context& ctx, CaptionState& state, std::string& message) {
-  const std::vector<std::string>& tracks = ctx.project.SRC_SrcFName;
-  int& index = ctx.cursor.TrackIndex;
+int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,
+                     const TitleCounts& titles, int& index, CaptionState& state,
+                     std::string& message) {
+  const std::vector<std::string>& tracks = project.SRC_SrcFName;
   index = 0;
-  for (int t = 0; t < ctx.titles.DC_TitleNum && t < kTitleSlots; ++t) {
-    for (int k = 0; k < ctx.titles.DC_ListNum[static_cast<size_t>(t)]; ++k) {
+  for (int t = 0; t < titles.DC_TitleNum && t < kTitleSlots; ++t) {
+    for (int k = 0; k < titles.DC_ListNum[static_cast<size_t>(t)]; ++k) {
       if (index < 0 || static_cast<size_t>(index) >= tracks.size()) break;
-      if (ParseCaptions(ctx, tracks[static_cast<size_t>(index)], state) != kCaptionsOk) {
+      if (ParseCaptions(io, settings, tracks[static_cast<size_t>(index)], state) != kCaptionsOk) {
         message = CaptionErrorMessage(state.error);
         return 30;
       }

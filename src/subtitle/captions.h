@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace brisalto {
-struct Context;
-}
+#include "platform/file.h"
+#include "project/project.h"
+#include "project/settings.h"
 
 namespace brisalto::subtitle {
 
@@ -131,15 +131,18 @@ int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path, C
 // Parses the caption file of the track at `track_path` when subtitles are on
 // (CaptionMode 1, SmpEnable 0); otherwise, and when the file cannot be opened, the
 // track has no pages and the result is kCaptionsOk. The file is read through the
-// Context's Io and closed on every path.
-int ParseCaptions(Context& ctx, const std::string& track_path, CaptionState& state);
+// given Io and closed on every path.
+int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
+                  const std::string& track_path, CaptionState& state);
 
 // The build's caption message (result code 30) filled with the four values of `error`.
 std::string CaptionErrorMessage(const CaptionError& error);
 
 // Parses the caption file of every track of every title in order, before any VOB is
 // written. 0 when all parsed; 30 at the first failure, with the filled message in
-// `message`. The cursor's TrackIndex walks the tracks and is 0 again at the end.
-int CheckAllCaptions(Context& ctx, CaptionState& state, std::string& message);
+// `message`. `index` (the cursor's TrackIndex) walks the tracks and is 0 again at the end.
+int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,
+                     const TitleCounts& titles, int& index, CaptionState& state,
+                     std::string& message);
 
 }  // namespace brisalto::subtitle

@@ -11,10 +11,6 @@
 
 #include "vob/pack.h"
 
-namespace brisalto {
-struct Context;
-}
-
 namespace brisalto::vob {
 
 // Result codes a source returns; the multiplexer passes them on as the build's codes.
@@ -30,7 +26,7 @@ class CaptionSource {
   // first page the next one. kCaptionOk also when the track has no captions (no caption
   // file, captions switched off, template mode); kCaptionInvalid on an error, whose
   // details the source keeps for the message.
-  virtual int StartTrack(Context& ctx, int track) = 0;
+  virtual int StartTrack(int track) = 0;
 
   // The start time, in 90 kHz ticks from the start of the track, of the next page to
   // show; false when no page remains.
@@ -39,15 +35,15 @@ class CaptionSource {
   // Renders and encodes the next page, appends its complete subpicture packs to `packs`
   // (at least one) and moves on to the following page. kCaptionOk, or kCaptionTooLarge
   // when the page's run-length data exceed the limit.
-  virtual int TakeNextPage(Context& ctx, std::vector<Pack>& packs) = 0;
+  virtual int TakeNextPage(std::vector<Pack>& packs) = 0;
 };
 
 // A source without pages: tracks have no subtitles.
 class NoCaptions : public CaptionSource {
  public:
-  int StartTrack(Context&, int) override { return kCaptionOk; }
+  int StartTrack(int) override { return kCaptionOk; }
   bool NextPageStart(uint32_t&) const override { return false; }
-  int TakeNextPage(Context&, std::vector<Pack>&) override { return kCaptionOk; }
+  int TakeNextPage(std::vector<Pack>&) override { return kCaptionOk; }
 };
 
 }  // namespace brisalto::vob

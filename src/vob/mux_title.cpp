@@ -25,13 +25,13 @@ enum class StreamState { Reading, Draining, Finished };
 
 class TitleMux {
  public:
-  TitleMux(Context& ctx, int title, CaptionSource& captions)
-      : ctx_(ctx),
-        cur_(ctx.cursor),
-        layout_(ctx.layouts[title]),
+  TitleMux(const TitleJob& j, int title, CaptionSource& captions)
+      : j_(j),
+        cur_(j.build.cursor),
+        layout_(j.build.layouts[title]),
         title_(title),
         captions_(captions),
-        schedule_(ctx.schedule.bytes),
+        schedule_(j.schedule.bytes),
         // 2008 spare bytes after the chunk: the zeros that complete a short chunk's last pack.
         in_(kChunkBytes + lpcm::kPayloadSize) {
     out_.resize((kMaxBufferedPacks + 1) * kPackSize);
@@ -65,7 +65,7 @@ class TitleMux {
     --chunk_packs_;
   }
 
-  Context& ctx_;
+  const TitleJob& j_;
   MuxCursor& cur_;
   TitleLayout& layout_;
   int title_;
@@ -87,18 +87,18 @@ class TitleMux {
 };
 
 int TitleMux::Track() {
-  if (cur_.TrackIndex < 0 || cur_.TrackIndex >= ctx_.project.TrackCount())
+  if (cur_.TrackIndex < 0 || cur_.TrackIndex >= j_.project.TrackCount())
     return audio::kWaveCannotOpen;
-  const std::string& track = ctx_.project.SRC_SrcFName[cur_.TrackIndex];
+  const std::string& track = j_.project.SRC_SrcFName[cur_.TrackIndex];
   pending_.clear();
   pending_next_ = 0;
 
-  if (captions_.StartTrack(ctx_, cur_.TrackIndex) != kCaptionOk) return kCaptionInvalid;
+  if (captions_.StartTrack(cur_.TrackIndex) != kCaptionOk) return kCaptionInvalid;
 
   TempWave temp;
   platform::File wave;
   audio::WaveInfo info;
-  if (int rc = OpenTrackAt48k(ctx_, track, temp, wave, info); rc != 0) return rc;
+  if (int rc = OpenTrackAt48k(j_, track, temp, wave, info); rc != 0) return rc;
   if (int rc = TrackFromStream(wave, info.DataSize()); rc != 0) return rc;
   wave.Close();
   ++cur_.TrackIndex;
@@ -111,7 +111,7 @@ int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
   k_ = 0;
   nav_in_track_ = false;
   state_ = StreamState::Reading;
-  platform::Progress& progress = ctx_.Progress();
+  platform::Progress& progress = j_.job().progress;
 
   while (state_ != StreamState::Finished) {
     progress.Pump();
@@ -140,8 +140,8 @@ int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
     if (rc != 0) return rc;
     if (!WritePending()) return kMuxWriteError;
     layout_.TotalSize += static_cast<double>(chunk_packs_) * kPackSize;
-    progress.Report(static_cast<uint64_t>(ctx_.DoneSectors),
-                    static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
+    progress.Report(static_cast<uint64_t>(j_.build.DoneSectors),
+                    static_cast<uint64_t>(j_.build.EstimatedSectors), platform::BarColor::Blue);
 
     if (state_ == StreamState::Reading && got < kChunkBytes) state_ = StreamState::Draining;
   }
@@ -190,9 +190,9 @@ int TitleMux::ProduceChunk(int count) {
     } else if (buffered_ >= kMaxBufferedPacks && !WritePending()) {
       return kMuxWriteError;
     }
-    if (ctx_.CancelRequested) return kMuxCancelled;
+    if (j_.job().cancel) return kMuxCancelled;
     // Subtitle packs are not in the size estimate.
-    if (!subtitle && ctx_.DoneSectors < ctx_.EstimatedSectors) ++ctx_.DoneSectors;
+    if (!subtitle && j_.build.DoneSectors < j_.build.EstimatedSectors) ++j_.build.DoneSectors;
   }
   return 0;
 }
@@ -208,7 +208,7 @@ int TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_us
     case EntryKind::WholePack:
       std::memcpy(p, e.pack, kPackSize);
       WriteScr(p, e.scr_base, e.scr_ext);
-      ctx_.vobu.LastVideoVobu = ctx_.vobu.VobuCount > 0 ? ctx_.vobu.VobuCount - 1 : 0;
+      j_.build.vobu.LastVideoVobu = j_.build.vobu.VobuCount > 0 ? j_.build.vobu.VobuCount - 1 : 0;
       break;
     case EntryKind::Audio:
       rc = AudioPack(e, p, used);
@@ -231,7 +231,7 @@ int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   PutBe32(p, nav::kNvPckScr, e.nv_pck_scr);
   PutBe32(p, nav::kVobuEa, e.vobu_ea);
   std::memcpy(p + nav::kScheduleBlock, e.nav_block, nav::kScheduleBlockSize);
-  if (ctx_.authoring.CaptionMode == 1) {
+  if (j_.settings.CaptionMode == 1) {
     // Subtitles are on: no audio sync offsets, and one subpicture stream whose sync
     // address is unknown.
     std::memset(p + nav::kASynca, 0, nav::kSynciSize);
@@ -260,12 +260,12 @@ int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
     p[nav::kChapterMark + 1] = 0xA5;
     ++prg;
     prev_scr_base_ = 0;
-    ctx_.tmap.CellStarted();
+    j_.build.tmap.CellStarted();
     nav_in_track_ = true;
   }
 
-  ctx_.tmap.AtNavPack(static_cast<uint32_t>(sector));
-  VobuTable& vt = ctx_.vobu;
+  j_.build.tmap.AtNavPack(static_cast<uint32_t>(sector));
+  VobuTable& vt = j_.build.vobu;
   if (vt.VobuCount >= kMaxVobus) return kMuxTooLarge;
   vt.VobuSector[vt.VobuCount] = sector;
   vt.VobuFileNo[vt.VobuCount] = static_cast<uint8_t>(cur_.VobFileNo);
@@ -274,7 +274,7 @@ int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   cur_.LastNavSector = sector;
   PutBe32(p, nav::kPciLbn, static_cast<uint32_t>(sector));
   PutBe32(p, nav::kDsiLbn, static_cast<uint32_t>(sector));
-  if (ctx_.authoring.DC_CellIdCnt == 1) {
+  if (j_.settings.DC_CellIdCnt == 1) {
     PutBe16(p, nav::kVobIdn, 1);
     PutBe16(p, nav::kVobIdn + 2, static_cast<uint32_t>(layout_.PrgNum));
   } else {
@@ -312,7 +312,7 @@ int TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
   if (captions_.NextPageStart(start) && start < static_cast<uint32_t>(ReadPts(p, lpcm::kPts))) {
     pending_.clear();
     pending_next_ = 0;
-    if (captions_.TakeNextPage(ctx_, pending_) != kCaptionOk) {
+    if (captions_.TakeNextPage(pending_) != kCaptionOk) {
       pending_.clear();
       return kCaptionTooLarge;
     }
@@ -327,7 +327,7 @@ void TitleMux::AfterEntry(const ScheduleEntry& e) {
   int64_t t = static_cast<int64_t>(e.scr_base) - cell_start_base_;
   if (e.scr_ext < cell_start_ext_) --t;
   cur_.RunningTime = CellTime::FromTicks(t);
-  ctx_.tmap.Advance(static_cast<int64_t>(e.scr_base) - prev_scr_base_);
+  j_.build.tmap.Advance(static_cast<int64_t>(e.scr_base) - prev_scr_base_);
   prev_scr_base_ = e.scr_base;
 }
 
@@ -339,31 +339,31 @@ bool TitleMux::WritePending() {
 
 int TitleMux::SplitFile() {
   if (!WritePending()) return kMuxWriteError;
-  return OpenNextVobFile(ctx_, title_);
+  return OpenNextVobFile(j_, title_);
 }
 
 }  // namespace
 
-int OpenNextVobFile(Context& ctx, int title) {
-  MuxCursor& cur = ctx.cursor;
+int OpenNextVobFile(const TitleJob& j, int title) {
+  MuxCursor& cur = j.build.cursor;
   if (!cur.VobFile.Close()) return kMuxWriteError;
   // The VOBU table and the pointer update know files 1–9 only.
   if (cur.VobFileNo >= kMaxVobFiles) return kMuxTooLarge;
   ++cur.VobFileNo;
   cur.FileSectors = 0;
-  std::string path = ctx.project.OutputFolder + VobFileName(title + 1, cur.VobFileNo);
-  if (!cur.VobFile.Open(ctx.io, path, platform::OpenMode::Write)) return kMuxCannotCreate;
+  std::string path = j.project.OutputFolder + VobFileName(title + 1, cur.VobFileNo);
+  if (!cur.VobFile.Open(j.io(), path, platform::OpenMode::Write)) return kMuxCannotCreate;
   return kMuxOk;
 }
 
-int MuxTitle(Context& ctx, int title, CaptionSource& captions) {
-  TitleMux mux(ctx, title, captions);
-  const int tracks = ctx.titles.DC_ListNum[title];
+int MuxTitle(const TitleJob& j, int title, CaptionSource& captions) {
+  TitleMux mux(j, title, captions);
+  const int tracks = j.build.titles.DC_ListNum[title];
   for (int i = 0; i < tracks; ++i) {
     int rc = mux.Track();
     if (rc != 0) return rc;
   }
-  ctx.vobu.VobuSector[ctx.vobu.VobuCount] = ctx.cursor.CurSector;
+  j.build.vobu.VobuSector[j.build.vobu.VobuCount] = j.build.cursor.CurSector;
   return kMuxOk;
 }
 

@@ -5,8 +5,8 @@
 // silence. Fills the title layout, the VOBU table and the time map.
 #pragma once
 
-#include "project/context.h"
 #include "vob/caption_source.h"
+#include "vob/title_job.h"
 
 namespace brisalto::vob {
 
@@ -30,11 +30,11 @@ constexpr size_t kChunkBytes = 1026088;
 // is left open (cursor.LastNavSector and cursor.RunningTime close it),
 // VobuSector[VobuCount] = CurSector and TrackIndex is past the title. Returns 0 or a
 // result code; on failure VobFile stays open for the caller to close.
-int MuxTitle(Context& ctx, int title, CaptionSource& captions);
+int MuxTitle(const TitleJob& j, int title, CaptionSource& captions);
 
 // Closes the full VOB file of title `title` (0-based) and opens the next one, both
 // multiplexers' step at the file-size limit: 0, kMuxWriteError (the close failed),
 // kMuxTooLarge (a tenth file) or kMuxCannotCreate.
-int OpenNextVobFile(Context& ctx, int title);
+int OpenNextVobFile(const TitleJob& j, int title);
 
 }  // namespace brisalto::vob

@@ -4,7 +4,6 @@
 
 #include "audio/resample.h"
 #include "platform/fs.h"
-#include "project/context.h"
 
 namespace brisalto::vob {
 
@@ -30,17 +29,18 @@ TempWave::~TempWave() {
   if (!path.empty()) platform::DeleteFile(path);
 }
 
-int OpenTrackAt48k(Context& ctx, const std::string& path, TempWave& temp, platform::File& wave,
+int OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp, platform::File& wave,
                    audio::WaveInfo& info) {
-  int code = audio::OpenWave(ctx.io, ctx.ExeDataEnable(), path, wave, info);
+  int code = audio::OpenWave(j.io(), j.ExeDataEnable(), path, wave, info);
   if (code == audio::kWave48) return 0;
   if (code != audio::kWave441) return code;
   wave.Close();
-  ctx.Progress().Report(static_cast<uint64_t>(ctx.DoneSectors),
-                        static_cast<uint64_t>(ctx.EstimatedSectors), platform::BarColor::Blue);
-  if (!ClaimTempWave(ctx.io, ctx.project.ProgramFolder, temp.path)) return audio::kConvCannotCreate;
-  if (int rc = audio::Resample441To48(ctx, path, temp.path); rc != 0) return rc;
-  code = audio::OpenWave(ctx.io, ctx.ExeDataEnable(), temp.path, wave, info);
+  j.job().progress.Report(static_cast<uint64_t>(j.build.DoneSectors),
+                          static_cast<uint64_t>(j.build.EstimatedSectors),
+                          platform::BarColor::Blue);
+  if (!ClaimTempWave(j.io(), j.project.ProgramFolder, temp.path)) return audio::kConvCannotCreate;
+  if (int rc = audio::Resample441To48(j.conv, path, temp.path); rc != 0) return rc;
+  code = audio::OpenWave(j.io(), j.ExeDataEnable(), temp.path, wave, info);
   if (code == audio::kWave48) return 0;
   // A copy that does not probe as 48 kHz cannot be multiplexed.
   return code == audio::kWave441 ? audio::kWaveBadFormat : code;

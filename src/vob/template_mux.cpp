@@ -164,38 +164,38 @@ constexpr uint32_t kChapterJumpTicks = 13590;  // 151 × 90: more than about 150
 
 class TemplateMux {
  public:
-  TemplateMux(Context& ctx, int t, CaptionSource& captions)
-      : ctx_(ctx), t_(t), layout_(ctx.layouts[t]), captions_(captions), stream_(ctx.io) {}
+  TemplateMux(const TitleJob& j, int t, CaptionSource& captions)
+      : j_(j), t_(t), layout_(j.build.layouts[t]), captions_(captions), stream_(j.io()) {}
 
   int Run() {
-    const int tracks = ctx_.titles.DC_ListNum[t_];
+    const int tracks = j_.build.titles.DC_ListNum[t_];
     for (int i = 0; i < tracks; ++i) {
       if (int r = Track(); r != 0) return r;
-      ++ctx_.cursor.TrackIndex;
+      ++j_.build.cursor.TrackIndex;
     }
-    ctx_.vobu.VobuSector[ctx_.vobu.VobuCount] = ctx_.cursor.CurSector;
-    ctx_.cursor.RunningTime = CellTime::FromTicks(st_.running);
+    j_.build.vobu.VobuSector[j_.build.vobu.VobuCount] = j_.build.cursor.CurSector;
+    j_.build.cursor.RunningTime = CellTime::FromTicks(st_.running);
     return 0;
   }
 
  private:
   int Track() {
-    const int index = ctx_.cursor.TrackIndex;
-    if (index < 0 || index >= ctx_.project.TrackCount()) return audio::kWaveCannotOpen;
-    const std::string& path = ctx_.project.SRC_SrcFName[index];
-    if (!stream_.Open(ctx_.project.TemplatePath)) return kMuxTemplateCannotOpen;
-    if (captions_.StartTrack(ctx_, index) != kCaptionOk) return kCaptionInvalid;
+    const int index = j_.build.cursor.TrackIndex;
+    if (index < 0 || index >= j_.project.TrackCount()) return audio::kWaveCannotOpen;
+    const std::string& path = j_.project.SRC_SrcFName[index];
+    if (!stream_.Open(j_.project.TemplatePath)) return kMuxTemplateCannotOpen;
+    if (captions_.StartTrack(index) != kCaptionOk) return kCaptionInvalid;
     TempWave temp;
     platform::File wav;
     audio::WaveInfo info;
-    if (int r = OpenTrackAt48k(ctx_, path, temp, wav, info); r != 0) return r;
+    if (int r = OpenTrackAt48k(j_, path, temp, wav, info); r != 0) return r;
 
     const uint64_t data_size = info.DataSize();
     uint64_t bytes_read = 0;
     new_chapter_ = true;
     bool audio_done = false;
     while (!audio_done) {
-      ctx_.Progress().Pump();
+      j_.job().progress.Pump();
       // A template that cannot be read on is as good as one that cannot be opened.
       if (!stream_.ended() && !stream_.Refill()) return kMuxTemplateCannotOpen;
       const VobuScan scan = ScanVobu(stream_.unread(), stream_.unread_size());
@@ -223,7 +223,7 @@ class TemplateMux {
 
   // Renumbers the packs of one VOBU for the title set and writes them.
   int Emit(uint8_t* vobu, size_t length) {
-    MuxCursor& cur = ctx_.cursor;
+    MuxCursor& cur = j_.build.cursor;
     size_t written = 0;
     const size_t packs = length / kPackSize;
     for (size_t i = 0; i < packs; ++i) {
@@ -234,7 +234,7 @@ class TemplateMux {
       if (tpl::HasSystemHeader(p)) {
         if (int r = NavPack(p, s, base, ext); r != 0) return r;
       } else if (tpl::IsVideoPes(p)) {
-        ctx_.vobu.LastVideoVobu = ctx_.vobu.VobuCount - 1;
+        j_.build.vobu.LastVideoVobu = j_.build.vobu.VobuCount - 1;
       }
       // The clock since the cell's first pack; a cell starting at SCR 0 needs no
       // subtraction.
@@ -242,7 +242,8 @@ class TemplateMux {
       if (st_.cell_start_base != 0)
         running = base - st_.cell_start_base - (ext < st_.cell_start_ext ? 1u : 0u);
       st_.running = running;
-      ctx_.tmap.Advance(static_cast<int64_t>(running) - static_cast<int64_t>(st_.prev_relative));
+      j_.build.tmap.Advance(static_cast<int64_t>(running) -
+                            static_cast<int64_t>(st_.prev_relative));
       st_.prev_relative = running;
       st_.prev_scr_base = base;
 
@@ -251,10 +252,10 @@ class TemplateMux {
         const size_t upto = (i + 1) * kPackSize;
         if (!cur.VobFile.Write(vobu + written, upto - written)) return kMuxWriteError;
         written = upto;
-        if (int r = OpenNextVobFile(ctx_, t_); r != 0) return r;
+        if (int r = OpenNextVobFile(j_, t_); r != 0) return r;
       }
-      if (ctx_.CancelRequested.load()) return kMuxCancelled;
-      if (ctx_.DoneSectors < ctx_.EstimatedSectors) ++ctx_.DoneSectors;
+      if (j_.job().cancel.load()) return kMuxCancelled;
+      if (j_.build.DoneSectors < j_.build.EstimatedSectors) ++j_.build.DoneSectors;
     }
     if (written < length && !cur.VobFile.Write(vobu + written, length - written))
       return kMuxWriteError;
@@ -271,20 +272,20 @@ class TemplateMux {
       if (int r = StartCell(p, s, base, ext, g); r != 0) return r;
     }
 
-    ctx_.tmap.AtNavPack(static_cast<uint32_t>(s));
-    VobuTable& v = ctx_.vobu;
+    j_.build.tmap.AtNavPack(static_cast<uint32_t>(s));
+    VobuTable& v = j_.build.vobu;
     if (v.VobuCount >= kMaxVobus) return kMuxTooLarge;
     v.VobuSector[v.VobuCount] = s;
-    v.VobuFileNo[v.VobuCount] = static_cast<uint8_t>(ctx_.cursor.VobFileNo);
+    v.VobuFileNo[v.VobuCount] = static_cast<uint8_t>(j_.build.cursor.VobFileNo);
     v.VobuCellNo[v.VobuCount] = static_cast<uint8_t>(layout_.PrgNum);
     ++v.VobuCount;
-    ctx_.cursor.LastNavSector = s;
+    j_.build.cursor.LastNavSector = s;
     PutBe32(p, nav::kPciLbn, static_cast<uint32_t>(s));
     PutBe32(p, nav::kDsiLbn, static_cast<uint32_t>(s));
 
     // vobu_vob_idn, then the reserved byte and vobu_c_idn.
     uint32_t vob_id, cell_id;
-    switch (ctx_.authoring.DC_CellIdCnt) {
+    switch (j_.settings.DC_CellIdCnt) {
       case 0:
         vob_id = static_cast<uint32_t>(layout_.PrgNum);
         cell_id = 1;
@@ -315,7 +316,7 @@ class TemplateMux {
     if (n > 0) {
       Cell& prev = layout_.cells[n - 1];
       prev.Time = CellTime::FromTicks(st_.running);
-      prev.EndIndex = ctx_.cursor.LastNavSector;
+      prev.EndIndex = j_.build.cursor.LastNavSector;
       prev.PackEndIndex = s - 1;
     }
     Cell& cell = layout_.cells[n];
@@ -344,16 +345,17 @@ class TemplateMux {
     st_.cell_start_celtm = g;
     new_chapter_ = false;
     st_.prev_relative = 0;
-    ctx_.tmap.CellStarted();
+    j_.build.tmap.CellStarted();
     return 0;
   }
 
   void ReportProgress() {
-    ctx_.Progress().Report(static_cast<uint64_t>(ctx_.DoneSectors),
-                           static_cast<uint64_t>(ctx_.EstimatedSectors), platform::BarColor::Blue);
+    j_.job().progress.Report(static_cast<uint64_t>(j_.build.DoneSectors),
+                             static_cast<uint64_t>(j_.build.EstimatedSectors),
+                             platform::BarColor::Blue);
   }
 
-  Context& ctx_;
+  const TitleJob& j_;
   const int t_;
   TitleLayout& layout_;
   CaptionSource& captions_;
@@ -365,8 +367,8 @@ class TemplateMux {
 
 }  // namespace
 
-int MuxTitleFromTemplate(Context& ctx, int t, CaptionSource& captions) {
-  return TemplateMux(ctx, t, captions).Run();
+int MuxTitleFromTemplate(const TitleJob& j, int t, CaptionSource& captions) {
+  return TemplateMux(j, t, captions).Run();
 }
 
 }  // namespace brisalto::vob

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <string>
 
-#include "project/context.h"
 #include "vob/caption_source.h"
 #include "vob/mux_title.h"
+#include "vob/title_job.h"
 
 namespace brisalto::vob {
 
@@ -31,13 +31,13 @@ constexpr int kMaxCells = 255;
 // ending in ".VOB" (any case) with a digit 1–8 before it continues; "" otherwise.
 std::string NextTemplatePath(const std::string& path);
 
-// Multiplexes title `t` (the tracks from ctx.cursor.TrackIndex on) over the template
-// ctx.project.TemplatePath, with the same contract as MuxTitle: the cursor at the start
+// Multiplexes title `t` (the tracks from j.build.cursor.TrackIndex on) over the template
+// j.project.TemplatePath, with the same contract as MuxTitle: the cursor at the start
 // of the title set with VTS_tt_1.VOB open; on success every track written,
 // VobuSector[VobuCount] = CurSector, the last cell left open (cursor.LastNavSector and
 // cursor.RunningTime close it) and TrackIndex past the title. `captions` is asked to
 // start every track (with a template it has nothing to show). Returns 0 or a result
 // code; on failure VobFile stays open for the caller to close.
-int MuxTitleFromTemplate(Context& ctx, int t, CaptionSource& captions);
+int MuxTitleFromTemplate(const TitleJob& j, int t, CaptionSource& captions);
 
 }  // namespace brisalto::vob

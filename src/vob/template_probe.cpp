@@ -6,10 +6,10 @@
 
 namespace brisalto::vob {
 
-int ProbeTemplate(Context& ctx, const std::string& path, TemplateInfo& info) {
+int ProbeTemplate(platform::Io& io, const std::string& path, TemplateInfo& info) {
   info = TemplateInfo{};
   platform::File file;
-  if (!file.Open(ctx.io, path, platform::OpenMode::Read)) return kProbeCannotOpen;
+  if (!file.Open(io, path, platform::OpenMode::Read)) return kProbeCannotOpen;
   std::vector<uint8_t> buf(kTemplateProbeBytes);
   const long long got = file.Read(buf.data(), buf.size());
   file.Close();

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "project/context.h"
+#include "platform/file.h"
 #include "vob/template_info.h"
 
 namespace brisalto::vob {
@@ -23,6 +23,6 @@ constexpr int kProbeNoLpcm = 6;
 // Reads the first 8,388,608 bytes of `path` and fills `info` (all zero first). Every
 // 2048-byte pack must start a pack; the first sequence header found at offsets 18–511
 // of a video pack gives the picture size; every LPCM pack adds its sample bytes.
-int ProbeTemplate(Context& ctx, const std::string& path, TemplateInfo& info);
+int ProbeTemplate(platform::Io& io, const std::string& path, TemplateInfo& info);
 
 }  // namespace brisalto::vob

@@ -13,9 +13,12 @@ namespace {
 
 class PointerUpdate {
  public:
-  PointerUpdate(Context& ctx, int title)
-      : ctx_(ctx),
-        vt_(ctx.vobu),
+  PointerUpdate(const platform::Job& job, const VobuTable& vobu, const std::string& folder,
+                int max_file_sectors, int title)
+      : job_(job),
+        vt_(vobu),
+        folder_(folder),
+        max_file_sectors_(max_file_sectors),
         title_(title),
         ring_(static_cast<size_t>(kNavRingSlots) * kPackSize),
         times_(kNavRingSlots) {}
@@ -32,8 +35,10 @@ class PointerUpdate {
   bool CloseAll();
   void Update(int j);
 
-  Context& ctx_;
-  VobuTable& vt_;
+  const platform::Job& job_;
+  const VobuTable& vt_;
+  const std::string& folder_;
+  int max_file_sectors_;
   int title_;
   std::vector<uint8_t> ring_;
   std::vector<uint32_t> times_;  // SCR base (bits 29–0) of the NAV pack in each slot
@@ -45,7 +50,7 @@ class PointerUpdate {
 
 bool PointerUpdate::Locate(int v, int& file_no, uint64_t& offset) const {
   file_no = vt_.VobuFileNo[v];
-  const int64_t max = ctx_.cursor.MaxVobFileSectors;
+  const int64_t max = max_file_sectors_;
   const int64_t in_file = static_cast<int64_t>(vt_.VobuSector[v]) - (file_no - 1) * max;
   if (file_no < 1 || file_no > kMaxVobFiles || in_file < 0 || in_file >= max) return false;
   offset = static_cast<uint64_t>(in_file) * kPackSize;
@@ -54,8 +59,8 @@ bool PointerUpdate::Locate(int v, int& file_no, uint64_t& offset) const {
 
 bool PointerUpdate::OpenFile(int file_no) {
   if (files_[file_no].IsOpen()) return true;
-  std::string path = ctx_.project.OutputFolder + VobFileName(title_ + 1, file_no);
-  return files_[file_no].Open(ctx_.io, path, platform::OpenMode::ReadWrite);
+  std::string path = folder_ + VobFileName(title_ + 1, file_no);
+  return files_[file_no].Open(job_.io, path, platform::OpenMode::ReadWrite);
 }
 
 bool PointerUpdate::Read(int v) {
@@ -110,7 +115,7 @@ void PointerUpdate::Update(int j) {
 
 int PointerUpdate::Run() {
   const int count = vt_.VobuCount;
-  platform::Progress& progress = ctx_.Progress();
+  platform::Progress& progress = job_.progress;
   auto report = [&](int read) {
     progress.Report(static_cast<uint64_t>(read), static_cast<uint64_t>(count),
                     platform::BarColor::Cyan);
@@ -126,7 +131,7 @@ int PointerUpdate::Run() {
   }
   for (int j = 0; j < count; ++j) {
     progress.Pump();
-    if (ctx_.CancelRequested) {
+    if (job_.cancel) {
       CloseAll();
       return kPointersCancelled;
     }
@@ -146,8 +151,9 @@ int PointerUpdate::Run() {
 
 }  // namespace
 
-int UpdateVobuPointers(Context& ctx, int title) {
-  PointerUpdate update(ctx, title);
+int UpdateVobuPointers(const platform::Job& job, const VobuTable& vobu,
+                       const std::string& output_folder, int max_file_sectors, int title) {
+  PointerUpdate update(job, vobu, output_folder, max_file_sectors, title);
   return update.Run();
 }
 

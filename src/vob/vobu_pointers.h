@@ -4,7 +4,10 @@
 // multiplexer could not know while writing.
 #pragma once
 
-#include "project/context.h"
+#include <string>
+
+#include "platform/job.h"
+#include "project/build_state.h"
 
 namespace brisalto::vob {
 
@@ -18,11 +21,12 @@ constexpr int kPointersFailed = 1;
 constexpr int kPointersCancelled = 100;
 
 // Rewrites the NAV packs of title `title` (0-based) in OutputFolder's VTS_tt_m.VOB files
-// from ctx.vobu (sectors, files, cells, LastVideoVobu), with files split at
-// cursor.MaxVobFileSectors. Progress per VOBU read, in cyan. 0, or 1 when a file cannot
+// from `vobu` (sectors, files, cells, LastVideoVobu), with files split at
+// `max_file_sectors`. Progress per VOBU read, in cyan. 0, or 1 when a file cannot
 // be opened, read, sought or written, or holds no NAV pack where the table says; 100
-// when ctx.CancelRequested is found set after letting waiting work through (the NAV
+// when the job's cancel flag is found set after letting waiting work through (the NAV
 // packs written back until then keep their new values).
-int UpdateVobuPointers(Context& ctx, int title);
+int UpdateVobuPointers(const platform::Job& job, const VobuTable& vobu,
+                       const std::string& output_folder, int max_file_sectors, int title);
 
 }  // namespace brisalto::vob

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "extract/extraction_settings.h"
+#include "project/extraction_settings.h"
 #include "pack_builder.h"
 
 namespace brisalto::extract {

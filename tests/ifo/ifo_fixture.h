@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "project/context.h"
+#include "app/context.h"
 
 namespace brisalto::testing {
 

@@ -17,7 +17,7 @@
 #include "audio/wave.h"
 #include "extract/engine.h"
 #include "platform/endian.h"
-#include "project/context.h"
+#include "app/context.h"
 #include "support/test_support.h"
 #include "text/sjis.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/endian.h"
 #include "platform/text_canvas.h"
-#include "project/context.h"
+#include "app/context.h"
 #include "subtitle/caption_packs.h"
 #include "support/test_support.h"
 #include "text/sjis.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/endian.h"
-#include "project/context.h"
+#include "app/context.h"
 #include "support/test_support.h"
 #include "vob/caption_source.h"
 #include "vob/mux_title.h"

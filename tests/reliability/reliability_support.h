@@ -15,8 +15,8 @@
 #include "platform/file.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
-#include "project/build.h"
-#include "project/context.h"
+#include "app/author.h"
+#include "app/context.h"
 #include "support/test_support.h"
 
 namespace brisalto::reliability {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/endian.h"
-#include "project/context.h"
+#include "app/context.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 #include "text/sjis.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "project/context.h"
+#include "app/context.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 #include "text/sjis.h"

@@ -8,7 +8,7 @@
 #include "platform/fs.h"
 #include "platform/prompter.h"
 
-namespace brisalto {
+namespace brisalto::platform {
 
 // An empty path becomes "/"; otherwise "/" is appended unless the path already ends
 // with one.
@@ -39,4 +39,4 @@ Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter
 // True when the name's extension is one of the three (case ignored).
 bool IsOldOutputName(const std::string& name);
 
-}  // namespace brisalto
+}  // namespace brisalto::platform

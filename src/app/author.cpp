@@ -1,14 +1,14 @@
-#include "project/build.h"
+#include "app/author.h"
 
 #include <strings.h>
 
+#include "app/debug_dump.h"
 #include "audio/wave.h"
-#include "ifo/debug_dump.h"
 #include "ifo/title_set_info.h"
 #include "ifo/video_manager_info.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 #include "platform/text_canvas.h"
-#include "project/paths.h"
 #include "subtitle/caption_packs.h"
 #include "subtitle/captions.h"
 #include "text/messages.h"
@@ -17,7 +17,7 @@
 #include "vob/template_probe.h"
 #include "vob/vobu_pointers.h"
 
-namespace brisalto {
+namespace brisalto::app {
 
 using platform::Caption;
 using text::Msg;
@@ -30,7 +30,7 @@ std::string EditBoxText(const std::string& s) { return s.substr(0, kEditBoxChars
 
 class BuildRun {
  public:
-  explicit BuildRun(Context& ctx) : ctx_(ctx), prompter_(*ctx.prompter) {}
+  BuildRun(Context& ctx, platform::Prompter& prompter) : ctx_(ctx), prompter_(prompter) {}
   BuildOutcome Run(const std::string& template_text, const std::string& output_text);
 
  private:
@@ -54,7 +54,6 @@ class BuildRun {
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
-  ctx_.Busy = 0;
   ctx_.Progress().Close();
   prompter_.Show(Caption::Error, std::string(text));
   return outcome;
@@ -87,10 +86,10 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     if (!platform::AnyMatch(project.TemplatePath)) return Stop(text::Text(Msg::TemplateMissing));
   }
   // The output folder as typed, with its trailing slash.
-  std::string folder = EnsureTrailingSlash(EditBoxText(output_text));
+  std::string folder = platform::EnsureTrailingSlash(EditBoxText(output_text));
 
   // The titles.
-  switch (FormTitles(project, ctx_.titles)) {
+  switch (FormTitles(project, ctx_.build.titles)) {
     case TitleFormResult::TooManyTitles:
       return Stop(text::Text(Msg::TooManyTitles));
     case TitleFormResult::TooManyTracks:
@@ -103,32 +102,32 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
 
   // The output folder, created when missing.
   if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath));
-  if (!EnsureFolder(folder)) return Stop(text::Text(Msg::OutputCannotCreate));
-  project.OutputFolder = EnsureTrailingSlash(folder);
+  if (!platform::EnsureFolder(folder)) return Stop(text::Text(Msg::OutputCannotCreate));
+  project.OutputFolder = platform::EnsureTrailingSlash(folder);
 
   // The template must not lie in the output folder, whose *.VOB files are about
   // to be deleted. The names are compared ignoring case; the folders themselves too, so
   // that no other spelling of the same folder ("./", "..", a link) lets it through.
   if (smp) {
-    std::string dir = EnsureTrailingSlash(platform::DirName(project.TemplatePath));
+    std::string dir = platform::EnsureTrailingSlash(platform::DirName(project.TemplatePath));
     if (strcasecmp(dir.c_str(), project.OutputFolder.c_str()) == 0 ||
         platform::SameFolder(dir, project.OutputFolder))
       return Stop(text::Text(Msg::TemplateFolderIsOutput));
   }
 
   // Earlier output.
-  if (PrepareOutputFolder(project.OutputFolder, prompter_) == Prepare::Stop)
+  if (platform::PrepareOutputFolder(project.OutputFolder, prompter_) == platform::Prepare::Stop)
     return BuildOutcome::Stopped;
 
   // From here on the progress window is open.
   ctx_.Progress().Open(std::string(text::Text(Msg::ProgressBuilding)));
-  ctx_.EstimatedSectors = 0;
-  ctx_.DoneSectors = 0;
+  ctx_.build.EstimatedSectors = 0;
+  ctx_.build.DoneSectors = 0;
 
   // The template probe, before its byte count enters the estimate.
   ctx_.template_info = vob::TemplateInfo{};
   if (smp) {
-    int r = vob::ProbeTemplate(ctx_, project.TemplatePath, ctx_.template_info);
+    int r = vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
     if (r != 0) return Fail(text::TemplateProbeMessage(r));
   }
   template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
@@ -138,16 +137,15 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   if (EstimateAndCheckTracks(&failure) != 0) return Fail(failure);
 
   // Beyond a single-layer disc.
-  if (ctx_.EstimatedSectors > kSingleLayerSectors &&
+  if (ctx_.build.EstimatedSectors > kSingleLayerSectors &&
       !prompter_.Ask(std::string(text::Text(Msg::SingleLayerQuestion)))) {
-    ctx_.Busy = 0;
     ctx_.Progress().Close();
     return BuildOutcome::Stopped;
   }
 
   // One chapter per track; the build proper starts.
-  for (int t = 0; t < kTitleSlots; ++t) ctx_.titles.DC_ChapterNum[t] = ctx_.titles.DC_ListNum[t];
-  ctx_.Busy = 1;
+  for (int t = 0; t < kTitleSlots; ++t)
+    ctx_.build.titles.DC_ChapterNum[t] = ctx_.build.titles.DC_ListNum[t];
   ctx_.CancelRequested = 0;
 
   // The caption canvas, with the font the caption files left current.
@@ -156,13 +154,16 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
 
   // Every caption file is checked before any VOB file exists.
   std::string caption_error;
-  if (subtitle::CheckAllCaptions(ctx_, ctx_.caption_state, caption_error) != 0)
+  if (subtitle::CheckAllCaptions(ctx_.io, s, project, ctx_.build.titles,
+                                 ctx_.build.cursor.TrackIndex, ctx_.caption_state,
+                                 caption_error) != 0)
     return Fail(caption_error);
-  ctx_.cursor.TrackIndex = 0;
+  ctx_.build.cursor.TrackIndex = 0;
 
   // Title by title.
-  subtitle::CaptionPacks caption_packs(canvas, ctx_.caption_state);
-  for (int t = 0; t < ctx_.titles.DC_TitleNum; ++t) {
+  subtitle::CaptionPacks caption_packs(ctx_.io, s, project.SRC_SrcFName, canvas,
+                                       ctx_.caption_state);
+  for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     int r = RunTitle(t, caption_packs);
     if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate));
     if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate));
@@ -172,22 +173,23 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   }
 
   // The video manager, once every title set is on disk.
-  if (ifo::WriteVideoManagerInfo(ctx_) != 0) return Fail(text::Text(Msg::VideoTsCannotCreate));
+  if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
+                                 ctx_.build.layouts) != 0)
+    return Fail(text::Text(Msg::VideoTsCannotCreate));
 
   // Success.
-  ctx_.Busy = 0;
   ctx_.Progress().Close();
   prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished)));
-  ifo::WriteDebugDump(ctx_);
+  WriteDebugDump(ctx_);
   return BuildOutcome::Done;
 }
 
 int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   const bool smp = ctx_.authoring.SmpEnable == 1;
   int n = 0;
-  for (int t = 0; t < ctx_.titles.DC_TitleNum; ++t) {
+  for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     int64_t title_sum = 0;
-    for (int i = 0; i < ctx_.titles.DC_ListNum[t]; ++i, ++n) {
+    for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
       uint64_t size = platform::FileSize(path).value_or(0);
       int code = audio::CheckWave(ctx_.io, ctx_.ExeDataEnable(), path);
@@ -196,13 +198,13 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
         return 1;
       }
       int64_t sectors = TrackEstimateSectors(size, code == audio::kWave48, smp, template_bytes_);
-      ctx_.EstimatedSectors += sectors;
+      ctx_.build.EstimatedSectors += sectors;
       title_sum += sectors;
       if (title_sum > kTitleSectorLimit) {
         *failure = text::Text(Msg::TitleOver9Gb);
         return 1;
       }
-      if (ctx_.EstimatedSectors > kVolumeSectorLimit) {
+      if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
         *failure = text::Text(Msg::OutputTooLarge);
         return 1;
       }
@@ -218,17 +220,18 @@ int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
 }
 
 int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
-  MuxCursor& cur = ctx.cursor;
-  ctx.layouts[t].Clear();
-  ctx.vobu.Clear();
-  ctx.tmap.Clear();
+  MuxCursor& cur = ctx.build.cursor;
+  ctx.build.layouts[t].Clear();
+  ctx.build.vobu.Clear();
+  ctx.build.tmap.Clear();
   cur.StartTitle();
 
   std::string first = ctx.project.OutputFolder + VobFileName(t + 1, 1);
   if (!cur.VobFile.Open(ctx.io, first, platform::OpenMode::Write)) return kTitleVobCannotCreate;
 
-  int r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(ctx, t, captions)
-                                       : vob::MuxTitle(ctx, t, captions);
+  const vob::TitleJob job = ctx.title_job();
+  int r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
+                                       : vob::MuxTitle(job, t, captions);
   if (r != 0) {
     cur.VobFile.Close();
     return r;
@@ -241,8 +244,8 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
 }
 
 int FinishTitleSet(Context& ctx, int t) {
-  TitleLayout& layout = ctx.layouts[t];
-  MuxCursor& cur = ctx.cursor;
+  TitleLayout& layout = ctx.build.layouts[t];
+  MuxCursor& cur = ctx.build.cursor;
   if (layout.PrgNum > 0) {
     Cell& c = layout.cells[layout.PrgNum - 1];
     c.Time = cur.RunningTime;
@@ -251,17 +254,24 @@ int FinishTitleSet(Context& ctx, int t) {
   }
   layout.cells[layout.PrgNum].StartIndex = cur.CurSector;
 
-  ifo::ComputeCellTimes(ctx, t);
+  ifo::ComputeCellTimes(layout);
   ifo::PictureSize picture;
   if (ctx.authoring.SmpEnable == 1) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  if (ifo::WriteTitleSetInfo(ctx, t, picture) != 0) return kTitleInfoFailed;
+  const ifo::TitleSetPlan plan =
+      ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
+                             t == ctx.build.titles.DC_TitleNum - 1, picture);
+  ctx.build.titles.DC_ChapterNum[t] = plan.chapters;
+  layout.VtsInfoBlockLen = plan.info_sectors;
+  if (ifo::WriteTitleSetInfo(ctx.io, ctx.project.OutputFolder, t, plan) != 0)
+    return kTitleInfoFailed;
 
   if (ctx.authoring.DC_VobuPointer == 1) {
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers)));
-    int v = vob::UpdateVobuPointers(ctx, t);
+    int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                                    cur.MaxVobFileSectors, t);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
     if (v == 100) return 100;
     if (v != 0) return kTitlePointersFailed;
@@ -269,13 +279,33 @@ int FinishTitleSet(Context& ctx, int t) {
   return 0;
 }
 
-BuildOutcome Build(Context& ctx, const std::string& template_text, const std::string& output_text) {
-  if (ctx.Busy == 1) return BuildOutcome::Ignored;
-  platform::ScriptedPrompter silent;
-  if (!ctx.prompter) ctx.prompter = &silent;
-  BuildOutcome o = BuildRun(ctx).Run(template_text, output_text);
-  if (ctx.prompter == &silent) ctx.prompter = nullptr;
-  return o;
+double BuildReport::total_bytes() const {
+  double total = 0;
+  for (const TitleReport& t : titles) total += t.size_bytes;
+  return total;
 }
 
-}  // namespace brisalto
+BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
+                   platform::Progress& progress) {
+  BuildReport report;
+  if (ctx.Busy == 1) {
+    report.outcome = BuildOutcome::Ignored;
+    return report;
+  }
+  BusyGuard busy(ctx);
+  platform::Progress* before = ctx.progress;
+  ctx.progress = &progress;
+  report.outcome = BuildRun(ctx, prompter).Run(request.template_text, request.output_text);
+  ctx.progress = before;
+  if (report.outcome == BuildOutcome::Done) {
+    report.output_folder = ctx.project.OutputFolder;
+    for (int t = 0; t < ctx.build.titles.DC_TitleNum; ++t) {
+      const TitleLayout& l = ctx.build.layout(t);
+      report.titles.push_back(
+          {ctx.build.titles.DC_ChapterNum[static_cast<size_t>(t)], l.TotalTime, l.TotalSize});
+    }
+  }
+  return report;
+}
+
+}  // namespace brisalto::app

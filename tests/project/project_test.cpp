@@ -1,4 +1,4 @@
-#include "project/model.h"
+#include "project/build_state.h"
 
 #include <gtest/gtest.h>
 

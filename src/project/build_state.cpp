@@ -1,42 +1,8 @@
-#include "project/model.h"
+#include "project/build_state.h"
 
 #include <cstdio>
 
 namespace brisalto {
-
-bool Project::AddEntry(const std::vector<std::string>& tracks, bool title_start) {
-  if (tracks.empty()) return false;
-  if (static_cast<int>(entries.size()) >= kMaxFolderEntries) return false;
-  if (SRC_SrcFName.size() + tracks.size() > static_cast<size_t>(kMaxTracks)) return false;
-  entries.push_back({static_cast<int>(tracks.size()), title_start ? 1 : 0});
-  SRC_SrcFName.insert(SRC_SrcFName.end(), tracks.begin(), tracks.end());
-  return true;
-}
-
-int TitleCounts::FirstTrack(int t) const {
-  int s = 0;
-  for (int i = 0; i < t && i < kTitleSlots; ++i) s += DC_ListNum[i];
-  return s;
-}
-
-TitleFormResult FormTitles(const Project& project, TitleCounts& counts) {
-  counts.DC_TitleNum = 0;
-  counts.DC_ListNum.fill(0);
-  int total = 0;
-  for (size_t j = 0; j < project.entries.size(); ++j) {
-    const FolderEntry& e = project.entries[j];
-    if (j == 0 || e.TitleStart == 1) {
-      if (counts.DC_TitleNum >= kMaxTitles) return TitleFormResult::TooManyTitles;
-      ++counts.DC_TitleNum;
-    }
-    int& n = counts.DC_ListNum[counts.DC_TitleNum - 1];
-    n += e.TrackCount;
-    total += e.TrackCount;
-    if (n > kMaxTracksPerTitle) return TitleFormResult::TooManyTracks;
-  }
-  if (total == 0) return TitleFormResult::NoTracks;
-  return TitleFormResult::Ok;
-}
 
 CellTime CellTime::FromTicks(int64_t t) {
   if (t < 0) t = 0;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "project/context.h"
+#include "app/context.h"
 
-namespace brisalto::ifo {
+namespace brisalto::app {
 
 // The report's text, lines ending in CR LF.
 std::string FormatDebugDump(const Context& ctx);
@@ -16,4 +16,4 @@ std::string FormatDebugDump(const Context& ctx);
 // the report was written; every failure silently skips (or cuts short) the report.
 bool WriteDebugDump(Context& ctx);
 
-}  // namespace brisalto::ifo
+}  // namespace brisalto::app

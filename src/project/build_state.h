@@ -1,5 +1,6 @@
-// The project the user arranged, and what a build derives from it and fills while it
-// writes a title set: titles, cells, the VOBU table, the time map and the output cursor.
+// What a build derives from the project and fills while it writes a title set: the
+// cells of each title, the VOBU table, the time map, the output cursor and the sector
+// counts of the progress bar.
 #pragma once
 
 #include <array>
@@ -8,53 +9,9 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "project/project.h"
 
 namespace brisalto {
-
-constexpr int kMaxTracks = 1000;
-constexpr int kMaxFolderEntries = 1000;
-constexpr int kMaxTitles = 99;
-constexpr int kTitleSlots = 100;
-constexpr int kMaxTracksPerTitle = 127;
-constexpr int kMaxCellsPerTitle = 1000;
-constexpr int kMaxVobus = 131072;
-constexpr int kMaxTmapEntries = 65536;
-constexpr int kMaxVobFileSectors = 524287;
-constexpr int kMaxVobFiles = 9;  // VTS_tt_1.VOB … VTS_tt_9.VOB
-constexpr int kPathBytes = 260;  // path fields: 259 bytes and the terminating zero
-
-struct FolderEntry {
-  int TrackCount = 0;
-  int TitleStart = 0;
-};
-
-struct Project {
-  std::vector<FolderEntry> entries;
-  std::vector<std::string> SRC_SrcFName;  // full path of every track, in project order
-  std::string TemplatePath;
-  std::string OutputFolder;   // ends with "/" once a build has normalised it
-  std::string ProgramFolder;  // ends with "/"
-
-  // Appends a folder entry holding `tracks`; false when the entry or track capacity
-  // would be exceeded.
-  bool AddEntry(const std::vector<std::string>& tracks, bool title_start);
-  int TrackCount() const { return static_cast<int>(SRC_SrcFName.size()); }
-};
-
-struct TitleCounts {
-  int DC_TitleNum = 0;
-  std::array<int, kTitleSlots> DC_ListNum{};
-  std::array<int, kTitleSlots> DC_ChapterNum{};
-  // Index in SRC_SrcFName of the first track of title t.
-  int FirstTrack(int t) const;
-};
-
-enum class TitleFormResult { Ok, TooManyTitles, TooManyTracks, NoTracks };
-
-// Forms the titles from the folder entries: entry 0 and every later entry with
-// TitleStart 1 opens a title; more than 99 titles, more than 127 tracks in one title
-// or no track at all stop the build.
-TitleFormResult FormTitles(const Project& project, TitleCounts& counts);
 
 struct CellTime {
   int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
@@ -140,5 +97,19 @@ struct MuxCursor {
 // "VTS_%02d_%1d.VOB" and "VTS_%02d_0.IFO"/".BUP" file names of title set tt.
 std::string VobFileName(int title_set, int file_no);
 std::string VtsInfoFileName(int title_set, bool backup);
+
+// The results of one build, rewritten from scratch by the next one.
+struct BuildState {
+  TitleCounts titles;
+  std::vector<TitleLayout> layouts = std::vector<TitleLayout>(kTitleSlots);
+  VobuTable vobu;
+  TimeMap tmap;
+  MuxCursor cursor;
+  int64_t EstimatedSectors = 0;  // the size estimate, the progress bar's full scale
+  int64_t DoneSectors = 0;
+
+  // The results of title t that the summary and the video manager need.
+  const TitleLayout& layout(int t) const { return layouts[static_cast<size_t>(t)]; }
+};
 
 }  // namespace brisalto

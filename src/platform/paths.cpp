@@ -1,4 +1,4 @@
-#include "project/paths.h"
+#include "platform/paths.h"
 
 #include <strings.h>
 
@@ -6,7 +6,7 @@
 
 #include "text/messages.h"
 
-namespace brisalto {
+namespace brisalto::platform {
 
 std::string EnsureTrailingSlash(const std::string& path) {
   if (path.empty()) return "/";
@@ -75,4 +75,4 @@ Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter
   return DeleteListedFiles(output_folder, entries, prompter) ? Prepare::Continue : Prepare::Stop;
 }
 
-}  // namespace brisalto
+}  // namespace brisalto::platform

@@ -1,4 +1,4 @@
-#include "project/paths.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

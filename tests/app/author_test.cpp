@@ -1,4 +1,4 @@
-#include "project/build.h"
+#include "app/author.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>

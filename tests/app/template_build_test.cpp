@@ -1,7 +1,7 @@
 // The build with a template VOB: the path checks before anything is written, the probe
 // ahead of the size estimate, the estimate from the template's byte count, and what the
 // template means for the caption files, the title-set and the video-manager files.
-#include "project/build.h"
+#include "app/author.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

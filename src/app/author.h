@@ -3,12 +3,17 @@
 // (VOB files, VTS_tt_0.IFO/.BUP, VOBU pointers) and finally VIDEO_TS.IFO/.BUP.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "project/context.h"
+#include "app/context.h"
+#include "platform/progress.h"
+#include "platform/prompter.h"
 #include "vob/caption_source.h"
 
-namespace brisalto {
+namespace brisalto::app {
 
 enum class BuildOutcome {
   Ignored,    // a build or an extraction was already running
@@ -18,9 +23,34 @@ enum class BuildOutcome {
   Done,
 };
 
-// Runs the build with the texts of the template and output-folder boxes. Every outcome
-// is shown through ctx.prompter; progress goes to ctx.Progress().
-BuildOutcome Build(Context& ctx, const std::string& template_text, const std::string& output_text);
+// What a build is asked for: the texts of the template and output-folder boxes (the
+// template text matters only with SmpEnable = 1).
+struct AuthorRequest {
+  std::string template_text;
+  std::string output_text;
+};
+
+// One title of a finished build, as the summary shows it.
+struct TitleReport {
+  int chapters = 0;
+  std::array<uint8_t, 4> total_time{};  // BCD hours, minutes, seconds, frames
+  double size_bytes = 0;
+};
+
+// What a build came to: its outcome and, when it is Done, the output folder and titles.
+struct BuildReport {
+  BuildOutcome outcome = BuildOutcome::Stopped;
+  std::string output_folder;
+  std::vector<TitleReport> titles;
+
+  double total_bytes() const;
+};
+
+// Runs the build. Every outcome is shown through `prompter`; progress goes to
+// `progress`, whose close (or SIGINT) sets ctx.CancelRequested. Busy for its duration;
+// Ignored while another job is busy.
+BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
+                   platform::Progress& progress);
 
 // The size estimate of one track in sectors, for a file of `size` bytes (low 32 bits
 // used) that is 48 kHz or not, with the template byte count b (0 without a template).
@@ -29,7 +59,7 @@ int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int
 // One title set in two halves (the driver runs them back to back; the fuzz harness checks
 // the files between them): the VOB files — 0, a multiplexer code or
 // kTitleVobCannotCreate — then the title's last cell, its information files and its
-// VOBU pointers — 0, 100, kTitleInfoFailed or kTitlePointersFailed. ctx.cursor.TrackIndex
+// VOBU pointers — 0, 100, kTitleInfoFailed or kTitlePointersFailed. ctx.build.cursor.TrackIndex
 // is at the title's first track.
 constexpr int kTitleVobCannotCreate = -1;
 constexpr int kTitleInfoFailed = -2;
@@ -42,4 +72,4 @@ constexpr int64_t kTitleSectorLimit = 4666154;      // 9 GB in one title
 constexpr int64_t kVolumeSectorLimit = 1073741824;  // 2^30 sectors
 constexpr int64_t kSingleLayerSectors = 2254438;    // 4.3 × 2^30 bytes
 
-}  // namespace brisalto
+}  // namespace brisalto::app

@@ -1,4 +1,4 @@
-#include "ifo/debug_dump.h"
+#include "app/debug_dump.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -7,7 +7,7 @@
 #include "platform/file.h"
 #include "platform/fs.h"
 
-namespace brisalto::ifo {
+namespace brisalto::app {
 namespace {
 
 // printf into `out`, with the report's CR LF line ends in place of every "\n".
@@ -31,8 +31,8 @@ namespace {
 
 std::string FormatDebugDump(const Context& ctx) {
   const AuthoringSettings& s = ctx.authoring;
-  const TitleCounts& tc = ctx.titles;
-  const int titles = std::clamp(tc.DC_TitleNum, 0, static_cast<int>(ctx.layouts.size()));
+  const TitleCounts& tc = ctx.build.titles;
+  const int titles = std::clamp(tc.DC_TitleNum, 0, static_cast<int>(ctx.build.layouts.size()));
   std::string out;
 
   Line(out, "ExeDataEnable  =%d\n", ctx.ExeDataEnable());
@@ -71,7 +71,7 @@ std::string FormatDebugDump(const Context& ctx) {
   }
 
   for (int t = 0; t < titles; ++t) {
-    const TitleLayout& L = ctx.layouts[t];
+    const TitleLayout& L = ctx.build.layouts[t];
     const auto& tt = L.TotalTime;
     Line(out, "PrgNum[%2d] =%d(%XH)\n", t, L.PrgNum, static_cast<unsigned>(L.PrgNum));
     Line(out, "Total Time=[%02X %02X %02X %02X]\n", tt[0], tt[1], tt[2], tt[3]);
@@ -100,4 +100,4 @@ bool WriteDebugDump(Context& ctx) {
   return platform::WriteWholeFile(ctx.io, folder + "DEBUG.TXT", text.data(), text.size());
 }
 
-}  // namespace brisalto::ifo
+}  // namespace brisalto::app

@@ -1,11 +1,36 @@
-#include "platform/progress.h"
+#include "cli/terminal.h"
 
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 
-namespace brisalto::platform {
+namespace brisalto::cli {
+
+using platform::CaptionText;
+
+void TerminalPrompter::Show(Caption caption, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", CaptionText(caption), text.c_str());
+  std::fflush(stderr);
+}
+
+bool TerminalPrompter::Ask(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", CaptionText(Caption::Confirm), text.c_str());
+  if (yes_to_all_) {
+    std::fprintf(stderr, "[y/N] y (--yes)\n");
+    return true;
+  }
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "[y/N] n (no terminal; give --yes to answer Yes)\n");
+    return false;
+  }
+  std::fprintf(stderr, "[y/N] ");
+  std::fflush(stderr);
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+}
 
 namespace {
 // The only process-wide datum of the layer: a latch written by the signal handler,
@@ -82,4 +107,4 @@ void TerminalProgress::Draw() {
   std::fflush(stderr);
 }
 
-}  // namespace brisalto::platform
+}  // namespace brisalto::cli

@@ -1,4 +1,4 @@
-#include "ifo/debug_dump.h"
+#include "app/debug_dump.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

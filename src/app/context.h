@@ -1,0 +1,75 @@
+// The one object that holds the program's state: project, settings, the results of the
+// last build, caches, the cancel and busy flags. The session owns it; the layers below
+// get only the slices they use (title_job, converter, job).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "audio/rate_conv_state.h"
+#include "audio/resample.h"
+#include "platform/file.h"
+#include "platform/job.h"
+#include "platform/progress.h"
+#include "project/build_state.h"
+#include "project/extraction_settings.h"
+#include "project/project.h"
+#include "project/settings.h"
+#include "subtitle/captions.h"
+#include "vob/schedule_data.h"
+#include "vob/template_info.h"
+#include "vob/title_job.h"
+
+namespace brisalto {
+
+struct Context {
+  platform::Io io;
+  Project project;
+  AuthoringSettings authoring;
+  ExtractionSettings extraction;
+  std::string InputFolder;  // the input-file browser's folder
+
+  BuildState build;
+  // The caption font and pages; the font the caption files set stays current for the
+  // next build, as the caption canvas is made with it.
+  subtitle::CaptionState caption_state;
+  vob::TemplateInfo template_info;  // from the template probe of this build
+
+  std::atomic<int> CancelRequested{0};
+  // 1 while a build or an extraction runs; set and cleared only by a BusyGuard.
+  int Busy = 0;
+
+  vob::ScheduleData schedule;
+  audio::RateConvState rate_conv;
+
+  // The progress window of the running job; a silent one when none was given.
+  platform::Progress* progress = nullptr;
+
+  int ExeDataEnable() const { return schedule.ExeDataEnable; }
+  platform::Progress& Progress() { return progress ? *progress : null_progress_; }
+
+  // The slices handed down.
+  platform::Job job() { return {io, Progress(), CancelRequested}; }
+  audio::RateConverter converter() {
+    return {job(), rate_conv, authoring.RateConvType, ExeDataEnable()};
+  }
+  vob::TitleJob title_job() { return {authoring, project, schedule, build, converter()}; }
+
+ private:
+  platform::NullProgress null_progress_;
+};
+
+// Busy for as long as it lives: every editing command, a second build and an extraction
+// are refused meanwhile. Cleared on every way out of the job.
+class BusyGuard {
+ public:
+  explicit BusyGuard(Context& ctx) : ctx_(ctx) { ctx_.Busy = 1; }
+  ~BusyGuard() { ctx_.Busy = 0; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  Context& ctx_;
+};
+
+}  // namespace brisalto

@@ -1,0 +1,105 @@
+#include "app/session.h"
+
+#include "app/settings_file.h"
+#include "audio/resample.h"
+#include "audio/wave.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+#include "platform/program_folder.h"
+#include "text/messages.h"
+
+namespace brisalto::app {
+
+namespace {
+
+// The *.wav files of a folder, sorted by path.
+bool FolderTracks(const std::string& folder, std::vector<std::string>& out) {
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListFolder(folder, "*.wav", platform::kListFiles, entries)) return false;
+  for (const auto& e : entries) out.push_back(platform::EnsureTrailingSlash(folder) + e.name);
+  return true;
+}
+
+}  // namespace
+
+bool Session::Start(std::string* error) {
+  if (!StartUp(ctx_, error)) return false;
+  audio::LoadRateConvTables(ctx_.rate_conv);
+  return true;
+}
+
+std::string Session::SettingsPath() const { return SettingsFilePath(ctx_.project.ProgramFolder); }
+
+bool Session::SaveSettings() {
+  return WriteSettingsFile(ctx_, SettingsPath(), platform::HomeFolder());
+}
+
+void Session::ResetSettings() { SetDefaults(ctx_, platform::HomeFolder()); }
+
+SettingsRows Session::ListSettings() const { return SettingsList(ctx_); }
+
+AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
+  AddResult result;
+  // Entries are collected first and added together, so that a rejected input leaves the
+  // project as it was.
+  std::vector<std::pair<std::vector<std::string>, bool>> entries;
+  std::vector<std::string> run;  // consecutive WAVE files form one entry
+  bool run_title = false;
+  auto flush = [&]() {
+    if (!run.empty()) entries.emplace_back(run, run_title);
+    run.clear();
+  };
+  auto fail = [&](AddResult::Problem problem, const std::string& path) {
+    result.problem = problem;
+    result.path = path;
+    return result;
+  };
+  for (const AuthorInput& in : inputs) {
+    if (platform::IsDirectory(in.path)) {
+      flush();
+      std::vector<std::string> tracks;
+      if (!FolderTracks(in.path, tracks))
+        return fail(AddResult::Problem::FolderUnreadable, in.path);
+      if (tracks.empty()) return fail(AddResult::Problem::FolderEmpty, in.path);
+      entries.emplace_back(tracks, in.opens_title);
+      continue;
+    }
+    const int code = audio::CheckWave(ctx_.io, ctx_.ExeDataEnable(), in.path);
+    if (code != audio::kWave441 && code != audio::kWave48) {
+      result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), in.path);
+      return fail(AddResult::Problem::WaveRejected, in.path);
+    }
+    if (run.empty() || in.opens_title) {
+      flush();
+      run_title = in.opens_title;
+    }
+    run.push_back(in.path);
+  }
+  flush();
+  for (const auto& [tracks, title_start] : entries) {
+    if (!ctx_.project.AddEntry(tracks, title_start))
+      return fail(AddResult::Problem::ProjectFull, tracks.front());
+    result.added_tracks += static_cast<int>(tracks.size());
+  }
+  return result;
+}
+
+BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& prompter,
+                            platform::Progress& progress) {
+  return app::Author(ctx_, request, prompter, progress);
+}
+
+int Session::Extract(const std::string& output_folder, const extract::SourceChooser& choose,
+                     platform::Prompter& prompter, platform::Progress& progress) {
+  if (busy()) return extract::kExtractNotRun;
+  BusyGuard guard(ctx_);
+  platform::Progress* before = ctx_.progress;
+  ctx_.progress = &progress;
+  const extract::ExtractJob job{ctx_.converter(), prompter, ctx_.extraction,
+                                ctx_.project.ProgramFolder};
+  const int code = extract::ExtractAudio(job, output_folder, choose);
+  ctx_.progress = before;
+  return code;
+}
+
+}  // namespace brisalto::app

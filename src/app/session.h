@@ -1,0 +1,95 @@
+// The application layer both front ends call: start-up and shutdown, adding WAVE files
+// and folders as folder entries, the settings, the build and the extraction, cancel and
+// the busy state. It owns the program's state; the command line and the window only
+// translate their input into these calls and show what comes back.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/author.h"
+#include "app/context.h"
+#include "extract/engine.h"
+#include "platform/progress.h"
+#include "platform/prompter.h"
+
+namespace brisalto::app {
+
+// One input of a build as the user named it: a WAVE file or a folder, and whether its
+// entry opens a new title.
+struct AuthorInput {
+  std::string path;  // a full path
+  bool opens_title = false;
+};
+
+// What adding inputs came to. Problem::None with every input taken; otherwise the first
+// problem, with the inputs before it already added.
+struct AddResult {
+  enum class Problem {
+    None,
+    WaveRejected,  // a WAVE file the probe does not accept: `message` is its fixed text
+    FolderUnreadable,
+    FolderEmpty,  // a folder without *.wav files
+    ProjectFull,  // more than 1000 tracks or entries
+  };
+  Problem problem = Problem::None;
+  std::string path;     // the input the problem is about
+  std::string message;  // the probe's fixed message for WaveRejected
+  int added_tracks = 0;
+  bool ok() const { return problem == Problem::None; }
+};
+
+using SettingsRows = std::vector<std::pair<std::string, std::string>>;
+
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Start-up: the program folder (created when missing), the multiplex schedule, every
+  // setting's default, then the settings file over them, and the conversion tables.
+  // False (with a reason) when the program folder cannot be created.
+  bool Start(std::string* error);
+  // Shutdown and --save-settings: writes the settings file; false when it could not be
+  // written (the file is then deleted, as a half-written one must not be read back).
+  bool SaveSettings();
+  // Every setting back to its default (the settings file is not touched).
+  void ResetSettings();
+  SettingsRows ListSettings() const;
+  std::string SettingsPath() const;
+
+  // The inputs of a build: a folder is one entry of its own (its *.wav files, sorted by
+  // path); consecutive WAVE files form one entry. Every WAVE file is probed first.
+  AddResult AddInputs(const std::vector<AuthorInput>& inputs);
+
+  BuildReport Author(const AuthorRequest& request, platform::Prompter& prompter,
+                     platform::Progress& progress);
+  // The extraction into `output_folder` with the sources `choose` gives; the engine's
+  // code, or extract::kExtractNotRun (also while busy).
+  int Extract(const std::string& output_folder, const extract::SourceChooser& choose,
+              platform::Prompter& prompter, platform::Progress& progress);
+
+  // Thread-safe: the progress window's close and SIGINT call it.
+  void RequestCancel() { ctx_.CancelRequested = 1; }
+  std::atomic<int>& cancel_flag() { return ctx_.CancelRequested; }
+  bool busy() const { return ctx_.Busy != 0; }
+
+  Project& project() { return ctx_.project; }
+  const Project& project() const { return ctx_.project; }
+  AuthoringSettings& authoring() { return ctx_.authoring; }
+  ExtractionSettings& extraction() { return ctx_.extraction; }
+  std::string& input_folder() { return ctx_.InputFolder; }
+  const std::string& program_folder() const { return ctx_.project.ProgramFolder; }
+  int exe_data_enable() const { return ctx_.ExeDataEnable(); }
+  platform::Io& io() { return ctx_.io; }
+
+  // The whole state, for the diagnostics and the tests that look inside a build.
+  Context& context() { return ctx_; }
+
+ private:
+  Context ctx_;
+};
+
+}  // namespace brisalto::app
