@@ -45,6 +45,8 @@ std::string_view Text(Msg msg) {
       return "DVD-Video Volume作成中";
     case Msg::ProgressVobuPointers:
       return "VOBUﾎﾟｲﾝﾀ更新中";
+    case Msg::ExitQuestion:
+      return "終了しますか？";
     case Msg::DeleteOldOutputQuestion:
       return "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します."
              "\nこれらをすべて削除してよいですか？";

@@ -30,6 +30,8 @@ enum class Msg {
   Finished,
   ProgressBuilding,
   ProgressVobuPointers,
+  // Main window: asked by every way of closing while the project has entries
+  ExitQuestion,
   // Output folder preparation
   DeleteOldOutputQuestion,
   EntryIsFolder,     // %s = full path
