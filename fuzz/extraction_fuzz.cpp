@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/context.h"
 #include "audio/wave.h"
 #include "extract/engine.h"
 #include "extract/sector.h"
 #include "platform/fs.h"
+#include "support/doubles.h"
 #include "support/fuzz_support.h"
 #include "support/test_support.h"
 #include "text/messages.h"
