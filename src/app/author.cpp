@@ -45,7 +45,7 @@ class BuildRun {
   BuildOutcome Fail(std::string_view text, BuildOutcome outcome = BuildOutcome::Failed);
   BuildOutcome FailCode(int code) {
     return Fail(text::BuildResultMessage(code),
-                code == 100 ? BuildOutcome::Cancelled : BuildOutcome::Failed);
+                code == ToInt(Code::Cancelled) ? BuildOutcome::Cancelled : BuildOutcome::Failed);
   }
   int EstimateAndCheckTracks(std::string* failure);
   int RunTitle(int t, vob::CaptionSource& captions);
@@ -175,7 +175,8 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate));
     if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate));
     if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed));
-    if (r == 30 || r == 40) return Fail(caption_packs.Message(r));
+    if (r == vob::kCaptionInvalid || r == vob::kCaptionTooLarge)
+      return Fail(caption_packs.Message(r));
     if (r != 0) return FailCode(r);
   }
 
@@ -245,7 +246,7 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
     return r;
   }
   std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
-  if (!cur.VobFile.Close()) return 16;
+  if (!cur.VobFile.Close()) return vob::kMuxWriteError;
   // A split exactly at the end of the title leaves an empty last file.
   if (platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
   return 0;
@@ -285,7 +286,7 @@ int FinishTitleSet(Context& ctx, int t) {
     int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                     cur.MaxVobFileSectors, t);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
-    if (v == 100) return 100;
+    if (v == vob::kPointersCancelled) return vob::kMuxCancelled;
     if (v != 0) return kTitlePointersFailed;
   }
   return 0;
