@@ -112,6 +112,8 @@ bool ListFolder(const std::string& folder, const std::string& mask, unsigned fil
     }
     entry.is_dir = S_ISDIR(st.st_mode);
     entry.read_only = (st.st_mode & S_IWUSR) == 0;
+    entry.regular = S_ISREG(st.st_mode);
+    entry.executable = entry.regular && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
     entry.size = static_cast<uint64_t>(st.st_size);
     if (entry.hidden && !(filter & kListHidden)) continue;
     if (entry.is_dir ? !(filter & kListDirs) : !(filter & kListFiles)) continue;

@@ -26,7 +26,9 @@ struct DirEntry {
   std::string name;
   bool is_dir = false;
   bool read_only = false;
-  bool hidden = false;  // a name beginning with "."
+  bool hidden = false;      // a name beginning with "."
+  bool regular = false;     // a regular file (links followed)
+  bool executable = false;  // a regular file with an execute bit
   uint64_t size = 0;
 };
 

@@ -156,6 +156,34 @@ std::string_view Text(Msg msg) {
       return "VTSIファイルの形式が異常です.";
     case Msg::VtsiNoVob:
       return "VTSIファイルに対応するVOBファイルが見つかりません.";
+    case Msg::FolderListCaptionActive:
+      return "◆ﾌｫﾙﾀﾞ：";
+    case Msg::FolderListCaption:
+      return "◇ﾌｫﾙﾀﾞ：";
+    case Msg::FileListCaptionActive:
+      return "◆ﾌｧｲﾙ：";
+    case Msg::FileListCaption:
+      return "◇ﾌｧｲﾙ：";
+    case Msg::PasteOtherFolder:
+      return "異なるﾌｫﾙﾀﾞ間でﾌｧｲﾙの移動はできません.";
+    case Msg::PasteOverLimit:
+      return "データ数が上限値に達しました. これ以上挿入できません.";
+    case Msg::BrowseTemplateCaption:
+      return "雛形ファイル選択";
+    case Msg::BrowseOutputCaption:
+      return "出力先フォルダ選択";
+    case Msg::BrowseInputCaption:
+      return "入力ﾌｧｲﾙ選択";
+    case Msg::BrowsePlayerCaption:
+      return "再生プログラム選択";
+    case Msg::BrowseExtractCaption:
+      return "音声抽出（VOB/VRO→WAVE）";
+    case Msg::BrowseConfirmSelect:
+      return "選択(&S)";
+    case Msg::BrowseConfirmRead:
+      return "読み込み(&R)";
+    case Msg::BrowseConfirmExtract:
+      return "抽出実行(&G)";
   }
   return "";
 }

@@ -91,6 +91,23 @@ enum class Msg {
   VtsiCannotOpen,
   VtsiBadFormat,
   VtsiNoVob,
+  // Main dialog: the captions of the two lists (filled diamond: the list the editing
+  // commands act on) and the refusals of a paste
+  FolderListCaptionActive,
+  FolderListCaption,
+  FileListCaptionActive,
+  FileListCaption,
+  PasteOtherFolder,
+  PasteOverLimit,
+  // Browser dialogs: the captions their openers set and the confirm button texts
+  BrowseTemplateCaption,
+  BrowseOutputCaption,
+  BrowseInputCaption,
+  BrowsePlayerCaption,
+  BrowseExtractCaption,
+  BrowseConfirmSelect,
+  BrowseConfirmRead,
+  BrowseConfirmExtract,
 };
 
 std::string_view Text(Msg msg);
