@@ -74,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->build.vobu.VobuCellNo[0] = 1;
   ctx->build.tmap.Clear();
   ifo::ComputeCellTimes(ctx->build.layouts[0]);
-  (void)test::BuildInfo(*ctx, 0);
+  const ifo::TitleSetPlan plan =
+      ifo::BuildTitleSetInfo(ctx->authoring, ctx->build.layouts[0], ctx->build.vobu,
+                             ctx->build.tmap, ctx->build.titles.DC_TitleNum == 1);
+  ctx->build.titles.DC_ChapterNum[0] = plan.chapters;
+  ctx->build.layouts[0].VtsInfoBlockLen = plan.info_sectors;
   std::vector<uint8_t> vmg;
   (void)ifo::BuildVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
                                    ctx->build.titles, ctx->build.layouts, vmg);

@@ -25,7 +25,6 @@ void PrepareProject(Context& ctx, platform::ScriptedPrompter& prompter, const Tr
   ctx.project = Project{};
   ctx.project.ProgramFolder = scratch.Folder("prog");
   ctx.project.OutputFolder = scratch.Folder("out");
-  ctx.prompter = &prompter;
   prompter.answers.assign(8, true);
   const uint32_t rate = setup.rate441 ? 44100 : 48000;
   std::vector<int16_t> samples(setup.audio_bytes / 2);
@@ -63,7 +62,9 @@ void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
 
 app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter) {
   const size_t before = prompter.shown.size();
-  const app::BuildOutcome o = Build(ctx, ctx.project.TemplatePath, ctx.project.OutputFolder);
+  const app::BuildOutcome o = app::Author(ctx, {ctx.project.TemplatePath, ctx.project.OutputFolder},
+                                          prompter, ctx.Progress())
+                                  .outcome;
   if (ctx.Busy != 0) abort();
   if (o == app::BuildOutcome::Ignored) abort();
   // Every outcome but a declined question ends with one message.
@@ -99,9 +100,9 @@ void StartTitles(Context& ctx) {
 }
 
 int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) {
-  int r = WriteTitleVobs(ctx, t, captions);
+  int r = app::WriteTitleVobs(ctx, t, captions);
   CheckVobFiles(ctx, t, r == 0, faults);
-  return r != 0 ? r : FinishTitleSet(ctx, t);
+  return r != 0 ? r : app::FinishTitleSet(ctx, t);
 }
 
 }  // namespace
@@ -109,7 +110,8 @@ int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) 
 int RunOneTitle(Context& ctx, bool faults, int title) {
   StartTitles(ctx);
   ctx.build.cursor.TrackIndex = ctx.build.titles.FirstTrack(title);
-  subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
+  subtitle::CaptionPacks captions(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),
+                                  ctx.caption_state);
   if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
   return MuxOneTitle(ctx, title, captions, faults);
 }
@@ -123,7 +125,8 @@ int RunTitles(Context& ctx, bool faults) {
   ctx.build.cursor.TrackIndex = 0;
   // Clearing the canvas is what costs here; without captions nothing is drawn on it.
   if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
-  subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
+  subtitle::CaptionPacks captions(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),
+                                  ctx.caption_state);
   for (int t = 0; t < ctx.build.titles.DC_TitleNum; ++t) {
     int r = MuxOneTitle(ctx, t, captions, faults);
     if (r != 0) return r;

@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "project/model.h"
-#include "project/paths.h"
+#include "platform/paths.h"
+#include "project/project.h"
 
 namespace brisalto::app {
 
@@ -65,7 +65,7 @@ bool FolderBrowser::List(const std::string& folder, std::vector<platform::DirEnt
 }
 
 std::string FolderBrowser::DriveRoot(const std::string& path) const {
-  std::string full = EnsureTrailingSlash(path);
+  std::string full = platform::EnsureTrailingSlash(path);
   std::string root = "/";
   for (const std::string& drive : view_.drive_lines) {
     if (drive.size() > root.size() && full.compare(0, drive.size(), drive) == 0) root = drive;
@@ -81,7 +81,8 @@ BrowserView FolderBrowser::SetMasks(std::vector<std::string> masks) {
 BrowserView FolderBrowser::FillLists(const std::string& path) {
   view_.focus_file_list = false;
   view_.drive_lines = Drives();
-  std::string folder = path.empty() ? DriveRoot(program_folder_) : EnsureTrailingSlash(path);
+  std::string folder =
+      path.empty() ? DriveRoot(program_folder_) : platform::EnsureTrailingSlash(path);
   const std::string root = DriveRoot(folder);
   view_.path_label = folder;
 
@@ -192,7 +193,7 @@ BrowserResult FolderBrowser::Confirm(const std::vector<int>& selected_files) con
     result.accepted = true;
     return result;
   }
-  result.folder = EnsureTrailingSlash(view_.path_label);
+  result.folder = platform::EnsureTrailingSlash(view_.path_label);
   std::vector<int> rows =
       SelectedRows(selected_files, static_cast<int>(view_.file_lines.size()), kMaxTracks);
   if (rows.empty()) {

@@ -11,7 +11,7 @@
 
 #include "app/list_view.h"
 #include "platform/file.h"
-#include "project/model.h"
+#include "project/project.h"
 
 namespace brisalto::app {
 
