@@ -1,5 +1,7 @@
 #include "vob/pack.h"
 
+#include "platform/bcd.h"
+
 namespace brisalto::vob {
 
 void WriteScr(uint8_t* p, uint32_t b, uint32_t e) {
@@ -51,9 +53,9 @@ BcdTime FramesToBcd(uint32_t n) {
 
 uint32_t BcdToFrames(const BcdTime& t) {
   uint32_t hours = t[0] & 0x0F;
-  uint32_t minutes = (t[1] >> 4) * 10 + (t[1] & 0x0F);
-  uint32_t seconds = (t[2] >> 4) * 10 + (t[2] & 0x0F);
-  uint32_t frames = ((t[3] >> 4) & 0x03) * 10 + (t[3] & 0x0F);
+  uint32_t minutes = FromBcd(t[1]);
+  uint32_t seconds = FromBcd(t[2]);
+  uint32_t frames = FromBcd(t[3] & 0x3F);  // without the frame-rate bits
   return hours * 108000 + minutes * 1800 + seconds * 30 + frames;
 }
 

@@ -74,9 +74,6 @@ uint32_t ReadScrExt(const uint8_t* pack);
 void WritePts(uint8_t* p, size_t off, uint64_t pts);
 uint64_t ReadPts(const uint8_t* p, size_t off);
 
-// Two BCD digits of 0–99 (higher values keep their last two digits).
-inline uint8_t ToBcd(uint32_t v) { return static_cast<uint8_t>(((v / 10 % 10) << 4) | (v % 10)); }
-
 // DVD time code at 30 frames per second.
 BcdTime FramesToBcd(uint32_t frames);
 uint32_t BcdToFrames(const BcdTime& t);
