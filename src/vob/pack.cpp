@@ -47,6 +47,13 @@ void PutTimeStamp(BitWriter& w, uint8_t prefix, uint64_t t) {
   w.Marker();
 }
 
+void PutPstdBufferExtension(BitWriter& w, uint32_t size_kib) {
+  w.Put(0x1E, 8);  // only P_STD_buffer_flag set (and the reserved bits)
+  w.Put(0x1, 2);   // '01'
+  w.Put(1, 1);     // P_STD_buffer_scale: units of 1024 bytes
+  w.Put(size_kib, 13);
+}
+
 void WriteScr(uint8_t* p, uint32_t b, uint32_t e) {
   auto w = BitWriter::Over({p + kScrOffset, kScrSize});
   PutScr(w, b, e);
@@ -180,10 +187,7 @@ std::array<uint8_t, lpcm::kHeaderSize> MakeAudioHeader(bool first) {
   w.Put(0x0A, 8);                 // PES_header_data_length
   PutTimeStamp(w, kPtsOnly, first ? 5400 : 6450);
   if (first) {
-    w.Put(0x1E, 8);  // PES extension: the P-STD buffer field only
-    w.Put(0x1, 2);   // '01'
-    w.Put(1, 1);     // P-STD_buffer_scale: units of 1024 bytes
-    w.Put(58, 13);   // P-STD_buffer_size
+    PutPstdBufferExtension(w, 58);
     w.Fill(0xFF, 2);
   } else {
     w.Fill(0xFF, 5);

@@ -99,6 +99,9 @@ void PutPesStart(BitWriter& w, uint8_t stream, uint32_t length);
 // A 5-byte time stamp: the 4-bit prefix (kPtsOnly, kPtsBeforeDts, kDtsAfterPts), bits
 // 32–30, marker, 29–15, marker, 14–0, marker.
 void PutTimeStamp(BitWriter& w, uint8_t prefix, uint64_t t);
+// A PES extension holding only the P-STD buffer field: its flags, '01', the buffer scale
+// (units of 1024 bytes) and the size in those units.
+void PutPstdBufferExtension(BitWriter& w, uint32_t size_kib);
 
 // The SCR field stamped at offset 4 of a pack from a 32-bit base and 9-bit extension.
 void WriteScr(uint8_t* pack, uint32_t base, uint32_t ext);
