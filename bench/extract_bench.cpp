@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "bench_support.h"
 #include "extract/engine.h"
 #include "platform/file.h"
+#include "support/doubles.h"
 #include "vob/pack.h"
 
 extern char** environ;
@@ -105,10 +107,10 @@ void Extract(const std::string& vob, const std::string& out) {
   Context ctx;
   ctx.project.ProgramFolder = g_dir;
   platform::ScriptedPrompter prompter;
-  ctx.prompter = &prompter;
   ExtractionSources sources;
   sources.InputFiles = {vob};
-  if (extract::RunExtraction(ctx, out + "/", sources) != extract::kExtractDone) {
+  if (extract::RunExtraction(ctx.extract_job(prompter), out + "/", sources) !=
+      extract::kExtractDone) {
     std::fprintf(stderr, "extraction failed: %s\n",
                  prompter.shown.empty() ? "" : prompter.shown.back().text.c_str());
     std::exit(1);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "platform/endian.h"
-#include "project/context.h"
 #include "vob/caption_source.h"
 #include "vob/mux_title.h"
 #include "vob/schedule_gen.h"
@@ -117,33 +117,35 @@ void BM_MuxTitleAndVobuPointers(benchmark::State& state) {
   ctx->project.ProgramFolder = w.dir;
   ctx->schedule.bytes = w.schedule;
   ctx->project.AddEntry({w.wave}, false);
-  FormTitles(ctx->project, ctx->titles);
+  FormTitles(ctx->project, ctx->build.titles);
   long rss_before = PeakRssKb();
   for (auto _ : state) {
-    ctx->cursor.StartTitle();
-    ctx->cursor.TrackIndex = 0;
-    ctx->vobu.Clear();
-    ctx->tmap.Clear();
-    ctx->layouts[0].Clear();
-    ctx->EstimatedSectors = 1 << 30;
-    ctx->DoneSectors = 0;
-    if (!ctx->cursor.VobFile.Open(ctx->io, w.dir + "VTS_01_1.VOB", platform::OpenMode::Write)) {
+    ctx->build.cursor.StartTitle();
+    ctx->build.cursor.TrackIndex = 0;
+    ctx->build.vobu.Clear();
+    ctx->build.tmap.Clear();
+    ctx->build.layouts[0].Clear();
+    ctx->build.EstimatedSectors = 1 << 30;
+    ctx->build.DoneSectors = 0;
+    if (!ctx->build.cursor.VobFile.Open(ctx->io, w.dir + "VTS_01_1.VOB",
+                                        platform::OpenMode::Write)) {
       state.SkipWithError("open");
       return;
     }
     vob::NoCaptions none;
-    int rc = vob::MuxTitle(*ctx, 0, none);
-    if (!ctx->cursor.VobFile.Close() || rc != 0) {
+    int rc = vob::MuxTitle(ctx->title_job(), 0, none);
+    if (!ctx->build.cursor.VobFile.Close() || rc != 0) {
       state.SkipWithError("MuxTitle");
       return;
     }
-    if (vob::UpdateVobuPointers(*ctx, 0) != 0) {
+    if (vob::UpdateVobuPointers(ctx->job(), ctx->build.vobu, ctx->project.OutputFolder,
+                                ctx->build.cursor.MaxVobFileSectors, 0) != 0) {
       state.SkipWithError("UpdateVobuPointers");
       return;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDataBytes);
-  state.counters["vobus"] = ctx->vobu.VobuCount;
+  state.counters["vobus"] = ctx->build.vobu.VobuCount;
   state.counters["rss_growth_MB"] = static_cast<double>(PeakRssKb() - rss_before) / 1024.0;
 }
 

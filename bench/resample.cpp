@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "audio/wave.h"
 #include "platform/endian.h"
 #include "platform/file.h"
-#include "project/context.h"
 
 namespace {
 
@@ -133,8 +133,9 @@ int main(int argc, char** argv) {
                                  [=](benchmark::State& st) {
                                    ctx.authoring.RateConvType = o.type;
                                    for (auto _ : st) {
-                                     int code = o.up ? audio::Resample441To48(ctx, in441, out)
-                                                     : audio::Resample48To441(ctx, in48, out);
+                                     int code =
+                                         o.up ? audio::Resample441To48(ctx.converter(), in441, out)
+                                              : audio::Resample48To441(ctx.converter(), in48, out);
                                      if (code != 0) st.SkipWithError("conversion failed");
                                    }
                                  })

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/context.h"
 #include "audio/wave.h"
 #include "extract/engine.h"
 #include "extract/sector.h"
 #include "platform/fs.h"
+#include "support/doubles.h"
 #include "support/fuzz_support.h"
 #include "support/test_support.h"
 #include "text/messages.h"
@@ -66,12 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   x.MinIntervalIndex = interval_index;
   platform::ScriptedPrompter prompter;
   prompter.answers.assign(1, (flags & 16) != 0);
-  ctx->prompter = &prompter;
   if (fault != 0)
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));
 
-  const int code = extract::RunExtraction(*ctx, out, sources);
+  const int code = extract::RunExtraction(ctx->extract_job(prompter), out, sources);
   if (code < extract::kExtractDone || code > extract::kExtractNothing) abort();
   if (ctx->Busy != 0) abort();
   // One final message, and at most the one question before it.

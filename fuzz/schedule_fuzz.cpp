@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/context.h"
 #include "app/schedule_load.h"
 #include "platform/fs.h"
 #include "support/build_harness.h"
+#include "support/doubles.h"
 #include "support/fuzz_support.h"
 #include "vob/schedule.h"
 
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PrepareProject(*ctx, prompter, setup);
   ctx->authoring.DC_VobuPointer = (flags & 4) ? 0 : 1;
   ctx->authoring.DC_CellIdCnt = (flags >> 3) & 3;
-  if (file_limit != 0) ctx->cursor.MaxVobFileSectors = file_limit;
+  if (file_limit != 0) ctx->build.cursor.MaxVobFileSectors = file_limit;
   if (fault != 0)
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));

@@ -1,12 +1,13 @@
 // The settings file reader on a file written from the input: a file it does not take
 // is deleted, a file it takes gives values that are written back and read again
 // unchanged, and whatever values it took the navigation files and the diagnostics
-// report of a one-cell title are made from them. Option byte [0]: an I/O fault (0 none, else call b / 5 + 1 of kind b % 5
-// fails). The rest is the file.
+// report of a one-cell title are made from them. Option byte [0]: an I/O fault (0 none, else call b
+// / 5 + 1 of kind b % 5 fails). The rest is the file.
 #include <cstdlib>
 
+#include "app/context.h"
+#include "app/debug_dump.h"
 #include "app/settings_file.h"
-#include "ifo/debug_dump.h"
 #include "ifo/title_set_info.h"
 #include "ifo/video_manager_info.h"
 #include "platform/fs.h"
@@ -55,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (app::SettingsList(*again) != app::SettingsList(*ctx)) abort();
 
   // The stored values at work: a title of one cell of one VOBU.
-  ctx->titles = TitleCounts{};
-  ctx->titles.DC_TitleNum = 1;
-  ctx->titles.DC_ListNum[0] = ctx->titles.DC_ChapterNum[0] = 1;
-  TitleLayout& layout = ctx->layouts[0];
+  ctx->build.titles = TitleCounts{};
+  ctx->build.titles.DC_TitleNum = 1;
+  ctx->build.titles.DC_ListNum[0] = ctx->build.titles.DC_ChapterNum[0] = 1;
+  TitleLayout& layout = ctx->build.layouts[0];
   layout.Clear();
   layout.PrgNum = 1;
   layout.cells[0].PrgChapterFlg = 1;
@@ -66,16 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.cells[0].PackEndIndex = 99;
   layout.cells[0].Time.seconds = 1;
   layout.cells[1].StartIndex = 100;
-  ctx->vobu.Clear();
-  ctx->vobu.VobuCount = 1;
-  ctx->vobu.VobuSector[1] = 100;
-  ctx->vobu.VobuFileNo[0] = 1;
-  ctx->vobu.VobuCellNo[0] = 1;
-  ctx->tmap.Clear();
-  ifo::ComputeCellTimes(*ctx, 0);
-  (void)ifo::BuildTitleSetInfo(*ctx, 0);
+  ctx->build.vobu.Clear();
+  ctx->build.vobu.VobuCount = 1;
+  ctx->build.vobu.VobuSector[1] = 100;
+  ctx->build.vobu.VobuFileNo[0] = 1;
+  ctx->build.vobu.VobuCellNo[0] = 1;
+  ctx->build.tmap.Clear();
+  ifo::ComputeCellTimes(ctx->build.layouts[0]);
+  const ifo::TitleSetPlan plan =
+      ifo::BuildTitleSetInfo(ctx->authoring, ctx->build.layouts[0], ctx->build.vobu,
+                             ctx->build.tmap, ctx->build.titles.DC_TitleNum == 1);
+  ctx->build.titles.DC_ChapterNum[0] = plan.chapters;
+  ctx->build.layouts[0].VtsInfoBlockLen = plan.info_sectors;
   std::vector<uint8_t> vmg;
-  (void)ifo::BuildVideoManagerInfo(*ctx, vmg);
-  (void)ifo::FormatDebugDump(*ctx);
+  (void)ifo::BuildVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
+                                   ctx->build.titles, ctx->build.layouts, vmg);
+  (void)app::FormatDebugDump(*ctx);
   return 0;
 }

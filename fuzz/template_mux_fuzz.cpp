@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/context.h"
 #include "support/build_harness.h"
+#include "support/doubles.h"
 #include "support/fuzz_support.h"
 
 using namespace brisalto;
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->authoring.DC_CellIdCnt = (flags >> 2) & 3;
   ctx->project.TemplatePath = folder + "VTS_01_1.VOB";
   ctx->template_info = {720, 480, 1};
-  if (file_limit != 0) ctx->cursor.MaxVobFileSectors = file_limit;
+  if (file_limit != 0) ctx->build.cursor.MaxVobFileSectors = file_limit;
   if (fault != 0)
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/context.h"
 #include "support/fuzz_support.h"
 #include "vob/template_probe.h"
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));
   vob::TemplateInfo info;
-  const int r = vob::ProbeTemplate(*ctx, path, info);
+  const int r = vob::ProbeTemplate(ctx->io, path, info);
   switch (r) {
     case vob::kProbeOk:
       if (info.TemplateWidth <= 0 || info.ByteCount <= 0) abort();

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/context.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
-#include "project/context.h"
 #include "support/fuzz_support.h"
 
 using namespace brisalto;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.Close();
     if (code == audio::kWave441 && !grown) {
       const std::string out = scratch / "out.wav";
-      const int rc = audio::Resample441To48(*ctx, path, out);
+      const int rc = audio::Resample441To48(ctx->converter(), path, out);
       if (rc < 0 || rc > 7) abort();
       if (rc == 0 && fault == 0) {
         platform::Io io;

@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 
+#include "app/author.h"
 #include "ifo/title_set_info.h"
 #include "ifo/video_manager_info.h"
 #include "platform/fs.h"
 #include "platform/text_canvas.h"
-#include "project/build.h"
 #include "subtitle/caption_packs.h"
 #include "subtitle/captions.h"
+#include "support/doubles.h"
 #include "support/fuzz_support.h"
 #include "support/test_support.h"
 #include "text/messages.h"
@@ -24,7 +25,6 @@ void PrepareProject(Context& ctx, platform::ScriptedPrompter& prompter, const Tr
   ctx.project = Project{};
   ctx.project.ProgramFolder = scratch.Folder("prog");
   ctx.project.OutputFolder = scratch.Folder("out");
-  ctx.prompter = &prompter;
   prompter.answers.assign(8, true);
   const uint32_t rate = setup.rate441 ? 44100 : 48000;
   std::vector<int16_t> samples(setup.audio_bytes / 2);
@@ -56,25 +56,29 @@ void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
     if (*size % 2048 != 0 && !faults) abort();
     sectors += *size / 2048;
   }
-  if (done && sectors != static_cast<uint64_t>(ctx.vobu.VobuSector[ctx.vobu.VobuCount])) abort();
+  if (done && sectors != static_cast<uint64_t>(ctx.build.vobu.VobuSector[ctx.build.vobu.VobuCount]))
+    abort();
 }
 
-BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter) {
+app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter) {
   const size_t before = prompter.shown.size();
-  const BuildOutcome o = Build(ctx, ctx.project.TemplatePath, ctx.project.OutputFolder);
+  const app::BuildOutcome o = app::Author(ctx, {ctx.project.TemplatePath, ctx.project.OutputFolder},
+                                          prompter, ctx.Progress())
+                                  .outcome;
   if (ctx.Busy != 0) abort();
-  if (o == BuildOutcome::Ignored) abort();
+  if (o == app::BuildOutcome::Ignored) abort();
   // Every outcome but a declined question ends with one message.
   size_t messages = 0;
   for (size_t i = before; i < prompter.shown.size(); ++i)
     if (prompter.shown[i].caption != platform::Caption::Confirm) ++messages;
-  if (o != BuildOutcome::Stopped && messages != 1) abort();
+  if (o != app::BuildOutcome::Stopped && messages != 1) abort();
   const bool vmg = platform::FileSize(ctx.project.OutputFolder + "VIDEO_TS.IFO").has_value();
-  if (o == BuildOutcome::Done) {
+  if (o == app::BuildOutcome::Done) {
     if (!vmg || prompter.shown.back().text != text::Text(text::Msg::Finished)) abort();
   }
-  if (o == BuildOutcome::Cancelled) abort();  // nobody cancels here
-  if (o == BuildOutcome::Done && ctx.titles.DC_TitleNum == 1) CheckVobFiles(ctx, 0, true);
+  if (o == app::BuildOutcome::Cancelled) abort();  // nobody cancels here
+  if (o == app::BuildOutcome::Done && ctx.build.titles.DC_TitleNum == 1)
+    CheckVobFiles(ctx, 0, true);
   return o;
 }
 
@@ -87,25 +91,27 @@ platform::TextCanvas& Canvas() {
 }
 
 void StartTitles(Context& ctx) {
-  if (FormTitles(ctx.project, ctx.titles) != TitleFormResult::Ok) abort();
-  for (int i = 0; i < kTitleSlots; ++i) ctx.titles.DC_ChapterNum[i] = ctx.titles.DC_ListNum[i];
-  ctx.cursor.TrackIndex = 0;
-  ctx.EstimatedSectors = 1 << 20;
-  ctx.DoneSectors = 0;
+  if (FormTitles(ctx.project, ctx.build.titles) != TitleFormResult::Ok) abort();
+  for (int i = 0; i < kTitleSlots; ++i)
+    ctx.build.titles.DC_ChapterNum[i] = ctx.build.titles.DC_ListNum[i];
+  ctx.build.cursor.TrackIndex = 0;
+  ctx.build.EstimatedSectors = 1 << 20;
+  ctx.build.DoneSectors = 0;
 }
 
 int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) {
-  int r = WriteTitleVobs(ctx, t, captions);
+  int r = app::WriteTitleVobs(ctx, t, captions);
   CheckVobFiles(ctx, t, r == 0, faults);
-  return r != 0 ? r : FinishTitleSet(ctx, t);
+  return r != 0 ? r : app::FinishTitleSet(ctx, t);
 }
 
 }  // namespace
 
 int RunOneTitle(Context& ctx, bool faults, int title) {
   StartTitles(ctx);
-  ctx.cursor.TrackIndex = ctx.titles.FirstTrack(title);
-  subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
+  ctx.build.cursor.TrackIndex = ctx.build.titles.FirstTrack(title);
+  subtitle::CaptionPacks captions(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),
+                                  ctx.caption_state);
   if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
   return MuxOneTitle(ctx, title, captions, faults);
 }
@@ -113,16 +119,21 @@ int RunOneTitle(Context& ctx, bool faults, int title) {
 int RunTitles(Context& ctx, bool faults) {
   StartTitles(ctx);
   std::string message;
-  if (subtitle::CheckAllCaptions(ctx, ctx.caption_state, message) != 0) return 30;
-  ctx.cursor.TrackIndex = 0;
+  if (subtitle::CheckAllCaptions(ctx.io, ctx.authoring, ctx.project, ctx.build.titles,
+                                 ctx.build.cursor.TrackIndex, ctx.caption_state, message) != 0)
+    return 30;
+  ctx.build.cursor.TrackIndex = 0;
   // Clearing the canvas is what costs here; without captions nothing is drawn on it.
   if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
-  subtitle::CaptionPacks captions(Canvas(), ctx.caption_state);
-  for (int t = 0; t < ctx.titles.DC_TitleNum; ++t) {
+  subtitle::CaptionPacks captions(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),
+                                  ctx.caption_state);
+  for (int t = 0; t < ctx.build.titles.DC_TitleNum; ++t) {
     int r = MuxOneTitle(ctx, t, captions, faults);
     if (r != 0) return r;
   }
-  if (ifo::WriteVideoManagerInfo(ctx) != 0) return -4;
+  if (ifo::WriteVideoManagerInfo(ctx.io, ctx.project.OutputFolder, ctx.authoring, ctx.build.titles,
+                                 ctx.build.layouts) != 0)
+    return -4;
   return 0;
 }
 

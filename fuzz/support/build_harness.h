@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/author.h"
+#include "app/context.h"
 #include "platform/prompter.h"
-#include "project/build.h"
-#include "project/context.h"
+#include "support/doubles.h"
 
 namespace brisalto::fuzz {
 
@@ -27,7 +28,7 @@ void PrepareProject(Context& ctx, platform::ScriptedPrompter& prompter, const Tr
 
 // Runs the build and checks its outcome: Busy cleared, one final message, every VOB file
 // a whole number of packs, the video manager written exactly when the build is done.
-BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter);
+app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter);
 
 // One title set as the build writes it: VTS_tt_m.VOB by the multiplexer of the
 // settings, the last cell closed, VTS_tt_0.IFO and, when set, the VOBU pointers. 0, a

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/author.h"
 #include "app/settings_file.h"
 #include "extract/pack_builder.h"
 #include "extract/vtsi_builder.h"
 #include "platform/fs.h"
-#include "project/build.h"
 #include "support/build_harness.h"
+#include "support/doubles.h"
 #include "support/fuzz_support.h"
 #include "support/test_support.h"
 #include "text/sjis.h"
@@ -166,7 +167,8 @@ void VolumeSeeds() {
   setup.tracks = 2;
   setup.audio_bytes = 12 * 2008;
   fuzz::PrepareProject(ctx, prompter, setup);
-  if (Build(ctx, "", ctx.project.OutputFolder) != BuildOutcome::Done) {
+  if (app::Author(ctx, {"", ctx.project.OutputFolder}, prompter, ctx.Progress()).outcome !=
+      app::BuildOutcome::Done) {
     std::fprintf(stderr, "make_seeds: the seed volume was not built\n");
     exit(1);
   }

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <optional>
+
 #include "app/debug_dump.h"
 #include "audio/wave.h"
 #include "ifo/title_set_info.h"
@@ -43,7 +45,7 @@ class BuildRun {
   BuildOutcome Fail(std::string_view text, BuildOutcome outcome = BuildOutcome::Failed);
   BuildOutcome FailCode(int code) {
     return Fail(text::BuildResultMessage(code),
-                code == 100 ? BuildOutcome::Cancelled : BuildOutcome::Failed);
+                code == ToInt(Code::Cancelled) ? BuildOutcome::Cancelled : BuildOutcome::Failed);
   }
   int EstimateAndCheckTracks(std::string* failure);
   int RunTitle(int t, vob::CaptionSource& captions);
@@ -51,9 +53,13 @@ class BuildRun {
   Context& ctx_;
   platform::Prompter& prompter_;
   int64_t template_bytes_ = 0;
+  // Busy from the start of the build proper until its final message, which the user
+  // reads with the window free again.
+  std::optional<BusyGuard> busy_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
+  busy_.reset();
   ctx_.Progress().Close();
   prompter_.Show(Caption::Error, std::string(text));
   return outcome;
@@ -146,6 +152,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // One chapter per track; the build proper starts.
   for (int t = 0; t < kTitleSlots; ++t)
     ctx_.build.titles.DC_ChapterNum[t] = ctx_.build.titles.DC_ListNum[t];
+  busy_.emplace(ctx_);
   ctx_.CancelRequested = 0;
 
   // The caption canvas, with the font the caption files left current.
@@ -168,7 +175,8 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate));
     if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate));
     if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed));
-    if (r == 30 || r == 40) return Fail(caption_packs.Message(r));
+    if (r == vob::kCaptionInvalid || r == vob::kCaptionTooLarge)
+      return Fail(caption_packs.Message(r));
     if (r != 0) return FailCode(r);
   }
 
@@ -178,6 +186,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     return Fail(text::Text(Msg::VideoTsCannotCreate));
 
   // Success.
+  busy_.reset();
   ctx_.Progress().Close();
   prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished)));
   WriteDebugDump(ctx_);
@@ -237,10 +246,20 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
     return r;
   }
   std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
-  if (!cur.VobFile.Close()) return 16;
+  if (!cur.VobFile.Close()) return vob::kMuxWriteError;
   // A split exactly at the end of the title leaves an empty last file.
   if (platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
   return 0;
+}
+
+int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
+  TitleLayout& layout = ctx.build.layouts[static_cast<size_t>(t)];
+  const ifo::TitleSetPlan plan =
+      ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
+                             t == ctx.build.titles.DC_TitleNum - 1, picture);
+  ctx.build.titles.DC_ChapterNum[static_cast<size_t>(t)] = plan.chapters;
+  layout.VtsInfoBlockLen = plan.info_sectors;
+  return ifo::WriteTitleSetInfo(ctx.io, ctx.project.OutputFolder, t, plan);
 }
 
 int FinishTitleSet(Context& ctx, int t) {
@@ -260,20 +279,14 @@ int FinishTitleSet(Context& ctx, int t) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  const ifo::TitleSetPlan plan =
-      ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
-                             t == ctx.build.titles.DC_TitleNum - 1, picture);
-  ctx.build.titles.DC_ChapterNum[t] = plan.chapters;
-  layout.VtsInfoBlockLen = plan.info_sectors;
-  if (ifo::WriteTitleSetInfo(ctx.io, ctx.project.OutputFolder, t, plan) != 0)
-    return kTitleInfoFailed;
+  if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk) return kTitleInfoFailed;
 
   if (ctx.authoring.DC_VobuPointer == 1) {
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers)));
     int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                     cur.MaxVobFileSectors, t);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
-    if (v == 100) return 100;
+    if (v == vob::kPointersCancelled) return vob::kMuxCancelled;
     if (v != 0) return kTitlePointersFailed;
   }
   return 0;
@@ -292,7 +305,6 @@ BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompte
     report.outcome = BuildOutcome::Ignored;
     return report;
   }
-  BusyGuard busy(ctx);
   platform::Progress* before = ctx.progress;
   ctx.progress = &progress;
   report.outcome = BuildRun(ctx, prompter).Run(request.template_text, request.output_text);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "ifo/title_set_info.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
 #include "vob/caption_source.h"
@@ -66,6 +67,11 @@ constexpr int kTitleInfoFailed = -2;
 constexpr int kTitlePointersFailed = -3;
 int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions);
 int FinishTitleSet(Context& ctx, int t);
+
+// The information files of title t from the build state: VTS_tt_0.IFO and .BUP in the
+// output folder, with the title's chapter count and VtsInfoBlockLen stored back for the
+// video manager (also when the write fails). ifo::kIfoOk or ifo::kIfoFileFailed.
+int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
 
 // Sector thresholds of the estimate.
 constexpr int64_t kTitleSectorLimit = 4666154;      // 9 GB in one title

@@ -8,6 +8,7 @@
 
 #include "audio/rate_conv_state.h"
 #include "audio/resample.h"
+#include "extract/engine.h"
 #include "platform/file.h"
 #include "platform/job.h"
 #include "platform/progress.h"
@@ -54,6 +55,9 @@ struct Context {
     return {job(), rate_conv, authoring.RateConvType, ExeDataEnable()};
   }
   vob::TitleJob title_job() { return {authoring, project, schedule, build, converter()}; }
+  extract::ExtractJob extract_job(platform::Prompter& prompter) {
+    return {converter(), prompter, extraction, project.ProgramFolder};
+  }
 
  private:
   platform::NullProgress null_progress_;

@@ -89,17 +89,20 @@ BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& pr
   return app::Author(ctx_, request, prompter, progress);
 }
 
+int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,
+            platform::Prompter& prompter, platform::Progress& progress) {
+  if (ctx.Busy) return extract::kExtractNotRun;
+  BusyGuard guard(ctx);
+  platform::Progress* before = ctx.progress;
+  ctx.progress = &progress;
+  const int code = extract::ExtractAudio(ctx.extract_job(prompter), output_folder, choose);
+  ctx.progress = before;
+  return code;
+}
+
 int Session::Extract(const std::string& output_folder, const extract::SourceChooser& choose,
                      platform::Prompter& prompter, platform::Progress& progress) {
-  if (busy()) return extract::kExtractNotRun;
-  BusyGuard guard(ctx_);
-  platform::Progress* before = ctx_.progress;
-  ctx_.progress = &progress;
-  const extract::ExtractJob job{ctx_.converter(), prompter, ctx_.extraction,
-                                ctx_.project.ProgramFolder};
-  const int code = extract::ExtractAudio(job, output_folder, choose);
-  ctx_.progress = before;
-  return code;
+  return app::Extract(ctx_, output_folder, choose, prompter, progress);
 }
 
 }  // namespace brisalto::app

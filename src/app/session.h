@@ -42,6 +42,10 @@ struct AddResult {
 
 using SettingsRows = std::vector<std::pair<std::string, std::string>>;
 
+// The extraction command on the program state: nothing while busy, busy while it runs.
+int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,
+            platform::Prompter& prompter, platform::Progress& progress);
+
 class Session {
  public:
   Session() = default;

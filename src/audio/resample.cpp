@@ -182,7 +182,7 @@ int ConvertData(const RateConverter& conv, const Direction& d, platform::File& s
     conv.job.progress.Pump();
     size_t want = static_cast<size_t>(std::min<uint64_t>(d.chunk, data_size - total));
     long long got = want > 0 ? src.Read(in + d.history + carried, want) : 0;
-    if (got < 0) return 2;  // a read error is not the end of the data
+    if (got < 0) return ToInt(Code::ConvReadError);  // a read error is not the end of the data
     total += static_cast<uint64_t>(got);
     size_t held = carried + static_cast<size_t>(got);
     size_t blocks = (held + d.in_block - 1) / d.in_block;
@@ -196,13 +196,13 @@ int ConvertData(const RateConverter& conv, const Direction& d, platform::File& s
     }
     for (size_t b = 0; b < run; ++b)
       d.convert(s, type2, in + b * d.in_block, out + b * d.out_block);
-    if (run > 0 && !dst.Write(out, run * d.out_block)) return 7;
+    if (run > 0 && !dst.Write(out, run * d.out_block)) return ToInt(Code::ConvWriteError);
     if (last) return 0;
     // The block that needs the next chunk's first frames moves to the front, with the
     // history frames that precede it.
     carried = held - run * d.in_block;
     std::memmove(in, in + run * d.in_block, d.history + carried);
-    if (conv.job.cancel) return 100;
+    if (conv.job.cancel) return ToInt(Code::Cancelled);
   }
 }
 
@@ -219,11 +219,11 @@ int WriteConverted(const RateConverter& conv, const Direction& d, platform::File
   WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
   platform::File dst;
   if (!dst.Open(conv.job.io, dst_path, platform::OpenMode::Write)) return kConvCannotCreate;
-  if (!dst.Write(header.bytes.data(), header.bytes.size())) return 7;
+  if (!dst.Write(header.bytes.data(), header.bytes.size())) return ToInt(Code::ConvWriteError);
   int code = ConvertData(conv, d, src, dst, data_size);
   src.Close();
   // A failed close may have lost written data.
-  if (!dst.Close() && code == 0) return 7;
+  if (!dst.Close() && code == 0) return ToInt(Code::ConvWriteError);
   return code;
 }
 
@@ -276,8 +276,8 @@ int Resample441To48(const RateConverter& conv, const std::string& src_path,
   platform::File src;
   WaveInfo info;
   int probe = OpenWave(conv.job.io, conv.exe_data_enable, src_path, src, info);
-  if (probe != kWave441 && probe != kWave48) return probe - 9;
-  if (probe == kWave48) return 4;
+  if (probe != kWave441 && probe != kWave48) return ConvCodeOfProbe(probe);
+  if (probe == kWave48) return ToInt(Code::ConvNotPcm);
   return WriteConverted(conv, kUp, src, info.DataSize(), 48000, dst_path);
 }
 
@@ -285,16 +285,18 @@ int Resample48To441(const RateConverter& conv, const std::string& src_path,
                     const std::string& dst_path) {
   EnsureLoaded(conv.state);
   platform::File src;
-  if (!src.Open(conv.job.io, src_path, platform::OpenMode::Read)) return 1;
+  if (!src.Open(conv.job.io, src_path, platform::OpenMode::Read))
+    return ToInt(Code::ConvInputMissing);
   WaveInfo info;
   uint8_t* h = info.bytes.data();
   long long got = src.Read(h, info.bytes.size());
-  if (got < static_cast<long long>(info.bytes.size())) return 2;
+  if (got < static_cast<long long>(info.bytes.size())) return ToInt(Code::ConvReadError);
   // Only the canonical layout: no chunk walk.
   if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 ||
       std::memcmp(h + 36, "data", 4) != 0)
-    return 3;
-  if (info.FormatTag() != 1 || info.Channels() != 2 || info.SampleRate() != 48000) return 4;
+    return ToInt(Code::ConvNotWave);
+  if (info.FormatTag() != 1 || info.Channels() != 2 || info.SampleRate() != 48000)
+    return ToInt(Code::ConvNotPcm);
   return WriteConverted(conv, kDown, src, info.DataSize(), 44100, dst_path);
 }
 

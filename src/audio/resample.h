@@ -8,6 +8,7 @@
 
 #include "audio/rate_conv_state.h"
 #include "platform/job.h"
+#include "text/result_code.h"
 
 namespace brisalto::audio {
 
@@ -19,7 +20,7 @@ void LoadRateConvTables(RateConvState& state);
 int16_t RoundToSample(double sum);
 
 // The converters' result for a destination that cannot be created.
-constexpr int kConvCannotCreate = 6;
+constexpr int kConvCannotCreate = ToInt(Code::ConvCannotCreate);
 
 // What a conversion runs with: the job it reports to and is cancelled through, the
 // tables and buffers, the kernel (RateConvType: 0 TYPE-I, 1 TYPE-II) and the probe's

@@ -8,17 +8,18 @@
 
 #include "platform/endian.h"
 #include "platform/file.h"
+#include "text/result_code.h"
 
 namespace brisalto::audio {
 
 // Probe results (shared with the build's result codes).
 constexpr int kWave441 = 0;  // accepted, 44.1 kHz
 constexpr int kWave48 = 1;   // accepted, 48 kHz
-constexpr int kWaveCannotOpen = 10;
-constexpr int kWaveTooShort = 11;
-constexpr int kWaveNotWave = 12;
-constexpr int kWaveBadFormat = 13;
-constexpr int kWaveTooLarge = 14;
+constexpr int kWaveCannotOpen = ToInt(Code::WaveCannotOpen);
+constexpr int kWaveTooShort = ToInt(Code::WaveTooShort);
+constexpr int kWaveNotWave = ToInt(Code::WaveNotWave);
+constexpr int kWaveBadFormat = ToInt(Code::WaveBadFormat);
+constexpr int kWaveTooLarge = ToInt(Code::WaveTooLarge);
 
 // The 44-byte canonical WAVE header image.
 struct WaveInfo {

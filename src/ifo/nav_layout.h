@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "vob/pack.h"
-
 namespace brisalto::ifo {
 
 constexpr size_t kSectorSize = 2048;
@@ -74,8 +72,5 @@ inline Command IfGprm0IsGprm1JumpTt(uint8_t n) {
 // returns its size in bytes.
 size_t WriteCommandTable(uint8_t* p, size_t off, const std::vector<Command>& pre,
                          const std::vector<Command>& post);
-
-// A byte as two BCD digits.
-inline uint8_t ToBcd(int v) { return vob::ToBcd(static_cast<uint32_t>(v < 0 ? 0 : v)); }
 
 }  // namespace brisalto::ifo

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ifo/nav_layout.h"
+#include "platform/bcd.h"
 #include "platform/endian.h"
 
 namespace brisalto::ifo {

@@ -47,7 +47,8 @@ int CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
 std::string CaptionPacks::Message(int code) const {
   if (code == vob::kCaptionInvalid) return CaptionErrorMessage(state_.error);
   if (code == vob::kCaptionTooLarge) {
-    return text::Fill(text::BuildResultMessage(40), {CaptionFilePath(track_path_)});
+    return text::Fill(text::BuildResultMessage(Code::CaptionTooLarge),
+                      {CaptionFilePath(track_path_)});
   }
   return std::string(text::BuildResultMessage(code));
 }

@@ -236,7 +236,7 @@ class Parser {
       if (line_number_ < LLONG_MAX) ++line_number_;
       if (status == LineReader::Status::Error) {
         line.clear();
-        return Fail(line, text::BuildResultMessage(11));
+        return Fail(line, text::BuildResultMessage(Code::WaveTooShort));
       }
       if (!started) {
         started = StartsWith(line, "@START");
@@ -505,7 +505,8 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
 std::string CaptionErrorMessage(const CaptionError& error) {
   const std::string line_number = std::to_string(error.LineNumber);
   const std::string line = text::Cp932ToUtf8(error.LineCopy);
-  return text::Fill(text::BuildResultMessage(30), {error.Path, line_number, line, error.Reason});
+  return text::Fill(text::BuildResultMessage(Code::CaptionInvalid),
+                    {error.Path, line_number, line, error.Reason});
 }
 
 int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,
@@ -518,7 +519,7 @@ int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const 
       if (index < 0 || static_cast<size_t>(index) >= tracks.size()) break;
       if (ParseCaptions(io, settings, tracks[static_cast<size_t>(index)], state) != kCaptionsOk) {
         message = CaptionErrorMessage(state.error);
-        return 30;
+        return ToInt(Code::CaptionInvalid);
       }
       ++index;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/bits.h"
 #include "platform/endian.h"
 #include "text/sjis.h"
 
@@ -11,16 +12,15 @@ namespace brisalto::subtitle {
 
 namespace {
 
-// First subtitle pack: pack header, private stream 1 packet header with a PTS, substream
-// 0x20, then the unit's size and control-sequence offset (placeholders here).
-constexpr std::array<uint8_t, kFirstPackHeader> kFirstPackTemplate = {
-    0x00, 0x00, 0x01, 0xBA, 0x44, 0x09, 0xFE, 0xAF, 0xDD, 0xE1, 0x01,
-    0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xBD, 0x07, 0xEC, 0x81, 0x80,
-    0x05, 0x21, 0x02, 0x81, 0x6D, 0x13, 0x20, 0x0A, 0x1C, 0x09, 0xFE};
-// Every further pack: pack header, packet header without a PTS, substream 0x20.
-constexpr std::array<uint8_t, kNextPackHeader> kNextPackTemplate = {
-    0x00, 0x00, 0x01, 0xBA, 0x44, 0x09, 0xFE, 0xB4, 0x74, 0x35, 0x01, 0x89,
-    0xC3, 0xF8, 0x00, 0x00, 0x01, 0xBD, 0x02, 0x3D, 0x81, 0x00, 0x00, 0x20};
+// SCR and PTS the packs carry until the multiplexer stamps the page's own; the values these
+// packs have always carried, so that a page's packs stay the same bytes.
+constexpr uint32_t kFirstScrBase = 10475003;
+constexpr uint32_t kFirstScrExt = 240;
+constexpr uint32_t kNextScrBase = 10475150;
+constexpr uint32_t kNextScrExt = 26;
+constexpr uint32_t kPlaceholderPts = 10499721;
+
+constexpr uint8_t kSubpictureStream0 = 0x20;  // the substream of every pack
 
 // Bytes of a packet that follow its length field, besides the unit's bytes: flags,
 // header length, PTS and substream (first pack), or flags, header length, substream.
@@ -29,7 +29,6 @@ constexpr size_t kNextPacketExtra = 4;
 // Unit bytes a pack can carry: 2015 after the first pack's own 4, and 2024.
 constexpr size_t kFirstPackUnitBytes = vob::kPackSize - kSpuHead;
 constexpr size_t kNextPackUnitBytes = vob::kPackSize - kNextPackHeader;
-constexpr size_t kPaddingHeader = 6;  // 00 00 01 BE and the 2-byte length
 
 // Control sequence lengths.
 constexpr size_t kStartSequence =
@@ -49,42 +48,22 @@ constexpr uint8_t kCmdEnd = 0xFF;
 constexpr int kFirstStoredRow = 477;
 constexpr int kLastStoredRow = 2;
 
-// Writes values of 1–4 nibbles, the high half of each byte first.
-class NibbleWriter {
- public:
-  explicit NibbleWriter(std::vector<uint8_t>& out) : out_(out) {}
-  void Put(unsigned value, int nibbles) {
-    for (int i = nibbles - 1; i >= 0; --i) PutOne((value >> (4 * i)) & 0xF);
-  }
-  // Ends the row on a byte boundary: an open low half stays 0.
-  void Align() { half_ = false; }
-
- private:
-  void PutOne(unsigned nibble) {
-    if (!half_) {
-      out_.push_back(static_cast<uint8_t>(nibble << 4));
-      half_ = true;
-    } else {
-      out_.back() = static_cast<uint8_t>(out_.back() | nibble);
-      half_ = false;
-    }
-  }
-  std::vector<uint8_t>& out_;
-  bool half_ = false;
-};
-
 constexpr int kMaxRun = 255;
+// The run of code 0 to the end of the line: 14 zero bits of length and code 0.
+constexpr uint32_t kToLineEnd = 0x0000;
 
-void PutRun(NibbleWriter& w, int length, uint8_t code) {
-  const unsigned value = (static_cast<unsigned>(length) << 2) | code;
+// A run as the length and its 2-bit code in one, two, three or four nibbles: the shortest
+// that holds the length.
+void PutRun(BitWriter& w, int length, uint8_t code) {
+  const uint32_t value = (static_cast<uint32_t>(length) << 2) | code;
   if (length < 4) {
-    w.Put(value, 1);
-  } else if (length < 16) {
-    w.Put(value, 2);
-  } else if (length < 64) {
-    w.Put(value, 3);
-  } else {
     w.Put(value, 4);
+  } else if (length < 16) {
+    w.Put(value, 8);
+  } else if (length < 64) {
+    w.Put(value, 12);
+  } else {
+    w.Put(value, 16);
   }
 }
 
@@ -119,15 +98,13 @@ void RenderPage(platform::TextCanvas& canvas, const CaptionPages& pages, int pag
 }
 
 void EncodeRow(const uint8_t* codes, int width, std::vector<uint8_t>& out) {
+  auto w = BitWriter::Appending(out);
   int last = width - 1;
   while (last >= 0 && codes[last] == 0) --last;
   if (last < 0) {
-    // The whole line in code 0.
-    out.push_back(0);
-    out.push_back(0);
+    w.Put(kToLineEnd, 16);  // the whole line in code 0
     return;
   }
-  NibbleWriter w(out);
   int i = 0;
   while (i <= last) {
     const uint8_t code = codes[i];
@@ -136,12 +113,8 @@ void EncodeRow(const uint8_t* codes, int width, std::vector<uint8_t>& out) {
     PutRun(w, run, code);
     i += run;
   }
-  w.Align();
-  if (last != width - 1) {
-    // The rest of the line in code 0.
-    out.push_back(0);
-    out.push_back(0);
-  }
+  w.Align();                                     // an open low half of a byte stays 0
+  if (last != width - 1) w.Put(kToLineEnd, 16);  // the rest of the line in code 0
 }
 
 int EncodeFields(const uint8_t* pixels, std::vector<uint8_t>& out, size_t& top_size) {
@@ -208,38 +181,32 @@ void CutPacks(const std::vector<uint8_t>& spu, std::vector<vob::Pack>& packs) {
   size_t pos = 0;
   bool first = true;
   do {
-    vob::Pack& pack = packs.emplace_back();
-    uint8_t* p = pack.data();
-    size_t header;
-    size_t room;
-    size_t extra;
+    auto w = BitWriter::Over(packs.emplace_back());
+    const size_t n = std::min(first ? kFirstPackUnitBytes : kNextPackUnitBytes, spu.size() - pos);
     if (first) {
-      // The template's own last 4 bytes are where the unit begins.
-      std::memcpy(p, kFirstPackTemplate.data(), kSpuHead);
-      header = kSpuHead;
-      room = kFirstPackUnitBytes;
-      extra = kFirstPacketExtra;
+      vob::PutPackHeader(w, kFirstScrBase, kFirstScrExt);
+      vob::PutPesStart(w, vob::kPrivateStream1, static_cast<uint32_t>(n + kFirstPacketExtra));
+      w.Put(0x81, 8);           // '10', original_or_copy
+      w.Put(0x80, 8);           // a PTS
+      w.Put(vob::kPtsSize, 8);  // PES_header_data_length
+      vob::PutTimeStamp(w, vob::kPtsOnly, kPlaceholderPts);
     } else {
-      std::memcpy(p, kNextPackTemplate.data(), kNextPackHeader);
-      header = kNextPackHeader;
-      room = kNextPackUnitBytes;
-      extra = kNextPacketExtra;
+      vob::PutPackHeader(w, kNextScrBase, kNextScrExt);
+      vob::PutPesStart(w, vob::kPrivateStream1, static_cast<uint32_t>(n + kNextPacketExtra));
+      w.Put(0x81, 8);  // '10', original_or_copy
+      w.Put(0x00, 8);  // no PTS
+      w.Put(0, 8);     // PES_header_data_length
     }
-    const size_t n = std::min(room, spu.size() - pos);
-    if (n > 0) std::memcpy(p + header, spu.data() + pos, n);
+    w.Put(kSubpictureStream0, 8);
+    w.PutBytes({spu.data() + pos, n});
     pos += n;
-    PutBe16(p, kSpuPesLength, static_cast<uint32_t>(n + extra));
-    size_t end = header + n;
-    const size_t rest = vob::kPackSize - end;
-    if (rest >= kPaddingHeader) {
-      p[end] = 0x00;
-      p[end + 1] = 0x00;
-      p[end + 2] = 0x01;
-      p[end + 3] = 0xBE;
-      PutBe16(p, end + 4, static_cast<uint32_t>(rest - kPaddingHeader));
-      std::memset(p + end + kPaddingHeader, 0xFF, rest - kPaddingHeader);
-    } else if (rest > 0) {
-      std::memset(p + end, 0, rest);
+    const size_t rest = vob::kPackSize - w.Bytes().size();
+    if (rest >= vob::kPesStartSize) {
+      const size_t padding = rest - vob::kPesStartSize;
+      vob::PutPesStart(w, vob::kPaddingStream, static_cast<uint32_t>(padding));
+      w.Fill(0xFF, padding);
+    } else {
+      w.Fill(0x00, rest);  // too little room for a padding packet
     }
     first = false;
   } while (pos < spu.size());

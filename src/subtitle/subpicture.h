@@ -29,7 +29,7 @@ constexpr int kEncodeTooLarge = 1;
 // Stop delay written for the last page of a track.
 constexpr uint16_t kLastPageStopDelay = 0x7FFF;
 
-// Subtitle pack templates.
+// Subtitle pack headers.
 constexpr size_t kFirstPackHeader = 33;  // pack header, PES header with PTS, substream, 4 SPU bytes
 constexpr size_t kNextPackHeader = 24;   // pack header, PES header without PTS, substream
 constexpr size_t kSpuPesLength = 18;     // PES packet length field
@@ -87,7 +87,7 @@ struct EncodedPage {
 void BuildSpu(const SpuControl& control, EncodedPage& page);
 
 // Cuts `spu` into complete packs appended to `packs`. The SCR of every pack and the PTS of
-// the first keep the template's placeholders; the multiplexer stamps them.
+// the first are placeholders; the multiplexer stamps them.
 void CutPacks(const std::vector<uint8_t>& spu, std::vector<vob::Pack>& packs);
 
 // The stop delay of page `page`: the time to the next page in units of 1024 ticks (held

@@ -139,13 +139,13 @@ std::string_view Text(Msg msg) {
     case Msg::ProgressExtracting:
       return "音声抽出中（VOB/VRO→WAVE）";
     case Msg::InputFileMissing:
-      return BuildResultMessage(10);
+      return BuildResultMessage(Code::WaveCannotOpen);
     case Msg::InputReadError:
-      return BuildResultMessage(11);
+      return BuildResultMessage(Code::WaveTooShort);
     case Msg::TrackCannotCreate:
-      return BuildResultMessage(15);
+      return BuildResultMessage(Code::CannotCreate);
     case Msg::TrackWriteError:
-      return BuildResultMessage(16);
+      return BuildResultMessage(Code::WriteError);
     case Msg::NoExtractableAudio:
       return "抽出可能な音声はありません.";
     case Msg::UnextractableQuestion:
@@ -190,74 +190,79 @@ std::string_view Text(Msg msg) {
   return "";
 }
 
-std::string_view BuildResultMessage(int code) {
+std::string_view BuildResultMessage(Code code) {
   switch (code) {
-    case 1:
+    case Code::ConvInputMissing:
       return "入力ファイルが見つかりません（サンプリング変換時）.";
-    case 2:
+    case Code::ConvReadError:
       return "ファイルの読み込みでエラーが発生しました（サンプリング変換時）.";
-    case 3:
+    case Code::ConvNotWave:
       return "WAVEファイルではありません（サンプリング変換時）.";
-    case 4:
+    case Code::ConvNotPcm:
       return "PCM, 44.1KHz, ステレオではありません（サンプリング変換時）.";
-    case 5:
+    case Code::ConvTooLarge:
       return "WAVEファイルのサイズが大きすぎます（サンプリング変換時）.";
-    case 6:
+    case Code::ConvCannotCreate:
       return "出力ファイルが作成できません（サンプリング変換時）.";
-    case 7:
+    case Code::ConvWriteError:
       return "出力ファイルの書き込みでエラーが発生しました（サンプリング変換時）.";
-    case 10:
+    case Code::WaveCannotOpen:
       return "入力ファイルが見つかりません.";
-    case 11:
+    case Code::WaveTooShort:
       return "ファイルの読み込みでエラーが発生しました.";
-    case 12:
+    case Code::WaveNotWave:
       return "WAVEファイルではありません.";
-    case 13:
+    case Code::WaveBadFormat:
       return "PCM, 48KHz, ステレオではありません.";
-    case 14:
+    case Code::WaveTooLarge:
       return "WAVEファイルのサイズが大きすぎます.";
-    case 15:
+    case Code::CannotCreate:
       return "出力ファイルが作成できません.";
-    case 16:
+    case Code::WriteError:
       return "書き込みエラーが発生しました.";
-    case 17:
+    case Code::TooLarge:
       return "出力データが大きすぎます（1VTSで9GBを超えました）.";
-    case 18:
+    case Code::TooManyCells:
       return "セル数が２５５を超えました.\n複数のタイトルに分割してください.";
-    case 20:
+    case Code::TemplateCannotOpen:
       return "雛形ファイルが開けません.";
-    case 22:
+    case Code::TemplateNoLpcm:
       return "雛形ファイルにリニアPCM音声がありません.";
-    case 23:
+    case Code::TemplateBadFormat:
       return "雛形ファイルの形式が異常です.";
-    case 24:
+    case Code::TemplateTooShort:
       return "WAVEファイルに対して、雛形ファイルの長さが足りません.";
-    case 30:
+    case Code::CaptionInvalid:
       return "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"%s\"\n\n行番号＝%d：\n\"%"
              "s\"\n%s";
-    case 40:
+    case Code::CaptionTooLarge:
       return "字幕データ量が規格容量をオーバーしました.\n各ページの表示文字数を減らしてください."
              "\n\n"
              "ファイル名：\n\"%s\"\n";
-    case 100:
+    case Code::Cancelled:
       return "DVD-Video Volumeの作成を中止しました.";
-    default:
-      return "不明のエラーが発生しました.";
+    case Code::Ok:
+      break;
   }
+  return "不明のエラーが発生しました.";
+}
+
+std::string_view BuildResultMessage(int code) {
+  return BuildResultMessage(static_cast<Code>(code));
 }
 
 std::string_view TemplateProbeMessage(int result) {
   switch (result) {
     case 1:
-      return BuildResultMessage(20);
+      return BuildResultMessage(Code::TemplateCannotOpen);
     case 2:
-      return BuildResultMessage(24);
+      return BuildResultMessage(Code::TemplateTooShort);
     case 3:
-      return BuildResultMessage(23);
+      return BuildResultMessage(Code::TemplateBadFormat);
     case 5:
       return "雛形ファイルの映像解像度が判定できません.";
     case 6:
-      return BuildResultMessage(22);
+      return BuildResultMessage(Code::TemplateNoLpcm);
     default:
       return BuildResultMessage(-1);
   }
@@ -266,15 +271,15 @@ std::string_view TemplateProbeMessage(int result) {
 std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path) {
   Msg m;
   switch (code) {
-    case 10:
-    case 11:
+    case ToInt(Code::WaveCannotOpen):
+    case ToInt(Code::WaveTooShort):
       m = Msg::WaveAddReadError;
       break;
-    case 12:
-    case 13:
+    case ToInt(Code::WaveNotWave):
+    case ToInt(Code::WaveBadFormat):
       m = Msg::WaveAddBadFormat;
       break;
-    case 14:
+    case ToInt(Code::WaveTooLarge):
       m = exe_data_enable == 1 ? Msg::WaveAddTooLong180 : Msg::WaveAddTooLong20;
       break;
     default:

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result_code.h"
+
 namespace brisalto::text {
 
 enum class Msg {
@@ -115,10 +117,12 @@ std::string_view Text(Msg msg);
 // The message of a build result code (conversion 1–7, WAVE probe 10–14, output and
 // limits 15–18, template 20–24, caption 30, subtitle size 40, cancel 100); any other
 // code gives the unknown-error text. Codes 30 and 40 carry %s/%d fields for Fill().
+std::string_view BuildResultMessage(Code code);
+// The same for a code carried as its number (any number outside the table: unknown).
 std::string_view BuildResultMessage(int code);
 
-// The message of a template probe result (1, 2, 3, 5, 6); other results give the
-// unknown-error text.
+// The message of a template probe result (1, 2, 3, 5, 6): the template codes of the
+// build for 1, 2, 3 and 6; other results give the unknown-error text.
 std::string_view TemplateProbeMessage(int result);
 
 // The message the main dialog shows for a CheckWave code when a file is added: the

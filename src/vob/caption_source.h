@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/result_code.h"
 #include "vob/pack.h"
 
 namespace brisalto::vob {
 
 // Result codes a source returns; the multiplexer passes them on as the build's codes.
-constexpr int kCaptionOk = 0;
-constexpr int kCaptionInvalid = 30;   // the track's caption file has an error
-constexpr int kCaptionTooLarge = 40;  // a page's encoded data exceed the subpicture limit
+constexpr int kCaptionOk = ToInt(Code::Ok);
+constexpr int kCaptionInvalid = ToInt(Code::CaptionInvalid);  // the caption file has an error
+constexpr int kCaptionTooLarge =
+    ToInt(Code::CaptionTooLarge);  // a page exceeds the subpicture limit
 
 class CaptionSource {
  public:

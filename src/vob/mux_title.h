@@ -5,6 +5,7 @@
 // silence. Fills the title layout, the VOBU table and the time map.
 #pragma once
 
+#include "text/result_code.h"
 #include "vob/caption_source.h"
 #include "vob/title_job.h"
 
@@ -12,12 +13,14 @@ namespace brisalto::vob {
 
 // Result codes of the multiplexers besides those passed on from the WAVE probe (10–14),
 // the rate converter (1–7) and the caption source (30, 40).
-constexpr int kMuxOk = 0;
-constexpr int kMuxCannotCreate = 15;  // the next VOB file cannot be created
-constexpr int kMuxWriteError = 16;    // a write to (or the close of) a VOB file failed
-constexpr int kMuxTooLarge = 17;      // a tenth VOB file (or too many VOBUs) would be needed
-constexpr int kMuxTooManyCells = 18;
-constexpr int kMuxCancelled = 100;
+constexpr int kMuxOk = ToInt(Code::Ok);
+constexpr int kMuxCannotCreate = ToInt(Code::CannotCreate);  // the next VOB file cannot be created
+constexpr int kMuxWriteError =
+    ToInt(Code::WriteError);  // a write to (or the close of) a VOB file failed
+constexpr int kMuxTooLarge =
+    ToInt(Code::TooLarge);  // a tenth VOB file (or too many VOBUs) would be needed
+constexpr int kMuxTooManyCells = ToInt(Code::TooManyCells);
+constexpr int kMuxCancelled = ToInt(Code::Cancelled);
 
 // One chunk of track audio: 511 LPCM packs of 2008 bytes.
 constexpr int kChunkPacks = 511;

@@ -1,14 +1,62 @@
 #include "vob/pack.h"
 
+#include "platform/bcd.h"
+
 namespace brisalto::vob {
 
+void PutStartCode(BitWriter& w, uint8_t code) {
+  w.Align();
+  w.Put(0x000001, 24);
+  w.Put(code, 8);
+}
+
+void PutScr(BitWriter& w, uint32_t base, uint32_t ext) {
+  w.Put(0x1, 2);         // '01'
+  w.Put(base >> 30, 3);  // SCR_base[32..30]
+  w.Marker();
+  w.Put(base >> 15, 15);  // SCR_base[29..15]
+  w.Marker();
+  w.Put(base, 15);  // SCR_base[14..0]
+  w.Marker();
+  w.Put(ext, 9);  // SCR_ext
+  w.Marker();
+}
+
+void PutPackHeader(BitWriter& w, uint32_t scr_base, uint32_t scr_ext) {
+  PutStartCode(w, kPackStart);
+  PutScr(w, scr_base, scr_ext);
+  w.Put(kProgramMuxRate, 22);
+  w.Marker();  // the two marker bits '11'
+  w.Marker();
+  w.Put(0x1F, 5);  // reserved
+  w.Put(0, 3);     // pack_stuffing_length
+}
+
+void PutPesStart(BitWriter& w, uint8_t stream, uint32_t length) {
+  PutStartCode(w, stream);
+  w.Put(length, 16);
+}
+
+void PutTimeStamp(BitWriter& w, uint8_t prefix, uint64_t t) {
+  w.Put(prefix, 4);
+  w.Put(static_cast<uint32_t>(t >> 30), 3);  // [32..30]
+  w.Marker();
+  w.Put(static_cast<uint32_t>(t >> 15), 15);  // [29..15]
+  w.Marker();
+  w.Put(static_cast<uint32_t>(t), 15);  // [14..0]
+  w.Marker();
+}
+
+void PutPstdBufferExtension(BitWriter& w, uint32_t size_kib) {
+  w.Put(0x1E, 8);  // only P_STD_buffer_flag set (and the reserved bits)
+  w.Put(0x1, 2);   // '01'
+  w.Put(1, 1);     // P_STD_buffer_scale: units of 1024 bytes
+  w.Put(size_kib, 13);
+}
+
 void WriteScr(uint8_t* p, uint32_t b, uint32_t e) {
-  p[4] = static_cast<uint8_t>(0x44 + ((b >> 27) & 0x18) + ((b >> 28) & 0x03));
-  p[5] = static_cast<uint8_t>((b >> 20) & 0xFF);
-  p[6] = static_cast<uint8_t>(((b >> 12) & 0xF8) + ((b >> 13) & 0x03) + 0x04);
-  p[7] = static_cast<uint8_t>((b >> 5) & 0xFF);
-  p[8] = static_cast<uint8_t>(((b << 3) & 0xF8) + ((e >> 7) & 0x03) + 0x04);
-  p[9] = static_cast<uint8_t>(((e << 1) & 0xFF) + 1);
+  auto w = BitWriter::Over({p + kScrOffset, kScrSize});
+  PutScr(w, b, e);
 }
 
 uint32_t ReadScrBase(const uint8_t* p) {
@@ -30,11 +78,8 @@ uint32_t ReadScrExt(const uint8_t* p) {
 }
 
 void WritePts(uint8_t* p, size_t off, uint64_t pts) {
-  p[off] = static_cast<uint8_t>(0x21 | ((pts >> 29) & 0x0E));
-  p[off + 1] = static_cast<uint8_t>(pts >> 22);
-  p[off + 2] = static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1);
-  p[off + 3] = static_cast<uint8_t>(pts >> 7);
-  p[off + 4] = static_cast<uint8_t>(((pts << 1) & 0xFE) | 1);
+  auto w = BitWriter::Over({p + off, kPtsSize});
+  PutTimeStamp(w, kPtsOnly, pts);
 }
 
 uint64_t ReadPts(const uint8_t* p, size_t off) {
@@ -51,9 +96,9 @@ BcdTime FramesToBcd(uint32_t n) {
 
 uint32_t BcdToFrames(const BcdTime& t) {
   uint32_t hours = t[0] & 0x0F;
-  uint32_t minutes = (t[1] >> 4) * 10 + (t[1] & 0x0F);
-  uint32_t seconds = (t[2] >> 4) * 10 + (t[2] & 0x0F);
-  uint32_t frames = ((t[3] >> 4) & 0x03) * 10 + (t[3] & 0x0F);
+  uint32_t minutes = FromBcd(t[1]);
+  uint32_t seconds = FromBcd(t[2]);
+  uint32_t frames = FromBcd(t[3] & 0x3F);  // without the frame-rate bits
   return hours * 108000 + minutes * 1800 + seconds * 30 + frames;
 }
 
@@ -72,22 +117,27 @@ std::array<std::array<uint8_t, 4>, 800> MakeFrameInfoTable() {
   return t;
 }
 
-// Fields the two NAV templates share.
-Pack MakeNavBase() {
+// A PES packet that fills the rest of a pack after the pack header.
+constexpr uint32_t kWholePackPesLength = kPackSize - kPackHeaderSize - kPesStartSize;
+
+// Fields the two NAV templates share, behind a pack header with the given SCR.
+Pack MakeNavBase(uint32_t scr_base, uint32_t scr_ext) {
   Pack p{};
-  const uint8_t header[] = {0x00, 0x00, 0x01, 0xBA};
-  for (int i = 0; i < 4; ++i) p[i] = header[i];
-  p[10] = 0x01;
-  p[11] = 0x89;
-  p[12] = 0xC3;
-  p[13] = 0xF8;
-  const uint8_t system[] = {0x00, 0x00, 0x01, 0xBB, 0x00, 0x12, 0x80, 0xC4, 0xE1, 0x04, 0xE1, 0x7F,
-                            0xB9, 0xE0, 0xE8, 0xB8, 0xC0, 0x20, 0xBD, 0xE0, 0x3A, 0xBF, 0xE0, 0x02};
-  for (size_t i = 0; i < sizeof system; ++i) p[14 + i] = system[i];
-  const uint8_t pci[] = {0x00, 0x00, 0x01, 0xBF, 0x03, 0xD4, 0x00};
-  for (size_t i = 0; i < sizeof pci; ++i) p[38 + i] = pci[i];
-  const uint8_t dsi[] = {0x00, 0x00, 0x01, 0xBF, 0x03, 0xFA, 0x01};
-  for (size_t i = 0; i < sizeof dsi; ++i) p[nav::kDsiPacket + i] = dsi[i];
+  auto w = BitWriter::Over(p);
+  PutPackHeader(w, scr_base, scr_ext);
+  // The system header: its bounds, then the buffer bounds of all video streams, all audio
+  // streams, private stream 1 and private stream 2.
+  static constexpr uint8_t kSystemHeader[] = {0x00, 0x00, 0x01, 0xBB, 0x00, 0x12, 0x80, 0xC4,
+                                              0xE1, 0x04, 0xE1, 0x7F, 0xB9, 0xE0, 0xE8, 0xB8,
+                                              0xC0, 0x20, 0xBD, 0xE0, 0x3A, 0xBF, 0xE0, 0x02};
+  w.PutBytes(kSystemHeader);
+  // Private stream 2 packets: substream 0 and the PCI, substream 1 and the DSI.
+  auto pci = BitWriter::Over(std::span(p).subspan(nav::kPciPacket));
+  PutPesStart(pci, kPrivateStream2, 0x03D4);
+  pci.Put(0x00, 8);
+  auto dsi = BitWriter::Over(std::span(p).subspan(nav::kDsiPacket));
+  PutPesStart(dsi, kPrivateStream2, 0x03FA);
+  dsi.Put(0x01, 8);
   PutBe32(p.data(), nav::kVobIdn, 0x00010001);
   PutBe32(p.data(), nav::kVobVSSPtm, 5400);
   PutBe32(p.data(), nav::kVobVEEPtm, 0x39EFA229);
@@ -96,8 +146,7 @@ Pack MakeNavBase() {
 
 // The first VOBU of the built-in schedule.
 Pack MakeNavFirst() {
-  Pack p = MakeNavBase();
-  WriteScr(p.data(), 0, 0);
+  Pack p = MakeNavBase(0, 0);
   PutBe32(p.data(), nav::kVobuSPtm, 5400);
   PutBe32(p.data(), nav::kVobuEPtm, 86481);
   PutBe32(p.data(), nav::kVobuSeEPtm, 8403);
@@ -111,8 +160,7 @@ Pack MakeNavFirst() {
 
 // The second VOBU of the built-in schedule: placeholders, always overwritten.
 Pack MakeNavNext() {
-  Pack p = MakeNavBase();
-  WriteScr(p.data(), 86407, 235);
+  Pack p = MakeNavBase(86407, 235);
   PutBe32(p.data(), nav::kPciLbn, 91);
   PutBe32(p.data(), nav::kVobuSPtm, 86481);
   PutBe32(p.data(), nav::kVobuEPtm, 164559);
@@ -124,37 +172,30 @@ Pack MakeNavNext() {
   return p;
 }
 
+// The header of the first and of every further LPCM pack of a track, up to the samples.
 std::array<uint8_t, lpcm::kHeaderSize> MakeAudioHeader(bool first) {
   std::array<uint8_t, lpcm::kHeaderSize> h{};
-  h[0] = 0x00;
-  h[1] = 0x00;
-  h[2] = 0x01;
-  h[3] = 0xBA;
+  auto w = BitWriter::Over(h);
   if (first) {
-    WriteScr(h.data(), 5372, 235);
+    PutPackHeader(w, 5372, 235);
   } else {
-    WriteScr(h.data(), 6279, 21);
+    PutPackHeader(w, 6279, 21);
   }
-  h[10] = 0x01;
-  h[11] = 0x89;
-  h[12] = 0xC3;
-  h[13] = 0xF8;
-  const uint8_t pes[] = {0x00, 0x00, 0x01, 0xBD, 0x07, 0xEC, 0x81};
-  for (size_t i = 0; i < sizeof pes; ++i) h[14 + i] = pes[i];
-  h[21] = first ? 0x81 : 0x80;
-  h[22] = 0x0A;
-  WritePts(h.data(), lpcm::kPts, first ? 5400 : 6450);
+  PutPesStart(w, kPrivateStream1, kWholePackPesLength);
+  w.Put(0x81, 8);                 // '10', original_or_copy
+  w.Put(first ? 0x81 : 0x80, 8);  // a PTS; the first pack also a PES extension
+  w.Put(0x0A, 8);                 // PES_header_data_length
+  PutTimeStamp(w, kPtsOnly, first ? 5400 : 6450);
   if (first) {
-    const uint8_t ext[] = {0x1E, 0x60, 0x3A, 0xFF, 0xFF};
-    for (size_t i = 0; i < sizeof ext; ++i) h[28 + i] = ext[i];
+    PutPstdBufferExtension(w, 58);
+    w.Fill(0xFF, 2);
   } else {
-    for (size_t i = 0; i < 5; ++i) h[28 + i] = 0xFF;
+    w.Fill(0xFF, 5);
   }
-  h[lpcm::kSubstream] = 0xA0;
-  auto info = LpcmFrameInfo(first ? 0 : 1);
-  for (int i = 0; i < 4; ++i) h[lpcm::kFrameInfo + i] = info[i];
-  h[38] = 0x01;
-  h[39] = 0x80;
+  w.Put(0xA0, 8);  // substream: LPCM stream 0
+  w.PutBytes(LpcmFrameInfo(first ? 0 : 1));
+  w.Put(0x01, 8);  // 16 bits, 48 kHz, 2 channels
+  w.Put(0x80, 8);  // dynamic range control: none
   return h;
 }
 

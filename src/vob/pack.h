@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/bits.h"
 #include "platform/endian.h"
 
 namespace brisalto::vob {
@@ -17,11 +18,31 @@ using Pack = std::array<uint8_t, kPackSize>;
 using BcdTime = std::array<uint8_t, 4>;
 
 // Pack header fields.
+constexpr size_t kPackHeaderSize = 14;
 constexpr size_t kScrOffset = 4;
+constexpr size_t kScrSize = 6;
 constexpr size_t kMuxRateOffset = 10;
+// program_mux_rate in units of 50 bytes/s: 10.08 Mbit/s.
+constexpr uint32_t kProgramMuxRate = 25200;
+
+// Start code values after 00 00 01.
+constexpr uint8_t kPackStart = 0xBA;
+constexpr uint8_t kPrivateStream1 = 0xBD;  // LPCM audio and subpictures
+constexpr uint8_t kPaddingStream = 0xBE;
+constexpr uint8_t kPrivateStream2 = 0xBF;  // PCI and DSI of the NAV pack
+constexpr uint8_t kVideoStream = 0xE0;
+
+// PES packets.
+constexpr size_t kPesStartSize = 6;  // start code and the 16-bit packet length
+constexpr size_t kPtsSize = 5;
+// The 4-bit prefix of a time stamp field.
+constexpr uint8_t kPtsOnly = 0x2;       // '0010': a PTS without a DTS
+constexpr uint8_t kPtsBeforeDts = 0x3;  // '0011'
+constexpr uint8_t kDtsAfterPts = 0x1;   // '0001'
 
 // NAV pack fields (PCI at 0x26, DSI at 0x400).
 namespace nav {
+constexpr size_t kPciPacket = 0x26;
 constexpr size_t kPciLbn = 0x2D;
 constexpr size_t kVobuCat = 0x31;
 constexpr size_t kVobuSPtm = 0x39;
@@ -61,7 +82,28 @@ constexpr size_t kPayload = 40;
 constexpr size_t kPayloadSize = 2008;
 }  // namespace lpcm
 
-// SCR field at offset 4 from a 32-bit base and 9-bit extension.
+// Writers of the program-stream fields, field by field as the syntax tables list them.
+
+// 00 00 01 and the start code value, byte-aligned first: packs, PES packets and the video
+// stream's headers begin with one.
+void PutStartCode(BitWriter& w, uint8_t code);
+// The SCR field: '01', base bits 32–30, marker, 29–15, marker, 14–0, marker, the 9-bit
+// extension, marker. The base held here has 32 bits, so bit 32 is always 0.
+void PutScr(BitWriter& w, uint32_t base, uint32_t ext);
+// The 14-byte pack header: start code 0xBA, the SCR, the program mux rate and its two
+// marker bits, 5 reserved bits and a pack stuffing length of 0.
+void PutPackHeader(BitWriter& w, uint32_t scr_base, uint32_t scr_ext);
+// A PES packet's start code with its stream id, then the packet length: the bytes that
+// follow the length field.
+void PutPesStart(BitWriter& w, uint8_t stream, uint32_t length);
+// A 5-byte time stamp: the 4-bit prefix (kPtsOnly, kPtsBeforeDts, kDtsAfterPts), bits
+// 32–30, marker, 29–15, marker, 14–0, marker.
+void PutTimeStamp(BitWriter& w, uint8_t prefix, uint64_t t);
+// A PES extension holding only the P-STD buffer field: its flags, '01', the buffer scale
+// (units of 1024 bytes) and the size in those units.
+void PutPstdBufferExtension(BitWriter& w, uint32_t size_kib);
+
+// The SCR field stamped at offset 4 of a pack from a 32-bit base and 9-bit extension.
 void WriteScr(uint8_t* pack, uint32_t base, uint32_t ext);
 // SCR base bits 31–0 read back from offset 4.
 uint32_t ReadScrBase(const uint8_t* pack);
@@ -73,9 +115,6 @@ uint32_t ReadScrExt(const uint8_t* pack);
 // The 5-byte PTS field ('0010' marker form) at `off`; values below 2^33.
 void WritePts(uint8_t* p, size_t off, uint64_t pts);
 uint64_t ReadPts(const uint8_t* p, size_t off);
-
-// Two BCD digits of 0–99 (higher values keep their last two digits).
-inline uint8_t ToBcd(uint32_t v) { return static_cast<uint8_t>(((v / 10 % 10) << 4) | (v % 10)); }
 
 // DVD time code at 30 frames per second.
 BcdTime FramesToBcd(uint32_t frames);

@@ -1,39 +1,9 @@
 #include "vob/still_picture.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-
-#include "platform/endian.h"
 
 namespace brisalto::vob {
-
-void Mpeg2BitWriter::Put(uint32_t value, int bits) {
-  for (int i = bits - 1; i >= 0; --i) {
-    acc_ = (acc_ << 1) | ((value >> i) & 1);
-    if (++fill_ == 8) {
-      bytes_.push_back(static_cast<uint8_t>(acc_));
-      acc_ = 0;
-      fill_ = 0;
-    }
-  }
-}
-
-void Mpeg2BitWriter::Align() {
-  if (fill_ != 0) Put(0, 8 - fill_);
-}
-
-void Mpeg2BitWriter::StartCode(uint8_t code) {
-  Align();
-  bytes_.push_back(0x00);
-  bytes_.push_back(0x00);
-  bytes_.push_back(0x01);
-  bytes_.push_back(code);
-}
-
-std::vector<uint8_t> Mpeg2BitWriter::Finish() {
-  Align();
-  return std::move(bytes_);
-}
 
 namespace {
 
@@ -58,7 +28,7 @@ constexpr uint16_t kChromaDcCode[12][2] = {{0x0, 2},  {0x1, 2},   {0x2, 2},    {
 
 // An intra block holding only its DC coefficient: the DC differential against the
 // predictor of its colour component, then end of block (intra VLC table 0: '10').
-void PutDcOnlyBlock(Mpeg2BitWriter& w, bool luma, int value, int& predictor) {
+void PutDcOnlyBlock(BitWriter& w, bool luma, int value, int& predictor) {
   int diff = value - predictor;
   predictor = value;
   int size = 0;
@@ -75,8 +45,8 @@ constexpr int kBlackChroma = 128;
 constexpr int kDcPredictorReset = 128;
 constexpr int kQuantiserScaleCode = 8;  // nothing but DC is coded, so any scale will do
 
-void PutSlice(Mpeg2BitWriter& w, int row) {
-  w.StartCode(static_cast<uint8_t>(row + 1));  // slice_vertical_position
+void PutSlice(BitWriter& w, int row) {
+  PutStartCode(w, static_cast<uint8_t>(row + 1));  // slice_vertical_position
   w.Put(kQuantiserScaleCode, 5);
   w.Put(0, 1);  // extra_bit_slice
   int y = kDcPredictorReset, cb = kDcPredictorReset, cr = kDcPredictorReset;
@@ -89,8 +59,8 @@ void PutSlice(Mpeg2BitWriter& w, int row) {
   }
 }
 
-void PutHeaders(Mpeg2BitWriter& w) {
-  w.StartCode(kSequenceHeader);
+void PutHeaders(BitWriter& w) {
+  PutStartCode(w, kSequenceHeader);
   w.Put(kWidth, 12);
   w.Put(kHeight, 12);
   w.Put(2, 4);       // aspect_ratio_information 4:3
@@ -102,7 +72,7 @@ void PutHeaders(Mpeg2BitWriter& w) {
   w.Put(0, 1);       // load_intra_quantiser_matrix
   w.Put(0, 1);       // load_non_intra_quantiser_matrix
 
-  w.StartCode(kExtension);
+  PutStartCode(w, kExtension);
   w.Put(1, 4);     // sequence extension
   w.Put(0x48, 8);  // profile_and_level_indication: main profile, main level
   w.Put(0, 1);     // progressive_sequence
@@ -116,7 +86,7 @@ void PutHeaders(Mpeg2BitWriter& w) {
   w.Put(0, 2);     // frame_rate_extension_n
   w.Put(0, 5);     // frame_rate_extension_d
 
-  w.StartCode(kExtension);
+  PutStartCode(w, kExtension);
   w.Put(2, 4);  // sequence display extension
   w.Put(2, 3);  // video_format NTSC
   w.Put(1, 1);  // colour_description
@@ -127,7 +97,7 @@ void PutHeaders(Mpeg2BitWriter& w) {
   w.Put(1, 1);  // marker
   w.Put(kHeight, 14);
 
-  w.StartCode(kGroup);
+  PutStartCode(w, kGroup);
   w.Put(0, 1);  // drop_frame_flag
   w.Put(0, 5);  // time code 00:00:00:00
   w.Put(0, 6);
@@ -137,13 +107,13 @@ void PutHeaders(Mpeg2BitWriter& w) {
   w.Put(1, 1);  // closed_gop
   w.Put(0, 1);  // broken_link
 
-  w.StartCode(kPicture);
+  PutStartCode(w, kPicture);
   w.Put(0, 10);       // temporal_reference
   w.Put(1, 3);        // picture_coding_type I
   w.Put(0xFFFF, 16);  // vbv_delay
   w.Put(0, 1);        // extra_bit_picture
 
-  w.StartCode(kExtension);
+  PutStartCode(w, kExtension);
   w.Put(8, 4);                                // picture coding extension
   for (int i = 0; i < 4; ++i) w.Put(0xF, 4);  // f_code: none in an I picture
   w.Put(0, 2);                                // intra_dc_precision 8 bits
@@ -162,47 +132,26 @@ void PutHeaders(Mpeg2BitWriter& w) {
 
 // Video PES header fields.
 constexpr size_t kPesFlags = 20;
-constexpr size_t kPesHeaderLength = 22;
 constexpr size_t kPesHeaderFields = 23;
-
-void PutPackHeader(Pack& p, uint32_t scr27) {
-  p[0] = 0x00;
-  p[1] = 0x00;
-  p[2] = 0x01;
-  p[3] = 0xBA;
-  WriteScr(p.data(), scr27 / 300, scr27 % 300);
-  p[kMuxRateOffset] = 0x01;
-  p[kMuxRateOffset + 1] = 0x89;
-  p[kMuxRateOffset + 2] = 0xC3;
-  p[13] = 0xF8;
-}
-
-void PutPesStart(Pack& p, uint8_t stream, size_t at, uint32_t length) {
-  p[at] = 0x00;
-  p[at + 1] = 0x00;
-  p[at + 2] = 0x01;
-  p[at + 3] = stream;
-  PutBe16(p.data(), at + 4, length);
-}
-
-// A time stamp with its 4-bit prefix ('0011' PTS before a DTS, '0001' the DTS).
-void PutTimeStamp(uint8_t* p, uint8_t prefix, uint32_t t) {
-  WritePts(p, 0, t);
-  p[0] = static_cast<uint8_t>((prefix << 4) | (p[0] & 0x0F));
-}
+constexpr size_t kFirstPesHeaderData = 13;  // PTS, DTS and the P-STD buffer extension
+constexpr uint32_t kPstdBufferKib = 232;
 
 }  // namespace
 
 std::vector<uint8_t> StillPictureStream() {
-  Mpeg2BitWriter w;
+  std::vector<uint8_t> es;
+  es.reserve(kStillStreamSize);
+  auto w = BitWriter::Appending(es);
   PutHeaders(w);
   for (int row = 0; row < kMbHeight; ++row) PutSlice(w, row);
-  std::vector<uint8_t> es = w.Finish();
+  w.Align();
   // The coded picture is a little smaller than the stream the packs are laid out for;
   // zero bytes before the sequence end code are legal stuffing and bring it to size.
-  if (es.size() + 4 <= kStillStreamSize) es.resize(kStillStreamSize - 4, 0x00);
-  const uint8_t end[] = {0x00, 0x00, 0x01, kSequenceEnd};
-  es.insert(es.end(), end, end + 4);
+  const size_t end_code = 4;
+  if (es.size() + end_code <= kStillStreamSize) {
+    w.Fill(0x00, kStillStreamSize - end_code - es.size());
+  }
+  PutStartCode(w, kSequenceEnd);
   return es;
 }
 
@@ -211,40 +160,30 @@ std::array<Pack, 3> StillPicturePacks() {
   std::array<Pack, 3> packs{};
   size_t taken = 0;
   for (int i = 0; i < 3; ++i) {
-    Pack& p = packs[i];
-    p.fill(0);
-    PutPackHeader(p, kStillPackScr[i]);
-    size_t payload_at;
-    uint32_t pes_length;
+    auto w = BitWriter::Over(packs[i]);
+    PutPackHeader(w, kStillPackScr[i] / 300, kStillPackScr[i] % 300);
+    const size_t payload_at = kPesHeaderFields + (i == 0 ? kFirstPesHeaderData : 0);
+    const size_t n = std::min(es.size() - taken, kPackSize - payload_at);
+    PutPesStart(w, kVideoStream, static_cast<uint32_t>(payload_at - kPesFlags + n));
+    w.Put(0x81, 8);  // '10', original_or_copy
     if (i == 0) {
-      p[kPesFlags] = 0x81;      // original_or_copy
-      p[kPesFlags + 1] = 0xC1;  // PTS and DTS, PES extension
-      p[kPesHeaderLength] = 13;
-      PutTimeStamp(p.data() + kPesHeaderFields, 0x3, kStillPts);
-      PutTimeStamp(p.data() + kPesHeaderFields + 5, 0x1, kStillDts);
-      p[kPesHeaderFields + 10] = 0x1E;  // P-STD buffer field only
-      // '01', P-STD buffer scale 1 (units of 1024 bytes), size 232.
-      PutBe16(p.data(), kPesHeaderFields + 11, 0x4000 | 0x2000 | 232);
-      payload_at = kPesHeaderFields + 13;
-      pes_length = kPackSize - 20;
+      w.Put(0xC1, 8);  // PTS and DTS, PES extension
+      w.Put(kFirstPesHeaderData, 8);
+      PutTimeStamp(w, kPtsBeforeDts, kStillPts);
+      PutTimeStamp(w, kDtsAfterPts, kStillDts);
+      PutPstdBufferExtension(w, kPstdBufferKib);
     } else {
-      p[kPesFlags] = 0x81;
-      p[kPesFlags + 1] = 0x00;
-      p[kPesHeaderLength] = 0;
-      payload_at = kPesHeaderFields;
-      pes_length = kPackSize - 20;
+      w.Put(0x00, 8);  // no PTS
+      w.Put(0, 8);     // PES_header_data_length
     }
-    size_t room = kPackSize - payload_at;
-    size_t n = es.size() - taken < room ? es.size() - taken : room;
-    if (n < room) pes_length = static_cast<uint32_t>(payload_at - 20 + n);
-    PutPesStart(p, 0xE0, 14, pes_length);
-    std::memcpy(p.data() + payload_at, es.data() + taken, n);
+    w.PutBytes({es.data() + taken, n});
     taken += n;
-    size_t end = payload_at + n;
+    const size_t end = w.Bytes().size();
     if (end < kPackSize) {
       // A padding packet fills the rest of the pack.
-      PutPesStart(p, 0xBE, end, static_cast<uint32_t>(kPackSize - end - 6));
-      std::memset(p.data() + end + 6, 0xFF, kPackSize - end - 6);
+      const size_t padding = kPackSize - end - kPesStartSize;
+      PutPesStart(w, kPaddingStream, static_cast<uint32_t>(padding));
+      w.Fill(0xFF, padding);
     }
   }
   return packs;

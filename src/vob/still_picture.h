@@ -11,26 +11,6 @@
 
 namespace brisalto::vob {
 
-// Writes MPEG-2 video syntax most significant bit first.
-class Mpeg2BitWriter {
- public:
-  // The low `bits` bits of value (bits ≤ 32).
-  void Put(uint32_t value, int bits);
-  // Zero bits up to the next byte boundary.
-  void Align();
-  // 00 00 01 and the start code value, byte-aligned first.
-  void StartCode(uint8_t code);
-  bool Aligned() const { return fill_ == 0; }
-  size_t BitCount() const { return bytes_.size() * 8 + fill_; }
-  // The bytes written; the last partial byte is padded with zero bits.
-  std::vector<uint8_t> Finish();
-
- private:
-  std::vector<uint8_t> bytes_;
-  uint32_t acc_ = 0;
-  int fill_ = 0;  // bits held in acc_
-};
-
 constexpr size_t kStillStreamSize = 5377;
 constexpr uint32_t kStillPts = 5400;
 constexpr uint32_t kStillDts = 2397;

@@ -20,10 +20,10 @@ constexpr size_t kTemplateLookAhead = 4194304;
 
 // Result codes of the template's own (the others are those of the audio title
 // multiplexer, the WAVE probe 10–14 and the rate converter 1–7).
-constexpr int kMuxTemplateCannotOpen = 20;  // also a read error in the template
-constexpr int kMuxTemplateNoLpcm = 22;
-constexpr int kMuxTemplateBadFormat = 23;
-constexpr int kMuxTemplateTooShort = 24;
+constexpr int kMuxTemplateCannotOpen = ToInt(Code::TemplateCannotOpen);  // also a read error
+constexpr int kMuxTemplateNoLpcm = ToInt(Code::TemplateNoLpcm);
+constexpr int kMuxTemplateBadFormat = ToInt(Code::TemplateBadFormat);
+constexpr int kMuxTemplateTooShort = ToInt(Code::TemplateTooShort);
 
 constexpr int kMaxCells = 255;
 

@@ -8,6 +8,7 @@
 
 #include "platform/job.h"
 #include "project/build_state.h"
+#include "text/result_code.h"
 
 namespace brisalto::vob {
 
@@ -18,7 +19,7 @@ constexpr int kNavRingReach = 480;
 
 constexpr int kPointersOk = 0;
 constexpr int kPointersFailed = 1;
-constexpr int kPointersCancelled = 100;
+constexpr int kPointersCancelled = ToInt(Code::Cancelled);
 
 // Rewrites the NAV packs of title `title` (0-based) in OutputFolder's VTS_tt_m.VOB files
 // from `vobu` (sectors, files, cells, LastVideoVobu), with files split at

@@ -12,6 +12,7 @@
 #include "app/schedule_load.h"
 #include "app/settings_file.h"
 #include "audio/wave.h"
+#include "support/doubles.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 #include "vob/schedule_gen.h"
@@ -116,7 +117,6 @@ class BuildDriver : public ::testing::Test {
     app::ChooseSchedule(*ctx);
     ASSERT_EQ(ctx->ExeDataEnable(), extended ? 1 : 0);
     app::SetDefaults(*ctx, home.path());
-    ctx->prompter = &prompter;
     ctx->progress = progress.get();
   }
 
@@ -135,7 +135,7 @@ class BuildDriver : public ::testing::Test {
     progress->cancel_at = 1;
     std::string path = dir / (name + ".wav");
     uint64_t size = BytesForSectors(sectors);
-    EXPECT_EQ(TrackEstimateSectors(size, true, false, 0), sectors);
+    EXPECT_EQ(app::TrackEstimateSectors(size, true, false, 0), sectors);
     audio::WaveInfo header = audio::WaveInfo::Canonical(48000, static_cast<uint32_t>(size - 44));
     testing::WriteBytes(path, std::vector<uint8_t>(header.bytes.begin(), header.bytes.end()));
     EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
@@ -147,8 +147,9 @@ class BuildDriver : public ::testing::Test {
   }
 
   // Runs the build; whatever the outcome, Busy is 0 and the progress window is closed.
-  BuildOutcome Run(const std::string& output, const std::string& template_path = "") {
-    BuildOutcome o = Build(*ctx, template_path, output);
+  app::BuildOutcome Run(const std::string& output, const std::string& template_path = "") {
+    app::BuildOutcome o =
+        app::Author(*ctx, {template_path, output}, prompter, ctx->Progress()).outcome;
     EXPECT_EQ(ctx->Busy, 0);
     EXPECT_FALSE(progress->open);
     EXPECT_EQ(progress->pumps_while_idle, 0);
@@ -190,7 +191,8 @@ TEST(TrackEstimate, FactorsForRateAndTemplate) {
       {(uint64_t{1} << 32) + 1000000, true, false, 0, 505},  // low 32 bits of the size
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TrackEstimateSectors(c.size, c.is_48k, c.template_used, c.b), c.sectors) << c.size;
+    EXPECT_EQ(app::TrackEstimateSectors(c.size, c.is_48k, c.template_used, c.b), c.sectors)
+        << c.size;
 }
 
 // Each refusal before the progress window: the first check that fails gives its message
@@ -279,7 +281,7 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
     fs::remove_all(dir / "OUT");
     StartUp(false);
     c.setup(*this);
-    EXPECT_EQ(Run(c.output, c.template_path), BuildOutcome::Stopped);
+    EXPECT_EQ(Run(c.output, c.template_path), app::BuildOutcome::Stopped);
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_EQ(progress->opened, 0);
     for (const std::string& name : Names(out)) EXPECT_NE(name.rfind("VTS_", 0), 0u) << name;
@@ -289,7 +291,7 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
 TEST_F(BuildDriver, ARelativeTemplateIsRefusedBeforeTheOutputFolderIsMade) {
   ctx->authoring.SmpEnable = 1;
   AddTitle({Track("a", 0.5)});
-  EXPECT_EQ(Run(dir / "new/out", "t.vob"), BuildOutcome::Stopped);
+  EXPECT_EQ(Run(dir / "new/out", "t.vob"), app::BuildOutcome::Stopped);
   EXPECT_EQ(Shown(), (std::vector{Error(Msg::TemplateNotFullPath)}));
   EXPECT_FALSE(fs::exists(dir / "new"));
 }
@@ -297,14 +299,15 @@ TEST_F(BuildDriver, ARelativeTemplateIsRefusedBeforeTheOutputFolderIsMade) {
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
-  EXPECT_EQ(Build(*ctx, "", dir / "out"), BuildOutcome::Ignored);
+  EXPECT_EQ(app::Author(*ctx, {"", dir / "out"}, prompter, ctx->Progress()).outcome,
+            app::BuildOutcome::Ignored);
   EXPECT_TRUE(prompter.shown.empty());
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 TEST_F(BuildDriver, UnusableTrackFailsTheEstimate) {
   AddTitle({Track("a", 0.5), dir / "missing.wav"});
-  EXPECT_EQ(Run(dir / "out"), BuildOutcome::Failed);
+  EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Failed);
   EXPECT_EQ(
       Shown(),
       (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable), {dir / "missing.wav"}))}));
@@ -320,17 +323,20 @@ TEST_F(BuildDriver, NineGigabyteLimitOfOneTitle) {
     const char* name;
     std::vector<std::vector<int64_t>> titles;  // estimated sectors of each track
     std::vector<std::pair<Caption, std::string>> shown;
-    BuildOutcome outcome;
+    app::BuildOutcome outcome;
   };
   const std::vector<int64_t> at = {1000000, 1000000, 1000000, 1000000, 666154};
   const std::vector<int64_t> over = {1000000, 1000000, 1000000, 1000000, 666155};
   const std::vector<Case> cases = {
-      {"exactly at the limit", {at}, {Question(Msg::SingleLayerQuestion)}, BuildOutcome::Stopped},
-      {"one sector over", {over}, {Error(Msg::TitleOver9Gb)}, BuildOutcome::Failed},
+      {"exactly at the limit",
+       {at},
+       {Question(Msg::SingleLayerQuestion)},
+       app::BuildOutcome::Stopped},
+      {"one sector over", {over}, {Error(Msg::TitleOver9Gb)}, app::BuildOutcome::Failed},
       {"the limit is per title",
        {at, at},
        {Question(Msg::SingleLayerQuestion)},
-       BuildOutcome::Stopped},
+       app::BuildOutcome::Stopped},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,8 +354,8 @@ TEST_F(BuildDriver, NineGigabyteLimitOfOneTitle) {
     std::string out = dir / (std::string("out") + std::to_string(&c - cases.data()));
     EXPECT_EQ(Run(out), c.outcome);
     EXPECT_EQ(Shown(), c.shown);
-    if (c.outcome == BuildOutcome::Stopped) {
-      EXPECT_EQ(ctx->EstimatedSectors, total);
+    if (c.outcome == app::BuildOutcome::Stopped) {
+      EXPECT_EQ(ctx->build.EstimatedSectors, total);
     }
     EXPECT_TRUE(Names(out).empty());
   }
@@ -388,9 +394,9 @@ TEST_F(BuildDriver, SingleLayerQuestion) {
                            dir / "c.atr" +
                            "\"\n\n行番号＝3：\n\"@POS "
                            "800,2\"\n位置情報（Ｘ）が正しくありません（有効値＝0～719）."));
-    EXPECT_EQ(Run(out), c.go_on ? BuildOutcome::Failed : BuildOutcome::Stopped);
+    EXPECT_EQ(Run(out), c.go_on ? app::BuildOutcome::Failed : app::BuildOutcome::Stopped);
     EXPECT_EQ(Shown(), want);
-    EXPECT_EQ(ctx->EstimatedSectors, 2000000 + c.last);
+    EXPECT_EQ(ctx->build.EstimatedSectors, 2000000 + c.last);
     EXPECT_EQ(busy_at_prompt, std::vector<int>(want.size(), 0));
     EXPECT_TRUE(Names(out).empty());
   }
@@ -405,7 +411,7 @@ TEST_F(BuildDriver, CaptionErrorInTheLastTrackComesBeforeAnyVob) {
   const std::string out = dir / "out";
   bool vob_at_message = true;
   prompter.on_prompt = [&] { vob_at_message = AnyVob(out); };
-  EXPECT_EQ(Run(out), BuildOutcome::Failed);
+  EXPECT_EQ(Run(out), app::BuildOutcome::Failed);
   EXPECT_EQ(Shown(),
             (std::vector{Error("字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"" +
                                dir / "c.atr" +
@@ -422,14 +428,14 @@ TEST_F(BuildDriver, TwoTitlesAndTheDiagnosticsDump) {
   const std::string out = dir / "out";
   bool dump_at_message = true;
   prompter.on_prompt = [&] { dump_at_message = testing::FileExists(program / "DEBUG.TXT"); };
-  EXPECT_EQ(Run(out + "/"), BuildOutcome::Done);
+  EXPECT_EQ(Run(out + "/"), app::BuildOutcome::Done);
   EXPECT_EQ(Shown(),
             (std::vector<std::pair<Caption, std::string>>{{Caption::Info, "正常終了しました."}}));
   EXPECT_EQ(Names(out), (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP",
                                                   "VTS_01_0.IFO", "VTS_01_1.VOB", "VTS_02_0.BUP",
                                                   "VTS_02_0.IFO", "VTS_02_1.VOB"}));
-  EXPECT_EQ(ctx->titles.DC_ChapterNum[0], 2);
-  EXPECT_EQ(ctx->titles.DC_ChapterNum[1], 1);
+  EXPECT_EQ(ctx->build.titles.DC_ChapterNum[0], 2);
+  EXPECT_EQ(ctx->build.titles.DC_ChapterNum[1], 1);
   EXPECT_EQ(ctx->project.OutputFolder, out + "/");
   // The report is written after the final message was dismissed.
   EXPECT_FALSE(dump_at_message);
@@ -445,7 +451,7 @@ TEST_F(BuildDriver, NoFailingFileCallEndsInSuccess) {
   AddTitle({a});
   AddTitle({b});
   const platform::Io before = ctx->io;  // start-up's own calls are not the build's
-  ASSERT_EQ(Run(dir / "ref"), BuildOutcome::Done);
+  ASSERT_EQ(Run(dir / "ref"), app::BuildOutcome::Done);
   const platform::Io after = ctx->io;
   for (platform::IoOp op :
        {platform::IoOp::Open, platform::IoOp::Read, platform::IoOp::Write, platform::IoOp::Seek}) {
@@ -459,7 +465,7 @@ TEST_F(BuildDriver, NoFailingFileCallEndsInSuccess) {
       AddTitle({b});
       ctx->io.InjectFault(op, k);
       prompter.answers = {true};  // delete what the last attempt left
-      EXPECT_EQ(Run(dir / "out"), BuildOutcome::Failed);
+      EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Failed);
       ASSERT_FALSE(prompter.shown.empty());
       EXPECT_EQ(prompter.shown.back().caption, Caption::Error) << prompter.shown.back().text;
     }
@@ -473,8 +479,8 @@ TEST_F(BuildDriver, SplitAtTheEndOfTheTitleLeavesNoEmptyFile) {
   auto build = [&](const std::string& out, int max_sectors) {
     StartUp(false);
     AddTitle({track});
-    ctx->cursor.MaxVobFileSectors = max_sectors;
-    EXPECT_EQ(Run(out), BuildOutcome::Done);
+    ctx->build.cursor.MaxVobFileSectors = max_sectors;
+    EXPECT_EQ(Run(out), app::BuildOutcome::Done);
   };
   build(dir / "free", kMaxVobFileSectors);
   const auto whole = testing::ReadBytes(dir / "free/VTS_01_1.VOB");
@@ -503,7 +509,7 @@ TEST_F(BuildDriver, CancelDuringTheSecondTitle) {
   const std::string a = Track("a", 3.0), b = Track("b", 12.0, 550);
   AddTitle({a});
   AddTitle({b});
-  ASSERT_EQ(Run(dir / "full"), BuildOutcome::Done);
+  ASSERT_EQ(Run(dir / "full"), app::BuildOutcome::Done);
   ASSERT_FALSE(progress->pumps_at_caption_back.empty());
   const long title1_pumps = progress->pumps_at_caption_back[0];
 
@@ -516,7 +522,8 @@ TEST_F(BuildDriver, CancelDuringTheSecondTitle) {
   int busy_at_message = -1;
   prompter.on_prompt = [&] { busy_at_message = ctx->Busy; };
   const std::string out = dir / "out";
-  EXPECT_EQ(Build(*ctx, "", out), BuildOutcome::Cancelled);
+  EXPECT_EQ(app::Author(*ctx, {"", out}, prompter, ctx->Progress()).outcome,
+            app::BuildOutcome::Cancelled);
   EXPECT_EQ(ctx->Busy, 0);
   EXPECT_EQ(busy_at_message, 0);
   EXPECT_EQ(Shown(), (std::vector{Error("DVD-Video Volumeの作成を中止しました.")}));

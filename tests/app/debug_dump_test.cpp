@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/context.h"
 #include "support/test_support.h"
 
 namespace brisalto::ifo {
@@ -24,10 +25,10 @@ std::string Lf(const std::string& crlf) {
 std::unique_ptr<Context> OneTitleOfThreeTracks() {
   auto ctx = std::make_unique<Context>();
   ctx->project.SRC_SrcFName = {"/music/a.wav", "/music/b.wav", "/music/c.wav"};
-  ctx->titles.DC_TitleNum = 1;
-  ctx->titles.DC_ListNum[0] = 3;
-  ctx->titles.DC_ChapterNum[0] = 3;
-  TitleLayout& L = ctx->layouts[0];
+  ctx->build.titles.DC_TitleNum = 1;
+  ctx->build.titles.DC_ListNum[0] = 3;
+  ctx->build.titles.DC_ChapterNum[0] = 3;
+  TitleLayout& L = ctx->build.layouts[0];
   L.PrgNum = 3;
   L.TotalTime = {0x00, 0x02, 0x04, 0xC0};
   L.TotalSize = 1048576.0 * 1.5 + 4096;
@@ -51,7 +52,7 @@ std::unique_ptr<Context> OneTitleOfThreeTracks() {
 
 TEST(DebugDump, PrintsEveryLineInItsFormat) {
   auto ctx = OneTitleOfThreeTracks();
-  const std::string text = FormatDebugDump(*ctx);
+  const std::string text = app::FormatDebugDump(*ctx);
   EXPECT_EQ(Lf(text),
             "ExeDataEnable  =0\n"
             "\n"
@@ -97,12 +98,12 @@ TEST(DebugDump, PrintsEveryLineInItsFormat) {
 TEST(DebugDump, TitlesAndTracksCountOnAcrossTitles) {
   auto ctx = std::make_unique<Context>();
   ctx->project.SRC_SrcFName = {"a", "b", "c"};
-  ctx->titles.DC_TitleNum = 2;
-  ctx->titles.DC_ListNum = {2, 1};
-  ctx->titles.DC_ChapterNum = {2, 1};
-  ctx->layouts[1].PrgNum = 10;
+  ctx->build.titles.DC_TitleNum = 2;
+  ctx->build.titles.DC_ListNum = {2, 1};
+  ctx->build.titles.DC_ChapterNum = {2, 1};
+  ctx->build.layouts[1].PrgNum = 10;
   ctx->schedule.ExeDataEnable = 1;
-  std::string text = Lf(FormatDebugDump(*ctx));
+  std::string text = Lf(app::FormatDebugDump(*ctx));
   EXPECT_EQ(text.rfind("ExeDataEnable  =1\n", 0), 0u);
   EXPECT_NE(text.find("DC_ListNum   [ 0]=    2\nDC_ChapterNum[ 0]=    2\n\n"
                       "DC_ListNum   [ 1]=    1\nDC_ChapterNum[ 1]=    1\n\n"),
@@ -126,25 +127,25 @@ TEST(DebugDump, WrittenOnlyWithTheMarkerFileOrFolder) {
 
   // No marker: an old report stays as it was.
   testing::WriteText(dir / "DEBUG.TXT", "old");
-  EXPECT_FALSE(WriteDebugDump(*ctx));
+  EXPECT_FALSE(app::WriteDebugDump(*ctx));
   EXPECT_EQ(testing::ReadBytes(dir / "DEBUG.TXT"), std::vector<uint8_t>({'o', 'l', 'd'}));
 
-  const std::string expected = FormatDebugDump(*ctx);
+  const std::string expected = app::FormatDebugDump(*ctx);
   ASSERT_EQ(::mkdir((dir / "BRISALTO.OBJ").c_str(), 0700), 0);
-  EXPECT_TRUE(WriteDebugDump(*ctx));
+  EXPECT_TRUE(app::WriteDebugDump(*ctx));
   std::vector<uint8_t> bytes = testing::ReadBytes(dir / "DEBUG.TXT");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 
   ASSERT_EQ(::rmdir((dir / "BRISALTO.OBJ").c_str()), 0);
   testing::WriteText(dir / "BRISALTO.OBJ", "");
-  ctx->layouts[0].PrgNum = 1;
-  EXPECT_TRUE(WriteDebugDump(*ctx));
+  ctx->build.layouts[0].PrgNum = 1;
+  EXPECT_TRUE(app::WriteDebugDump(*ctx));
   bytes = testing::ReadBytes(dir / "DEBUG.TXT");
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), FormatDebugDump(*ctx));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), app::FormatDebugDump(*ctx));
 
   // A failed write is given up silently.
   ctx->io.InjectFault(platform::IoOp::Write, 1, platform::FaultKind::NoSpace);
-  EXPECT_FALSE(WriteDebugDump(*ctx));
+  EXPECT_FALSE(app::WriteDebugDump(*ctx));
 }
 
 }  // namespace

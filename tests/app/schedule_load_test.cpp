@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/context.h"
 #include "app/settings_file.h"
 #include "support/test_support.h"
 #include "vob/schedule_data.h"

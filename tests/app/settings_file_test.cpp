@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/context.h"
 #include "platform/endian.h"
 #include "support/test_support.h"
 

@@ -1,15 +1,15 @@
 // The build with a template VOB: the path checks before anything is written, the probe
 // ahead of the size estimate, the estimate from the template's byte count, and what the
 // template means for the caption files, the title-set and the video-manager files.
-#include "app/author.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 
+#include "app/author.h"
 #include "platform/endian.h"
+#include "support/doubles.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 #include "vob/template_builder.h"
@@ -44,7 +44,6 @@ std::vector<uint8_t> SyntheticTemplate(int width = 720, int height = 480) {
 class TemplateBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    ctx.prompter = &prompter;
     ctx.project.ProgramFolder = dir.path();
     ctx.authoring.SmpEnable = 1;
     std::filesystem::create_directory(dir / "tpl");
@@ -93,7 +92,8 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.what);
     prompter.shown.clear();
     prompter.answers = {true};  // deleting the earlier output would be accepted
-    EXPECT_EQ(Build(ctx, c.template_text, c.output_text), BuildOutcome::Stopped);
+    EXPECT_EQ(app::Author(ctx, {c.template_text, c.output_text}, prompter, ctx.Progress()).outcome,
+              app::BuildOutcome::Stopped);
     EXPECT_EQ(OnlyMessage(), text::Text(c.message));
     EXPECT_TRUE(FileExists(tpl));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
@@ -134,7 +134,8 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
     const std::string tpl = dir / "tpl/VTS_01_1.VOB";
     WriteBytes(tpl, c.bytes);
     prompter.shown.clear();
-    EXPECT_EQ(Build(ctx, tpl, dir / "out"), BuildOutcome::Failed);
+    EXPECT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
+              app::BuildOutcome::Failed);
     EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
   }
@@ -142,7 +143,9 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   ::unlink((dir / "tpl/VTS_01_1.VOB").c_str());
   std::filesystem::create_directory(dir / "tpl/VTS_01_1.VOB");
   prompter.shown.clear();
-  EXPECT_EQ(Build(ctx, dir / "tpl/VTS_01_1.VOB", dir / "out"), BuildOutcome::Failed);
+  EXPECT_EQ(
+      app::Author(ctx, {dir / "tpl/VTS_01_1.VOB", dir / "out"}, prompter, ctx.Progress()).outcome,
+      app::BuildOutcome::Failed);
   EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(vob::kProbeCannotOpen));
 }
 
@@ -154,14 +157,16 @@ TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
   WriteText(dir / "a.atr", "@START\n@WAIT 3\n");
   ASSERT_EQ(ctx.authoring.CaptionMode, 1);
 
-  ASSERT_EQ(Build(ctx, tpl, dir / "out"), BuildOutcome::Done) << prompter.shown.at(0).text;
+  ASSERT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
+            app::BuildOutcome::Done)
+      << prompter.shown.at(0).text;
   EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
 
   // 4096 packs of which eight in ten carry 2008 sample bytes.
   const int64_t b = ctx.template_info.ByteCount;
   EXPECT_EQ(b, 3276 * 2008);
   const double size = static_cast<double>(std::filesystem::file_size(track));
-  EXPECT_EQ(ctx.EstimatedSectors, static_cast<int64_t>(size * 8388608.0 / b / 2048.0));
+  EXPECT_EQ(ctx.build.EstimatedSectors, static_cast<int64_t>(size * 8388608.0 / b / 2048.0));
 
   const std::vector<uint8_t> vts = ReadBytes(dir / "out/VTS_01_0.IFO");
   ASSERT_GE(vts.size(), 2048u);
@@ -172,7 +177,7 @@ TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
   ASSERT_GE(vmg.size(), 2048u);
   EXPECT_EQ(GetBe16(vmg.data(), 0x400 + 0xEC), 1);
   EXPECT_EQ(GetBe32(vmg.data(), 0x080), 0x04FBu);
-  EXPECT_EQ(ctx.titles.DC_ChapterNum[0], 1);
+  EXPECT_EQ(ctx.build.titles.DC_ChapterNum[0], 1);
 }
 
 TEST(TrackEstimate, FactorsFollowTheTemplateByteCount) {
@@ -194,7 +199,7 @@ TEST(TrackEstimate, FactorsFollowTheTemplateByteCount) {
   };
   for (const Case& c : cases) {
     const double expected = std::trunc(10000000.0 * c.factor / 2048.0);
-    EXPECT_EQ(TrackEstimateSectors(c.size, c.is_48k, c.with_template, c.b),
+    EXPECT_EQ(app::TrackEstimateSectors(c.size, c.is_48k, c.with_template, c.b),
               static_cast<int64_t>(expected))
         << c.size << " " << c.is_48k << " " << c.with_template << " " << c.b;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "audio/wave.h"
 #include "platform/endian.h"
 #include "support/test_support.h"
@@ -73,8 +74,8 @@ class Resample : public ::testing::Test {
   Converted Convert(bool up, int type, const std::vector<int16_t>& samples, int* code = nullptr) {
     ctx.authoring.RateConvType = type;
     std::string src = Source(up ? 44100 : 48000, samples);
-    int c = up ? Resample441To48(ctx, src, tmp / "dst.wav")
-               : Resample48To441(ctx, src, tmp / "dst.wav");
+    int c = up ? Resample441To48(ctx.converter(), src, tmp / "dst.wav")
+               : Resample48To441(ctx.converter(), src, tmp / "dst.wav");
     if (code) *code = c;
     EXPECT_EQ(c, 0);
     return ReadConverted(tmp / "dst.wav");
@@ -298,7 +299,7 @@ TEST_F(Resample, OnlyDataSizeBytesAreConverted) {
   file.insert(file.end(), list, list + 8);
   file.insert(file.end(), 200, 0x7F);
   WriteBytes(tmp / "trailer.wav", file);
-  ASSERT_EQ(Resample441To48(ctx, tmp / "trailer.wav", tmp / "dst2.wav"), 0);
+  ASSERT_EQ(Resample441To48(ctx.converter(), tmp / "trailer.wav", tmp / "dst2.wav"), 0);
   Converted trailed = ReadConverted(tmp / "dst2.wav");
   EXPECT_EQ(trailed.samples, plain.samples);
 }
@@ -352,8 +353,8 @@ TEST_F(Resample, SourceCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.src) + (c.up ? " up" : " down"));
     std::filesystem::remove(tmp / "dst.wav");
-    int code = c.up ? Resample441To48(ctx, tmp / c.src, tmp / "dst.wav")
-                    : Resample48To441(ctx, tmp / c.src, tmp / "dst.wav");
+    int code = c.up ? Resample441To48(ctx.converter(), tmp / c.src, tmp / "dst.wav")
+                    : Resample48To441(ctx.converter(), tmp / c.src, tmp / "dst.wav");
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(testing::FileExists(tmp / "dst.wav"), c.code == 0);
   }
@@ -366,7 +367,8 @@ TEST_F(Resample, DestinationFailures) {
     SCOPED_TRACE(up ? "up" : "down");
     const std::string& src = up ? src441 : src48;
     auto run = [&](const std::string& dst) {
-      return up ? Resample441To48(ctx, src, dst) : Resample48To441(ctx, src, dst);
+      return up ? Resample441To48(ctx.converter(), src, dst)
+                : Resample48To441(ctx.converter(), src, dst);
     };
     EXPECT_EQ(run(tmp / "no-such-folder/dst.wav"), 6);
     // The header write, then the first chunk's: each failure gives 7 and leaves what
@@ -392,8 +394,8 @@ TEST_F(Resample, AReadErrorInTheDataIsNotItsEnd) {
     // Header reads: 36 + 8 bytes through the probe, 44 bytes for the down-converter.
     long header_reads = up ? 2 : 1;
     ctx.io.InjectFault(platform::IoOp::Read, header_reads + 2);  // the second data chunk
-    int code = up ? Resample441To48(ctx, src441, tmp / "dst.wav")
-                  : Resample48To441(ctx, src48, tmp / "dst.wav");
+    int code = up ? Resample441To48(ctx.converter(), src441, tmp / "dst.wav")
+                  : Resample48To441(ctx.converter(), src48, tmp / "dst.wav");
     ctx.io.ClearFaults();
     EXPECT_EQ(code, 2);
     // The first chunk's blocks stay in the partial destination.
@@ -409,8 +411,8 @@ TEST_F(Resample, CancelIsSeenAfterEachChunkButTheLast) {
     uint32_t rate = up ? 44100 : 48000;
     auto run = [&](const std::string& src) {
       ctx.CancelRequested = 1;  // set before the start
-      return up ? Resample441To48(ctx, src, tmp / "dst.wav")
-                : Resample48To441(ctx, src, tmp / "dst.wav");
+      return up ? Resample441To48(ctx.converter(), src, tmp / "dst.wav")
+                : Resample48To441(ctx.converter(), src, tmp / "dst.wav");
     };
     EXPECT_EQ(run(Source(rate, Noise(2 * 997 * block, 6))), 100);
     EXPECT_EQ(ReadConverted(tmp / "dst.wav").file_size, 44u + 996u * out_block);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/context.h"
 #include "app/settings_file.h"
 #include "extract/engine.h"
 #include "pack_builder.h"

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
+#include "app/session.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "pack_builder.h"
 #include "platform/endian.h"
+#include "support/doubles.h"
+#include "support/test_context.h"
 #include "support/test_support.h"
 
 namespace brisalto::extract {
@@ -72,7 +75,7 @@ class Engine : public ::testing::Test {
     testing::WriteSectors(path, sectors, tail);
     sources.InputFiles.push_back(path);
   }
-  int Run() { return RunExtraction(ctx, out, sources); }
+  int Run() { return RunExtraction(ctx.extract_job(), out, sources); }
   int Run(const Sectors& sectors) {
     AddSource(sectors);
     return Run();
@@ -112,7 +115,7 @@ class Engine : public ::testing::Test {
 
   TempDir dir;
   std::string out = dir / "out/";
-  Context ctx;
+  testing::TestContext ctx;
   platform::ScriptedPrompter prompter;
   ExtractionSources sources;
 };
@@ -394,7 +397,7 @@ TEST_F(Engine, DownsampledTracksGoThroughATemporaryFileThatIsGone) {
   // The same source at 48 kHz, for the converter's own result.
   ExtractionSources same = sources;
   TempDir plain;
-  ASSERT_EQ(RunExtraction(ctx, plain.path(), same), kExtractDone);
+  ASSERT_EQ(RunExtraction(ctx.extract_job(), plain.path(), same), kExtractDone);
 
   ctx.extraction.Downsample441 = 1;
   prompter.shown.clear();
@@ -403,7 +406,7 @@ TEST_F(Engine, DownsampledTracksGoThroughATemporaryFileThatIsGone) {
   ASSERT_EQ(TrackCount(), 2u);
   for (unsigned n = 1; n <= 2; ++n) {
     const std::string expected = plain / ("expected" + std::to_string(n) + ".wav");
-    ASSERT_EQ(audio::Resample48To441(ctx, plain / TrackFileName(n), expected), 0);
+    ASSERT_EQ(audio::Resample48To441(ctx.converter(), plain / TrackFileName(n), expected), 0);
     EXPECT_EQ(TrackBytes(n), testing::ReadBytes(expected)) << n;
     Track(n, 44100);
   }
@@ -551,7 +554,10 @@ TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {
   Stream s;
   s.Nav();
   s.Audio();
-  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  {
+    BusyGuard busy(ctx);  // the session's guard around the command
+    EXPECT_EQ(Run(s.sectors), kExtractDone);
+  }
   EXPECT_EQ(log.events, (std::vector<std::string>{"open 音声抽出中（VOB/VRO→WAVE）", "close",
                                                   "show 正常終了しました."}));
   EXPECT_TRUE(log.busy);
@@ -562,11 +568,14 @@ class Command : public Engine {
  protected:
   int Extract(const std::string& folder) {
     chooser_called = false;
-    return ExtractAudio(ctx, folder, [this](ExtractionSources& chosen) {
-      chooser_called = true;
-      chosen = sources;
-      return choose;
-    });
+    return app::Extract(
+        ctx, folder,
+        [this](ExtractionSources& chosen) {
+          chooser_called = true;
+          chosen = sources;
+          return choose;
+        },
+        *ctx.prompter, ctx.Progress());
   }
   bool choose = true;
   bool chooser_called = false;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/doubles.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 #include "vtsi_builder.h"

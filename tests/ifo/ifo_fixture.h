@@ -20,26 +20,26 @@ constexpr int kVobuSectors = 90;
 
 // Fills title t's layout and the (per-title) VOBU table and time map.
 inline void FillTitle(Context& ctx, int t, const std::vector<TrackShape>& cells) {
-  TitleLayout& L = ctx.layouts[t];
+  TitleLayout& L = ctx.build.layouts[t];
   L.Clear();
-  ctx.vobu.Clear();
-  ctx.tmap.Clear();
+  ctx.build.vobu.Clear();
+  ctx.build.tmap.Clear();
   int sector = 0;
   int64_t ticks_total = 0;
   for (size_t j = 0; j < cells.size(); ++j) {
     Cell& c = L.cells[j];
     c.StartIndex = sector;
     int last_nav = sector;
-    ctx.tmap.CellStarted();
+    ctx.build.tmap.CellStarted();
     for (int s = sector; s < sector + cells[j].sectors; s += kVobuSectors) {
-      ctx.tmap.AtNavPack(static_cast<uint32_t>(s));
-      ctx.vobu.VobuSector[ctx.vobu.VobuCount] = s;
-      ctx.vobu.VobuCellNo[ctx.vobu.VobuCount] = static_cast<uint8_t>(j + 1);
-      ctx.vobu.VobuFileNo[ctx.vobu.VobuCount] = 1;
-      ++ctx.vobu.VobuCount;
+      ctx.build.tmap.AtNavPack(static_cast<uint32_t>(s));
+      ctx.build.vobu.VobuSector[ctx.build.vobu.VobuCount] = s;
+      ctx.build.vobu.VobuCellNo[ctx.build.vobu.VobuCount] = static_cast<uint8_t>(j + 1);
+      ctx.build.vobu.VobuFileNo[ctx.build.vobu.VobuCount] = 1;
+      ++ctx.build.vobu.VobuCount;
       last_nav = s;
       // Clock advance of one VOBU: its share of the cell's duration.
-      ctx.tmap.Advance(cells[j].ticks * kVobuSectors / cells[j].sectors);
+      ctx.build.tmap.Advance(cells[j].ticks * kVobuSectors / cells[j].sectors);
     }
     c.EndIndex = last_nav;
     sector += cells[j].sectors;
@@ -51,7 +51,7 @@ inline void FillTitle(Context& ctx, int t, const std::vector<TrackShape>& cells)
   }
   L.PrgNum = static_cast<int>(cells.size());
   L.cells[cells.size()].StartIndex = sector;
-  ctx.vobu.VobuSector[ctx.vobu.VobuCount] = sector;
+  ctx.build.vobu.VobuSector[ctx.build.vobu.VobuCount] = sector;
   L.TotalSize = static_cast<double>(sector) * 2048.0;
 }
 

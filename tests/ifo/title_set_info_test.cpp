@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/author.h"
 #include "ifo/ifo_fixture.h"
 #include "platform/endian.h"
 #include "support/test_support.h"
@@ -22,17 +23,17 @@ class TitleSetInfo : public ::testing::Test {
   void SetUp() override {
     ctx = std::make_unique<Context>();
     ctx->project.OutputFolder = dir.path();
-    ctx->titles.DC_TitleNum = 1;
+    ctx->build.titles.DC_TitleNum = 1;
   }
 
   // Lays out title t from `cells`, runs the cell-time step and writes the files; returns
   // the IFO's bytes.
   Bytes Write(int t, const std::vector<TrackShape>& cells, const PictureSize& picture = {}) {
     FillTitle(*ctx, t, cells);
-    ctx->titles.DC_ListNum[t] = static_cast<int>(cells.size());
-    ctx->titles.DC_ChapterNum[t] = static_cast<int>(cells.size());
-    ComputeCellTimes(*ctx, t);
-    EXPECT_EQ(WriteTitleSetInfo(*ctx, t, picture), kIfoOk);
+    ctx->build.titles.DC_ListNum[t] = static_cast<int>(cells.size());
+    ctx->build.titles.DC_ChapterNum[t] = static_cast<int>(cells.size());
+    ComputeCellTimes(ctx->build.layouts[t]);
+    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, t, picture), kIfoOk);
     return testing::ReadBytes(dir / VtsInfoFileName(t + 1, false));
   }
 
@@ -57,7 +58,7 @@ TEST_F(TitleSetInfo, ThreeTrackTitleHasTheChapterPgcAndAddressTables) {
   EXPECT_EQ(Bytes(m, m + 12), Bytes({'D', 'V', 'D', 'V', 'I', 'D', 'E', 'O', '-', 'V', 'T', 'S'}));
 
   // Six areas of one sector each, except the VOBU map: 35 VOBUs fit one sector too.
-  const int len = ctx->layouts[0].VtsInfoBlockLen;
+  const int len = ctx->build.layouts[0].VtsInfoBlockLen;
   EXPECT_EQ(len, 6);
   EXPECT_EQ(ifo.size(), 6u * 2048);
   EXPECT_EQ(GetBe32(m, vtsi::kLastSectorOfVts), 3150u + 2 * 6 - 1);
@@ -89,7 +90,8 @@ TEST_F(TitleSetInfo, ThreeTrackTitleHasTheChapterPgcAndAddressTables) {
   const uint8_t* g = Pgc(ifo);
   EXPECT_EQ(g[2], 3);
   EXPECT_EQ(g[3], 3);
-  EXPECT_EQ(At(g, 4, 4), Bytes(ctx->layouts[0].TotalTime.begin(), ctx->layouts[0].TotalTime.end()));
+  EXPECT_EQ(At(g, 4, 4),
+            Bytes(ctx->build.layouts[0].TotalTime.begin(), ctx->build.layouts[0].TotalTime.end()));
   EXPECT_EQ(GetBe16(g, 0x0C), 0x8000);
   EXPECT_EQ(GetBe16(g, 0xE4), 0xEC);
   EXPECT_EQ(GetBe16(g, 0xE6), 0x114);
@@ -101,11 +103,11 @@ TEST_F(TitleSetInfo, ThreeTrackTitleHasTheChapterPgcAndAddressTables) {
   for (int j = 0; j < 3; ++j) {
     const uint8_t* e = g + 280 + 24 * j;
     EXPECT_EQ(e[0], 0x02) << j;
-    EXPECT_EQ(At(e, 4, 4), Bytes(ctx->layouts[0].cells[j].TimeBcd.begin(),
-                                 ctx->layouts[0].cells[j].TimeBcd.end()));
+    EXPECT_EQ(At(e, 4, 4), Bytes(ctx->build.layouts[0].cells[j].TimeBcd.begin(),
+                                 ctx->build.layouts[0].cells[j].TimeBcd.end()));
     EXPECT_EQ(GetBe32(e, 8), static_cast<uint32_t>(starts[j]));
     EXPECT_EQ(GetBe32(e, 12), 0u);
-    EXPECT_EQ(GetBe32(e, 16), static_cast<uint32_t>(ctx->layouts[0].cells[j].EndIndex));
+    EXPECT_EQ(GetBe32(e, 16), static_cast<uint32_t>(ctx->build.layouts[0].cells[j].EndIndex));
     EXPECT_EQ(GetBe32(e, 20), static_cast<uint32_t>(starts[j + 1] - 1));
     // Built-in numbering, automatic: one VOB per cell.
     EXPECT_EQ(At(g, 280 + 72 + 4 * j, 4), Bytes({0, static_cast<uint8_t>(j + 1), 0, 1}));
@@ -113,14 +115,14 @@ TEST_F(TitleSetInfo, ThreeTrackTitleHasTheChapterPgcAndAddressTables) {
   EXPECT_EQ(g[364], 0);  // the PGC is 276 + 4 + 84 bytes
 
   const uint8_t* tm = Area(ifo, vtsi::kTmaptiSector);
-  const int entries = ctx->tmap.TmapCount;
+  const int entries = ctx->build.tmap.TmapCount;
   ASSERT_GT(entries, 10);
   EXPECT_EQ(GetBe16(tm, 0), 1);
   EXPECT_EQ(GetBe32(tm, 4), static_cast<uint32_t>(15 + 4 * entries));
   EXPECT_EQ(GetBe32(tm, 8), 12u);
   EXPECT_EQ(tm[12], 3);
   EXPECT_EQ(GetBe16(tm, 14), entries);
-  for (int i = 0; i < entries; ++i) EXPECT_EQ(GetBe32(tm, 16 + 4 * i), ctx->tmap.entries[i]);
+  for (int i = 0; i < entries; ++i) EXPECT_EQ(GetBe32(tm, 16 + 4 * i), ctx->build.tmap.entries[i]);
 
   const uint8_t* ca = Area(ifo, vtsi::kCAdtSector);
   EXPECT_EQ(GetBe16(ca, 0), 3);
@@ -134,11 +136,11 @@ TEST_F(TitleSetInfo, ThreeTrackTitleHasTheChapterPgcAndAddressTables) {
   }
 
   const uint8_t* va = Area(ifo, vtsi::kVobuAdmapSector);
-  const int vobus = ctx->vobu.VobuCount;
+  const int vobus = ctx->build.vobu.VobuCount;
   EXPECT_EQ(vobus, 10 + 20 + 5);
   EXPECT_EQ(GetBe32(va, 0), static_cast<uint32_t>(3 + 4 * vobus));
   for (int v = 0; v < vobus; ++v)
-    EXPECT_EQ(GetBe32(va, 4 + 4 * v), static_cast<uint32_t>(ctx->vobu.VobuSector[v]));
+    EXPECT_EQ(GetBe32(va, 4 + 4 * v), static_cast<uint32_t>(ctx->build.vobu.VobuSector[v]));
 
   EXPECT_EQ(testing::ReadBytes(dir / "VTS_01_0.BUP"), ifo);
 }
@@ -150,14 +152,14 @@ TEST_F(TitleSetInfo, AreasGrowBySectorsWithTheirTables) {
   std::vector<TrackShape> cells(200, TrackShape{900, Ticks(0, 0, 30, 0)});
   Bytes ifo = Write(0, cells);
   const uint8_t* m = ifo.data();
-  ASSERT_EQ(ctx->vobu.VobuCount, 2000);
-  ASSERT_EQ(ctx->tmap.TmapCount, 1999);
+  ASSERT_EQ(ctx->build.vobu.VobuCount, 2000);
+  ASSERT_EQ(ctx->build.tmap.TmapCount, 1999);
   EXPECT_EQ(GetBe32(m, vtsi::kPttSrptSector), 1u);
   EXPECT_EQ(GetBe32(m, vtsi::kPgcitSector), 2u);
   EXPECT_EQ(GetBe32(m, vtsi::kTmaptiSector), 5u);
   EXPECT_EQ(GetBe32(m, vtsi::kCAdtSector), 9u);
   EXPECT_EQ(GetBe32(m, vtsi::kVobuAdmapSector), 11u);
-  EXPECT_EQ(ctx->layouts[0].VtsInfoBlockLen, 11 + 4);
+  EXPECT_EQ(ctx->build.layouts[0].VtsInfoBlockLen, 11 + 4);
   EXPECT_EQ(ifo.size(), 15u * 2048);
   EXPECT_EQ(GetBe32(m, vtsi::kLastSectorOfIfo), 14u);
 }
@@ -180,10 +182,10 @@ TEST(CellTimes, FramesRoundUpAndTheTotalCarriesThem) {
   };
   for (const Case& c : cases) {
     auto ctx = std::make_unique<Context>();
-    TitleLayout& L = ctx->layouts[3];
+    TitleLayout& L = ctx->build.layouts[3];
     L.PrgNum = static_cast<int>(c.ticks.size());
     for (size_t j = 0; j < c.ticks.size(); ++j) L.cells[j].Time = CellTime::FromTicks(c.ticks[j]);
-    ComputeCellTimes(*ctx, 3);
+    ComputeCellTimes(ctx->build.layouts[3]);
     for (size_t j = 0; j < c.ticks.size(); ++j)
       EXPECT_EQ(Bytes(L.cells[j].TimeBcd.begin(), L.cells[j].TimeBcd.end()), c.cells[j]) << j;
     EXPECT_EQ(Bytes(L.TotalTime.begin(), L.TotalTime.end()), c.total) << c.ticks[0];
@@ -201,14 +203,14 @@ TEST_F(TitleSetInfo, PostCommandRealisesThePlayMode) {
       {0, {call, call, exit}},       {1, {call, call, call}},       {2, {exit, exit, exit}},
       {3, {repeat, repeat, repeat}}, {7, {repeat, repeat, repeat}}, {-1, {repeat, repeat, repeat}},
   };
-  ctx->titles.DC_TitleNum = 3;
+  ctx->build.titles.DC_TitleNum = 3;
   for (const Case& c : cases) {
     ctx->authoring.DC_TitleSeries = c.series;
     for (int t = 0; t < 3; ++t)
       EXPECT_EQ(PostCommand(Write(t, kThreeTracks)), c.posts[t]) << c.series << " title " << t;
   }
   // A single title is the last one.
-  ctx->titles.DC_TitleNum = 1;
+  ctx->build.titles.DC_TitleNum = 1;
   ctx->authoring.DC_TitleSeries = 0;
   EXPECT_EQ(PostCommand(Write(0, kThreeTracks)), exit);
 }
@@ -324,13 +326,13 @@ TEST_F(TitleSetInfo, TemplateChapterCellsMakeEveryChapterCountAgree) {
                                          {450, Ticks(0, 0, 15, 0), 1, 2},
                                          {450, Ticks(0, 0, 15, 0), 0, 1}};
   FillTitle(*ctx, 0, cells);
-  ctx->titles.DC_ListNum[0] = 2;
-  ctx->titles.DC_ChapterNum[0] = 2;
-  ComputeCellTimes(*ctx, 0);
-  ASSERT_EQ(WriteTitleSetInfo(*ctx, 0), kIfoOk);
+  ctx->build.titles.DC_ListNum[0] = 2;
+  ctx->build.titles.DC_ChapterNum[0] = 2;
+  ComputeCellTimes(ctx->build.layouts[0]);
+  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoOk);
   Bytes ifo = testing::ReadBytes(dir / "VTS_01_0.IFO");
 
-  EXPECT_EQ(ctx->titles.DC_ChapterNum[0], 3);
+  EXPECT_EQ(ctx->build.titles.DC_ChapterNum[0], 3);
   const uint8_t* ptt = Area(ifo, vtsi::kPttSrptSector);
   EXPECT_EQ(GetBe32(ptt, 4), 4u + 7 + 12);
   EXPECT_EQ(At(ptt, 12, 16), Bytes({0, 1, 0, 1, 0, 1, 0, 2, 0, 1, 0, 3, 0, 0, 0, 0}));
@@ -362,17 +364,17 @@ TEST_F(TitleSetInfo, FailedCreateOrWriteOfEitherFileFails) {
       {IoOp::Close, 1, platform::FaultKind::Eio},
   };
   FillTitle(*ctx, 0, kThreeTracks);
-  ComputeCellTimes(*ctx, 0);
+  ComputeCellTimes(ctx->build.layouts[0]);
   for (const Case& c : cases) {
     ctx->io.ClearFaults();
     ctx->io.InjectFault(c.op, c.nth, c.kind);
-    ctx->layouts[0].VtsInfoBlockLen = 0;
-    EXPECT_EQ(WriteTitleSetInfo(*ctx, 0), kIfoFileFailed) << static_cast<int>(c.op) << c.nth;
-    EXPECT_EQ(ctx->layouts[0].VtsInfoBlockLen, 6);
+    ctx->build.layouts[0].VtsInfoBlockLen = 0;
+    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoFileFailed) << static_cast<int>(c.op) << c.nth;
+    EXPECT_EQ(ctx->build.layouts[0].VtsInfoBlockLen, 6);
   }
   ctx->io.ClearFaults();
   ctx->project.OutputFolder = dir / "missing/";
-  EXPECT_EQ(WriteTitleSetInfo(*ctx, 0), kIfoFileFailed);
+  EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoFileFailed);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/author.h"
 #include "ifo/ifo_fixture.h"
 #include "ifo/title_set_info.h"
 #include "platform/endian.h"
@@ -30,19 +31,21 @@ class VideoManagerInfo : public ::testing::Test {
   // Writes the title sets of `tracks_per_title` tracks (each 450 sectors, 15 s), as the
   // build does, leaving the VMG to write.
   void WriteTitleSets(const std::vector<int>& tracks_per_title) {
-    ctx->titles.DC_TitleNum = static_cast<int>(tracks_per_title.size());
+    ctx->build.titles.DC_TitleNum = static_cast<int>(tracks_per_title.size());
     for (size_t t = 0; t < tracks_per_title.size(); ++t) {
       std::vector<TrackShape> cells(tracks_per_title[t], TrackShape{450, Ticks(0, 0, 15, 0)});
       FillTitle(*ctx, static_cast<int>(t), cells);
-      ctx->titles.DC_ListNum[t] = tracks_per_title[t];
-      ctx->titles.DC_ChapterNum[t] = tracks_per_title[t];
-      ComputeCellTimes(*ctx, static_cast<int>(t));
-      ASSERT_EQ(WriteTitleSetInfo(*ctx, static_cast<int>(t)), kIfoOk);
+      ctx->build.titles.DC_ListNum[t] = tracks_per_title[t];
+      ctx->build.titles.DC_ChapterNum[t] = tracks_per_title[t];
+      ComputeCellTimes(ctx->build.layouts[t]);
+      ASSERT_EQ(app::WriteTitleSetInfo(*ctx, static_cast<int>(t)), kIfoOk);
     }
   }
 
   Bytes Write() {
-    EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoOk);
+    EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
+                                    ctx->build.titles, ctx->build.layouts),
+              kIfoOk);
     return testing::ReadBytes(dir / "VIDEO_TS.IFO");
   }
 
@@ -122,8 +125,8 @@ TEST_F(VideoManagerInfo, DefaultsForOneTitle) {
 TEST_F(VideoManagerInfo, ThreeTitlesChainAndAccumulateStartSectors) {
   WriteTitleSets({3, 1, 2});
   // Sizes that round both ways: 100.5 sectors go up, 50 and a half minus a byte down.
-  ctx->layouts[0].TotalSize = 2048.0 * 100 + 1024;
-  ctx->layouts[1].TotalSize = 2048.0 * 50 + 1023;
+  ctx->build.layouts[0].TotalSize = 2048.0 * 100 + 1024;
+  ctx->build.layouts[1].TotalSize = 2048.0 * 50 + 1023;
   Bytes ifo = Write();
   const uint8_t* m = ifo.data();
   // 8 + 780 × 3 bytes of attributes: 2 sectors, N = 5.
@@ -133,8 +136,8 @@ TEST_F(VideoManagerInfo, ThreeTitlesChainAndAccumulateStartSectors) {
 
   const uint8_t* tt = m + 2048;
   EXPECT_EQ(GetBe32(tt, 4), 43u);
-  const int len[3] = {ctx->layouts[0].VtsInfoBlockLen, ctx->layouts[1].VtsInfoBlockLen,
-                      ctx->layouts[2].VtsInfoBlockLen};
+  const int len[3] = {ctx->build.layouts[0].VtsInfoBlockLen, ctx->build.layouts[1].VtsInfoBlockLen,
+                      ctx->build.layouts[2].VtsInfoBlockLen};
   const uint32_t starts[3] = {10, 10 + 101 + 2u * len[0],
                               10 + 101 + 2u * len[0] + 50 + 2u * len[1]};
   const int chapters[3] = {3, 1, 2};
@@ -220,14 +223,18 @@ TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
 TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
   WriteTitleSets({1, 1});
   ASSERT_EQ(::remove((dir / "VTS_02_0.IFO").c_str()), 0);
-  EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoFileFailed);
+  EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
+                                  ctx->build.titles, ctx->build.layouts),
+            kIfoFileFailed);
   EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.IFO"));
   EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.BUP"));
 
   // A read error is not taken for a short file.
   WriteTitleSets({1, 1});
   ctx->io.InjectFault(platform::IoOp::Read, 2);
-  EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoFileFailed);
+  EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
+                                  ctx->build.titles, ctx->build.layouts),
+            kIfoFileFailed);
   EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.IFO"));
 
   // A title set's file shorter than the attributes leaves the rest 0.
@@ -240,7 +247,9 @@ TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
   // Without the attribute table the files are not needed.
   ASSERT_EQ(::remove((dir / "VTS_01_0.IFO").c_str()), 0);
   ctx->authoring.DC_VtsAtr = 0;
-  EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoOk);
+  EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
+                                  ctx->build.titles, ctx->build.layouts),
+            kIfoOk);
 }
 
 TEST_F(VideoManagerInfo, FailedCreateOrWriteFails) {
@@ -253,7 +262,10 @@ TEST_F(VideoManagerInfo, FailedCreateOrWriteFails) {
                          {platform::IoOp::Close, 2L}}) {
     ctx->io.ClearFaults();
     ctx->io.InjectFault(op, nth, platform::FaultKind::NoSpace);
-    EXPECT_EQ(WriteVideoManagerInfo(*ctx), kIfoFileFailed) << static_cast<int>(op) << nth;
+    EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
+                                    ctx->build.titles, ctx->build.layouts),
+              kIfoFileFailed)
+        << static_cast<int>(op) << nth;
   }
 }
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "extract/engine.h"
 #include "platform/endian.h"
-#include "app/context.h"
 #include "support/test_support.h"
 #include "text/sjis.h"
 
@@ -177,7 +177,7 @@ class AuthorExtract : public ::testing::Test {
           continue;
         }
         TempDir tmp;
-        if (audio::Resample441To48(ctx, t.path, tmp / "48k.wav") != 0) {
+        if (audio::Resample441To48(ctx.converter(), t.path, tmp / "48k.wav") != 0) {
           error = "converting " + t.path;
           return;
         }
@@ -327,7 +327,7 @@ TEST_F(AuthorExtract, DownConvertedTracksComeBackCloseToA441kSource) {
   Context ctx;
   audio::LoadRateConvTables(ctx.rate_conv);
   for (const char* name : {"Track001.wav", "Track002.wav"}) {
-    ASSERT_EQ(audio::Resample48To441(ctx, plain + name, plain + "441.wav"), 0);
+    ASSERT_EQ(audio::Resample48To441(ctx.converter(), plain + name, plain + "441.wav"), 0);
     EXPECT_TRUE(testing::ReadBytes(plain + "441.wav") == testing::ReadBytes(out + name)) << name;
   }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "platform/endian.h"
 #include "platform/text_canvas.h"
-#include "app/context.h"
 #include "subtitle/caption_packs.h"
 #include "support/test_support.h"
 #include "text/sjis.h"
@@ -53,15 +53,15 @@ TEST(CaptionVob, PagesBecomeSubtitlesOverTheStillPicture) {
   ctx.project.ProgramFolder = work.path();
   ctx.project.OutputFolder = out;
   ASSERT_TRUE(ctx.project.AddEntry({track}, false));
-  ASSERT_EQ(FormTitles(ctx.project, ctx.titles), TitleFormResult::Ok);
+  ASSERT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
   const std::string vob = out + VobFileName(1, 1);
-  ASSERT_TRUE(ctx.cursor.VobFile.Open(ctx.io, vob, platform::OpenMode::Write));
+  ASSERT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, vob, platform::OpenMode::Write));
   platform::TextCanvas canvas;
   subtitle::CaptionState state;
   subtitle::SetUpCaptionCanvas(canvas, state);
-  subtitle::CaptionPacks captions(canvas, state);
-  ASSERT_EQ(vob::MuxTitle(ctx, 0, captions), 0);
-  ASSERT_TRUE(ctx.cursor.VobFile.Close());
+  subtitle::CaptionPacks captions(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, canvas, state);
+  ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, captions), 0);
+  ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
 
   // Three pages, each a run of subtitle packs right after an audio pack whose PTS is past
   // the page's time, all of the run with that pack's SCR, the first with its PTS.

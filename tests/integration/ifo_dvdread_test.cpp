@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/author.h"
 #include "ifo/ifo_fixture.h"
 #include "ifo/title_set_info.h"
 #include "ifo/video_manager_info.h"
@@ -65,26 +66,28 @@ class DvdreadVolume : public ::testing::Test {
     ASSERT_EQ(::mkdir(volume.c_str(), 0700), 0);
     ctx = std::make_unique<Context>();
     ctx->project.OutputFolder = volume;
-    ctx->titles.DC_TitleNum = static_cast<int>(kTitles.size());
+    ctx->build.titles.DC_TitleNum = static_cast<int>(kTitles.size());
     for (size_t t = 0; t < kTitles.size(); ++t) {
       std::vector<TrackShape> cells;
       for (int64_t ticks : kTitles[t]) cells.push_back({SectorsOf(ticks), ticks});
       const int ti = static_cast<int>(t);
       testing::FillTitle(*ctx, ti, cells);
-      ctx->titles.DC_ListNum[t] = static_cast<int>(cells.size());
-      ctx->titles.DC_ChapterNum[t] = static_cast<int>(cells.size());
-      ifo::ComputeCellTimes(*ctx, ti);
-      ASSERT_EQ(ifo::WriteTitleSetInfo(*ctx, ti), ifo::kIfoOk);
+      ctx->build.titles.DC_ListNum[t] = static_cast<int>(cells.size());
+      ctx->build.titles.DC_ChapterNum[t] = static_cast<int>(cells.size());
+      ifo::ComputeCellTimes(ctx->build.layouts[ti]);
+      ASSERT_EQ(app::WriteTitleSetInfo(*ctx, ti), ifo::kIfoOk);
       // The title's VOB data as a sparse file of the right size.
       std::string vob = volume + VobFileName(ti + 1, 1);
       testing::WriteBytes(vob, {});
-      ASSERT_EQ(
-          ::truncate(vob.c_str(), int64_t{2048} * ctx->layouts[t].cells[cells.size()].StartIndex),
-          0);
-      tables.push_back(ctx->vobu);
-      tmaps.push_back(ctx->tmap.TmapCount);
+      ASSERT_EQ(::truncate(vob.c_str(),
+                           int64_t{2048} * ctx->build.layouts[t].cells[cells.size()].StartIndex),
+                0);
+      tables.push_back(ctx->build.vobu);
+      tmaps.push_back(ctx->build.tmap.TmapCount);
     }
-    ASSERT_EQ(ifo::WriteVideoManagerInfo(*ctx), ifo::kIfoOk);
+    ASSERT_EQ(ifo::WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
+                                         ctx->build.titles, ctx->build.layouts),
+              ifo::kIfoOk);
   }
 
   testing::TempDir dir;
@@ -131,7 +134,7 @@ TEST_F(DvdreadVolume, OpensEveryInformationFileWithTheTitlesChaptersAndCells) {
       ifo_handle_t* vts = ifoOpen(dvd, t + 1);
       ASSERT_NE(vts, nullptr);
       ASSERT_NE(vts->vtsi_mat, nullptr);
-      const TitleLayout& L = ctx->layouts[t];
+      const TitleLayout& L = ctx->build.layouts[t];
       const uint32_t title_sectors = static_cast<uint32_t>(L.cells[tracks].StartIndex);
       EXPECT_EQ(vts->vtsi_mat->vtsi_last_sector + 1, static_cast<uint32_t>(L.VtsInfoBlockLen));
       EXPECT_EQ(vts->vtsi_mat->vts_last_sector + 1, title_sectors + 2 * L.VtsInfoBlockLen);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/endian.h"
 #include "app/context.h"
+#include "platform/endian.h"
 #include "support/test_support.h"
 #include "vob/caption_source.h"
 #include "vob/mux_title.h"
@@ -51,7 +51,7 @@ class MuxedTitle : public ::testing::Test {
     ctx.project.OutputFolder = dir.path();
     ctx.project.ProgramFolder = dir.path();
     ctx.schedule.bytes = vob::GenerateSchedule(vob::kBuiltInSchedule);
-    ctx.EstimatedSectors = 1 << 30;
+    ctx.build.EstimatedSectors = 1 << 30;
   }
 
   // Multiplexes the tracks as title 1 and updates its VOBU pointers.
@@ -63,13 +63,15 @@ class MuxedTitle : public ::testing::Test {
       paths.push_back(path);
     }
     ASSERT_TRUE(ctx.project.AddEntry(paths, false));
-    ASSERT_EQ(FormTitles(ctx.project, ctx.titles), TitleFormResult::Ok);
-    ctx.cursor.StartTitle();
-    ASSERT_TRUE(ctx.cursor.VobFile.Open(ctx.io, vob_path(), platform::OpenMode::Write));
+    ASSERT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
+    ctx.build.cursor.StartTitle();
+    ASSERT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, vob_path(), platform::OpenMode::Write));
     vob::NoCaptions none;
-    ASSERT_EQ(vob::MuxTitle(ctx, 0, none), 0);
-    ASSERT_TRUE(ctx.cursor.VobFile.Close());
-    ASSERT_EQ(vob::UpdateVobuPointers(ctx, 0), vob::kPointersOk);
+    ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, none), 0);
+    ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
+    ASSERT_EQ(vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                                      ctx.build.cursor.MaxVobFileSectors, 0),
+              vob::kPointersOk);
   }
 
   std::string vob_path() const { return dir / "VTS_01_1.VOB"; }
@@ -158,7 +160,7 @@ TEST_F(MuxedTitle, FfmpegSeesThePictureAndDecodesTheAudioBitForBit) {
 TEST_F(MuxedTitle, LibdvdreadReadsBackTheNavPacks) {
   Build({NoiseData(192000 * 4, 1), NoiseData(192000 * 3 + 999, 2)});
   std::vector<uint8_t> vob = testing::ReadBytes(vob_path());
-  const VobuTable& vt = ctx.vobu;
+  const VobuTable& vt = ctx.build.vobu;
   ASSERT_GT(vt.VobuCount, 8);
   ASSERT_EQ(static_cast<size_t>(vt.VobuSector[vt.VobuCount]) * vob::kPackSize, vob.size());
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/context.h"
 #include "integration/dvd_template.h"
 #include "support/test_support.h"
 #include "vob/template_probe.h"
@@ -49,7 +50,7 @@ TempDir* RealTemplate::dir_ = nullptr;
 TEST_F(RealTemplate, ProbeFindsThePictureSizeAndTheLpcm) {
   Context ctx;
   TemplateInfo info;
-  ASSERT_EQ(ProbeTemplate(ctx, TemplatePath(), info), kProbeOk);
+  ASSERT_EQ(ProbeTemplate(ctx.io, TemplatePath(), info), kProbeOk);
   EXPECT_EQ(info.TemplateWidth, 720);
   EXPECT_EQ(info.TemplateHeight, 480);
   // 48 kHz × 4 bytes a second, in a stream of about 8.5 Mbit/s: roughly one byte in six.
@@ -78,20 +79,21 @@ TEST_F(RealTemplate, MultiplexedTracksDecodeToMovingPicturesAndTheTracksBitForBi
   ctx.project.OutputFolder = out;
   ctx.project.TemplatePath = TemplatePath();
   ASSERT_TRUE(ctx.project.AddEntry(tracks, false));
-  ASSERT_EQ(FormTitles(ctx.project, ctx.titles), TitleFormResult::Ok);
-  ASSERT_TRUE(ctx.cursor.VobFile.Open(ctx.io, out + VobFileName(1, 1), platform::OpenMode::Write));
+  ASSERT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
+  ASSERT_TRUE(
+      ctx.build.cursor.VobFile.Open(ctx.io, out + VobFileName(1, 1), platform::OpenMode::Write));
   NoCaptions captions;
-  ASSERT_EQ(MuxTitleFromTemplate(ctx, 0, captions), 0);
-  ASSERT_TRUE(ctx.cursor.VobFile.Close());
+  ASSERT_EQ(MuxTitleFromTemplate(ctx.title_job(), 0, captions), 0);
+  ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
   const std::string vob = out + VobFileName(1, 1);
 
   // One chapter per track; a VOBU table over the whole file.
-  const TitleLayout& layout = ctx.layouts[0];
+  const TitleLayout& layout = ctx.build.layouts[0];
   ASSERT_GE(layout.PrgNum, 2);
   int chapters = 0;
   for (int p = 0; p < layout.PrgNum; ++p) chapters += layout.cells[p].PrgChapterFlg;
   EXPECT_EQ(chapters, 2);
-  EXPECT_EQ(ctx.vobu.VobuSector[ctx.vobu.VobuCount] * 2048LL,
+  EXPECT_EQ(ctx.build.vobu.VobuSector[ctx.build.vobu.VobuCount] * 2048LL,
             static_cast<long long>(std::filesystem::file_size(vob)));
 
   // The audio, decoded by ffmpeg, is the two tracks in order, each followed by the

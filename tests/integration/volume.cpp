@@ -7,11 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/context.h"
 #include "audio/resample.h"
 #include "integration/play_order.h"
 #include "subtitle/captions.h"
-#include "text/sjis.h"
 #include "support/test_support.h"
+#include "text/sjis.h"
 
 namespace brisalto {
 namespace {
@@ -181,7 +182,7 @@ TEST(Volume, FfmpegDecodesTheAudioBitForBit) {
   Context ctx;
   audio::LoadRateConvTables(ctx.rate_conv);
   TempDir tmp;
-  ASSERT_EQ(audio::Resample441To48(ctx, b, tmp / "c.wav"), 0);
+  ASSERT_EQ(audio::Resample441To48(ctx.converter(), b, tmp / "c.wav"), 0);
   auto conv = testing::ReadBytes(tmp / "c.wav");
   std::vector<int16_t> want((conv.size() - 44) / 2);
   std::memcpy(want.data(), conv.data() + 44, want.size() * 2);
@@ -215,7 +216,8 @@ TEST(Volume, SubtitlesReachTheNavigationFilesAndTheVob) {
 
   if (RunCommand("ffprobe -version") != 0) GTEST_SKIP() << "ffprobe is not installed";
   std::string out;
-  RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(v.VideoTs() + "/VTS_01_1.VOB"),
+  RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " +
+                 Quote(v.VideoTs() + "/VTS_01_1.VOB"),
              &out);
   EXPECT_NE(out.find("dvd_subtitle"), std::string::npos) << out;
 }

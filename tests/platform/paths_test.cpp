@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 
 #include "platform/fs.h"
+#include "support/doubles.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 
-namespace brisalto {
+namespace brisalto::platform {
 namespace {
 
 using platform::Caption;
@@ -77,4 +78,4 @@ TEST(PrepareOutputFolder, StopsAtAFolderNamedLikeOutput) {
 }
 
 }  // namespace
-}  // namespace brisalto
+}  // namespace brisalto::platform

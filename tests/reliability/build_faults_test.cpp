@@ -5,7 +5,9 @@
 // without the fault and the rest cut off as the build leaves it.
 #include <gtest/gtest.h>
 
+#include "app/context.h"
 #include "reliability_support.h"
+#include "support/doubles.h"
 #include "text/messages.h"
 
 namespace brisalto::reliability {
@@ -27,11 +29,11 @@ void FaultLoop(BuildBench& bench, const Files& done, const Files& muxed,
       platform::ScriptedPrompter prompter;
       prompter.answers.assign(4, true);
       std::atomic<int> unused{0};
-      std::unique_ptr<Context> ctx = bench.NewContext(prompter, nullptr);
+      auto ctx = bench.NewContext(prompter, nullptr);
       RecordingProgress progress(ctx->CancelRequested);
       ctx->progress = &progress;
       ctx->io.InjectFault(fc.op, n, fc.kind);
-      const BuildOutcome o = bench.Build(*ctx, out);
+      const app::BuildOutcome o = bench.Build(*ctx, out);
       const bool hit = ctx->io.Calls(fc.op) >= n;
       const Files got = Snapshot(out);
 
@@ -40,11 +42,11 @@ void FaultLoop(BuildBench& bench, const Files& done, const Files& muxed,
       ASSERT_FALSE(prompter.shown.empty());
       const auto& last = prompter.shown.back();
       if (!hit) {
-        EXPECT_EQ(o, BuildOutcome::Done);
+        EXPECT_EQ(o, app::BuildOutcome::Done);
         EXPECT_TRUE(got == done) << Difference(got, done);
         break;
       }
-      if (o == BuildOutcome::Done) {
+      if (o == app::BuildOutcome::Done) {
         // A failing call the build may pass over (closing a file it only read, the
         // diagnostics report): the volume must be the complete one all the same.
         EXPECT_EQ(last.text, text::Text(text::Msg::Finished));
@@ -53,7 +55,7 @@ void FaultLoop(BuildBench& bench, const Files& done, const Files& muxed,
         EXPECT_TRUE(known) << "reported done, but" << Difference(got, done);
         continue;
       }
-      ASSERT_EQ(o, BuildOutcome::Failed);
+      ASSERT_EQ(o, app::BuildOutcome::Failed);
       EXPECT_EQ(last.caption, platform::Caption::Error);
       EXPECT_TRUE(messages.count(last.text) || last.text.rfind(caption_start, 0) == 0)
           << "unexpected message: " << last.text;

@@ -5,8 +5,10 @@
 // succeeds.
 #include <gtest/gtest.h>
 
+#include "app/context.h"
 #include "extract/engine.h"
 #include "reliability_support.h"
+#include "support/doubles.h"
 #include "text/messages.h"
 
 namespace brisalto::reliability {
@@ -47,10 +49,10 @@ void CancelBuildAt(const BuildBench& bench, long at, const Files& done, const Fi
   SCOPED_TRACE("cancel at pump " + std::to_string(at));
   EmptyFolder(bench.Out());
   platform::ScriptedPrompter prompter;
-  std::unique_ptr<Context> ctx = bench.NewContext(prompter, nullptr);
+  auto ctx = bench.NewContext(prompter, nullptr);
   RecordingProgress progress(ctx->CancelRequested, at);
   ctx->progress = &progress;
-  EXPECT_EQ(bench.Build(*ctx, bench.Out()), BuildOutcome::Cancelled);
+  EXPECT_EQ(bench.Build(*ctx, bench.Out()), app::BuildOutcome::Cancelled);
   EXPECT_EQ(ctx->Busy, 0);
   EXPECT_EQ(progress.opens, progress.closes);
   ASSERT_FALSE(prompter.shown.empty());
@@ -64,8 +66,8 @@ void CancelBuildAt(const BuildBench& bench, long at, const Files& done, const Fi
   // Again into the same folder: the old files go after the question, the volume is whole.
   platform::ScriptedPrompter again;
   again.answers = {true};
-  std::unique_ptr<Context> next = bench.NewContext(again, nullptr);
-  EXPECT_EQ(bench.Build(*next, bench.Out()), BuildOutcome::Done);
+  auto next = bench.NewContext(again, nullptr);
+  EXPECT_EQ(bench.Build(*next, bench.Out()), app::BuildOutcome::Done);
   const Files rebuilt = Snapshot(bench.Out());
   EXPECT_TRUE(rebuilt == done) << Difference(rebuilt, done);
 }
@@ -77,8 +79,8 @@ Files RecordedReference(BuildBench& bench, RecordingProgress*& record, std::atom
   record = keep.get();
   EmptyFolder(bench.Out());
   platform::ScriptedPrompter prompter;
-  std::unique_ptr<Context> ctx = bench.NewContext(prompter, record);
-  EXPECT_EQ(bench.Build(*ctx, bench.Out()), BuildOutcome::Done);
+  auto ctx = bench.NewContext(prompter, record);
+  EXPECT_EQ(bench.Build(*ctx, bench.Out()), app::BuildOutcome::Done);
   return Snapshot(bench.Out());
 }
 
@@ -140,7 +142,7 @@ void CancelExtractionAt(const ExtractionBench& bench, long at, const Files& done
   SCOPED_TRACE("cancel at pump " + std::to_string(at));
   EmptyFolder(bench.Out());
   platform::ScriptedPrompter prompter;
-  std::unique_ptr<Context> ctx = bench.NewContext(prompter, nullptr);
+  auto ctx = bench.NewContext(prompter, nullptr);
   RecordingProgress progress(ctx->CancelRequested, at);
   ctx->progress = &progress;
   EXPECT_EQ(bench.Run(*ctx), extract::kExtractCancelled);
@@ -155,9 +157,9 @@ void CancelExtractionAt(const ExtractionBench& bench, long at, const Files& done
   // Again into the same folder, through the command: old tracks go after the question.
   platform::ScriptedPrompter again;
   again.answers = {true};
-  std::unique_ptr<Context> next = bench.NewContext(again, nullptr);
+  auto next = bench.NewContext(again, nullptr);
   const ExtractionSources sources = bench.sources;
-  EXPECT_EQ(extract::ExtractAudio(*next, bench.Out(),
+  EXPECT_EQ(extract::ExtractAudio(next->extract_job(), bench.Out(),
                                   [&](ExtractionSources& s) {
                                     s = sources;
                                     return true;

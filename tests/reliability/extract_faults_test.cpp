@@ -5,8 +5,10 @@
 // copy left.
 #include <gtest/gtest.h>
 
+#include "app/context.h"
 #include "extract/engine.h"
 #include "reliability_support.h"
+#include "support/doubles.h"
 #include "text/messages.h"
 
 namespace brisalto::reliability {
@@ -28,7 +30,7 @@ void FaultLoop(ExtractionBench& bench, const Files& done) {
       SCOPED_TRACE(std::string(fc.name) + " at call " + std::to_string(n));
       EmptyFolder(bench.Out());
       platform::ScriptedPrompter prompter;
-      std::unique_ptr<Context> ctx = bench.NewContext(prompter, nullptr);
+      auto ctx = bench.NewContext(prompter, nullptr);
       RecordingProgress progress(ctx->CancelRequested);
       ctx->progress = &progress;
       ctx->io.InjectFault(fc.op, n, fc.kind);

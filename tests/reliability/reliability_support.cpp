@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/context.h"
 #include "app/settings_file.h"
 #include "extract/engine.h"
 #include "extract/pack_builder.h"
 #include "platform/fs.h"
+#include "support/doubles.h"
 #include "text/messages.h"
 #include "vob/pack.h"
 #include "vob/schedule_gen.h"
@@ -113,21 +115,23 @@ void BuildBench::UseTemplate(size_t bytes, int audio_packs) {
   settings.SmpEnable = 1;
 }
 
-std::unique_ptr<Context> BuildBench::NewContext(platform::Prompter& prompter,
-                                                platform::Progress* progress) const {
-  auto ctx = std::make_unique<Context>();
+std::unique_ptr<testing::TestContext> BuildBench::NewContext(platform::Prompter& prompter,
+                                                             platform::Progress* progress) const {
+  auto ctx = std::make_unique<testing::TestContext>();
   ctx->project = project;
   ctx->project.ProgramFolder = Prog();
   ctx->authoring = settings;
   ctx->schedule.bytes = schedule;
-  ctx->cursor.MaxVobFileSectors = max_vob_sectors;
+  ctx->build.cursor.MaxVobFileSectors = max_vob_sectors;
   ctx->prompter = &prompter;
   ctx->progress = progress;
   return ctx;
 }
 
-BuildOutcome BuildBench::Build(Context& ctx, const std::string& out_folder) const {
-  return brisalto::Build(ctx, project.TemplatePath, out_folder);
+app::BuildOutcome BuildBench::Build(testing::TestContext& ctx,
+                                    const std::string& out_folder) const {
+  return app::Author(ctx, {project.TemplatePath, out_folder}, *ctx.prompter, ctx.Progress())
+      .outcome;
 }
 
 Files BuildBench::Reference(const std::string& out_folder, const AuthoringSettings* with) {
@@ -137,7 +141,7 @@ Files BuildBench::Reference(const std::string& out_folder, const AuthoringSettin
   std::atomic<int> unused{0};
   auto ctx = NewContext(prompter, nullptr);
   if (with) ctx->authoring = *with;
-  EXPECT_EQ(Build(*ctx, out_folder), BuildOutcome::Done);
+  EXPECT_EQ(Build(*ctx, out_folder), app::BuildOutcome::Done);
   return Snapshot(out_folder);
 }
 
@@ -182,9 +186,9 @@ void ExtractionBench::MakeSource(int cells, int packs, size_t split) {
   sources.InputFiles = {first, second};
 }
 
-std::unique_ptr<Context> ExtractionBench::NewContext(platform::Prompter& prompter,
-                                                     platform::Progress* progress) const {
-  auto ctx = std::make_unique<Context>();
+std::unique_ptr<testing::TestContext> ExtractionBench::NewContext(
+    platform::Prompter& prompter, platform::Progress* progress) const {
+  auto ctx = std::make_unique<testing::TestContext>();
   ctx->project.ProgramFolder = Prog();
   ctx->extraction = settings;
   ctx->prompter = &prompter;
@@ -192,7 +196,9 @@ std::unique_ptr<Context> ExtractionBench::NewContext(platform::Prompter& prompte
   return ctx;
 }
 
-int ExtractionBench::Run(Context& ctx) const { return extract::RunExtraction(ctx, Out(), sources); }
+int ExtractionBench::Run(testing::TestContext& ctx) const {
+  return extract::RunExtraction(ctx.extract_job(), Out(), sources);
+}
 
 Files ExtractionBench::Reference() {
   EmptyFolder(Out());

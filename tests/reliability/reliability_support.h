@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/author.h"
+#include "app/context.h"
 #include "platform/file.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
-#include "app/author.h"
-#include "app/context.h"
+#include "support/test_context.h"
 #include "support/test_support.h"
 
 namespace brisalto::reliability {
@@ -80,9 +81,9 @@ class BuildBench {
   // A template of `bytes` made of VOBUs of `audio` LPCM packs, in tpl/VTS_01_1.VOB.
   void UseTemplate(size_t bytes, int audio_packs);
 
-  std::unique_ptr<Context> NewContext(platform::Prompter& prompter,
-                                      platform::Progress* progress) const;
-  BuildOutcome Build(Context& ctx, const std::string& out_folder) const;
+  std::unique_ptr<testing::TestContext> NewContext(platform::Prompter& prompter,
+                                                   platform::Progress* progress) const;
+  app::BuildOutcome Build(testing::TestContext& ctx, const std::string& out_folder) const;
   // A run without faults or cancel into a fresh `out_folder`; its files.
   Files Reference(const std::string& out_folder, const AuthoringSettings* settings = nullptr);
 
@@ -105,9 +106,9 @@ class ExtractionBench {
  public:
   ExtractionBench();
   void MakeSource(int cells, int packs, size_t split = 0);
-  std::unique_ptr<Context> NewContext(platform::Prompter& prompter,
-                                      platform::Progress* progress) const;
-  int Run(Context& ctx) const;
+  std::unique_ptr<testing::TestContext> NewContext(platform::Prompter& prompter,
+                                                   platform::Progress* progress) const;
+  int Run(testing::TestContext& ctx) const;
   // A run without faults or cancel into a fresh output folder; its tracks.
   Files Reference();
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/endian.h"
 #include "app/context.h"
+#include "platform/endian.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 #include "text/sjis.h"
@@ -28,7 +28,7 @@ class CaptionPacksTest : public ::testing::Test {
   Context ctx;
   platform::TextCanvas canvas;
   CaptionState state;
-  CaptionPacks source{canvas, state};
+  CaptionPacks source{ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, canvas, state};
 };
 
 TEST_F(CaptionPacksTest, PagesComeOutInTurnAsStampablePacks) {
@@ -39,13 +39,13 @@ TEST_F(CaptionPacksTest, PagesComeOutInTurnAsStampablePacks) {
       "@TIME 2.5\n@FONT=\"IPAGothic\", 40\n@POS 100, 300\n@COLOR 3\n二ページ目\n");
   SetUpCaptionCanvas(canvas, state);
   EXPECT_TRUE(canvas.FontIsJapanese());
-  ASSERT_EQ(source.StartTrack(ctx, 0), vob::kCaptionOk) << source.Message(30);
+  ASSERT_EQ(source.StartTrack(0), vob::kCaptionOk) << source.Message(30);
 
   uint32_t start = 1;
   ASSERT_TRUE(source.NextPageStart(start));
   EXPECT_EQ(start, 0u);
   std::vector<vob::Pack> packs(1);  // taken packs are appended
-  ASSERT_EQ(source.TakeNextPage(ctx, packs), vob::kCaptionOk);
+  ASSERT_EQ(source.TakeNextPage(packs), vob::kCaptionOk);
   ASSERT_GE(packs.size(), 2u);
   const EncodedPage& first = source.LastPage();
   EXPECT_GT(first.fields.size(), 952u);  // text was drawn
@@ -60,7 +60,7 @@ TEST_F(CaptionPacksTest, PagesComeOutInTurnAsStampablePacks) {
 
   ASSERT_TRUE(source.NextPageStart(start));
   EXPECT_EQ(start, 225000u);
-  ASSERT_EQ(source.TakeNextPage(ctx, packs), vob::kCaptionOk);
+  ASSERT_EQ(source.TakeNextPage(packs), vob::kCaptionOk);
   EXPECT_EQ(GetBe16(source.LastPage().spu.data(), source.LastPage().fields.size() + 28), 0x7FFF);
   EXPECT_EQ(canvas.FontFamily(), "IPAGothic");
   // The second page's blue text sits at its position.
@@ -75,23 +75,23 @@ TEST_F(CaptionPacksTest, TracksWithoutCaptionsOrWithCaptionsOffHaveNoPages) {
   Track("");
   Track("@START\n@TIME 1\nx\n");
   uint32_t start = 0;
-  ASSERT_EQ(source.StartTrack(ctx, 0), vob::kCaptionOk);
+  ASSERT_EQ(source.StartTrack(0), vob::kCaptionOk);
   EXPECT_FALSE(source.NextPageStart(start));
   ctx.authoring.CaptionMode = 0;
-  ASSERT_EQ(source.StartTrack(ctx, 1), vob::kCaptionOk);
+  ASSERT_EQ(source.StartTrack(1), vob::kCaptionOk);
   EXPECT_FALSE(source.NextPageStart(start));
   ctx.authoring.CaptionMode = 1;
-  ASSERT_EQ(source.StartTrack(ctx, 1), vob::kCaptionOk);
+  ASSERT_EQ(source.StartTrack(1), vob::kCaptionOk);
   EXPECT_TRUE(source.NextPageStart(start));
   EXPECT_EQ(start, 90000u);
   // A track index outside the project has no pages either.
-  ASSERT_EQ(source.StartTrack(ctx, 7), vob::kCaptionOk);
+  ASSERT_EQ(source.StartTrack(7), vob::kCaptionOk);
   EXPECT_FALSE(source.NextPageStart(start));
 }
 
 TEST_F(CaptionPacksTest, ErrorsCarryTheirMessages) {
   Track("@START\n@TIME 1\n@TIME 1.1\n");
-  ASSERT_EQ(source.StartTrack(ctx, 0), vob::kCaptionInvalid);
+  ASSERT_EQ(source.StartTrack(0), vob::kCaptionInvalid);
   const std::string msg = source.Message(vob::kCaptionInvalid);
   EXPECT_NE(msg.find("字幕ファイルの記述が正しくありません."), std::string::npos);
   EXPECT_NE(msg.find(text::Text(text::Msg::CapTimeTooClose)), std::string::npos) << msg;
@@ -101,9 +101,9 @@ TEST_F(CaptionPacksTest, ErrorsCarryTheirMessages) {
   std::string dense = "@START\n@TIME 0\n@FONT=\"IPAGothic\", 10\n@POS 0, 0\n";
   for (int i = 0; i < 47; ++i) dense += std::string(144, '|') + "\n";
   Track(dense);
-  ASSERT_EQ(source.StartTrack(ctx, 1), vob::kCaptionOk) << source.Message(30);
+  ASSERT_EQ(source.StartTrack(1), vob::kCaptionOk) << source.Message(30);
   std::vector<vob::Pack> packs;
-  EXPECT_EQ(source.TakeNextPage(ctx, packs), vob::kCaptionTooLarge);
+  EXPECT_EQ(source.TakeNextPage(packs), vob::kCaptionTooLarge);
   EXPECT_TRUE(packs.empty());
   EXPECT_EQ(source.Message(vob::kCaptionTooLarge),
             text::Fill(text::BuildResultMessage(40), {dir / "track1.atr"}));

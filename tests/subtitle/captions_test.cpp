@@ -420,21 +420,21 @@ class CaptionFiles : public ::testing::Test {
 TEST_F(CaptionFiles, ParsesTheFileBesideTheTrackOnlyWhenSubtitlesAreOn) {
   const std::string captions = "@START\n@TIME 1\nA\n";
   const std::string track = Track("t1", &captions);
-  ASSERT_EQ(ParseCaptions(ctx_, track, state_), kCaptionsOk);
+  ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsOk);
   EXPECT_EQ(state_.result.PageCount(), 1);
 
   ctx_.authoring.CaptionMode = 0;
-  ASSERT_EQ(ParseCaptions(ctx_, track, state_), kCaptionsOk);
+  ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsOk);
   EXPECT_EQ(state_.result.PageCount(), 0);
 
   ctx_.authoring.CaptionMode = 1;
   ctx_.authoring.SmpEnable = 1;
-  ASSERT_EQ(ParseCaptions(ctx_, track, state_), kCaptionsOk);
+  ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsOk);
   EXPECT_EQ(state_.result.PageCount(), 0);
 }
 
 TEST_F(CaptionFiles, MissingFileMeansNoSubtitles) {
-  ASSERT_EQ(ParseCaptions(ctx_, Track("none", nullptr), state_), kCaptionsOk);
+  ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, Track("none", nullptr), state_), kCaptionsOk);
   EXPECT_EQ(state_.result.PageCount(), 0);
 }
 
@@ -442,7 +442,7 @@ TEST_F(CaptionFiles, ReadErrorFailsTheTrackInsteadOfEndingTheFile) {
   const std::string captions = "@START\n@TIME 1\nA\n";
   const std::string track = Track("t1", &captions);
   ctx_.io.InjectFault(platform::IoOp::Read, 1);
-  ASSERT_EQ(ParseCaptions(ctx_, track, state_), kCaptionsFailed);
+  ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsFailed);
   EXPECT_EQ(state_.error.Path, dir_ / "t1.atr");
   EXPECT_EQ(state_.error.LineNumber, 1);
   EXPECT_EQ(state_.error.Reason, text::BuildResultMessage(11));
@@ -453,21 +453,25 @@ TEST_F(CaptionFiles, CheckAllCaptionsStopsAtTheFirstBadFile) {
   const std::string good = "@START\n@TIME 1\nA\n";
   const std::string bad = "@START\n@TIME 1\n@COLOR 9\n";
   ctx_.project.SRC_SrcFName = {Track("a", &good), Track("b", nullptr), Track("c", &bad)};
-  ctx_.titles.DC_TitleNum = 2;
-  ctx_.titles.DC_ListNum[0] = 2;
-  ctx_.titles.DC_ListNum[1] = 1;
+  ctx_.build.titles.DC_TitleNum = 2;
+  ctx_.build.titles.DC_ListNum[0] = 2;
+  ctx_.build.titles.DC_ListNum[1] = 1;
   std::string message;
-  EXPECT_EQ(CheckAllCaptions(ctx_, state_, message), 30);
+  EXPECT_EQ(CheckAllCaptions(ctx_.io, ctx_.authoring, ctx_.project, ctx_.build.titles,
+                             ctx_.build.cursor.TrackIndex, state_, message),
+            30);
   EXPECT_EQ(message, CaptionErrorMessage(state_.error));
   EXPECT_EQ(state_.error.Path, dir_ / "c.atr");
   EXPECT_EQ(state_.error.LineNumber, 3);
-  EXPECT_EQ(ctx_.cursor.TrackIndex, 2);
+  EXPECT_EQ(ctx_.build.cursor.TrackIndex, 2);
 
   testing::WriteText(dir_ / "c.atr", good);
   message.clear();
-  EXPECT_EQ(CheckAllCaptions(ctx_, state_, message), 0);
+  EXPECT_EQ(CheckAllCaptions(ctx_.io, ctx_.authoring, ctx_.project, ctx_.build.titles,
+                             ctx_.build.cursor.TrackIndex, state_, message),
+            0);
   EXPECT_EQ(message, "");
-  EXPECT_EQ(ctx_.cursor.TrackIndex, 0);
+  EXPECT_EQ(ctx_.build.cursor.TrackIndex, 0);
 }
 
 }  // namespace

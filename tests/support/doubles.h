@@ -9,6 +9,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompter.h"
+#include "support/doubles.h"
 
 namespace brisalto::platform {
 

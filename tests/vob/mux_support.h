@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/endian.h"
 #include "app/context.h"
+#include "platform/endian.h"
 #include "support/test_support.h"
 #include "vob/caption_source.h"
 #include "vob/mux_title.h"
@@ -85,7 +85,7 @@ class FakeCaptions : public CaptionSource {
   int fail_page_at = -1;                  // TakeNextPage call that reports "too large"
   int starts = 0, takes = 0;
 
-  int StartTrack(Context&, int) override {
+  int StartTrack(int) override {
     int call = starts++;
     pages_ = call < static_cast<int>(tracks.size()) ? tracks[call] : std::vector<Page>{};
     next_ = 0;
@@ -96,7 +96,7 @@ class FakeCaptions : public CaptionSource {
     start = pages_[next_].start;
     return true;
   }
-  int TakeNextPage(Context&, std::vector<Pack>& packs) override {
+  int TakeNextPage(std::vector<Pack>& packs) override {
     int call = takes++;
     if (call == fail_page_at) return kCaptionTooLarge;
     for (int i = 0; i < pages_[next_].packs; ++i) packs.push_back(SubtitlePack(call, i));
@@ -137,7 +137,7 @@ class MuxTest : public ::testing::Test {
     ctx.project.ProgramFolder = dir.path() + "prog/";
     ASSERT_EQ(::mkdir(ctx.project.ProgramFolder.c_str(), 0700), 0);
     ctx.schedule.bytes = MakeSchedule(1400);
-    ctx.EstimatedSectors = 1 << 30;
+    ctx.build.EstimatedSectors = 1 << 30;
   }
 
   // An empty project with the fixture's folders.
@@ -161,17 +161,17 @@ class MuxTest : public ::testing::Test {
 
   // Runs MuxTitle for title t as the build driver would, and closes the last file.
   int Run(int t = 0, CaptionSource* captions = nullptr) {
-    EXPECT_EQ(FormTitles(ctx.project, ctx.titles), TitleFormResult::Ok);
-    ctx.cursor.StartTitle();
-    ctx.cursor.TrackIndex = ctx.titles.FirstTrack(t);
-    ctx.vobu.Clear();
-    ctx.tmap.Clear();
-    ctx.layouts[t].Clear();
-    EXPECT_TRUE(
-        ctx.cursor.VobFile.Open(ctx.io, dir / VobFileName(t + 1, 1), platform::OpenMode::Write));
+    EXPECT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
+    ctx.build.cursor.StartTitle();
+    ctx.build.cursor.TrackIndex = ctx.build.titles.FirstTrack(t);
+    ctx.build.vobu.Clear();
+    ctx.build.tmap.Clear();
+    ctx.build.layouts[t].Clear();
+    EXPECT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, dir / VobFileName(t + 1, 1),
+                                              platform::OpenMode::Write));
     NoCaptions none;
-    int rc = MuxTitle(ctx, t, captions ? *captions : none);
-    EXPECT_TRUE(ctx.cursor.VobFile.Close());
+    int rc = MuxTitle(ctx.title_job(), t, captions ? *captions : none);
+    EXPECT_TRUE(ctx.build.cursor.VobFile.Close());
     return rc;
   }
 

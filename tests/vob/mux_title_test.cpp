@@ -5,6 +5,7 @@
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "mux_support.h"
+#include "support/doubles.h"
 
 namespace brisalto::vob::test {
 namespace {
@@ -69,22 +70,22 @@ TEST_F(MuxTest, TrackOfExactlyVobuZeroIsNinetyOnePacks) {
 
   // One write for the chunk; the silent chunk that follows ends at once with no pack.
   EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 1);
-  EXPECT_EQ(ctx.vobu.VobuCount, 1);
-  EXPECT_EQ(ctx.vobu.VobuSector[1], kVobu0Packs);
-  EXPECT_EQ(ctx.vobu.LastVideoVobu, 0);
-  EXPECT_EQ(ctx.layouts[0].PrgNum, 1);
-  EXPECT_EQ(ctx.layouts[0].cells[0].StartIndex, 0);
-  EXPECT_EQ(ctx.layouts[0].cells[0].PrgTimeReset, 2);
-  EXPECT_EQ(ctx.layouts[0].cells[0].PrgChapterFlg, 1);
-  EXPECT_EQ(ctx.layouts[0].TotalSize, kVobu0Packs * 2048.0);
-  EXPECT_EQ(ctx.DoneSectors, kVobu0Packs);
-  EXPECT_EQ(ctx.cursor.TrackIndex, 1);
-  EXPECT_EQ(ctx.cursor.LastNavSector, 0);
+  EXPECT_EQ(ctx.build.vobu.VobuCount, 1);
+  EXPECT_EQ(ctx.build.vobu.VobuSector[1], kVobu0Packs);
+  EXPECT_EQ(ctx.build.vobu.LastVideoVobu, 0);
+  EXPECT_EQ(ctx.build.layouts[0].PrgNum, 1);
+  EXPECT_EQ(ctx.build.layouts[0].cells[0].StartIndex, 0);
+  EXPECT_EQ(ctx.build.layouts[0].cells[0].PrgTimeReset, 2);
+  EXPECT_EQ(ctx.build.layouts[0].cells[0].PrgChapterFlg, 1);
+  EXPECT_EQ(ctx.build.layouts[0].TotalSize, kVobu0Packs * 2048.0);
+  EXPECT_EQ(ctx.build.DoneSectors, kVobu0Packs);
+  EXPECT_EQ(ctx.build.cursor.TrackIndex, 1);
+  EXPECT_EQ(ctx.build.cursor.LastNavSector, 0);
   // The open cell runs to the SCR of its last pack.
   uint32_t last_scr = ReadScrBase(PackAt(vob, kVobu0Packs - 1));
   CellTime expect = CellTime::FromTicks(last_scr);
-  EXPECT_EQ(ctx.cursor.RunningTime.seconds, expect.seconds);
-  EXPECT_EQ(ctx.cursor.RunningTime.milliseconds, expect.milliseconds);
+  EXPECT_EQ(ctx.build.cursor.RunningTime.seconds, expect.seconds);
+  EXPECT_EQ(ctx.build.cursor.RunningTime.milliseconds, expect.milliseconds);
 }
 
 TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
@@ -93,9 +94,9 @@ TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
   ASSERT_EQ(Run(), 0);
   std::vector<uint8_t> vob = Vob(1);
   PackLayout shape = LayoutOf(ctx.schedule.bytes);
-  ASSERT_GE(ctx.vobu.VobuCount, 3);
-  for (int v = 0; v < ctx.vobu.VobuCount; ++v) {
-    int s = ctx.vobu.VobuSector[v];
+  ASSERT_GE(ctx.build.vobu.VobuCount, 3);
+  for (int v = 0; v < ctx.build.vobu.VobuCount; ++v) {
+    int s = ctx.build.vobu.VobuSector[v];
     EXPECT_EQ(s, shape.nav_pack[v]);
     const uint8_t* p = PackAt(vob, s);
     ASSERT_EQ(KindOf(p), PackKind::Nav);
@@ -116,8 +117,8 @@ TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
     // Template bytes by position in the track.
     EXPECT_EQ(GetBe32(p, nav::kVobu1stRefEa), v == 0 ? 3u : 0u);
     EXPECT_EQ(GetBe32(p, nav::kVobuSeEPtm), v == 0 ? 8403u : 0u);
-    EXPECT_EQ(ctx.vobu.VobuFileNo[v], 1);
-    EXPECT_EQ(ctx.vobu.VobuCellNo[v], 1);
+    EXPECT_EQ(ctx.build.vobu.VobuFileNo[v], 1);
+    EXPECT_EQ(ctx.build.vobu.VobuCellNo[v], 1);
   }
 }
 
@@ -141,9 +142,9 @@ TEST_F(MuxTest, EmptyTracksStillBecomeOneSilentVobuEachSoEveryChapterHasACell) {
   ASSERT_EQ(Run(), 0);
   std::vector<uint8_t> vob = Vob(1);
   ASSERT_EQ(Packs(vob), 2 * kVobu0Packs);
-  EXPECT_EQ(ctx.layouts[0].PrgNum, 2);
-  EXPECT_EQ(ctx.vobu.VobuCount, 2);
-  EXPECT_EQ(ctx.layouts[0].cells[1].StartIndex, kVobu0Packs);
+  EXPECT_EQ(ctx.build.layouts[0].PrgNum, 2);
+  EXPECT_EQ(ctx.build.vobu.VobuCount, 2);
+  EXPECT_EQ(ctx.build.layouts[0].cells[1].StartIndex, kVobu0Packs);
   ExpectTrackStream(vob, {}, 0, kVobu0Packs);
   ExpectTrackStream(vob, {}, kVobu0Packs);
 }
@@ -173,7 +174,7 @@ TEST_F(MuxTest, TrackEndsAtTheVobuBoundaryAfterItsAudio) {
     int audio = static_cast<int>((c.bytes + 2007) / 2008);
     EXPECT_EQ(Packs(vob), shape.TrackPacks(audio));
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), c.writes);
-    EXPECT_EQ(ctx.layouts[0].TotalSize, Packs(vob) * 2048.0);
+    EXPECT_EQ(ctx.build.layouts[0].TotalSize, Packs(vob) * 2048.0);
     ExpectTrackStream(vob, data);
   }
 }
@@ -205,7 +206,7 @@ TEST_F(MuxTest, SecondTrackRestartsTheClockAsANewCellAndChapter) {
     EXPECT_EQ(PackAt(vob, 0)[nav::kCellIdn], 1);
     EXPECT_EQ(GetBe32(nav, nav::kVobu1stRefEa), 3u) << "first-VOBU template again";
 
-    const TitleLayout& L = ctx.layouts[0];
+    const TitleLayout& L = ctx.build.layouts[0];
     ASSERT_EQ(L.PrgNum, 2);
     EXPECT_EQ(L.cells[0].EndIndex, 0);
     EXPECT_EQ(L.cells[0].PackEndIndex, second - 1);
@@ -215,11 +216,11 @@ TEST_F(MuxTest, SecondTrackRestartsTheClockAsANewCellAndChapter) {
     EXPECT_EQ(L.cells[1].StartIndex, second);
     EXPECT_EQ(L.cells[1].PrgTimeReset, 2);
     EXPECT_EQ(L.cells[1].PrgChapterFlg, 1);
-    EXPECT_EQ(ctx.vobu.VobuCellNo[1], 2);
-    EXPECT_EQ(ctx.vobu.VobuSector[1], second);
-    EXPECT_EQ(ctx.vobu.VobuSector[ctx.vobu.VobuCount], Packs(vob));
-    EXPECT_EQ(ctx.vobu.LastVideoVobu, 1) << "the second track's first VOBU has the picture";
-    EXPECT_EQ(ctx.cursor.TrackIndex, 2);
+    EXPECT_EQ(ctx.build.vobu.VobuCellNo[1], 2);
+    EXPECT_EQ(ctx.build.vobu.VobuSector[1], second);
+    EXPECT_EQ(ctx.build.vobu.VobuSector[ctx.build.vobu.VobuCount], Packs(vob));
+    EXPECT_EQ(ctx.build.vobu.LastVideoVobu, 1) << "the second track's first VOBU has the picture";
+    EXPECT_EQ(ctx.build.cursor.TrackIndex, 2);
     ExpectTrackStream(vob, a, 0, second);
     ExpectTrackStream(vob, b, second);
   }
@@ -250,10 +251,10 @@ TEST_F(MuxTest, TimeMapTakesAnEntryEveryThreeSecondsOfClockMarkingCellStarts) {
     prev = ReadScrBase(p);
   }
   ASSERT_GE(expect.size(), 3u);
-  ASSERT_EQ(ctx.tmap.TmapCount, static_cast<int>(expect.size()));
+  ASSERT_EQ(ctx.build.tmap.TmapCount, static_cast<int>(expect.size()));
   bool marked = false;
   for (size_t i = 0; i < expect.size(); ++i) {
-    EXPECT_EQ(ctx.tmap.entries[i], expect[i]) << i;
+    EXPECT_EQ(ctx.build.tmap.entries[i], expect[i]) << i;
     marked |= (expect[i] & 0x80000000u) != 0;
   }
   EXPECT_TRUE(marked) << "the second track's first entry carries bit 31";
@@ -265,7 +266,7 @@ TEST_F(MuxTest, FileSplitInTheMiddleOfAChunk) {
   ASSERT_EQ(Run(), 0);
   std::vector<uint8_t> whole = Vob(1);
 
-  ctx.cursor.MaxVobFileSectors = 150;
+  ctx.build.cursor.MaxVobFileSectors = 150;
   ctx.io = platform::Io{};
   ASSERT_EQ(Run(), 0);
   std::vector<uint8_t> f1 = Vob(1), f2 = Vob(2), f3 = Vob(3);
@@ -275,17 +276,17 @@ TEST_F(MuxTest, FileSplitInTheMiddleOfAChunk) {
   joined.insert(joined.end(), f2.begin(), f2.end());
   joined.insert(joined.end(), f3.begin(), f3.end());
   EXPECT_EQ(joined, whole) << "a split changes no byte of the stream";
-  EXPECT_EQ(ctx.layouts[0].TotalSize, whole.size() * 1.0);
+  EXPECT_EQ(ctx.build.layouts[0].TotalSize, whole.size() * 1.0);
   // A write at each split, one at the end of the chunk, one for the silent chunk.
   EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 4);
-  for (int v = 0; v < ctx.vobu.VobuCount; ++v)
-    EXPECT_EQ(ctx.vobu.VobuFileNo[v], 1 + ctx.vobu.VobuSector[v] / 150) << v;
-  EXPECT_EQ(ctx.cursor.VobFileNo, 3);
-  EXPECT_EQ(ctx.cursor.FileSectors, Packs(f3));
+  for (int v = 0; v < ctx.build.vobu.VobuCount; ++v)
+    EXPECT_EQ(ctx.build.vobu.VobuFileNo[v], 1 + ctx.build.vobu.VobuSector[v] / 150) << v;
+  EXPECT_EQ(ctx.build.cursor.VobFileNo, 3);
+  EXPECT_EQ(ctx.build.cursor.FileSectors, Packs(f3));
 }
 
 TEST_F(MuxTest, TenthVobFileStopsTheTitleWithOutputTooLarge) {
-  ctx.cursor.MaxVobFileSectors = 40;
+  ctx.build.cursor.MaxVobFileSectors = 40;
   AddEntry({PatternData(2008 * 400)});
   EXPECT_EQ(Run(), kMuxTooLarge);
   for (int m = 1; m <= 9; ++m) EXPECT_EQ(Packs(Vob(m)), 40) << m;
@@ -304,7 +305,7 @@ TEST_F(MuxTest, CaptionPageIsEmittedAfterTheAudioPackWhoseTimeHasPassed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     ResetProject();
-    ctx.DoneSectors = 0;
+    ctx.build.DoneSectors = 0;
     AddEntry({PatternData(2008 * 87)});
     FakeCaptions captions;
     captions.tracks = {{{c.start, 2}}};
@@ -324,9 +325,9 @@ TEST_F(MuxTest, CaptionPageIsEmittedAfterTheAudioPackWhoseTimeHasPassed) {
       else
         EXPECT_EQ(sp[23], 0) << "only the first pack gets the PTS";
     }
-    EXPECT_EQ(ctx.DoneSectors, kVobu0Packs) << "subtitle packs are not in the estimate";
-    EXPECT_EQ(ctx.vobu.VobuSector[1], kVobu0Packs + 2);
-    EXPECT_EQ(ctx.layouts[0].TotalSize, (kVobu0Packs + 2) * 2048.0);
+    EXPECT_EQ(ctx.build.DoneSectors, kVobu0Packs) << "subtitle packs are not in the estimate";
+    EXPECT_EQ(ctx.build.vobu.VobuSector[1], kVobu0Packs + 2);
+    EXPECT_EQ(ctx.build.layouts[0].TotalSize, (kVobu0Packs + 2) * 2048.0);
   }
 }
 
@@ -340,7 +341,7 @@ TEST_F(MuxTest, ManySubtitlePacksAreWrittenInPartsInOrder) {
   for (int i = 0; i < 1500; ++i) ASSERT_EQ(GetBe16(PackAt(vob, 5 + i), 100), i) << i;
   EXPECT_EQ(KindOf(PackAt(vob, 5 + 1500)), PackKind::Audio);
   EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 2) << "a part of 1024 packs, then the rest";
-  EXPECT_EQ(ctx.layouts[0].TotalSize, Packs(vob) * 2048.0);
+  EXPECT_EQ(ctx.build.layouts[0].TotalSize, Packs(vob) * 2048.0);
 }
 
 TEST_F(MuxTest, CaptionFailuresEndTheTitle) {
@@ -348,7 +349,7 @@ TEST_F(MuxTest, CaptionFailuresEndTheTitle) {
   FakeCaptions bad_file;
   bad_file.fail_start_at = 1;
   EXPECT_EQ(Run(0, &bad_file), kCaptionInvalid);
-  EXPECT_EQ(ctx.cursor.TrackIndex, 1);
+  EXPECT_EQ(ctx.build.cursor.TrackIndex, 1);
 
   FakeCaptions too_large;
   too_large.tracks = {{{0, 1}}};
@@ -365,7 +366,7 @@ TEST_F(MuxTest, CaptionModeDecidesTheSynci) {
     ASSERT_EQ(Run(), 0);
     std::vector<uint8_t> vob = Vob(1);
     for (int v = 0; v < 2; ++v) {
-      const uint8_t* p = PackAt(vob, ctx.vobu.VobuSector[v]);
+      const uint8_t* p = PackAt(vob, ctx.build.vobu.VobuSector[v]);
       if (mode == 0) {
         const std::vector<uint8_t> block = LayoutOf(ctx.schedule.bytes).nav_block[v];
         EXPECT_EQ(GetBe16(p, nav::kASynca),
@@ -401,10 +402,10 @@ TEST_F(MuxTest, FailuresGiveTheirResultCodes) {
   EXPECT_EQ(Run(), audio::kWaveTooShort) << "a read error is no end of data";
 
   ctx.io = platform::Io{};
-  ctx.cursor.MaxVobFileSectors = 100;
+  ctx.build.cursor.MaxVobFileSectors = 100;
   ctx.io.InjectFault(platform::IoOp::Open, 3);  // VTS_01_1.VOB, the track, VTS_01_2.VOB
   EXPECT_EQ(Run(), kMuxCannotCreate);
-  ctx.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
 
   ctx.io = platform::Io{};
   platform::CancelAfterPumps cancel(ctx.CancelRequested, 1);
@@ -438,7 +439,7 @@ TEST_F(MuxTest, Track441IsConvertedThroughAnExclusiveTemporaryFile) {
   testing::WriteBytes(src, testing::MakeWave(44100, 2, 16, samples));
   // The reference: the converted file multiplexed as a 48 kHz track.
   std::string converted = dir / "converted.wav";
-  ASSERT_EQ(audio::Resample441To48(ctx, src, converted), 0);
+  ASSERT_EQ(audio::Resample441To48(ctx.converter(), src, converted), 0);
   ctx.project.AddEntry({converted}, false);
   ASSERT_EQ(Run(), 0);
   std::vector<uint8_t> reference = Vob(1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace brisalto::vob {
@@ -45,6 +46,69 @@ TEST(Pts, RoundTripsAndKeepsTheMarkerForm) {
     WritePts(b, 0, v);
     EXPECT_EQ(ReadPts(b, 0), v);
   }
+}
+
+// The field writers against the bytes the packs of this program carry.
+TEST(ProgramStreamFields, WriteTheListedBytes) {
+  using Bytes = std::vector<uint8_t>;
+  struct Case {
+    const char* name;
+    std::function<void(BitWriter&)> write;
+    Bytes bytes;
+  } cases[] = {
+      {"pack header of the first audio pack",
+       [](BitWriter& w) { PutPackHeader(w, 5372, 235); },
+       {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0xA7, 0xE5, 0xD7, 0x01, 0x89, 0xC3, 0xF8}},
+      {"pack header of the subtitle packs' placeholder",
+       [](BitWriter& w) { PutPackHeader(w, 10475003, 240); },
+       {0x00, 0x00, 0x01, 0xBA, 0x44, 0x09, 0xFE, 0xAF, 0xDD, 0xE1, 0x01, 0x89, 0xC3, 0xF8}},
+      // Every bit of a 32-bit base and the extension set: the markers sit between them and
+      // base bit 32 stays 0.
+      {"SCR of all ones",
+       [](BitWriter& w) { PutScr(w, 0xFFFFFFFF, 0x1FF); },
+       {0x5F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"PTS alone",
+       [](BitWriter& w) { PutTimeStamp(w, kPtsOnly, 5400); },
+       {0x21, 0x00, 0x01, 0x2A, 0x31}},
+      {"PTS and DTS of the still picture",
+       [](BitWriter& w) {
+         PutTimeStamp(w, kPtsBeforeDts, 5400);
+         PutTimeStamp(w, kDtsAfterPts, 2397);
+       },
+       {0x31, 0x00, 0x01, 0x2A, 0x31, 0x11, 0x00, 0x01, 0x12, 0xBB}},
+      {"the largest time stamp",
+       [](BitWriter& w) { PutTimeStamp(w, kPtsOnly, (1ull << 33) - 1); },
+       {0x2F, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"a padding packet's start, aligned first",
+       [](BitWriter& w) {
+         w.Put(0x1, 1);
+         PutPesStart(w, kPaddingStream, 679);
+       },
+       {0x80, 0x00, 0x00, 0x01, 0xBE, 0x02, 0xA7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes out;
+    auto w = BitWriter::Appending(out);
+    c.write(w);
+    EXPECT_EQ(out, c.bytes);
+  }
+}
+
+TEST(ProgramStreamFields, StampingTouchesOnlyTheField) {
+  Pack p;
+  p.fill(0xAA);
+  WriteScr(p.data(), 86407, 235);
+  WritePts(p.data(), lpcm::kPts, 5400);
+  for (size_t i = 0; i < kPackSize; ++i) {
+    const bool scr = i >= kScrOffset && i < kScrOffset + kScrSize;
+    const bool pts = i >= lpcm::kPts && i < lpcm::kPts + kPtsSize;
+    if (!scr && !pts) {
+      ASSERT_EQ(p[i], 0xAA) << i;
+    }
+  }
+  EXPECT_EQ(std::vector<uint8_t>(p.begin() + 4, p.begin() + 10),
+            (std::vector<uint8_t>{0x44, 0x00, 0x16, 0x8C, 0x3D, 0xD7}));
 }
 
 TEST(LpcmFrameInfo, FollowsTheFrameGrid) {

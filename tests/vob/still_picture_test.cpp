@@ -9,14 +9,14 @@
 namespace brisalto::vob {
 namespace {
 
-TEST(Mpeg2BitWriter, PacksBitsMostSignificantFirstAndAlignsStartCodes) {
-  Mpeg2BitWriter w;
+TEST(StartCode, PacksBitsMostSignificantFirstAndAlignsStartCodes) {
+  std::vector<uint8_t> out;
+  auto w = BitWriter::Appending(out);
   w.Put(0x5, 3);    // 101
   w.Put(0x1FF, 9);  // 1 1111 1111
   EXPECT_EQ(w.BitCount(), 12u);
-  w.StartCode(0xB3);  // pads 1011 1111 1111 with four zero bits
+  PutStartCode(w, 0xB3);  // pads 1011 1111 1111 with four zero bits
   w.Put(1, 1);
-  std::vector<uint8_t> out = w.Finish();
   EXPECT_EQ(out, (std::vector<uint8_t>{0xBF, 0xF0, 0x00, 0x00, 0x01, 0xB3, 0x80}));
 }
 

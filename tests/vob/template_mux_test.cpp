@@ -7,8 +7,10 @@
 #include <map>
 #include <random>
 
+#include "app/context.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
+#include "support/doubles.h"
 #include "support/test_support.h"
 #include "vob/template_builder.h"
 #include "vob/template_pack.h"
@@ -84,19 +86,19 @@ class TemplateMuxTest : public ::testing::Test {
     ctx_.project.AddEntry(tracks, false);
     ctx_.project.TemplatePath = tpl;
     ctx_.project.OutputFolder = out_;
-    FormTitles(ctx_.project, ctx_.titles);
-    ctx_.layouts[0].Clear();
-    ctx_.vobu.Clear();
-    ctx_.tmap.Clear();
-    ctx_.cursor.StartTitle();
-    ctx_.cursor.TrackIndex = 0;
-    ctx_.DoneSectors = 0;
-    ctx_.EstimatedSectors = 1 << 30;
-    EXPECT_TRUE(
-        ctx_.cursor.VobFile.Open(ctx_.io, out_ + VobFileName(1, 1), platform::OpenMode::Write));
+    FormTitles(ctx_.project, ctx_.build.titles);
+    ctx_.build.layouts[0].Clear();
+    ctx_.build.vobu.Clear();
+    ctx_.build.tmap.Clear();
+    ctx_.build.cursor.StartTitle();
+    ctx_.build.cursor.TrackIndex = 0;
+    ctx_.build.DoneSectors = 0;
+    ctx_.build.EstimatedSectors = 1 << 30;
+    EXPECT_TRUE(ctx_.build.cursor.VobFile.Open(ctx_.io, out_ + VobFileName(1, 1),
+                                               platform::OpenMode::Write));
     NoCaptions captions;
-    int r = MuxTitleFromTemplate(ctx_, 0, captions);
-    ctx_.cursor.VobFile.Close();
+    int r = MuxTitleFromTemplate(ctx_.title_job(), 0, captions);
+    ctx_.build.cursor.VobFile.Close();
     return r;
   }
 
@@ -110,7 +112,7 @@ class TemplateMuxTest : public ::testing::Test {
     return all;
   }
 
-  const Cell& cell(int p) { return ctx_.layouts[0].cells[p]; }
+  const Cell& cell(int p) { return ctx_.build.layouts[0].cells[p]; }
 
   TempDir dir_;
   std::string out_ = dir_ / "out/";
@@ -165,24 +167,24 @@ TEST_F(TemplateMuxTest, CopiesTheTemplateAndLaysTheTrackOverItsLpcm) {
     EXPECT_EQ(Be16At(out, n, nav::kChapterMark), v == 0 ? 0x5AA5 : 0);
     EXPECT_EQ(Be32At(out, n, nav::kVobIdn), 0x00010001u);  // VOB 1, cell 1
     EXPECT_EQ(Be32At(out, n, nav::kPciCEltm), Be32At(b.bytes, n, nav::kPciCEltm));
-    EXPECT_EQ(ctx_.vobu.VobuSector[v], static_cast<int>(n));
-    EXPECT_EQ(ctx_.vobu.VobuFileNo[v], 1);
-    EXPECT_EQ(ctx_.vobu.VobuCellNo[v], 1);
+    EXPECT_EQ(ctx_.build.vobu.VobuSector[v], static_cast<int>(n));
+    EXPECT_EQ(ctx_.build.vobu.VobuFileNo[v], 1);
+    EXPECT_EQ(ctx_.build.vobu.VobuCellNo[v], 1);
   }
-  EXPECT_EQ(ctx_.vobu.VobuCount, 3);
-  EXPECT_EQ(ctx_.vobu.VobuSector[3], 17);
-  EXPECT_EQ(ctx_.vobu.LastVideoVobu, 1);
-  const TitleLayout& l = ctx_.layouts[0];
+  EXPECT_EQ(ctx_.build.vobu.VobuCount, 3);
+  EXPECT_EQ(ctx_.build.vobu.VobuSector[3], 17);
+  EXPECT_EQ(ctx_.build.vobu.LastVideoVobu, 1);
+  const TitleLayout& l = ctx_.build.layouts[0];
   EXPECT_EQ(l.PrgNum, 1);
   EXPECT_EQ(cell(0).StartIndex, 0);
   EXPECT_EQ(cell(0).PrgTimeReset, 2);
   EXPECT_EQ(cell(0).PrgChapterFlg, 1);
   EXPECT_EQ(l.TotalSize, 17.0 * kPackSize);
-  EXPECT_EQ(ctx_.cursor.CurSector, 17);
-  EXPECT_EQ(ctx_.cursor.LastNavSector, 12);
-  EXPECT_EQ(ctx_.cursor.RunningTime.milliseconds, 16 * testing::kPackStep / 90);
-  EXPECT_EQ(ctx_.cursor.TrackIndex, 1);
-  EXPECT_EQ(ctx_.DoneSectors, 17);
+  EXPECT_EQ(ctx_.build.cursor.CurSector, 17);
+  EXPECT_EQ(ctx_.build.cursor.LastNavSector, 12);
+  EXPECT_EQ(ctx_.build.cursor.RunningTime.milliseconds, 16 * testing::kPackStep / 90);
+  EXPECT_EQ(ctx_.build.cursor.TrackIndex, 1);
+  EXPECT_EQ(ctx_.build.DoneSectors, 17);
 }
 
 TEST_F(TemplateMuxTest, EveryTrackStartsAgainAtTheTemplatesFirstPack) {
@@ -203,15 +205,15 @@ TEST_F(TemplateMuxTest, EveryTrackStartsAgainAtTheTemplatesFirstPack) {
     EXPECT_EQ(ReadScrBase(out.data() + 6 * kPackSize), 0u);
     EXPECT_EQ(Be16At(out, 6, nav::kChapterMark), 0x5AA5);
     EXPECT_EQ(Be32At(out, 6, nav::kVobIdn), c.second_track_ids) << c.cell_id_cnt;
-    EXPECT_EQ(ctx_.layouts[0].PrgNum, 2);
+    EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 2);
     EXPECT_EQ(cell(0).EndIndex, 0);
     EXPECT_EQ(cell(0).PackEndIndex, 5);
     EXPECT_EQ(cell(0).Time.milliseconds, 5 * testing::kPackStep / 90);
     EXPECT_EQ(cell(1).StartIndex, 6);
     EXPECT_EQ(cell(1).PrgTimeReset, 2);
     EXPECT_EQ(cell(1).PrgChapterFlg, 1);
-    EXPECT_EQ(ctx_.vobu.VobuCount, 4);
-    EXPECT_EQ(ctx_.vobu.VobuCellNo[1], 2);
+    EXPECT_EQ(ctx_.build.vobu.VobuCount, 4);
+    EXPECT_EQ(ctx_.build.vobu.VobuCellNo[1], 2);
     std::vector<uint8_t> got = AudioOf(out);
     std::vector<uint8_t> want(kThreeVobusAudio, 0);
     std::copy(data_["a.wav"].begin(), data_["a.wav"].end(), want.begin());
@@ -282,7 +284,7 @@ TEST_F(TemplateMuxTest, RefillsTheWindowAcrossALongTemplate) {
   std::vector<uint8_t> got = AudioOf(out);
   got.resize(data_["t.wav"].size());
   EXPECT_EQ(got, data_["t.wav"]);
-  EXPECT_EQ(ctx_.vobu.VobuCount, static_cast<int>(vobus));
+  EXPECT_EQ(ctx_.build.vobu.VobuCount, static_cast<int>(vobus));
 }
 
 struct CellCase {
@@ -324,7 +326,7 @@ TEST_F(TemplateMuxTest, CellsStartAtChapterMarksClockJumpsAndTemplateCells) {
     }
     ASSERT_EQ(Run(Template(b.bytes), {Track(4 * 2 * kLpcmBytes + 4)}), 0) << c.what;
     std::vector<uint8_t> out = Output();
-    EXPECT_EQ(ctx_.layouts[0].PrgNum, c.prg_num) << c.what;
+    EXPECT_EQ(ctx_.build.layouts[0].PrgNum, c.prg_num) << c.what;
     EXPECT_EQ(Be32At(out, 8, nav::kVobIdn), c.third_ids) << c.what;
     EXPECT_EQ(Be32At(out, 8, nav::kPciCEltm), c.third_eltm) << c.what;
     EXPECT_EQ(Be32At(out, 8, nav::kDsiCEltm), c.third_eltm) << c.what;
@@ -335,7 +337,7 @@ TEST_F(TemplateMuxTest, CellsStartAtChapterMarksClockJumpsAndTemplateCells) {
       EXPECT_EQ(cell(1).StartIndex, 8) << c.what;
       EXPECT_EQ(cell(1).PrgTimeReset, c.reset) << c.what;
       EXPECT_EQ(cell(1).PrgChapterFlg, c.chapter) << c.what;
-      EXPECT_EQ(ctx_.vobu.VobuCellNo[2], 2) << c.what;
+      EXPECT_EQ(ctx_.build.vobu.VobuCellNo[2], 2) << c.what;
       // c_eltm of the next NAV pack is relative to the cell start.
       if (c.third_celtm != 0) {
         EXPECT_EQ(Be32At(out, 12, nav::kPciCEltm), 0x000000C1u) << c.what;
@@ -364,13 +366,13 @@ TEST_F(TemplateMuxTest, TimeMapCountsClockStepsWithTheExtensionRule) {
     b.Lpcm();
     b.Nav(2);
     ASSERT_EQ(Run(Template(b.bytes), {Track(21 * kLpcmBytes + 4)}), 0);
-    EXPECT_EQ(ctx_.layouts[0].PrgNum, 1);
-    EXPECT_EQ(ctx_.tmap.TmapCount, ext == 200 ? 1 : 0) << ext;
+    EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 1);
+    EXPECT_EQ(ctx_.build.tmap.TmapCount, ext == 200 ? 1 : 0) << ext;
     if (ext == 200) {
-      EXPECT_EQ(ctx_.tmap.entries[0], 22u);
+      EXPECT_EQ(ctx_.build.tmap.entries[0], 22u);
     }
-    EXPECT_EQ(ctx_.cursor.RunningTime.seconds, ext == 200 ? 3 : 2);
-    EXPECT_EQ(ctx_.cursor.RunningTime.milliseconds, ext == 200 ? 0 : 999);
+    EXPECT_EQ(ctx_.build.cursor.RunningTime.seconds, ext == 200 ? 3 : 2);
+    EXPECT_EQ(ctx_.build.cursor.RunningTime.milliseconds, ext == 200 ? 0 : 999);
   }
 }
 
@@ -474,7 +476,7 @@ TEST_F(TemplateMuxTest, StopsAtTheTwoHundredFiftySixthCell) {
   }
   const std::string tpl = Template(b.bytes);
   ASSERT_EQ(Run(tpl, {Track(255 * kLpcmBytes - 4)}), 0);
-  EXPECT_EQ(ctx_.layouts[0].PrgNum, 255);
+  EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 255);
   EXPECT_EQ(Run(tpl, {Track(256 * kLpcmBytes - 4)}), kMuxTooManyCells);
 }
 
@@ -482,22 +484,22 @@ TEST_F(TemplateMuxTest, SplitsTheOutputAndRefusesATenthFile) {
   TemplateBuilder b;
   for (int v = 0; v < 9; ++v) b.Vobu(2, v);  // VOBUs of 4 packs
   const std::string tpl = Template(b.bytes);
-  ctx_.cursor.MaxVobFileSectors = 3;
+  ctx_.build.cursor.MaxVobFileSectors = 3;
   // 6 VOBUs = 24 packs: eight full files and an empty ninth.
   ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), 0);
   for (int m = 1; m <= 8; ++m)
     EXPECT_EQ(ReadBytes(out_ + VobFileName(1, m)).size(), 3u * kPackSize);
   EXPECT_TRUE(ReadBytes(out_ + VobFileName(1, 9)).empty());
-  for (int v = 0; v < 6; ++v) EXPECT_EQ(ctx_.vobu.VobuFileNo[v], 1 + 4 * v / 3) << v;
+  for (int v = 0; v < 6; ++v) EXPECT_EQ(ctx_.build.vobu.VobuFileNo[v], 1 + 4 * v / 3) << v;
   std::vector<uint8_t> split = Output();
 
-  ctx_.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
   ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), 0);
   EXPECT_EQ(Output(), split);
 
-  ctx_.cursor.MaxVobFileSectors = 3;
+  ctx_.build.cursor.MaxVobFileSectors = 3;
   EXPECT_EQ(Run(tpl, {Track(7 * 2 * kLpcmBytes - 4)}), kMuxTooLarge);
-  ctx_.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
 }
 
 TEST_F(TemplateMuxTest, OutputFailuresAndCancel) {
@@ -511,7 +513,7 @@ TEST_F(TemplateMuxTest, OutputFailuresAndCancel) {
   ctx_.io.ClearFaults();
 
   // The second VOB file's name is taken by a folder.
-  ctx_.cursor.MaxVobFileSectors = 5;
+  ctx_.build.cursor.MaxVobFileSectors = 5;
   struct FolderInTheWay : platform::NullProgress {
     std::string path;
     void Pump() override { std::filesystem::create_directory(path); }
@@ -519,7 +521,7 @@ TEST_F(TemplateMuxTest, OutputFailuresAndCancel) {
   in_the_way.path = out_ + VobFileName(1, 2);
   ctx_.progress = &in_the_way;
   EXPECT_EQ(Run(tpl, {track}), kMuxCannotCreate);
-  ctx_.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
 
   platform::CancelAfterPumps cancel(ctx_.CancelRequested, 2);
   ctx_.progress = &cancel;
@@ -569,7 +571,7 @@ TEST_F(TemplateMuxTest, ConvertsA441kHzTrackThroughAFreshTemporaryFile) {
   EXPECT_EQ(ReadBytes(dir_ / "TMP1.WAV"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 
   Context ref;
-  ASSERT_EQ(audio::Resample441To48(ref, track, dir_ / "ref.wav"), 0);
+  ASSERT_EQ(audio::Resample441To48(ref.converter(), track, dir_ / "ref.wav"), 0);
   std::vector<uint8_t> want = ReadBytes(dir_ / "ref.wav");
   want.erase(want.begin(), want.begin() + 44);
   std::vector<uint8_t> got = AudioOf(Output());

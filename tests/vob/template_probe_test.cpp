@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "app/context.h"
 #include "support/test_support.h"
 #include "vob/template_builder.h"
 
@@ -18,7 +19,7 @@ class TemplateProbeTest : public ::testing::Test {
  protected:
   int Probe(const std::vector<uint8_t>& bytes) {
     WriteBytes(path_, bytes);
-    return ProbeTemplate(ctx_, path_, info_);
+    return ProbeTemplate(ctx_.io, path_, info_);
   }
   TempDir dir_;
   std::string path_ = dir_ / "VTS_01_1.VOB";
@@ -122,12 +123,12 @@ TEST_F(TemplateProbeTest, LpcmHeadersOfEveryLengthCountTheirSamples) {
 }
 
 TEST_F(TemplateProbeTest, MissingFileAndReadErrorCannotBeOpened) {
-  EXPECT_EQ(ProbeTemplate(ctx_, dir_ / "none.VOB", info_), kProbeCannotOpen);
+  EXPECT_EQ(ProbeTemplate(ctx_.io, dir_ / "none.VOB", info_), kProbeCannotOpen);
   TemplateBuilder b;
   b.FillTo(kTemplateProbeBytes);
   WriteBytes(path_, b.bytes);
   ctx_.io.InjectFault(platform::IoOp::Read, 1);
-  EXPECT_EQ(ProbeTemplate(ctx_, path_, info_), kProbeCannotOpen);
+  EXPECT_EQ(ProbeTemplate(ctx_.io, path_, info_), kProbeCannotOpen);
 }
 
 // Random damage anywhere in the template gives one of the probe's results and never a

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/context.h"
 #include "mux_support.h"
 #include "vob/vobu_sri.h"
 
@@ -16,10 +17,10 @@ constexpr uint8_t kSriFill = 0x5E;  // VOBU_SRI before the update, to see it rew
 // update: through the sector arithmetic of the title set.
 std::vector<Pack> NavPacks(const Context& ctx, const std::string& dir, int t = 0) {
   std::vector<Pack> out;
-  const int max = ctx.cursor.MaxVobFileSectors;
+  const int max = ctx.build.cursor.MaxVobFileSectors;
   std::vector<std::vector<uint8_t>> files(10);
-  for (int v = 0; v < ctx.vobu.VobuCount; ++v) {
-    int s = ctx.vobu.VobuSector[v];
+  for (int v = 0; v < ctx.build.vobu.VobuCount; ++v) {
+    int s = ctx.build.vobu.VobuSector[v];
     int m = MuxCursor::FileOfSector(s, max);
     std::vector<uint8_t>& file = files.at(static_cast<size_t>(m));
     if (file.empty()) file = testing::ReadBytes(dir + VobFileName(t + 1, m));
@@ -35,10 +36,10 @@ std::vector<Pack> NavPacks(const Context& ctx, const std::string& dir, int t = 0
 // with the NAV packs known within `reach` VOBUs each side (the ring of the update).
 VobuSri Expected(const Context& ctx, const std::vector<uint32_t>& times, int j, int reach) {
   VobuLayoutView view;
-  view.sector = ctx.vobu.VobuSector.data();
-  view.cell = ctx.vobu.VobuCellNo.data();
-  view.count = ctx.vobu.VobuCount;
-  view.last_video = ctx.vobu.LastVideoVobu;
+  view.sector = ctx.build.vobu.VobuSector.data();
+  view.cell = ctx.build.vobu.VobuCellNo.data();
+  view.count = ctx.build.vobu.VobuCount;
+  view.last_video = ctx.build.vobu.LastVideoVobu;
   view.time = times.data();
   view.time_slots = times.size();
   view.first_known = j < reach ? 0 : j - reach;
@@ -80,27 +81,29 @@ class RecordingProgress : public platform::NullProgress {
 // A title made by the multiplexer: two tracks, a subtitle page that shifts the sectors,
 // files split so that the second cell starts in VTS_01_2.VOB.
 TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
-  ctx.cursor.MaxVobFileSectors = 300;
+  ctx.build.cursor.MaxVobFileSectors = 300;
   AddEntry({PatternData(2008 * 400), PatternData(2008 * 500)});
   FakeCaptions captions;
   captions.tracks = {{{200000, 3}}, {}};
   ASSERT_EQ(Run(0, &captions), 0);
-  const int second_cell = ctx.layouts[0].cells[1].StartIndex;
+  const int second_cell = ctx.build.layouts[0].cells[1].StartIndex;
   int second_vobu = 0;
-  while (ctx.vobu.VobuCellNo[second_vobu] != 2) ++second_vobu;
+  while (ctx.build.vobu.VobuCellNo[second_vobu] != 2) ++second_vobu;
   ASSERT_GE(second_cell, 300) << "the second cell starts in VTS_01_2.VOB";
-  ASSERT_EQ(ctx.vobu.VobuFileNo[second_vobu], 2);
+  ASSERT_EQ(ctx.build.vobu.VobuFileNo[second_vobu], 2);
 
   std::vector<Pack> before = NavPacks(ctx, dir.path());
   std::vector<uint8_t> file1 = Vob(1), file2 = Vob(2);
   RecordingProgress progress;
   ctx.progress = &progress;
-  ASSERT_EQ(UpdateVobuPointers(ctx, 0), kPointersOk);
+  ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                               ctx.build.cursor.MaxVobFileSectors, 0),
+            kPointersOk);
   std::vector<Pack> after = NavPacks(ctx, dir.path());
 
   std::vector<uint32_t> times;
   for (const Pack& p : after) times.push_back(ReadScrBase30(p.data()));
-  const int n = ctx.vobu.VobuCount;
+  const int n = ctx.build.vobu.VobuCount;
   for (int j = 0; j < n; ++j) {
     ExpectPointers(after[j], Expected(ctx, times, j, kNavRingReach), j);
     for (size_t i = 0; i < kPackSize; ++i) {
@@ -126,11 +129,13 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
   const Pack& mid = after[2];
   EXPECT_EQ(GetBe32(mid.data(), sri::kFwdaFirst), 0x80000000u);
   EXPECT_EQ(GetBe32(mid.data(), sri::kFwdaFirst - 4),
-            0x80000000u + static_cast<uint32_t>(ctx.vobu.VobuSector[3] - ctx.vobu.VobuSector[2]));
+            0x80000000u +
+                static_cast<uint32_t>(ctx.build.vobu.VobuSector[3] - ctx.build.vobu.VobuSector[2]));
   // vobu_ea counts the subtitle packs of the VOBU they were inserted in.
   for (int j = 0; j < n; ++j)
-    EXPECT_EQ(GetBe32(after[j].data(), nav::kVobuEa),
-              static_cast<uint32_t>(ctx.vobu.VobuSector[j + 1] - ctx.vobu.VobuSector[j] - 1));
+    EXPECT_EQ(
+        GetBe32(after[j].data(), nav::kVobuEa),
+        static_cast<uint32_t>(ctx.build.vobu.VobuSector[j + 1] - ctx.build.vobu.VobuSector[j] - 1));
 
   // Only NAV packs are touched.
   std::vector<uint8_t> new1 = Vob(1), new2 = Vob(2);
@@ -151,9 +156,9 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
 // apart, cells of `cell_vobus` VOBUs, files of MaxVobFileSectors.
 void WriteSyntheticTitle(Context& ctx, const std::string& dir, int vobus, uint32_t ticks,
                          int cell_vobus) {
-  const int max = ctx.cursor.MaxVobFileSectors;
+  const int max = ctx.build.cursor.MaxVobFileSectors;
   std::vector<std::vector<uint8_t>> files(1);
-  ctx.vobu.Clear();
+  ctx.build.vobu.Clear();
   int sector = 0;
   uint32_t time = 0;
   for (int v = 0; v < vobus; ++v) {
@@ -166,18 +171,18 @@ void WriteSyntheticTitle(Context& ctx, const std::string& dir, int vobus, uint32
     const uint8_t head[] = {0x00, 0x00, 0x01, 0xBA};
     std::copy(head, head + 4, other.begin());
     other[2000] = static_cast<uint8_t>(v);
-    ctx.vobu.VobuSector[v] = sector;
-    ctx.vobu.VobuCellNo[v] = static_cast<uint8_t>(1 + v / cell_vobus);
+    ctx.build.vobu.VobuSector[v] = sector;
+    ctx.build.vobu.VobuCellNo[v] = static_cast<uint8_t>(1 + v / cell_vobus);
     for (const Pack* p : {&nav, &other}) {
       if (static_cast<int>(files.back().size() / kPackSize) == max) files.emplace_back();
-      if (p == &nav) ctx.vobu.VobuFileNo[v] = static_cast<uint8_t>(files.size());
+      if (p == &nav) ctx.build.vobu.VobuFileNo[v] = static_cast<uint8_t>(files.size());
       files.back().insert(files.back().end(), p->begin(), p->end());
       ++sector;
     }
     time += ticks;
   }
-  ctx.vobu.VobuCount = vobus;
-  ctx.vobu.VobuSector[vobus] = sector;
+  ctx.build.vobu.VobuCount = vobus;
+  ctx.build.vobu.VobuSector[vobus] = sector;
   for (size_t m = 0; m < files.size(); ++m)
     testing::WriteBytes(dir + VobFileName(1, static_cast<int>(m + 1)), files[m]);
 }
@@ -185,7 +190,7 @@ void WriteSyntheticTitle(Context& ctx, const std::string& dir, int vobus, uint32
 TEST_F(MuxTest, RingOfNavPacksCoversTitlesLongerThanItself) {
   // 2000 VOBUs across three files: the ring wraps twice and the reader runs ahead of the
   // writer into the next file.
-  ctx.cursor.MaxVobFileSectors = 1500;
+  ctx.build.cursor.MaxVobFileSectors = 1500;
   struct Case {
     uint32_t ticks;
     int cell_vobus;
@@ -197,9 +202,11 @@ TEST_F(MuxTest, RingOfNavPacksCoversTitlesLongerThanItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);
     WriteSyntheticTitle(ctx, dir.path(), 2000, c.ticks, c.cell_vobus);
-    ctx.vobu.LastVideoVobu = 1200;
+    ctx.build.vobu.LastVideoVobu = 1200;
     ctx.io = platform::Io{};
-    ASSERT_EQ(UpdateVobuPointers(ctx, 0), kPointersOk);
+    ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                                 ctx.build.cursor.MaxVobFileSectors, 0),
+              kPointersOk);
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Read), 2000) << "one read per VOBU";
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 2000) << "one write per VOBU";
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Open), 3);
@@ -214,7 +221,7 @@ TEST_F(MuxTest, RingOfNavPacksCoversTitlesLongerThanItself) {
 }
 
 TEST_F(MuxTest, PointerUpdateFailsOnEveryFileError) {
-  ctx.cursor.MaxVobFileSectors = 1500;
+  ctx.build.cursor.MaxVobFileSectors = 1500;
   struct Case {
     platform::IoOp op;
     long nth;
@@ -230,23 +237,31 @@ TEST_F(MuxTest, PointerUpdateFailsOnEveryFileError) {
     WriteSyntheticTitle(ctx, dir.path(), 2000, 78078, 2000);
     ctx.io = platform::Io{};
     ctx.io.InjectFault(c.op, c.nth);
-    EXPECT_EQ(UpdateVobuPointers(ctx, 0), kPointersFailed);
+    EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                                 ctx.build.cursor.MaxVobFileSectors, 0),
+              kPointersFailed);
   }
 
   // A missing file, and a table that does not point at a NAV pack.
   WriteSyntheticTitle(ctx, dir.path(), 2000, 78078, 2000);
   ctx.io = platform::Io{};
-  ctx.vobu.VobuSector[5] += 1;
-  EXPECT_EQ(UpdateVobuPointers(ctx, 0), kPointersFailed);
+  ctx.build.vobu.VobuSector[5] += 1;
+  EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                               ctx.build.cursor.MaxVobFileSectors, 0),
+            kPointersFailed);
   WriteSyntheticTitle(ctx, dir.path(), 2000, 78078, 2000);
   ASSERT_EQ(std::remove((dir.path() + VobFileName(1, 3)).c_str()), 0);
-  EXPECT_EQ(UpdateVobuPointers(ctx, 0), kPointersFailed);
+  EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                               ctx.build.cursor.MaxVobFileSectors, 0),
+            kPointersFailed);
 }
 
 TEST_F(MuxTest, WriteBackFailureKeepsWhatWasWrittenBefore) {
   WriteSyntheticTitle(ctx, dir.path(), 1000, 78078, 1000);
   ctx.io.InjectFault(platform::IoOp::Write, 11);
-  EXPECT_EQ(UpdateVobuPointers(ctx, 0), kPointersFailed);
+  EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                               ctx.build.cursor.MaxVobFileSectors, 0),
+            kPointersFailed);
   std::vector<Pack> after = NavPacks(ctx, dir.path());
   EXPECT_NE(after[9][nav::kVobuSri], kSriFill) << "rewritten before the failure";
   EXPECT_EQ(after[10][nav::kVobuSri], kSriFill) << "the failed write-back";
