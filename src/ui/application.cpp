@@ -1,0 +1,63 @@
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include "ui/frame_window.h"
+#include "ui/main_dialog.h"
+
+namespace brisalto::ui {
+
+TMyApp::TMyApp() {
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &TMyApp::WriteSettingsOnce);
+#if QT_CONFIG(sessionmanager)
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &TMyApp::CommitData,
+          Qt::DirectConnection);
+#endif
+}
+
+TMyApp::~TMyApp() = default;
+
+bool TMyApp::Start(std::string* error) {
+  if (!session_.Start(error)) return false;
+  frame_ = std::make_unique<MyFrameWindow>(session_, prompter_);
+  prompter_.SetOwner(frame_.get());
+  return true;
+}
+
+int TMyApp::Run() {
+  frame_->show();
+  QApplication::exec();
+  return 0;
+}
+
+void TMyApp::WriteSettingsOnce() {
+  if (settings_written_) return;
+  settings_written_ = true;
+  // A file that cannot be written is not reported: this run's settings are lost.
+  session_.SaveSettings();
+}
+
+void TMyApp::CommitData(QSessionManager& manager) {
+#if QT_CONFIG(sessionmanager)
+  // The desktop session is ending: the window's own exit confirmation where the session
+  // manager lets the program ask; a running build or extraction holds the end up.
+  if (frame_ && session_.busy()) {
+    manager.cancel();
+    return;
+  }
+  if (frame_ && !session_.project().entries.empty() && manager.allowsInteraction()) {
+    const bool yes = frame_->dialog()->CanClose();
+    manager.release();
+    if (!yes) {
+      manager.cancel();
+      return;
+    }
+  }
+  WriteSettingsOnce();
+#else
+  (void)manager;
+#endif
+}
+
+}  // namespace brisalto::ui

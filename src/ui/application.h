@@ -1,0 +1,46 @@
+// The application object `TMyApp`: builds the main window in the start-up order (program
+// folder, schedule, defaults, settings file, conversion tables, then the main dialog and
+// its frame) and writes the settings file once at the end: at a normal exit, or when the
+// desktop session ends and asks the program to save its data.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "app/session.h"
+#include "ui/qt_prompter.h"
+
+class QSessionManager;
+
+namespace brisalto::ui {
+
+class MyFrameWindow;
+
+class TMyApp : public QObject {
+  Q_OBJECT
+
+ public:
+  TMyApp();
+  ~TMyApp() override;
+
+  // Start-up; false with a reason when the program folder cannot be made.
+  bool Start(std::string* error);
+  // Shows the main window and runs the message loop until the user exits; 0.
+  int Run();
+
+  app::Session& session() { return session_; }
+  MyFrameWindow* frame() { return frame_.get(); }
+  // The settings file, written only once however many ways the end is announced.
+  void WriteSettingsOnce();
+
+ private:
+  void CommitData(QSessionManager& manager);
+
+  app::Session session_;
+  QtPrompter prompter_;
+  std::unique_ptr<MyFrameWindow> frame_;
+  bool settings_written_ = false;
+};
+
+}  // namespace brisalto::ui

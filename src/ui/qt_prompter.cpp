@@ -1,0 +1,48 @@
+#include "ui/qt_prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace brisalto::ui {
+
+namespace {
+
+QMessageBox::Icon IconOf(platform::Caption caption) {
+  switch (caption) {
+    case platform::Caption::Error:
+      return QMessageBox::Warning;
+    case platform::Caption::Confirm:
+      return QMessageBox::Question;
+    case platform::Caption::Info:
+      return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QWidget* QtPrompter::Parent() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return owner_.data();
+}
+
+void QtPrompter::Show(platform::Caption caption, const std::string& text) {
+  QMessageBox box(IconOf(caption), QString::fromUtf8(platform::CaptionText(caption)),
+                  QString::fromStdString(text), QMessageBox::Ok, Parent());
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.exec();
+}
+
+bool QtPrompter::Ask(const std::string& text) {
+  QMessageBox box(QMessageBox::Question,
+                  QString::fromUtf8(platform::CaptionText(platform::Caption::Confirm)),
+                  QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, Parent());
+  // The buttons of a Japanese system's message box; Yes is the default, as there.
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace brisalto::ui

@@ -1,0 +1,28 @@
+// Message boxes of the window: the three captions with their icons, modal over the
+// dialog that is open (the main window when none is).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/prompter.h"
+
+namespace brisalto::ui {
+
+class QtPrompter : public platform::Prompter {
+ public:
+  explicit QtPrompter(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+
+  // "エラー" with the warning icon, "情報" with the information icon, OK.
+  void Show(platform::Caption caption, const std::string& text) override;
+  // "確認" with the question icon, Yes and No; true for Yes.
+  bool Ask(const std::string& text) override;
+
+ private:
+  QWidget* Parent() const;
+
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace brisalto::ui

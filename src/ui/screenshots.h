@@ -1,0 +1,18 @@
+// `brisalto-gui --screenshot DIR`: the main window with a project of three entries and
+// each browser dialog, drawn offscreen into PNG files, so that what a user would see can
+// be looked at without a display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brisalto::ui {
+
+// The file names written into the folder, in order.
+std::vector<std::string> ScreenshotNames();
+
+// Writes the screenshots into `folder` (created when missing), working in a temporary
+// program folder and a temporary music folder; 0 when every file was written.
+int WriteScreenshots(const std::string& folder);
+
+}  // namespace brisalto::ui
