@@ -150,7 +150,10 @@ std::vector<std::string> DriveList() {
     std::string dev, dir, type;
     if (!(in >> dev >> dir >> type)) continue;
     if (kPseudo.count(type) || dir == "/") continue;
-    if (type == "tmpfs" && dir.rfind("/run", 0) == 0) continue;
+    // The system's own memory file systems (/run, /dev/shm, /sys/fs/cgroup) are no drives.
+    if (type == "tmpfs" && (dir.rfind("/run", 0) == 0 || dir.rfind("/dev/", 0) == 0 ||
+                            dir.rfind("/sys/", 0) == 0 || dir.rfind("/proc/", 0) == 0))
+      continue;
     // Mount points escape spaces as \040.
     std::string unescaped;
     for (size_t i = 0; i < dir.size(); ++i) {
