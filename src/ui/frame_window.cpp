@@ -67,11 +67,23 @@ void MyFrameWindow::Centre() {
   move(CentredPosition(screen->geometry(), screen->availableGeometry(), frame));
 }
 
+void MyFrameWindow::Place() {
+  if (framed_) return;
+  const QSize frame = frameGeometry().size();
+  framed_ = frame != size();
+  if (frame == placed_size_) return;
+  placed_size_ = frame;
+  Centre();
+}
+
 void MyFrameWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (placed_) return;
-  placed_ = true;
-  Centre();
+  Place();
+}
+
+void MyFrameWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) Place();
 }
 
 void MyFrameWindow::closeEvent(QCloseEvent* event) {

@@ -38,14 +38,20 @@ class MyFrameWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Centres the frame at its first show, and once more when the window manager has put its
+  // frame around it (the frame's size is known only then).
+  void Place();
+
   app::Session& session_;
   MyDialog* dialog_;
-  bool placed_ = false;
+  QSize placed_size_;
+  bool framed_ = false;
 };
 
 }  // namespace brisalto::ui
