@@ -7,6 +7,7 @@
 
 #include "ui/application.h"
 #include "ui/look.h"
+#include "ui/qt_prompter.h"
 #include "ui/screenshots.h"
 
 namespace {
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
   brisalto::ui::TMyApp app;
   std::string error;
   if (!app.Start(&error)) {
+    // Started from a desktop menu, nobody reads stderr: the reason also in a message box.
     std::fprintf(stderr, "brisalto-gui: %s\n", error.c_str());
+    brisalto::ui::QtPrompter().Show(brisalto::platform::Caption::Error, error);
     return 1;
   }
   return app.Run();
