@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/settings_file.h"
+#include "brisalto_version.h"
 #include "cli/cli.h"
 
 namespace brisalto::cli {
