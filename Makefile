@@ -11,8 +11,11 @@ FUZZ_CXX     ?= clang++-14
 FUZZ_CC      ?= clang-14
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+# `make install`: where the programs go, and a staging root for packaging.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all deps build build-asan build-fuzz check check-long demo fuzz format clean
+.PHONY: all deps build build-asan build-fuzz check check-long demo fuzz format install clean
 
 all: build
 
@@ -54,6 +57,10 @@ check-long: build
 
 demo: build
 	@scripts/demo $(BUILD)/brisalto
+
+# The command line (and its README) under $(DESTDIR)$(PREFIX), from the build in $(BUILD).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
