@@ -10,8 +10,8 @@
 #include "audio/resample.h"
 #include "integration/play_order.h"
 #include "subtitle/captions.h"
-#include "text/sjis.h"
 #include "support/test_support.h"
+#include "text/sjis.h"
 
 namespace brisalto {
 namespace {
@@ -215,7 +215,8 @@ TEST(Volume, SubtitlesReachTheNavigationFilesAndTheVob) {
 
   if (RunCommand("ffprobe -version") != 0) GTEST_SKIP() << "ffprobe is not installed";
   std::string out;
-  RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(v.VideoTs() + "/VTS_01_1.VOB"),
+  RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " +
+                 Quote(v.VideoTs() + "/VTS_01_1.VOB"),
              &out);
   EXPECT_NE(out.find("dvd_subtitle"), std::string::npos) << out;
 }

@@ -1,8 +1,6 @@
 // The build with a template VOB: the path checks before anything is written, the probe
 // ahead of the size estimate, the estimate from the template's byte count, and what the
 // template means for the caption files, the title-set and the video-manager files.
-#include "project/build.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/endian.h"
+#include "project/build.h"
 #include "support/test_support.h"
 #include "text/messages.h"
 #include "vob/template_builder.h"
