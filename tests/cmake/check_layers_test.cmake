@@ -38,9 +38,10 @@ function(expect name rc exceptions)
 endfunction()
 
 tree("project/model.h|#pragma once|#include <vector>|#include \"vob/pack.h\""
-     "vob/pack.h|#pragma once")
-expect("upward include" 1 ""
-  "src/project/model.h:3: includes vob/pack.h (layer formats above layer project)")
+     "project/settings.h|#include <audio/wave.h>" "vob/pack.h|#pragma once")
+expect("upward include, quoted or not" 1 ""
+  "src/project/model.h:3: includes vob/pack.h (layer formats above layer project)"
+  "src/project/settings.h:1: includes audio/wave.h (layer formats above layer project)")
 
 tree("cli/main.cpp|#include \"ui/window.h\"" "ui/window.h|#pragma once"
      "app/session.h|#include \"cli/cli.h\"" "cli/cli.h|")
@@ -74,7 +75,7 @@ expect("a listed exception that no longer occurs" 1
 tree("model/project.h|" "vob/pack.h|#include \"../platform/endian.h\"")
 expect("folders without a layer and paths out of a folder" 1 ""
   "src/model/project.h: folder src/model has no layer"
-  "src/vob/pack.h:1: includes ../platform/endian.h (a path up out of its folder")
+  "src/vob/pack.h:1: includes ../platform/endian.h (a path up out of its folder, name the header from src/)")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} case(s) of the layering check failed")
