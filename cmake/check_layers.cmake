@@ -8,7 +8,12 @@
 # SRC defaults to this repository's src/; EXCEPTIONS replaces the list below (the check's
 # own test runs it on small trees of its own). Each finding is printed as
 #   src/project/build.cpp:15: includes vob/mux_title.h (layer formats above layer project)
-cmake_minimum_required(VERSION 3.25)
+#
+# Included (not run) it only sets default_exceptions, the list below: the build links the
+# layers back up while that list has an entry (see CMakeLists.txt).
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
 
 # Layers, lowest first, and the folders under src/ in each.
 set(layer_names platform project formats app "front end")
@@ -66,6 +71,10 @@ set(default_exceptions
   # Only for the BCD digits, which move to platform/.
   "src/ifo/nav_layout.h > vob/pack.h"
 )
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  return()
+endif()
 
 if(NOT DEFINED SRC)
   set(SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
