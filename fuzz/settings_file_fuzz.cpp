@@ -1,8 +1,8 @@
 // The settings file reader on a file written from the input: a file it does not take
 // is deleted, a file it takes gives values that are written back and read again
 // unchanged, and whatever values it took the navigation files and the diagnostics
-// report of a one-cell title are made from them. Option byte [0]: an I/O fault (0 none, else call b
-// / 5 + 1 of kind b % 5 fails). The rest is the file.
+// report of a one-cell title are made from them. Option byte [0]: an I/O fault (0 none,
+// else call b / 5 + 1 of kind b % 5 fails). The rest is the file.
 #include <cstdlib>
 
 #include "app/context.h"
