@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.PrgNum = 1;
   layout.cells[0].PrgChapterFlg = 1;
   layout.cells[0].PrgTimeReset = 2;
+  layout.cells[0].VobId = layout.cells[0].CellId = 1;
   layout.cells[0].PackEndIndex = 99;
   layout.cells[0].Time.seconds = 1;
   layout.cells[1].StartIndex = 100;
