@@ -4,6 +4,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+REL_BUILD  ?= build-rel
 # Seconds each fuzz target runs in `make fuzz`, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 4
@@ -11,8 +12,12 @@ FUZZ_CXX     ?= clang++-14
 FUZZ_CC      ?= clang-14
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+# `make install`: where the programs go, and a staging root for packaging.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all deps build build-asan build-fuzz check check-long demo fuzz format clean
+.PHONY: all deps build build-asan build-release build-fuzz check check-long demo fuzz format \
+  format-check install clean
 
 all: build
 
@@ -29,6 +34,14 @@ build-asan: deps
 	  -DBRISALTO_BENCH=OFF -DBRISALTO_INTEGRATION=OFF -DBRISALTO_GUI=OFF $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# A plain Release build with the default options, as a packager's first build makes it
+# (-O3, -Werror kept), and its tests but the long ones: about a minute at -j8. CI runs it
+# after `make check`.
+build-release: deps
+	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+	cmake --build $(REL_BUILD) -j $(JOBS)
+	ctest --test-dir $(REL_BUILD) --output-on-failure -j $(JOBS) -LE long
+
 # The fuzz targets (fuzz/, a project of its own) with clang, libFuzzer and the sanitizers;
 # skipped with a note where that clang is missing.
 build-fuzz: deps
@@ -37,7 +50,7 @@ build-fuzz: deps
 	  cmake --build $(FUZZ_BUILD) -j $(JOBS); \
 	else echo "build-fuzz: $(FUZZ_CXX) not found, fuzz targets skipped"; fi
 
-check: build build-asan build-fuzz
+check: format-check build build-asan build-fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
@@ -55,8 +68,16 @@ check-long: build
 demo: build
 	@scripts/demo $(BUILD)/brisalto
 
+# The command line (and its README) under $(DESTDIR)$(PREFIX), from the build in $(BUILD).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# Every tracked C++ file as .clang-format has it; `make format` rewrites the ones that differ.
+format-check: deps
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(REL_BUILD)

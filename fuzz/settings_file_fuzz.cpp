@@ -1,8 +1,8 @@
 // The settings file reader on a file written from the input: a file it does not take
 // is deleted, a file it takes gives values that are written back and read again
 // unchanged, and whatever values it took the navigation files and the diagnostics
-// report of a one-cell title are made from them. Option byte [0]: an I/O fault (0 none, else call b
-// / 5 + 1 of kind b % 5 fails). The rest is the file.
+// report of a one-cell title are made from them. Option byte [0]: an I/O fault (0 none,
+// else call b / 5 + 1 of kind b % 5 fails). The rest is the file.
 #include <cstdlib>
 
 #include "app/context.h"
@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.PrgNum = 1;
   layout.cells[0].PrgChapterFlg = 1;
   layout.cells[0].PrgTimeReset = 2;
+  layout.cells[0].VobId = layout.cells[0].CellId = 1;
   layout.cells[0].PackEndIndex = 99;
   layout.cells[0].Time.seconds = 1;
   layout.cells[1].StartIndex = 100;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "brisalto_version.h"
 #include "cli/cli.h"
 
 namespace brisalto::cli {

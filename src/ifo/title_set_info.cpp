@@ -104,35 +104,6 @@ Command PostCommand(int title_series, bool last_title) {
   }
 }
 
-struct CellIds {
-  int vob = 0;
-  int cell = 0;
-};
-
-// The VOB and cell ids of every cell, numbered as the multiplexers numbered the NAV
-// packs: cell first gives VOB 1 with cells 1, 2, …; VOB first a new VOB per cell; the
-// automatic numbering of template material keeps the VOB across a cell that continues
-// the preceding cell's clock.
-std::vector<CellIds> NumberCells(const AuthoringSettings& s, const std::vector<Cell>& cells,
-                                 int count) {
-  std::vector<CellIds> ids(static_cast<size_t>(count));
-  const bool automatic = s.SmpEnable == 1 && s.DC_CellIdCnt != 0 && s.DC_CellIdCnt != 1;
-  int vob = 0, cell = 0;
-  for (int j = 0; j < count; ++j) {
-    if (s.DC_CellIdCnt == 1) {
-      vob = 1;
-      cell = j + 1;
-    } else if (automatic && j > 0 && cells[j].PrgTimeReset == 0) {
-      ++cell;
-    } else {
-      ++vob;
-      cell = 1;
-    }
-    ids[j] = {vob, cell};
-  }
-  return ids;
-}
-
 }  // namespace
 
 void ComputeCellTimes(TitleLayout& L) {
@@ -274,7 +245,6 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
     for (int j = 0; j < C; ++j)
       if (L.cells[j].PrgChapterFlg == 1) g[entry++] = static_cast<uint8_t>(j + 1);
 
-    const std::vector<CellIds> ids = NumberCells(s, L.cells, C);
     for (int j = 0; j < C; ++j) {
       const Cell& c = L.cells[j];
       uint8_t* e = g + cell_playback_at + cell_playback::kSize * j;
@@ -289,18 +259,18 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
       PutBe32(e, cell_playback::kLastVobuEnd, static_cast<uint32_t>(c.PackEndIndex));
 
       uint8_t* q = g + cell_position_at + cell_position::kSize * j;
-      PutBe16(q, cell_position::kVobId, static_cast<uint32_t>(ids[j].vob));
-      PutBe16(q, cell_position::kCellId, static_cast<uint32_t>(ids[j].cell) & 0xFF);
+      PutBe16(q, cell_position::kVobId, static_cast<uint32_t>(c.VobId));
+      PutBe16(q, cell_position::kCellId, static_cast<uint32_t>(c.CellId) & 0xFF);
     }
 
-    // VTS_C_ADT uses the same numbering.
+    // VTS_C_ADT: the same ids.
     uint8_t* d = p + c_adt_sector * kSectorSize;
     PutBe16(d, c_adt::kNrOfVobIds, static_cast<uint32_t>(C));
     PutBe32(d, c_adt::kEndAddress, static_cast<uint32_t>(c_adt_size - 1));
     for (int j = 0; j < C; ++j) {
       uint8_t* e = d + c_adt::kEntries + c_adt::kEntrySize * j;
-      PutBe16(e, c_adt::kVobId, static_cast<uint32_t>(ids[j].vob));
-      e[c_adt::kCellId] = static_cast<uint8_t>(ids[j].cell);
+      PutBe16(e, c_adt::kVobId, static_cast<uint32_t>(L.cells[j].VobId));
+      e[c_adt::kCellId] = static_cast<uint8_t>(L.cells[j].CellId);
       PutBe32(e, c_adt::kStartSector, static_cast<uint32_t>(L.cells[j].StartIndex));
       PutBe32(e, c_adt::kLastSector, static_cast<uint32_t>(L.cells[j + 1].StartIndex) - 1);
     }

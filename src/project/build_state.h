@@ -27,6 +27,10 @@ struct Cell {
   std::array<uint8_t, 4> TimeBcd{};
   int PrgTimeReset = 0;  // 2 chapter start (clock restarts), 1 new template VOB, 0 continues
   int PrgChapterFlg = 0;
+  // The cell's VOB id and cell id, numbered by the multiplexer when the cell opens: what
+  // its NAV packs carry, and its entries in the cell position table and VTS_C_ADT.
+  int VobId = 0;
+  int CellId = 0;
 };
 
 struct TitleLayout {

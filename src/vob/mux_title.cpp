@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/wave.h"
+#include "vob/nav_stamp.h"
 #include "vob/pack.h"
 #include "vob/schedule.h"
 #include "vob/temp_wave.h"
@@ -32,6 +33,7 @@ class TitleMux {
         title_(title),
         captions_(captions),
         schedule_(j.schedule.bytes),
+        stamp_(j.build, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
         // 2008 spare bytes after the chunk: the zeros that complete a short chunk's last pack.
         in_(kChunkBytes + lpcm::kPayloadSize) {
     out_.resize((kMaxBufferedPacks + 1) * kPackSize);
@@ -39,6 +41,8 @@ class TitleMux {
 
   // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
   int Track();
+  // After the title's last track.
+  void EndTitle() { stamp_.EndTitle(); }
 
  private:
   int TrackFromStream(platform::File& wave, uint32_t data_size);
@@ -71,6 +75,7 @@ class TitleMux {
   int title_;
   CaptionSource& captions_;
   ScheduleReader schedule_;
+  NavStamp stamp_;
   std::vector<uint8_t> in_;
   std::vector<uint8_t> out_;  // packs of the current chunk not yet written
   size_t buffered_ = 0;       // packs in out_
@@ -79,8 +84,6 @@ class TitleMux {
   StreamState state_ = StreamState::Reading;
   bool nav_in_track_ = false;  // the track's first NAV pack has been written
   uint32_t k_ = 0;             // audio pack counter of the track
-  uint32_t cell_start_base_ = 0, cell_start_ext_ = 0;
-  uint32_t cell_start_eltm_ = 0;
   int64_t prev_scr_base_ = 0;
   std::vector<Pack> pending_;  // subtitle packs of one page not yet emitted
   size_t pending_next_ = 0;
@@ -192,7 +195,7 @@ int TitleMux::ProduceChunk(int count) {
     }
     if (j_.job().cancel) return kMuxCancelled;
     // Subtitle packs are not in the size estimate.
-    if (!subtitle && j_.build.DoneSectors < j_.build.EstimatedSectors) ++j_.build.DoneSectors;
+    if (!subtitle) CountDoneSector(j_.build);
   }
   return 0;
 }
@@ -208,7 +211,7 @@ int TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_us
     case EntryKind::WholePack:
       std::memcpy(p, e.pack, kPackSize);
       WriteScr(p, e.scr_base, e.scr_ext);
-      j_.build.vobu.LastVideoVobu = j_.build.vobu.VobuCount > 0 ? j_.build.vobu.VobuCount - 1 : 0;
+      stamp_.VideoPack();
       break;
     case EntryKind::Audio:
       rc = AudioPack(e, p, used);
@@ -238,57 +241,14 @@ int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
     PutBe32(p, nav::kSpSynca, 0x7FFFFFFF);
   }
 
-  const BcdTime eltm = {e.c_eltm[0], e.c_eltm[1], e.c_eltm[2], e.c_eltm[3]};
   if (first) {
-    // The track's cell starts here.
-    cell_start_base_ = e.scr_base;
-    cell_start_ext_ = e.scr_ext;
-    cell_start_eltm_ = BcdToFrames(eltm);
-    int& prg = layout_.PrgNum;
-    if (prg > 0) {
-      Cell& prev = layout_.cells[prg - 1];
-      prev.Time = cur_.RunningTime;
-      prev.EndIndex = cur_.LastNavSector;
-      prev.PackEndIndex = sector - 1;
-    }
-    if (prg >= kMaxCellsPerTitle) return kMuxTooManyCells;
-    Cell& cell = layout_.cells[prg];
-    cell.StartIndex = sector;
-    cell.PrgChapterFlg = 1;
-    cell.PrgTimeReset = 2;
-    p[nav::kChapterMark] = 0x5A;
-    p[nav::kChapterMark + 1] = 0xA5;
-    ++prg;
+    // Every track is one cell and one chapter, and its clock starts again at 0.
+    if (int rc = stamp_.OpenCell(p, sector, CellOpening::kChapter, e.scr_base, e.scr_ext); rc != 0)
+      return rc;
     prev_scr_base_ = 0;
-    j_.build.tmap.CellStarted();
     nav_in_track_ = true;
   }
-
-  j_.build.tmap.AtNavPack(static_cast<uint32_t>(sector));
-  VobuTable& vt = j_.build.vobu;
-  if (vt.VobuCount >= kMaxVobus) return kMuxTooLarge;
-  vt.VobuSector[vt.VobuCount] = sector;
-  vt.VobuFileNo[vt.VobuCount] = static_cast<uint8_t>(cur_.VobFileNo);
-  vt.VobuCellNo[vt.VobuCount] = static_cast<uint8_t>(layout_.PrgNum);
-  ++vt.VobuCount;
-  cur_.LastNavSector = sector;
-  PutBe32(p, nav::kPciLbn, static_cast<uint32_t>(sector));
-  PutBe32(p, nav::kDsiLbn, static_cast<uint32_t>(sector));
-  if (j_.settings.DC_CellIdCnt == 1) {
-    PutBe16(p, nav::kVobIdn, 1);
-    PutBe16(p, nav::kVobIdn + 2, static_cast<uint32_t>(layout_.PrgNum));
-  } else {
-    PutBe16(p, nav::kVobIdn, static_cast<uint32_t>(layout_.PrgNum));
-    PutBe16(p, nav::kVobIdn + 2, 1);
-  }
-  if (cell_start_eltm_ != 0) {
-    BcdTime rel = FramesToBcd(BcdToFrames(eltm) - cell_start_eltm_);
-    WriteBcd(p, nav::kPciCEltm, rel);
-    WriteBcd(p, nav::kDsiCEltm, rel);
-  }
-  p[nav::kNavMark] = 0x6C;
-  p[nav::kNavMark + 1] = 0xC6;
-  return 0;
+  return stamp_.Stamp(p, sector);
 }
 
 int TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
@@ -324,8 +284,8 @@ int TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
 }
 
 void TitleMux::AfterEntry(const ScheduleEntry& e) {
-  int64_t t = static_cast<int64_t>(e.scr_base) - cell_start_base_;
-  if (e.scr_ext < cell_start_ext_) --t;
+  int64_t t = static_cast<int64_t>(e.scr_base) - stamp_.cell_start_base();
+  if (e.scr_ext < stamp_.cell_start_ext()) --t;
   cur_.RunningTime = CellTime::FromTicks(t);
   j_.build.tmap.Advance(static_cast<int64_t>(e.scr_base) - prev_scr_base_);
   prev_scr_base_ = e.scr_base;
@@ -363,7 +323,7 @@ int MuxTitle(const TitleJob& j, int title, CaptionSource& captions) {
     int rc = mux.Track();
     if (rc != 0) return rc;
   }
-  j.build.vobu.VobuSector[j.build.vobu.VobuCount] = j.build.cursor.CurSector;
+  mux.EndTitle();
   return kMuxOk;
 }
 

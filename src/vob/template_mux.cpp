@@ -7,6 +7,7 @@
 
 #include "audio/wave.h"
 #include "platform/file.h"
+#include "vob/nav_stamp.h"
 #include "vob/pack.h"
 #include "vob/temp_wave.h"
 #include "vob/template_pack.h"
@@ -148,15 +149,10 @@ void ReplaceAudio(uint8_t* vobu, size_t length, const uint8_t* audio) {
   }
 }
 
-// What one title's multiplex carries from pack to pack and from track to track.
+// What one title's multiplex carries from pack to pack and from track to track, besides
+// the NAV-pack bookkeeping.
 struct TitleState {
-  int vob_counter = 0;
-  int cell_counter = 0;
   uint32_t prev_scr_base = 0x7FFFFFFF;
-  uint32_t cell_start_base = 0;
-  uint32_t cell_start_ext = 0;
-  uint32_t cell_start_celtm = 0;
-  uint32_t running = 0;        // ticks since the cell's first pack
   uint32_t prev_relative = 0;  // the running time of the cell's preceding pack
 };
 
@@ -165,7 +161,12 @@ constexpr uint32_t kChapterJumpTicks = 13590;  // 151 × 90: more than about 150
 class TemplateMux {
  public:
   TemplateMux(const TitleJob& j, int t, CaptionSource& captions)
-      : j_(j), t_(t), layout_(j.build.layouts[t]), captions_(captions), stream_(j.io()) {}
+      : j_(j),
+        t_(t),
+        layout_(j.build.layouts[t]),
+        captions_(captions),
+        stream_(j.io()),
+        stamp_(j.build, t, j.settings.DC_CellIdCnt, kMaxCells) {}
 
   int Run() {
     const int tracks = j_.build.titles.DC_ListNum[t_];
@@ -173,8 +174,7 @@ class TemplateMux {
       if (int r = Track(); r != 0) return r;
       ++j_.build.cursor.TrackIndex;
     }
-    j_.build.vobu.VobuSector[j_.build.vobu.VobuCount] = j_.build.cursor.CurSector;
-    j_.build.cursor.RunningTime = CellTime::FromTicks(st_.running);
+    stamp_.EndTitle();
     return 0;
   }
 
@@ -234,14 +234,14 @@ class TemplateMux {
       if (tpl::HasSystemHeader(p)) {
         if (int r = NavPack(p, s, base, ext); r != 0) return r;
       } else if (tpl::IsVideoPes(p)) {
-        j_.build.vobu.LastVideoVobu = j_.build.vobu.VobuCount - 1;
+        stamp_.VideoPack();
       }
       // The clock since the cell's first pack; a cell starting at SCR 0 needs no
       // subtraction.
       uint32_t running = base;
-      if (st_.cell_start_base != 0)
-        running = base - st_.cell_start_base - (ext < st_.cell_start_ext ? 1u : 0u);
-      st_.running = running;
+      if (stamp_.cell_start_base() != 0)
+        running = base - stamp_.cell_start_base() - (ext < stamp_.cell_start_ext() ? 1u : 0u);
+      cur.RunningTime = CellTime::FromTicks(running);
       j_.build.tmap.Advance(static_cast<int64_t>(running) -
                             static_cast<int64_t>(st_.prev_relative));
       st_.prev_relative = running;
@@ -255,7 +255,7 @@ class TemplateMux {
         if (int r = OpenNextVobFile(j_, t_); r != 0) return r;
       }
       if (j_.job().cancel.load()) return kMuxCancelled;
-      if (j_.build.DoneSectors < j_.build.EstimatedSectors) ++j_.build.DoneSectors;
+      CountDoneSector(j_.build);
     }
     if (written < length && !cur.VobFile.Write(vobu + written, length - written))
       return kMuxWriteError;
@@ -268,85 +268,20 @@ class TemplateMux {
     if (base != 0 && base - st_.prev_scr_base >= kChapterJumpTicks) new_chapter_ = true;
     if (tpl::HasChapterMark(p)) new_chapter_ = true;
 
+    // A cell opens at the template's own cell starts (c_eltm 0) and at every chapter: a
+    // new VOB of template material when its clock starts again at SCR 0, else a cell
+    // continuing the preceding one.
     if (g == 0 || new_chapter_) {
-      if (int r = StartCell(p, s, base, ext, g); r != 0) return r;
+      CellOpening how = CellOpening::kContinues;
+      if (new_chapter_)
+        how = CellOpening::kChapter;
+      else if (base == 0 && ext == 0)
+        how = CellOpening::kNewVob;
+      if (int r = stamp_.OpenCell(p, s, how, base, ext); r != 0) return r;
+      new_chapter_ = false;
+      st_.prev_relative = 0;
     }
-
-    j_.build.tmap.AtNavPack(static_cast<uint32_t>(s));
-    VobuTable& v = j_.build.vobu;
-    if (v.VobuCount >= kMaxVobus) return kMuxTooLarge;
-    v.VobuSector[v.VobuCount] = s;
-    v.VobuFileNo[v.VobuCount] = static_cast<uint8_t>(j_.build.cursor.VobFileNo);
-    v.VobuCellNo[v.VobuCount] = static_cast<uint8_t>(layout_.PrgNum);
-    ++v.VobuCount;
-    j_.build.cursor.LastNavSector = s;
-    PutBe32(p, nav::kPciLbn, static_cast<uint32_t>(s));
-    PutBe32(p, nav::kDsiLbn, static_cast<uint32_t>(s));
-
-    // vobu_vob_idn, then the reserved byte and vobu_c_idn.
-    uint32_t vob_id, cell_id;
-    switch (j_.settings.DC_CellIdCnt) {
-      case 0:
-        vob_id = static_cast<uint32_t>(layout_.PrgNum);
-        cell_id = 1;
-        break;
-      case 1:
-        vob_id = 1;
-        cell_id = static_cast<uint32_t>(layout_.PrgNum);
-        break;
-      default:
-        vob_id = static_cast<uint32_t>(st_.vob_counter);
-        cell_id = static_cast<uint32_t>(st_.cell_counter);
-        break;
-    }
-    PutBe16(p, nav::kVobIdn, vob_id);
-    PutBe16(p, nav::kVobIdn + 2, cell_id);
-    if (st_.cell_start_celtm != 0) {
-      const BcdTime rel = FramesToBcd(g - st_.cell_start_celtm);
-      WriteBcd(p, nav::kPciCEltm, rel);
-      WriteBcd(p, nav::kDsiCEltm, rel);
-    }
-    p[nav::kNavMark] = 0x6C;
-    p[nav::kNavMark + 1] = 0xC6;
-    return 0;
-  }
-
-  int StartCell(uint8_t* p, int s, uint32_t base, uint32_t ext, uint32_t g) {
-    int& n = layout_.PrgNum;
-    if (n > 0) {
-      Cell& prev = layout_.cells[n - 1];
-      prev.Time = CellTime::FromTicks(st_.running);
-      prev.EndIndex = j_.build.cursor.LastNavSector;
-      prev.PackEndIndex = s - 1;
-    }
-    Cell& cell = layout_.cells[n];
-    cell.StartIndex = s;
-    if (new_chapter_) {
-      cell.PrgTimeReset = 2;
-      cell.PrgChapterFlg = 1;
-      p[nav::kChapterMark] = 0x5A;
-      p[nav::kChapterMark + 1] = 0xA5;
-      ++st_.vob_counter;
-      st_.cell_counter = 1;
-    } else if (base == 0 && ext == 0) {
-      // The template's clock starts again: a new VOB of the template material.
-      cell.PrgTimeReset = 1;
-      cell.PrgChapterFlg = 0;
-      ++st_.vob_counter;
-      st_.cell_counter = 1;
-    } else {
-      cell.PrgTimeReset = 0;
-      cell.PrgChapterFlg = 0;
-      ++st_.cell_counter;
-    }
-    if (++n > kMaxCells) return kMuxTooManyCells;
-    st_.cell_start_base = base;
-    st_.cell_start_ext = ext;
-    st_.cell_start_celtm = g;
-    new_chapter_ = false;
-    st_.prev_relative = 0;
-    j_.build.tmap.CellStarted();
-    return 0;
+    return stamp_.Stamp(p, s);
   }
 
   void ReportProgress() {
@@ -360,6 +295,7 @@ class TemplateMux {
   TitleLayout& layout_;
   CaptionSource& captions_;
   TemplateStream stream_;
+  NavStamp stamp_;
   TitleState st_;
   bool new_chapter_ = true;
   std::vector<uint8_t> audio_;

@@ -346,7 +346,9 @@ TEST_F(BuildDriver, NineGigabyteLimitOfOneTitle) {
     for (const auto& title : c.titles) {
       std::vector<std::string> tracks;
       for (int64_t s : title) {
-        tracks.push_back(SparseTrack("t" + std::to_string(++n), s));
+        std::string name = "t";  // not "t" + …: g++ 12 at -O3 warns of an overlapping copy
+        name += std::to_string(++n);
+        tracks.push_back(SparseTrack(name, s));
         total += s;
       }
       AddTitle(tracks);

@@ -64,8 +64,10 @@ struct Lists {
     size_t k = 0;
     for (const FolderEntry& e : project.entries) {
       std::string s = e.TitleStart ? ">" : "";
-      for (int i = 0; i < e.TrackCount; ++i, ++k)
-        s += (i ? "|" : "") + platform::BaseName(project.SRC_SrcFName[k]);
+      for (int i = 0; i < e.TrackCount; ++i, ++k) {
+        if (i > 0) s += '|';
+        s += platform::BaseName(project.SRC_SrcFName[k]);
+      }
       out.push_back(s);
     }
     return out;
@@ -386,8 +388,10 @@ TEST(TrackLists, CutTracksTheCaretKeepsItsTrack) {
     f.lists.FileFocused();
     ListsView v = f.lists.Cut(At(0, c.caret, c.selected));
     std::string clip;
-    for (const std::string& n : f.lists.Clipboard().ClipNames)
-      clip += (clip.empty() ? "" : "|") + platform::BaseName(n);
+    for (const std::string& n : f.lists.Clipboard().ClipNames) {
+      if (!clip.empty()) clip += '|';
+      clip += platform::BaseName(n);
+    }
     EXPECT_EQ(clip, c.clip);
     EXPECT_EQ(f.lists.Clipboard().ClipTitleStart, 0);
     EXPECT_EQ(f.Layout(), (std::vector<std::string>{c.left, "6.wav"}));

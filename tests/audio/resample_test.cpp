@@ -322,7 +322,7 @@ TEST_F(Resample, SourceCodes) {
   // 48 kHz with a "fact" or "LIST" chunk before the data: the probe takes the first, the
   // down-converter only the canonical layout.
   for (const char* id : {"fact", "LIST"}) {
-    std::vector<uint8_t> f(w48.begin(), w48.begin() + 36);
+    std::vector<uint8_t> f = w48;
     const uint8_t chunk[] = {static_cast<uint8_t>(id[0]),
                              static_cast<uint8_t>(id[1]),
                              static_cast<uint8_t>(id[2]),
@@ -335,8 +335,7 @@ TEST_F(Resample, SourceCodes) {
                              0,
                              0,
                              0};
-    f.insert(f.end(), chunk, chunk + 12);
-    f.insert(f.end(), w48.begin() + 36, w48.end());
+    f.insert(f.begin() + 36, chunk, chunk + 12);  // between "fmt " and "data"
     WriteBytes(tmp / (std::string(id) + ".wav"), f);
   }
   const struct {

@@ -20,7 +20,12 @@ class ProbeCli : public ::testing::Test {
  protected:
   int Probe(const std::vector<std::string>& files, std::string* out, std::string* err = nullptr) {
     std::string cmd = "BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) + " probe";
-    for (const std::string& f : files) cmd += " " + Quote(f);
+    // Appended piece by piece: g++ 12 at -O3 takes `" " + Quote(f)` here for an overlapping
+    // copy (-Werror=restrict).
+    for (const std::string& f : files) {
+      cmd += ' ';
+      cmd += Quote(f);
+    }
     return RunCommand(cmd, out, err);
   }
   TempDir home;

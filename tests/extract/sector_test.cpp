@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "project/extraction_settings.h"
 #include "pack_builder.h"
+#include "project/extraction_settings.h"
 
 namespace brisalto::extract {
 namespace {

@@ -1,11 +1,13 @@
 // A title laid out the way the built-in multiplexer leaves it: one cell per track,
-// VOBUs of a fixed number of sectors, a time-map entry every 3 seconds.
+// VOBUs of a fixed number of sectors, a time-map entry every 3 seconds, the cells'
+// VOB and cell ids numbered as the multiplexers number them.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "app/context.h"
+#include "vob/nav_stamp.h"
 
 namespace brisalto::testing {
 
@@ -17,6 +19,13 @@ struct TrackShape {
 };
 
 constexpr int kVobuSectors = 90;
+
+// The VOB and cell ids of the title's cells under the numbering setting, given each
+// cell's PrgTimeReset: what the multiplexer records when it opens the cells.
+inline void NumberCellsAsMultiplexed(TitleLayout& L, int cell_id_mode) {
+  for (int j = 0; j < L.PrgNum; ++j)
+    vob::NumberCell(cell_id_mode, j > 0 ? &L.cells[j - 1] : nullptr, L.cells[j]);
+}
 
 // Fills title t's layout and the (per-title) VOBU table and time map.
 inline void FillTitle(Context& ctx, int t, const std::vector<TrackShape>& cells) {
@@ -50,6 +59,7 @@ inline void FillTitle(Context& ctx, int t, const std::vector<TrackShape>& cells)
     ticks_total += cells[j].ticks;
   }
   L.PrgNum = static_cast<int>(cells.size());
+  NumberCellsAsMultiplexed(L, ctx.authoring.DC_CellIdCnt);
   L.cells[cells.size()].StartIndex = sector;
   ctx.build.vobu.VobuSector[ctx.build.vobu.VobuCount] = sector;
   L.TotalSize = static_cast<double>(sector) * 2048.0;

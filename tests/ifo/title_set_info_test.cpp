@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app/author.h"
@@ -281,39 +282,29 @@ TEST_F(TitleSetInfo, TemplatePictureWidthPicksTheResolutionCode) {
   }
 }
 
-TEST_F(TitleSetInfo, VobAndCellIdsFollowTheNumberingSetting) {
-  // Template material: a track of three cells (continuing clock, then a new template
-  // VOB), then a second track.
-  const std::vector<TrackShape> cells = {{450, Ticks(0, 0, 15, 0), 1, 2},
-                                         {450, Ticks(0, 0, 15, 0), 0, 0},
-                                         {450, Ticks(0, 0, 15, 0), 1, 1},
-                                         {450, Ticks(0, 0, 15, 0), 1, 2}};
-  using Ids = std::vector<std::pair<int, int>>;
-  struct Case {
-    int smp, cell_id_cnt;
-    Ids ids;
-  } cases[] = {
-      {0, 1, {{1, 1}, {1, 2}, {1, 3}, {1, 4}}}, {0, 0, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
-      {0, 2, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}}, {1, 0, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
-      {1, 1, {{1, 1}, {1, 2}, {1, 3}, {1, 4}}}, {1, 2, {{1, 1}, {1, 2}, {2, 1}, {3, 1}}},
-      {1, 5, {{1, 1}, {1, 2}, {2, 1}, {3, 1}}},
-  };
-  for (const Case& c : cases) {
-    ctx->authoring.SmpEnable = c.smp;
-    ctx->authoring.DC_CellIdCnt = c.cell_id_cnt;
-    Bytes ifo = Write(0, cells);
-    const uint8_t* g = Pgc(ifo);
-    const uint8_t* position = g + GetBe16(g, 0xEA);
-    const uint8_t* adt = Area(ifo, vtsi::kCAdtSector);
-    EXPECT_EQ(GetBe16(adt, 0), 4);  // written as the cell count whatever the numbering
-    for (int j = 0; j < 4; ++j) {
-      SCOPED_TRACE(::testing::Message() << c.smp << "/" << c.cell_id_cnt << " cell " << j);
-      auto [vob, cell] = c.ids[j];
-      EXPECT_EQ(At(position, 4 * j, 4),
-                Bytes({0, static_cast<uint8_t>(vob), 0, static_cast<uint8_t>(cell)}));
-      EXPECT_EQ(GetBe16(adt, 8 + 12 * j), vob);
-      EXPECT_EQ(adt[8 + 12 * j + 2], cell);
-    }
+TEST_F(TitleSetInfo, CellPositionsAndCellAddressesCarryTheIdsTheCellsRecorded) {
+  // Ids as the multiplexer recorded them, none of them what the cell's place would give.
+  const std::vector<std::pair<int, int>> ids = {{3, 1}, {3, 2}, {4, 1}, {300, 255}};
+  FillTitle(*ctx, 0, std::vector<TrackShape>(ids.size(), {450, Ticks(0, 0, 15, 0)}));
+  TitleLayout& L = ctx->build.layouts[0];
+  for (size_t j = 0; j < ids.size(); ++j) std::tie(L.cells[j].VobId, L.cells[j].CellId) = ids[j];
+  ctx->build.titles.DC_ListNum[0] = ctx->build.titles.DC_ChapterNum[0] = 4;
+  ComputeCellTimes(L);
+  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoOk);
+  Bytes ifo = testing::ReadBytes(dir / "VTS_01_0.IFO");
+
+  const uint8_t* g = Pgc(ifo);
+  const uint8_t* position = g + GetBe16(g, 0xEA);
+  const uint8_t* adt = Area(ifo, vtsi::kCAdtSector);
+  EXPECT_EQ(GetBe16(adt, 0), 4);  // written as the cell count whatever the numbering
+  for (size_t j = 0; j < ids.size(); ++j) {
+    SCOPED_TRACE(j);
+    const auto [vob, cell] = ids[j];
+    EXPECT_EQ(At(position, 4 * j, 4),
+              Bytes({static_cast<uint8_t>(vob >> 8), static_cast<uint8_t>(vob), 0,
+                     static_cast<uint8_t>(cell)}));
+    EXPECT_EQ(GetBe16(adt, 8 + 12 * j), vob);
+    EXPECT_EQ(adt[8 + 12 * j + 2], cell);
   }
 }
 

@@ -1,6 +1,6 @@
-#include "project/build_state.h"
-
 #include <gtest/gtest.h>
+
+#include "project/build_state.h"
 
 namespace brisalto {
 namespace {

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/endian.h"
 
 namespace brisalto::testing {
 
@@ -49,31 +52,28 @@ void WriteText(const std::string& path, const std::string& text) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-static void Le32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-static void Le16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-
+// The canonical 44-byte header (RIFF, "fmt " of 16 bytes, "data") written at its offsets
+// into a buffer of the whole file's size.
 std::vector<uint8_t> MakeWave(uint32_t rate, uint16_t channels, uint16_t bits,
                               const std::vector<int16_t>& samples) {
-  std::vector<uint8_t> v;
-  uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-  v.insert(v.end(), {'R', 'I', 'F', 'F'});
-  Le32(v, data + 36);
-  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Le32(v, 16);
-  Le16(v, 1);
-  Le16(v, channels);
-  Le32(v, rate);
-  Le32(v, rate * channels * bits / 8);
-  Le16(v, channels * bits / 8);
-  Le16(v, bits);
-  v.insert(v.end(), {'d', 'a', 't', 'a'});
-  Le32(v, data);
-  for (int16_t s : samples) Le16(v, static_cast<uint16_t>(s));
+  const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> v(44 + size_t{data});
+  uint8_t* p = v.data();
+  std::memcpy(p + 0, "RIFF", 4);
+  PutLe32(p, 4, data + 36);
+  std::memcpy(p + 8, "WAVEfmt ", 8);
+  PutLe32(p, 16, 16);
+  PutLe16(p, 20, 1);
+  PutLe16(p, 22, channels);
+  PutLe32(p, 24, rate);
+  PutLe32(p, 28, rate * channels * bits / 8);
+  PutLe16(p, 32, channels * bits / 8);
+  PutLe16(p, 34, bits);
+  std::memcpy(p + 36, "data", 4);
+  PutLe32(p, 40, data);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    PutLe16(p, 44 + 2 * i, static_cast<uint16_t>(samples[i]));
+  }
   return v;
 }
 

@@ -1,0 +1,99 @@
+#include "vob/nav_stamp.h"
+
+#include <algorithm>
+
+#include "vob/mux_title.h"
+#include "vob/pack.h"
+
+namespace brisalto::vob {
+
+void NumberCell(int cell_id_mode, const Cell* prev, Cell& cell) {
+  const int prev_vob = prev ? prev->VobId : 0;
+  const int prev_cell = prev ? prev->CellId : 0;
+  if (cell_id_mode == 1) {
+    cell.VobId = 1;
+    cell.CellId = prev_cell + 1;
+  } else if (cell_id_mode != 0 && prev &&
+             cell.PrgTimeReset == static_cast<int>(CellOpening::kContinues)) {
+    cell.VobId = prev_vob;
+    cell.CellId = prev_cell + 1;
+  } else {
+    cell.VobId = prev_vob + 1;
+    cell.CellId = 1;
+  }
+}
+
+NavStamp::NavStamp(BuildState& build, int title, int cell_id_mode, int max_cells)
+    : build_(build),
+      layout_(build.layouts[static_cast<size_t>(title)]),
+      cell_id_mode_(cell_id_mode),
+      max_cells_(max_cells) {}
+
+int NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_base,
+                       uint32_t scr_ext) {
+  const MuxCursor& cur = build_.cursor;
+  int& n = layout_.PrgNum;
+  if (n > 0) {
+    Cell& prev = layout_.cells[n - 1];
+    prev.Time = cur.RunningTime;
+    prev.EndIndex = cur.LastNavSector;
+    prev.PackEndIndex = sector - 1;
+  }
+  if (n >= max_cells_) return kMuxTooManyCells;
+  Cell& cell = layout_.cells[n];
+  cell.StartIndex = sector;
+  cell.PrgTimeReset = static_cast<int>(how);
+  cell.PrgChapterFlg = how == CellOpening::kChapter ? 1 : 0;
+  NumberCell(cell_id_mode_, n > 0 ? &layout_.cells[n - 1] : nullptr, cell);
+  if (how == CellOpening::kChapter) {
+    p[nav::kChapterMark] = 0x5A;
+    p[nav::kChapterMark + 1] = 0xA5;
+  }
+  ++n;
+  cell_start_base_ = scr_base;
+  cell_start_ext_ = scr_ext;
+  cell_start_eltm_ = BcdToFrames(ReadBcd(p, nav::kPciCEltm));
+  build_.tmap.CellStarted();
+  return 0;
+}
+
+int NavStamp::Stamp(uint8_t* p, int sector) {
+  build_.tmap.AtNavPack(static_cast<uint32_t>(sector));
+  VobuTable& v = build_.vobu;
+  if (v.VobuCount >= kMaxVobus) return kMuxTooLarge;
+  v.VobuSector[v.VobuCount] = sector;
+  v.VobuFileNo[v.VobuCount] = static_cast<uint8_t>(build_.cursor.VobFileNo);
+  v.VobuCellNo[v.VobuCount] = static_cast<uint8_t>(layout_.PrgNum);
+  ++v.VobuCount;
+  build_.cursor.LastNavSector = sector;
+  PutBe32(p, nav::kPciLbn, static_cast<uint32_t>(sector));
+  PutBe32(p, nav::kDsiLbn, static_cast<uint32_t>(sector));
+
+  // vobu_vob_idn, then the reserved byte and vobu_c_idn as one 16-bit field.
+  const Cell& cell = layout_.cells[static_cast<size_t>(std::max(layout_.PrgNum - 1, 0))];
+  PutBe16(p, nav::kVobIdn, static_cast<uint32_t>(cell.VobId));
+  PutBe16(p, nav::kVobIdn + 2, static_cast<uint32_t>(cell.CellId));
+  if (cell_start_eltm_ != 0) {
+    const BcdTime rel = FramesToBcd(BcdToFrames(ReadBcd(p, nav::kPciCEltm)) - cell_start_eltm_);
+    WriteBcd(p, nav::kPciCEltm, rel);
+    WriteBcd(p, nav::kDsiCEltm, rel);
+  }
+  p[nav::kNavMark] = 0x6C;
+  p[nav::kNavMark + 1] = 0xC6;
+  return 0;
+}
+
+void NavStamp::VideoPack() {
+  VobuTable& v = build_.vobu;
+  v.LastVideoVobu = v.VobuCount > 0 ? v.VobuCount - 1 : 0;
+}
+
+void NavStamp::EndTitle() {
+  build_.vobu.VobuSector[build_.vobu.VobuCount] = build_.cursor.CurSector;
+}
+
+void CountDoneSector(BuildState& build) {
+  if (build.DoneSectors < build.EstimatedSectors) ++build.DoneSectors;
+}
+
+}  // namespace brisalto::vob
