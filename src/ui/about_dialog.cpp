@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "app/dialog_geometry.h"
 #include "ui/control_id.h"
 #include "ui/look.h"
 #include "ui_about_dialog.h"
@@ -15,17 +16,6 @@ namespace brisalto::ui {
 namespace {
 
 constexpr char kVersion[] = "Brisalto Ver 2.00";
-
-// Over the main dialog: centred across, a third of the way down below the frame's caption
-// and menu, never left of or above the main dialog; then pulled back inside the screen.
-QPoint AboutPosition(const QRect& parent, const QSize& own, int caption, int menu,
-                     const QSize& screen) {
-  int x = std::max(parent.x() + (parent.width() - own.width()) / 2, parent.x());
-  int y = std::max(parent.y() + (parent.height() - own.height()) / 3 + caption + menu, parent.y());
-  if (x + own.width() > screen.width()) x = screen.width() - own.width();
-  if (y + own.height() > screen.height()) y = screen.height() - own.height();
-  return {x, y};
-}
 
 }  // namespace
 
@@ -58,8 +48,12 @@ void AboutDialog::Place() {
   if (auto* main = qobject_cast<QMainWindow*>(frame); main && main->menuBar())
     menu = main->menuBar()->height();
   QScreen* screen = frame->screen();
-  const QSize screen_size = screen ? screen->geometry().size() : QSize(1 << 20, 1 << 20);
-  move(AboutPosition(parent, frameGeometry().size(), caption, menu, screen_size));
+  const QRect s = screen ? screen->geometry() : QRect(0, 0, 1 << 20, 1 << 20);
+  const QSize own = frameGeometry().size();
+  const app::Rect at = app::PlaceAboutBox(
+      app::Rect::FromSize(parent.x(), parent.y(), parent.width(), parent.height()), own.width(),
+      own.height(), caption, menu, app::Rect::FromSize(s.x(), s.y(), s.width(), s.height()));
+  move(at.left, at.top);
 }
 
 }  // namespace brisalto::ui

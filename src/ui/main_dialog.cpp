@@ -12,8 +12,9 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "app/size_display.h"
+#include "platform/launch.h"
 #include "text/messages.h"
-#include "vob/template_probe.h"
 #include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
@@ -212,20 +213,11 @@ void MyDialog::TemplateOption() {
 }
 
 void MyDialog::UpdateSizeDisplay() {
-  size_factor_ = 1.0;
-  if (template_option_->isChecked()) {
-    session_.project().TemplatePath = TemplateText();
-    vob::TemplateInfo info;
-    if (vob::ProbeTemplate(session_.io(), session_.project().TemplatePath, info) == 0 &&
-        info.ByteCount > 0)
-      size_factor_ = 8388608.0 / static_cast<double>(info.ByteCount);
-  }
-  double sum = 0;
-  for (double estimate : lists_.TrackEstimate()) sum += estimate * size_factor_;
-  const auto v = static_cast<long long>(sum * 1000.0 / 1073741824.0 + 0.5);
-  size_display_->setText(QStringLiteral("DVDｲﾒｰｼﾞのｻｲｽﾞ：%1.%2 GB")
-                             .arg(v / 1000)
-                             .arg(v % 1000, 3, 10, QLatin1Char('0')));
+  const bool on = template_option_->isChecked();
+  if (on) session_.project().TemplatePath = TemplateText();
+  const app::SizeDisplay size = app::UpdateSizeDisplay(
+      session_.io(), on, session_.project().TemplatePath, lists_.TrackEstimate());
+  size_display_->setText(Q(size.text));
 }
 
 void MyDialog::BrowseTemplate() {
@@ -264,13 +256,15 @@ void MyDialog::Play() {
   const int track = base + std::max(file_list_->currentRow(), 0);
   if (track >= project.TrackCount()) return;
   // The player's result is not examined: a missing player gives no message.
-  (void)project;
+  platform::StartDetached(session_.authoring().PlayerPath,
+                          {project.SRC_SrcFName[static_cast<size_t>(track)]});
 }
 
 void MyDialog::Help() {
   // Also while busy: the help document is read beside a running build.
   const std::string path = session_.program_folder() + "README.HTM";
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
 }
 
 void MyDialog::About() {

@@ -40,13 +40,13 @@ class MyDialog : public QWidget {
 
   // The commands, as their buttons and menu items run them. Each one that the busy state
   // keeps out checks it itself; Help works during a build.
-  void TemplateOption();     // 118
-  void BrowseTemplate();     // 120
-  void BrowseOutput();       // 111
-  void Play();               // 106
-  void Help();               // 121, menu 1910
-  void About();              // menu 1920
-  void BuildVolume();        // 112
+  void TemplateOption();  // 118
+  void BrowseTemplate();  // 120
+  void BrowseOutput();    // 111
+  void Play();            // 106
+  void Help();            // 121, menu 1910
+  void About();           // menu 1920
+  void BuildVolume();     // 112
   // Static 110 from the estimates, with the template factor while the option is on.
   void UpdateSizeDisplay();
 
@@ -84,7 +84,6 @@ class MyDialog : public QWidget {
   QLineEdit* template_edit_;
   QLineEdit* output_edit_;
   QLabel* size_display_;
-  double size_factor_ = 1.0;
   QtProgress* progress_ = nullptr;
   std::function<void(QtProgress&)> progress_hook_;
 };

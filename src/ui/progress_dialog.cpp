@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "app/dialog_geometry.h"
 #include "ui/look.h"
 #include "ui_progress_dialog.h"
 
@@ -24,17 +25,9 @@ QSize TemplateClientSize(const QFont& font) {
   return {120 * base_x / 4, 30 * base_y / 8};
 }
 
-// The progress rectangle of a client area w × h: a sixteenth of the width in from left
-// and right, a third of the height in from top and bottom.
-QRect ProgressRect(int w, int h) {
-  return QRect(QPoint(w / 16, h / 3), QPoint(w - w / 16, h - h / 3)).adjusted(0, 0, -1, -1);
-}
+QColor ToQColor(const app::Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
-// Where a window of `own` size goes to be centred on `parent`.
-QPoint CentredOn(const QRect& parent, const QSize& own) {
-  return {parent.x() + (parent.width() - own.width()) / 2,
-          parent.y() + (parent.height() - own.height()) / 2};
-}
+QRect ToQRect(const app::Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 }  // namespace
 
@@ -50,13 +43,10 @@ ProgressDialog::ProgressDialog(std::function<void()> on_close, QWidget* parent)
   setFixedSize(TemplateClientSize(font()));
 }
 
-QRect ProgressDialog::BarRect() const { return ProgressRect(width(), height()); }
+QRect ProgressDialog::BarRect() const { return ToQRect(app::ProgressRect(width(), height())); }
 
 int ProgressDialog::Filled() const {
-  const int inner = BarRect().width() - 2;
-  if (full_ == 0 || inner <= 0) return 0;
-  const uint64_t done = done_ < full_ ? done_ : full_;
-  return static_cast<int>((done * static_cast<uint64_t>(inner) * 2 + full_) / (full_ * 2));
+  return app::FilledWidth(std::max(BarRect().width() - 2, 0), done_, full_);
 }
 
 bool ProgressDialog::SetBar(uint64_t done, uint64_t full, platform::BarColor color) {
@@ -76,16 +66,14 @@ void ProgressDialog::resizeEvent(QResizeEvent* event) {
 
 void ProgressDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QRect bar = BarRect();
-  // The black frame, then the done part and the rest inside it.
-  p.setPen(Qt::black);
+  const app::ProgressBar bar = app::ProgressBarGeometry(width(), height(), done_, full_, color_);
+  // The black frame along the inside of the progress rectangle, then the done part and
+  // the rest within it.
+  p.setPen(ToQColor(bar.frame_colour));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(bar.adjusted(0, 0, -1, -1));
-  const QRect inner = bar.adjusted(1, 1, -1, -1);
-  const QColor fill = color_ == platform::BarColor::Cyan ? QColor(0, 255, 255) : QColor(0, 0, 255);
-  p.fillRect(QRect(inner.left(), inner.top(), filled_, inner.height()), fill);
-  p.fillRect(QRect(inner.left() + filled_, inner.top(), inner.width() - filled_, inner.height()),
-             Qt::white);
+  p.drawRect(ToQRect(bar.frame).adjusted(0, 0, -1, -1));
+  p.fillRect(ToQRect(bar.filled), ToQColor(bar.fill_colour));
+  p.fillRect(ToQRect(bar.empty), ToQColor(bar.empty_colour));
 }
 
 void ProgressDialog::CloseQuietly() {
@@ -114,8 +102,12 @@ void QtProgress::Open(const std::string& caption) {
   dialog_ = new ProgressDialog(cancel_, parent);
   dialog_->setWindowTitle(QString::fromStdString(caption));
   if (owner_) {
-    const QRect around(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
-    dialog_->move(CentredOn(around, dialog_->frameGeometry().size()));
+    const QPoint origin = owner_->mapToGlobal(QPoint(0, 0));
+    const QSize own = dialog_->frameGeometry().size();
+    const app::Rect at = app::CentreOnParent(
+        app::Rect::FromSize(origin.x(), origin.y(), owner_->width(), owner_->height()), own.width(),
+        own.height());
+    dialog_->move(at.left, at.top);
   }
   dialog_->show();
   if (!cursor_) {
