@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/context.h"
@@ -238,6 +240,61 @@ TEST_F(WindowBuild, DuringABuildOnlyHelpWorks) {
   EXPECT_TRUE(frame_->isVisible());
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(Last().text, "正常終了しました.");
+}
+
+// What the window costs a build: a 20-minute 48 kHz track built from the window (progress
+// window, throttled pumping, default settings) against the command line on the same file.
+// Run on request: --gtest_also_run_disabled_tests --gtest_filter='*TwentyMinute*'.
+TEST_F(MainWindowTest, DISABLED_TwentyMinuteTrackFromTheWindowAgainstTheCommandLine) {
+  const std::string music = Folder("music");
+  const std::string track = music + "twenty.wav";
+  brisalto::testing::WriteBytes(
+      track, brisalto::testing::MakeWave(48000, 2, 16,
+                                         brisalto::testing::StereoSine(48000, 440, 20 * 60, 0.3)));
+  ASSERT_TRUE(DragAndDrop(frame_.get(), {track}));
+  const auto seconds = [](auto from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  };
+  double gui = 1e9, cli = 1e9, bare = 1e9;
+  // The best of five of each, the output removed after every build so that the page cache
+  // starts alike.
+  for (int run = 0; run < 5; ++run) {
+    const std::string out = Folder("gui" + std::to_string(run));
+    FindControl<QLineEdit>(frame_->dialog(), 113)->setText(Q(out));
+    prompter_.shown.clear();
+    auto start = std::chrono::steady_clock::now();
+    ClickControl(frame_->dialog(), 112);
+    gui = std::min(gui, seconds(start));
+    ASSERT_FALSE(prompter_.shown.empty());
+    ASSERT_EQ(prompter_.shown.back().text, "正常終了しました.");
+    fs::remove_all(out);
+
+    const std::string home = Folder("cli_home" + std::to_string(run));
+    start = std::chrono::steady_clock::now();
+    ASSERT_EQ(brisalto::testing::RunCommand(
+                  "BRISALTO_HOME=" + brisalto::testing::Quote(home) +
+                  " " BRISALTO_CLI " author --yes -o " +
+                  brisalto::testing::Quote(Folder("cli" + std::to_string(run))) + " " +
+                  brisalto::testing::Quote(track)),
+              0);
+    cli = std::min(cli, seconds(start));
+    fs::remove_all(temp_.path() + "cli" + std::to_string(run));
+
+    // The same build in this process without any window: what the window itself costs.
+    platform::NullProgress none;
+    start = std::chrono::steady_clock::now();
+    const app::BuildReport report =
+        session_.Author({"", Folder("bare" + std::to_string(run))}, prompter_, none);
+    bare = std::min(bare, seconds(start));
+    ASSERT_EQ(report.outcome, app::BuildOutcome::Done);
+    fs::remove_all(temp_.path() + "bare" + std::to_string(run));
+  }
+  std::printf(
+      "window %.3f s, command line %.3f s, no window %.3f s; window / command line %.3f, "
+      "window / no window %.3f\n",
+      gui, cli, bare, gui / cli, gui / bare);
+  // A few per cent at most; the margin covers a busy machine.
+  EXPECT_LT(gui / cli, 1.10);
 }
 
 }  // namespace
