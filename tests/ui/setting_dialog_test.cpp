@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/context.h"
+#include "ifo/nav_layout.h"
 #include "text/messages.h"
 #include "ui/browser_dialog.h"
 #include "ui/gui_fixture.h"
@@ -21,6 +22,25 @@ namespace {
 using platform::Caption;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+using Bytes = std::vector<uint8_t>;
+
+// The post command of the title set's first program chain, read through the IFO's own
+// pointers (VTS_PGCI sector, search pointer, command table); empty when they lead
+// outside the file.
+Bytes PostCommand(const Bytes& ifo) {
+  auto be = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | (at + i < ifo.size() ? ifo[at + i] : 0);
+    return static_cast<size_t>(v);
+  };
+  const size_t pgci = be(0xCC, 4) * 2048;
+  const size_t pgc = pgci + be(pgci + 8 + 4, 4);
+  const size_t table = pgc + be(pgc + 0xE4, 2);
+  const size_t post = table + 8 + be(table, 2) * 8;
+  if (be(table + 2, 2) == 0 || post + 8 > ifo.size()) return {};
+  return Bytes(ifo.begin() + static_cast<long>(post), ifo.begin() + static_cast<long>(post + 8));
+}
 
 class SettingDialogTest : public ::testing::Test {
  protected:
@@ -129,6 +149,19 @@ TEST_F(SettingDialogTest, EndlessAndTheOtherControlsAreStoredOnOkAndKeptInTheSet
   EXPECT_EQ(a.RateConvType, 0);
   EXPECT_EQ(a.CapBackColor, 3);
   EXPECT_EQ(a.PlayerPath, player_);
+
+  // The next build follows it: its one title, the last, goes back to the menu's first
+  // program chain (the first title again) instead of ending.
+  const std::string music = temp_.path() + "music/";
+  std::filesystem::create_directories(music);
+  WriteWave(music + "one.wav");
+  ASSERT_TRUE(session_.AddInputs({{music + "one.wav", false}}).ok());
+  platform::NullProgress progress;
+  const app::BuildReport report =
+      session_.Author({"", temp_.path() + "disc/VIDEO_TS/"}, prompter_, progress);
+  ASSERT_EQ(report.outcome, app::BuildOutcome::Done);
+  EXPECT_EQ(PostCommand(brisalto::testing::ReadBytes(temp_.path() + "disc/VIDEO_TS/VTS_01_0.IFO")),
+            Bytes(ifo::cmd::kCallVmgmPgc1.begin(), ifo::cmd::kCallVmgmPgc1.end()));
 
   // What the settings file keeps for the next run.
   ASSERT_TRUE(session_.SaveSettings());
