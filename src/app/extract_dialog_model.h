@@ -54,8 +54,6 @@ struct ExtPathView {
   bool detail_enabled = false;                       // button 110
   bool downsample_checked = false;                   // check box 108
   BrowserView browser;                               // the lists, refilled for the masks
-
-  bool operator==(const ExtPathView&) const = default;
 };
 
 // The outcome of the confirm button.
