@@ -15,6 +15,7 @@
 #include "subtitle/captions.h"
 #include "text/messages.h"
 #include "vob/mux_title.h"
+#include "vob/nav_stamp.h"
 #include "vob/template_mux.h"
 #include "vob/template_probe.h"
 #include "vob/vobu_pointers.h"
@@ -265,12 +266,7 @@ int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
 int FinishTitleSet(Context& ctx, int t) {
   TitleLayout& layout = ctx.build.layouts[t];
   MuxCursor& cur = ctx.build.cursor;
-  if (layout.PrgNum > 0) {
-    Cell& c = layout.cells[layout.PrgNum - 1];
-    c.Time = cur.RunningTime;
-    c.EndIndex = cur.LastNavSector;
-    c.PackEndIndex = cur.CurSector - 1;
-  }
+  vob::CloseOpenCell(layout, cur, cur.CurSector - 1);
   layout.cells[layout.PrgNum].StartIndex = cur.CurSector;
 
   ifo::ComputeCellTimes(layout);

@@ -23,6 +23,14 @@ void NumberCell(int cell_id_mode, const Cell* prev, Cell& cell) {
   }
 }
 
+void CloseOpenCell(TitleLayout& layout, const MuxCursor& cursor, int last_pack) {
+  if (layout.PrgNum <= 0) return;
+  Cell& c = layout.cells[static_cast<size_t>(layout.PrgNum - 1)];
+  c.Time = cursor.RunningTime;
+  c.EndIndex = cursor.LastNavSector;
+  c.PackEndIndex = last_pack;
+}
+
 NavStamp::NavStamp(BuildState& build, int title, int cell_id_mode, int max_cells)
     : build_(build),
       layout_(build.layouts[static_cast<size_t>(title)]),
@@ -31,14 +39,8 @@ NavStamp::NavStamp(BuildState& build, int title, int cell_id_mode, int max_cells
 
 int NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_base,
                        uint32_t scr_ext) {
-  const MuxCursor& cur = build_.cursor;
   int& n = layout_.PrgNum;
-  if (n > 0) {
-    Cell& prev = layout_.cells[n - 1];
-    prev.Time = cur.RunningTime;
-    prev.EndIndex = cur.LastNavSector;
-    prev.PackEndIndex = sector - 1;
-  }
+  CloseOpenCell(layout_, build_.cursor, sector - 1);
   if (n >= max_cells_) return kMuxTooManyCells;
   Cell& cell = layout_.cells[n];
   cell.StartIndex = sector;

@@ -28,6 +28,11 @@ enum class CellOpening : int {
 // is a chapter, so there 2 numbers as 0 does. `cell.PrgTimeReset` must be set.
 void NumberCell(int cell_id_mode, const Cell* prev, Cell& cell);
 
+// Closes the title's open cell, if any: its Time from cursor.RunningTime, its last VOBU at
+// cursor.LastNavSector and its last pack at `last_pack`. A new cell closes the one before
+// it; the driver closes the title's last cell once the multiplexer is done.
+void CloseOpenCell(TitleLayout& layout, const MuxCursor& cursor, int last_pack);
+
 // The NAV-pack bookkeeping of one title being multiplexed.
 class NavStamp {
  public:
