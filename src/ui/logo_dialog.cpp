@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "app/bundled_file.h"
 #include "ui_logo_dialog.h"
 
 namespace brisalto::ui {
@@ -43,8 +44,11 @@ void LogoDialog::paintEvent(QPaintEvent*) {
 }
 
 app::LogoImage ProgramLogo(platform::Io& io, const std::string& program_folder) {
+  const std::string path = program_folder + "LOGO.BMP";
+  if (const auto bundled = app::FindBundledFile("LOGO.BMP"); !bundled.empty())
+    app::EnsureBundledFile(io, path, bundled);
   app::LogoImage logo = app::InitialLogo();
-  app::ReadLogoBmp(io, program_folder + "LOGO.BMP", logo);
+  app::ReadLogoBmp(io, path, logo);
   return logo;
 }
 

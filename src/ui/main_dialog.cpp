@@ -12,14 +12,17 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "app/bundled_file.h"
 #include "app/size_display.h"
 #include "platform/launch.h"
 #include "text/messages.h"
 #include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
+#include "ui/extraction_dialogs.h"
 #include "ui/list_widgets.h"
 #include "ui/look.h"
+#include "ui/setting_dialog.h"
 #include "ui_main_dialog.h"
 
 namespace brisalto::ui {
@@ -86,7 +89,9 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
   ConnectCommand(ids::kPlay, &MyDialog::Play);
   ConnectCommand(kHelp, &MyDialog::Help);
   ConnectCommand(kBuild, &MyDialog::BuildVolume);
-  for (int id : {kOutputEdit, kBrowseOutput, kSizeDisplay, kHelp, kBuild})
+  ConnectCommand(kSettings, &MyDialog::Settings);
+  ConnectCommand(kExtract, &MyDialog::ExtractAudio);
+  for (int id : {kOutputEdit, kBrowseOutput, kSizeDisplay, kHelp, kBuild, kSettings, kExtract})
     FindControl<QWidget>(this, id)->setEnabled(true);
   template_option_->setEnabled(true);
 
@@ -261,7 +266,12 @@ void MyDialog::Play() {
 }
 
 void MyDialog::Help() {
-  // Also while busy: the help document is read beside a running build.
+  // Also while busy: the help document is read beside a running build. The copy the
+  // program carries goes into the program folder first when none is there.
+  std::vector<app::BundledFile> help;
+  for (const app::BundledFile& file : app::BundledFiles())
+    if (file.path != "LOGO.BMP") help.push_back(file);
+  app::EnsureBundledFiles(session_.io(), session_.program_folder(), help);
   const std::string path = session_.program_folder() + "README.HTM";
   QDesktopServices::openUrl(
       QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
@@ -271,6 +281,21 @@ void MyDialog::About() {
   if (session_.busy()) return;
   AboutDialog dialog(this);
   dialog.exec();
+}
+
+void MyDialog::Settings() { RunSettingDialog(this, session_, prompter_); }
+
+void MyDialog::ExtractAudio() {
+  if (session_.busy()) return;
+  QtProgress progress(this, [this] { session_.RequestCancel(); });
+  if (progress_hook_) progress_hook_(progress);
+  progress_ = &progress;
+  template_option_->setEnabled(false);
+  // The output folder as the box reads now; the extraction does not store it.
+  session_.Extract(OutputText(), MakeExtractionChooser(this, session_, prompter_), prompter_,
+                   progress);
+  template_option_->setEnabled(true);
+  progress_ = nullptr;
 }
 
 void MyDialog::BuildVolume() {

@@ -47,6 +47,8 @@ class MyDialog : public QWidget {
   void Help();            // 121, menu 1910
   void About();           // menu 1920
   void BuildVolume();     // 112
+  void Settings();        // 107
+  void ExtractAudio();    // 117
   // Static 110 from the estimates, with the template factor while the option is on.
   void UpdateSizeDisplay();
 

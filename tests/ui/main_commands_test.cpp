@@ -239,9 +239,14 @@ TEST(LogoDialogTest, ShowsTheProgramFoldersLogoForItsTimeThenCloses) {
   EXPECT_GE(waited, std::chrono::milliseconds(100));
   EXPECT_LT(waited, std::chrono::milliseconds(1500));
 
-  // Without a file: the initial bitmap.
-  fs::remove(temp.path() + "LOGO.BMP");
+  // A file that is no bitmap: the initial one.
+  brisalto::testing::WriteText(temp.path() + "LOGO.BMP", "GIF89a");
   EXPECT_EQ(ProgramLogo(io, temp.path()), app::InitialLogo());
+  // None at all: the program's own copy is put there and shown.
+  fs::remove(temp.path() + "LOGO.BMP");
+  const app::LogoImage bundled = ProgramLogo(io, temp.path());
+  EXPECT_TRUE(fs::exists(temp.path() + "LOGO.BMP"));
+  EXPECT_NE(bundled, app::InitialLogo());
 }
 
 TEST(TMyAppCommandLine, NamedFilesAreAddedAsIfDroppedOnceTheWindowShows) {

@@ -18,13 +18,17 @@
 
 #include "app/context.h"
 #include "audio/wave.h"
+#include "extract/engine.h"
+#include "ifo/nav_layout.h"
 #include "subtitle/captions.h"
 #include "text/messages.h"
 #include "text/sjis.h"
 #include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
+#include "ui/extraction_dialogs.h"
 #include "ui/gui_fixture.h"
 #include "ui/progress_dialog.h"
+#include "ui/setting_dialog.h"
 #include "vob/template_builder.h"
 
 namespace brisalto::ui::testing {
@@ -240,6 +244,98 @@ TEST_F(WindowBuild, DuringABuildOnlyHelpWorks) {
   EXPECT_TRUE(frame_->isVisible());
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(Last().text, "正常終了しました.");
+}
+
+// The settings dialog from button 107 switches the play mode to endless; the build from
+// the window follows it; the extraction from button 117 in chapter mode gives back each
+// track bit for bit.
+TEST_F(MainWindowTest, SettingsThenBuildThenExtractionAllFromTheWindow) {
+  const std::string music = Folder("音楽");
+  std::vector<std::string> sources;
+  for (int i = 0; i < 3; ++i) {
+    // One VOBU of noise each (87 LPCM packs): no silence to pad, the track comes back whole.
+    std::vector<int16_t> samples(87 * 502 * 2);
+    uint32_t noise = 777u + static_cast<uint32_t>(i);
+    for (int16_t& s : samples) {
+      noise = noise * 1664525u + 1013904223u;
+      s = static_cast<int16_t>(noise >> 16);
+    }
+    sources.push_back(music + "曲 " + std::to_string(i + 1) + ".wav");
+    brisalto::testing::WriteBytes(sources.back(),
+                                  brisalto::testing::MakeWave(48000, 2, 16, samples));
+  }
+  ASSERT_TRUE(DragAndDrop(frame_.get(), {music}));
+
+  session_.authoring().PlayerPath = "/bin/sh";  // a player that exists, for the OK check
+  ASSERT_TRUE(WithModal<SettingDialog>([&] { ClickControl(frame_->dialog(), 107); },
+                                       [&](SettingDialog* d) {
+                                         ClickControl(d, 106);  // endless
+                                         ClickControl(d, 1);
+                                       }));
+  EXPECT_EQ(session_.authoring().DC_TitleSeries, 1);
+
+  const std::string disc = Folder("disc");
+  const std::string video_ts = disc + "VIDEO_TS/";
+  Control<QLineEdit>(113)->setText(Q(video_ts));
+  ClickControl(frame_->dialog(), 112);
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].text, "正常終了しました.");
+  EXPECT_EQ(TitleChapters(disc), std::vector<int>({3}));
+  // Endless: the last title's program chain calls the menu's first one instead of ending.
+  {
+    dvd_reader_t* dvd = DVDOpen(disc.c_str());
+    ASSERT_NE(dvd, nullptr);
+    ifo_handle_t* vts = ifoOpen(dvd, 1);
+    ASSERT_NE(vts, nullptr);
+    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+    ASSERT_NE(pgc->command_tbl, nullptr);
+    ASSERT_GE(pgc->command_tbl->nr_of_post, 1);
+    const uint8_t* post = pgc->command_tbl->post_cmds[0].bytes;
+    EXPECT_EQ(std::vector<uint8_t>(post, post + 8),
+              std::vector<uint8_t>(ifo::cmd::kCallVmgmPgc1.begin(), ifo::cmd::kCallVmgmPgc1.end()));
+    ifoClose(vts);
+    DVDClose(dvd);
+  }
+  // The settings file of the exit holds it.
+  ASSERT_TRUE(session_.SaveSettings());
+  {
+    app::Session next;
+    std::string error;
+    ASSERT_TRUE(next.Start(&error)) << error;
+    EXPECT_EQ(next.authoring().DC_TitleSeries, 1);
+  }
+
+  // The extraction into the folder box 113 names, from the volume's title set in chapters.
+  const std::string tracks = Folder("tracks");
+  Control<QLineEdit>(113)->setText(Q(tracks));
+  session_.extraction().SourceFolder = disc;
+  prompter_.shown.clear();
+  QStringList captions;
+  frame_->dialog()->SetProgressHook([&](QtProgress& progress) {
+    progress.SetPumpInterval(std::chrono::milliseconds(0));
+    progress.SetPumpHook([&] {
+      if (progress.dialog() && !captions.contains(progress.dialog()->windowTitle()))
+        captions << progress.dialog()->windowTitle();
+    });
+  });
+  ASSERT_TRUE(WithModal<ExtPathSelectDialog>([&] { ClickControl(frame_->dialog(), 117); },
+                                             [&](ExtPathSelectDialog* d) {
+                                               auto* folders = FindControl<QListWidget>(d, 102);
+                                               ClickRow(folders, RowOf(folders, "VIDEO_TS"));
+                                               Settle();
+                                               ClickControl(d, 106);  // chapters
+                                               ClickControl(d, 1);
+                                             }));
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].caption, Caption::Info);
+  EXPECT_EQ(prompter_.shown[0].text, "正常終了しました.");
+  EXPECT_EQ(captions, QStringList({"音声抽出中（VOB/VRO→WAVE）"}));
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const std::string track = tracks + extract::TrackFileName(static_cast<unsigned>(i + 1));
+    EXPECT_EQ(brisalto::testing::ReadBytes(track), brisalto::testing::ReadBytes(sources[i]))
+        << track;
+  }
+  EXPECT_FALSE(fs::exists(tracks + extract::TrackFileName(4)));
 }
 
 // What the window costs a build: a 20-minute 48 kHz track built from the window (progress
