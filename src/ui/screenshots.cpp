@@ -4,34 +4,42 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
 #include "app/session.h"
 #include "audio/wave.h"
+#include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
 #include "ui/dialog_screenshots.h"
 #include "ui/frame_window.h"
+#include "ui/logo_dialog.h"
 #include "ui/main_dialog.h"
-#include "ui/qt_prompter.h"
+#include "ui/progress_dialog.h"
 
 namespace brisalto::ui {
 
 namespace {
 
-// A short silent 16-bit stereo WAVE file.
-bool WriteWave(const QString& path, uint32_t rate) {
-  const uint32_t data_size = rate / 10 * 4;
+// A silent 16-bit stereo WAVE file of `seconds`, its samples a hole in the file: the
+// lists and the size display see a track of that length without the disk paying for it.
+bool WriteWave(const QString& path, uint32_t rate, int seconds = 251) {
+  const uint32_t data_size = rate * 4 * static_cast<uint32_t>(seconds);
   const audio::WaveInfo info = audio::WaveInfo::Canonical(rate, data_size);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  QByteArray bytes(reinterpret_cast<const char*>(info.bytes.data()), info.bytes.size());
-  bytes.append(QByteArray(data_size, '\0'));
-  return file.write(bytes) == bytes.size() && file.flush();
+  const QByteArray header(reinterpret_cast<const char*>(info.bytes.data()), info.bytes.size());
+  return file.write(header) == header.size() && file.resize(header.size() + data_size) &&
+         file.flush();
 }
 
 bool Touch(const QString& path, bool executable = false) {
@@ -65,8 +73,9 @@ bool MakeSamples(const QString& root, Samples& s) {
   for (const QString& folder :
        {s.album, s.singles, s.live, s.video_ts, s.tools, s.root + "ミュージック/旅の記録/"})
     ok = ok && dir.mkpath(folder);
-  ok = ok && WriteWave(s.album + "01 夜明け.wav", 48000) &&
-       WriteWave(s.album + "02 朝霧.wav", 44100) && WriteWave(s.album + "03 陽だまり.wav", 48000);
+  ok = ok && WriteWave(s.album + "01 夜明け.wav", 48000, 283) &&
+       WriteWave(s.album + "02 朝霧.wav", 44100, 197) &&
+       WriteWave(s.album + "03 陽だまり.wav", 48000, 342);
   ok = ok && WriteWave(s.singles + "風の街.wav", 48000) &&
        WriteWave(s.singles + "Blue Hour.WAV", 44100) && Touch(s.singles + "memo.txt");
   for (int i = 1; i <= 4; ++i)
@@ -82,6 +91,54 @@ bool MakeSamples(const QString& root, Samples& s) {
 bool Save(QWidget* widget, const QString& path) {
   QApplication::processEvents();
   const bool ok = widget->grab().save(path, "PNG");
+  if (!ok)
+    std::fprintf(stderr, "brisalto-gui: cannot write %s\n", QFile::encodeName(path).constData());
+  return ok;
+}
+
+// A message box nobody is there to click: every message is taken as read, every question
+// answered Yes (the build's own questions, as a user going on would answer them).
+class SilentPrompter : public platform::Prompter {
+ public:
+  void Show(platform::Caption, const std::string&) override {}
+  bool Ask(const std::string&) override { return true; }
+};
+
+// The window as a desktop shows it: a caption bar with its title over the client area and
+// a thin frame, since the offscreen platform draws no window decorations.
+QPixmap Framed(QWidget* window) {
+  QApplication::processEvents();
+  const QPixmap client = window->grab();
+  const qreal ratio = client.devicePixelRatio();
+  const QSize size = client.deviceIndependentSize().toSize();
+  const QFontMetrics fm(window->font());
+  const int bar = fm.height() + 8;
+  QPixmap framed(QSize(size.width() + 2, size.height() + bar + 2) * ratio);
+  framed.setDevicePixelRatio(ratio);
+  QPainter p(&framed);
+  p.fillRect(QRect(0, 0, size.width() + 2, size.height() + bar + 2), QColor(64, 64, 64));
+  QLinearGradient caption(0, 0, size.width(), 0);
+  caption.setColorAt(0, QColor(0, 0, 128));
+  caption.setColorAt(1, QColor(16, 132, 208));
+  p.fillRect(QRect(1, 1, size.width(), bar), caption);
+  p.setPen(Qt::white);
+  QFont bold = window->font();
+  bold.setBold(true);
+  p.setFont(bold);
+  p.drawText(QRect(8, 1, size.width() - 8 - bar, bar), Qt::AlignVCenter | Qt::AlignLeft,
+             window->windowTitle());
+  // The close box.
+  const QRect box(size.width() - bar + 4, 4, bar - 6, bar - 6);
+  p.fillRect(box, QColor(192, 192, 192));
+  p.setPen(QPen(Qt::black, 1.5));
+  p.drawLine(box.topLeft() + QPoint(4, 4), box.bottomRight() - QPoint(4, 4));
+  p.drawLine(box.topRight() + QPoint(-4, 4), box.bottomLeft() + QPoint(4, -4));
+  p.drawPixmap(QPoint(1, bar + 1), client);
+  return framed;
+}
+
+bool SavePixmap(const QPixmap& pixmap, const QString& path) {
+  const bool ok = pixmap.save(path, "PNG");
   if (!ok)
     std::fprintf(stderr, "brisalto-gui: cannot write %s\n", QFile::encodeName(path).constData());
   return ok;
@@ -104,6 +161,8 @@ std::vector<std::string> ScreenshotNames() {
                                     "smp_file_select_dialog.png",
                                     "player_select_dialog.png"};
   for (const std::string& name : DialogScreenshotNames()) names.push_back(name);
+  for (const char* name : {"progress_dialog.png", "about_dialog.png", "logo_dialog.png"})
+    names.push_back(name);
   return names;
 }
 
@@ -122,9 +181,11 @@ int WriteScreenshots(const std::string& folder) {
     std::fprintf(stderr, "brisalto-gui: %s\n", error.c_str());
     return 1;
   }
-  QtPrompter prompter;
+  SilentPrompter prompter;
+  // The paths a user has set: a template in its disc folder, an output folder of its own.
+  session.project().TemplatePath = Local(s.video_ts + "VTS_01_1.VOB");
+  session.project().OutputFolder = Local(s.root + "DVD出力/VIDEO_TS/");
   MyFrameWindow frame(session, prompter);
-  prompter.SetOwner(&frame);
   frame.show();
   MyDialog* dialog = frame.dialog();
   dialog->Drop({Local(s.album)});
@@ -161,6 +222,52 @@ int WriteScreenshots(const std::string& folder) {
     ok = ShootDialog(d, out + "/player_select_dialog.png") && ok;
   }
   ok = WriteDialogScreenshots(out, session, prompter, &frame) && ok;
+
+  // The progress window during a build, caught with its bar a good way on: a small project
+  // of its own, so that the build writes only a few megabytes.
+  app::Session build_session;
+  if (!build_session.Start(&error)) return 1;
+  MyFrameWindow build_frame(build_session, prompter);
+  build_frame.show();
+  MyDialog* build_dialog = build_frame.dialog();
+  const QString sessions = s.root + "ミュージック/旅の記録/";
+  for (const char* name : {"01 出発.wav", "02 港.wav", "03 帰路.wav"})
+    ok = WriteWave(sessions + name, 48000, 20) && ok;
+  build_dialog->Drop({Local(sessions)});
+  FindControl<QLineEdit>(build_dialog, 113)->setText(s.root + "DVD出力/VIDEO_TS/");
+  bool shot = false;
+  build_dialog->SetProgressHook([&](QtProgress& progress) {
+    progress.SetPumpInterval(std::chrono::milliseconds(0));
+    progress.SetPumpHook([&] {
+      ProgressDialog* d = progress.dialog();
+      if (shot || !d) return;
+      const int inner = d->BarRect().width() - 2;
+      if (d->FilledWidth() * 5 < inner * 2 || d->FilledWidth() * 4 > inner * 3) return;
+      shot = true;
+      ok = SavePixmap(Framed(d), out + "/progress_dialog.png") && ok;
+    });
+  });
+  FindControl<QAbstractButton>(build_dialog, 112)->click();
+  build_dialog->SetProgressHook({});
+  build_session.project().entries.clear();
+  build_frame.hide();
+  if (!shot) {
+    std::fprintf(stderr, "brisalto-gui: the sample build showed no progress\n");
+    ok = false;
+  }
+  {
+    AboutDialog d(dialog);
+    d.show();
+    ok = SavePixmap(Framed(&d), out + "/about_dialog.png") && ok;
+    d.close();
+  }
+  {
+    LogoDialog d(ProgramLogo(session.io(), program_folder));
+    d.show();
+    ok = Save(&d, out + "/logo_dialog.png") && ok;
+    d.hide();
+  }
+  session.project().entries.clear();
   frame.hide();
   return ok ? 0 : 1;
 }

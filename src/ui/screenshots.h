@@ -1,6 +1,7 @@
-// `brisalto-gui --screenshot DIR`: the main window with a project of three entries and
-// each browser dialog, drawn offscreen into PNG files, so that what a user would see can
-// be looked at without a display.
+// `brisalto-gui --screenshot DIR`: the main window with a project of three entries, each
+// browser dialog, the settings and extraction dialogs, the progress window during a build
+// of that project, the about box and the logo, drawn offscreen into PNG files, so that
+// what a user would see can be looked at without a display.
 #pragma once
 
 #include <string>
