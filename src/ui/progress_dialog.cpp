@@ -101,21 +101,26 @@ void QtProgress::Open(const std::string& caption) {
   QWidget* parent = owner_ ? owner_->window() : nullptr;
   dialog_ = new ProgressDialog(cancel_, parent);
   dialog_->setWindowTitle(QString::fromStdString(caption));
-  if (owner_) {
-    const QPoint origin = owner_->mapToGlobal(QPoint(0, 0));
-    const QSize own = dialog_->frameGeometry().size();
-    const app::Rect at = app::CentreOnParent(
-        app::Rect::FromSize(origin.x(), origin.y(), owner_->width(), owner_->height()), own.width(),
-        own.height());
-    dialog_->move(at.left, at.top);
-  }
+  // Placed before it shows and once more after, when the window frame's size is known.
+  Centre();
   dialog_->show();
+  Centre();
   if (!cursor_) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cursor_ = true;
   }
   last_pump_ = {};
   Pump();
+}
+
+void QtProgress::Centre() {
+  if (!owner_ || !dialog_) return;
+  const QPoint origin = owner_->mapToGlobal(QPoint(0, 0));
+  const QSize own = dialog_->frameGeometry().size();
+  const app::Rect at = app::CentreOnParent(
+      app::Rect::FromSize(origin.x(), origin.y(), owner_->width(), owner_->height()), own.width(),
+      own.height());
+  dialog_->move(at.left, at.top);
 }
 
 void QtProgress::SetCaption(const std::string& caption) {

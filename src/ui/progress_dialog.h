@@ -74,6 +74,8 @@ class QtProgress : public platform::Progress {
   void SetPumpHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
  private:
+  void Centre();
+
   QPointer<QWidget> owner_;
   std::function<void()> cancel_;
   QPointer<ProgressDialog> dialog_;

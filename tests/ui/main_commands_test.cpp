@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -184,6 +185,9 @@ TEST_F(MainCommands, AboutBoxShowsTheVersionAndStaysOnTheScreen) {
                                EXPECT_EQ(d->windowTitle(), "バージョン情報");
                                EXPECT_EQ(FindControl<QLabel>(d, 100)->text(), "Brisalto Ver 2.00");
                                EXPECT_TRUE(screen->geometry().contains(d->frameGeometry()));
+                               // Pulled back: its right and bottom edges on the screen's.
+                               EXPECT_EQ(d->frameGeometry().right(), screen->geometry().right());
+                               EXPECT_EQ(d->frameGeometry().bottom(), screen->geometry().bottom());
                                auto* ok = FindControl<QPushButton>(d, 1);
                                ASSERT_NE(ok, nullptr);
                                EXPECT_EQ(ok->text(), "OK");
@@ -191,6 +195,23 @@ TEST_F(MainCommands, AboutBoxShowsTheVersionAndStaysOnTheScreen) {
                                ClickControl(d, 1);
                                EXPECT_FALSE(d->isVisible());
                              }));
+}
+
+TEST_F(MainCommands, AboutBoxSitsCentredAThirdDownBelowTheCaptionAndMenu) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  frame_->move(screen->geometry().topLeft() + QPoint(20, 20));
+  Settle();
+  ASSERT_TRUE(WithModal<AboutDialog>(
+      [&] { frame_->dialog()->About(); },
+      [&](AboutDialog* d) {
+        QWidget* main = frame_->dialog();
+        const QPoint at = main->mapToGlobal(QPoint(0, 0));
+        const QRect own = d->frameGeometry();
+        const int caption = frame_->geometry().y() - frame_->frameGeometry().y();
+        const int menu = frame_->menuBar()->height();
+        EXPECT_EQ(own.x(), at.x() + (main->width() - own.width()) / 2);
+        EXPECT_EQ(own.y(), at.y() + (main->height() - own.height()) / 3 + caption + menu);
+      }));
 }
 
 TEST_F(MainCommands, NoDialogOpensWhileBusyButHelpDoes) {

@@ -141,12 +141,17 @@ TEST_F(WindowBuild, DroppedTracksBecomeTwoTitlesWithTheirChapters) {
   QStringList captions;
   int widest = 0;
   bool waiting = false;
+  bool centred = true;
   frame_->dialog()->SetProgressHook([&](QtProgress& progress) {
     progress.SetPumpInterval(std::chrono::milliseconds(0));
     progress.SetPumpHook([&] {
       ProgressDialog* d = progress.dialog();
       if (!d) return;
       if (!captions.contains(d->windowTitle())) captions << d->windowTitle();
+      // Centred on the main dialog.
+      const QRect main(frame_->dialog()->mapToGlobal(QPoint(0, 0)), frame_->dialog()->size());
+      centred = centred && std::abs(d->frameGeometry().center().x() - main.center().x()) <= 1 &&
+                std::abs(d->frameGeometry().center().y() - main.center().y()) <= 1;
       widest = std::max(widest, d->FilledWidth());
       waiting = waiting || (QApplication::overrideCursor() &&
                             QApplication::overrideCursor()->shape() == Qt::WaitCursor);
@@ -163,6 +168,7 @@ TEST_F(WindowBuild, DroppedTracksBecomeTwoTitlesWithTheirChapters) {
   EXPECT_TRUE(captions.contains("DVD-Video Volume作成中")) << captions.join(",").toStdString();
   EXPECT_GT(widest, 0);
   EXPECT_TRUE(waiting);
+  EXPECT_TRUE(centred);
   // All gone once the run is over.
   EXPECT_EQ(frame_->dialog()->progress(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
