@@ -23,22 +23,24 @@ void NumberCell(int cell_id_mode, const Cell* prev, Cell& cell) {
   }
 }
 
+void CloseOpenCell(TitleLayout& layout, const MuxCursor& cursor, int last_pack) {
+  if (layout.PrgNum <= 0) return;
+  Cell& c = layout.cells[static_cast<size_t>(layout.PrgNum - 1)];
+  c.Time = cursor.RunningTime;
+  c.EndIndex = cursor.LastNavSector;
+  c.PackEndIndex = last_pack;
+}
+
 NavStamp::NavStamp(BuildState& build, int title, int cell_id_mode, int max_cells)
     : build_(build),
       layout_(build.layouts[static_cast<size_t>(title)]),
       cell_id_mode_(cell_id_mode),
       max_cells_(max_cells) {}
 
-int NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_base,
-                       uint32_t scr_ext) {
-  const MuxCursor& cur = build_.cursor;
+Code NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_base,
+                        uint32_t scr_ext) {
   int& n = layout_.PrgNum;
-  if (n > 0) {
-    Cell& prev = layout_.cells[n - 1];
-    prev.Time = cur.RunningTime;
-    prev.EndIndex = cur.LastNavSector;
-    prev.PackEndIndex = sector - 1;
-  }
+  CloseOpenCell(layout_, build_.cursor, sector - 1);
   if (n >= max_cells_) return kMuxTooManyCells;
   Cell& cell = layout_.cells[n];
   cell.StartIndex = sector;
@@ -54,10 +56,10 @@ int NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_bas
   cell_start_ext_ = scr_ext;
   cell_start_eltm_ = BcdToFrames(ReadBcd(p, nav::kPciCEltm));
   build_.tmap.CellStarted();
-  return 0;
+  return Code::Ok;
 }
 
-int NavStamp::Stamp(uint8_t* p, int sector) {
+Code NavStamp::Stamp(uint8_t* p, int sector) {
   build_.tmap.AtNavPack(static_cast<uint32_t>(sector));
   VobuTable& v = build_.vobu;
   if (v.VobuCount >= kMaxVobus) return kMuxTooLarge;
@@ -80,7 +82,7 @@ int NavStamp::Stamp(uint8_t* p, int sector) {
   }
   p[nav::kNavMark] = 0x6C;
   p[nav::kNavMark + 1] = 0xC6;
-  return 0;
+  return Code::Ok;
 }
 
 void NavStamp::VideoPack() {
