@@ -4,6 +4,7 @@
 #include <QSessionManager>
 
 #include "ui/frame_window.h"
+#include "ui/logo_dialog.h"
 #include "ui/main_dialog.h"
 
 namespace brisalto::ui {
@@ -18,15 +19,29 @@ TMyApp::TMyApp() {
 
 TMyApp::~TMyApp() = default;
 
-bool TMyApp::Start(std::string* error) {
+bool TMyApp::Start(std::string* error, bool show_logo) {
   if (!session_.Start(error)) return false;
+  if (show_logo) {
+    LogoDialog logo(ProgramLogo(session_.io(), session_.program_folder()));
+    logo.exec();
+  }
   frame_ = std::make_unique<MyFrameWindow>(session_, prompter_);
   prompter_.SetOwner(frame_.get());
   return true;
 }
 
+void TMyApp::Open(const std::vector<std::string>& paths) {
+  pending_.insert(pending_.end(), paths.begin(), paths.end());
+  // Once the window is there, so that a message about them has it as its owner.
+  if (!frame_ || !frame_->isVisible() || pending_.empty()) return;
+  const std::vector<std::string> items = std::move(pending_);
+  pending_.clear();
+  frame_->dialog()->Drop(items);
+}
+
 int TMyApp::Run() {
   frame_->show();
+  Open({});
   QApplication::exec();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
 #include "ui/qt_prompter.h"
@@ -24,8 +25,12 @@ class TMyApp : public QObject {
   TMyApp();
   ~TMyApp() override;
 
-  // Start-up; false with a reason when the program folder cannot be made.
-  bool Start(std::string* error);
+  // Start-up; false with a reason when the program folder cannot be made. The logo is
+  // shown for two seconds before the main window is made, unless `show_logo` is false.
+  bool Start(std::string* error, bool show_logo = true);
+  // Files and folders named on the command line, added as if dropped on the window (once
+  // it is shown).
+  void Open(const std::vector<std::string>& paths);
   // Shows the main window and runs the message loop until the user exits; 0.
   int Run();
 
@@ -41,6 +46,7 @@ class TMyApp : public QObject {
   QtPrompter prompter_;
   std::unique_ptr<MyFrameWindow> frame_;
   bool settings_written_ = false;
+  std::vector<std::string> pending_;  // named on the command line, before the window shows
 };
 
 }  // namespace brisalto::ui

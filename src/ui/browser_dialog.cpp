@@ -12,7 +12,6 @@
 #include "ui/list_widgets.h"
 #include "ui/look.h"
 #include "ui_dst_path_select_dialog.h"
-#include "ui_ext_path_select_dialog.h"
 #include "ui_player_select_dialog.h"
 #include "ui_smp_file_select_dialog.h"
 #include "ui_src_path_select_dialog.h"
@@ -176,14 +175,5 @@ PlayerSelectDialog::PlayerSelectDialog(const std::string& player_path,
                                        platform::Prompter& prompter, QWidget* parent)
     : BrowserDialog(app::BrowserKind::Player, player_path, program_folder, prompter,
                     &Setup<Ui::PlayerSelectDialog>, parent) {}
-
-ExtPathSelectDialog::ExtPathSelectDialog(const std::string& source_folder,
-                                         std::vector<std::string> masks,
-                                         const std::string& program_folder,
-                                         platform::Prompter& prompter, QWidget* parent)
-    : BrowserDialog(app::BrowserKind::ExtractSources, source_folder, program_folder, prompter,
-                    &Setup<Ui::ExtPathSelectDialog>, parent) {
-  Render(browser().SetMasks(std::move(masks)));
-}
 
 }  // namespace brisalto::ui

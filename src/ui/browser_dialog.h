@@ -1,7 +1,9 @@
 // The five folder and file browser dialogs (templates 11, 3, 6, 7 and 8): one view over
 // a FolderBrowser, which decides what the path label, the drive, folder and file lists
 // show and what confirming does. Each dialog is created for one use and run modally; the
-// opener reads the result after a confirm.
+// opener reads the result after a confirm. The extraction source browser (template 8),
+// with its split mode and down-sampling, is ExtPathSelectDialog in
+// ui/extraction_dialogs.h.
 #pragma once
 
 #include <QDialog>
@@ -35,9 +37,13 @@ class BrowserDialog : public QDialog {
 
   // The instance's own action on a confirm the browser accepted, before the dialog closes.
   virtual void Confirmed(const app::BrowserResult&) {}
+  // The confirm button: the browser's confirm, the message it gives or the instance's
+  // action and the close. The extraction sources have a confirm of their own.
+  virtual void Confirm();
 
   void Render(const app::BrowserView& view);
   platform::Prompter& prompter() { return prompter_; }
+  QListWidget* file_list() const { return file_list_; }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -48,7 +54,6 @@ class BrowserDialog : public QDialog {
   // A path too long for the label shows its end, the part that tells where one is.
   void AlignPath();
   void Move();
-  void Confirm();
 
   app::FolderBrowser browser_;
   platform::Prompter& prompter_;
@@ -102,18 +107,6 @@ class PlayerSelectDialog : public BrowserDialog {
  public:
   PlayerSelectDialog(const std::string& player_path, const std::string& program_folder,
                      platform::Prompter& prompter, QWidget* parent = nullptr);
-};
-
-// Template 8, "音声抽出（VOB/VRO→WAVE）": the extraction sources, result().paths on
-// confirm; the split mode, its settings and the down-sampling are wired with the
-// extraction.
-class ExtPathSelectDialog : public BrowserDialog {
-  Q_OBJECT
- public:
-  // `masks`: those of the split mode.
-  ExtPathSelectDialog(const std::string& source_folder, std::vector<std::string> masks,
-                      const std::string& program_folder, platform::Prompter& prompter,
-                      QWidget* parent = nullptr);
 };
 
 }  // namespace brisalto::ui

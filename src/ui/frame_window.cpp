@@ -55,6 +55,9 @@ MyFrameWindow::MyFrameWindow(app::Session& session, platform::Prompter& prompter
   connect(FindControl<QAction>(this, kMenuExit), &QAction::triggered, this, [this] {
     if (!session_.busy()) close();
   });
+  for (int id : {kMenuHelp, kMenuAbout}) FindControl<QAction>(this, id)->setEnabled(true);
+  connect(FindControl<QAction>(this, kMenuHelp), &QAction::triggered, dialog_, &MyDialog::Help);
+  connect(FindControl<QAction>(this, kMenuAbout), &QAction::triggered, dialog_, &MyDialog::About);
 }
 
 void MyFrameWindow::Centre() {

@@ -1,9 +1,12 @@
 // brisalto-gui: the desktop program. `--screenshot DIR` draws its windows offscreen into
 // PNG files instead of running.
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ui/application.h"
 #include "ui/look.h"
@@ -13,8 +16,10 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: brisalto-gui [--screenshot DIR]\n"
-    "  --screenshot DIR  draw the main window and the browser dialogs offscreen into DIR\n";
+    "usage: brisalto-gui [--no-logo] [--screenshot DIR] [FILE|FOLDER]...\n"
+    "  FILE|FOLDER       WAVE files and folders, added as if dropped on the window\n"
+    "  --no-logo         start without the two seconds of the logo (also BRISALTO_NO_LOGO=1)\n"
+    "  --screenshot DIR  draw the windows offscreen into PNG files in DIR\n";
 
 }  // namespace
 
@@ -31,16 +36,26 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("brisalto-gui"));
 
   std::string screenshot_dir;
+  bool show_logo = qEnvironmentVariable("BRISALTO_NO_LOGO") != QLatin1String("1");
+  std::vector<std::string> paths;
+  bool options = true;
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size()) {
+    if (options && args[i] == QLatin1String("--screenshot") && i + 1 < args.size()) {
       screenshot_dir = args[++i].toStdString();
-    } else if (args[i] == QLatin1String("--help")) {
+    } else if (options && args[i] == QLatin1String("--no-logo")) {
+      show_logo = false;
+    } else if (options && args[i] == QLatin1String("--help")) {
       std::fputs(kUsage, stdout);
       return 0;
-    } else {
+    } else if (options && args[i] == QLatin1String("--")) {
+      options = false;
+    } else if (options && args[i].startsWith(QLatin1Char('-'))) {
       std::fputs(kUsage, stderr);
       return 2;
+    } else {
+      // A file manager's %F: full paths; a terminal's names are taken from here.
+      paths.push_back(QFile::encodeName(QFileInfo(args[i]).absoluteFilePath()).toStdString());
     }
   }
 
@@ -49,11 +64,12 @@ int main(int argc, char** argv) {
 
   brisalto::ui::TMyApp app;
   std::string error;
-  if (!app.Start(&error)) {
+  if (!app.Start(&error, show_logo)) {
     // Started from a desktop menu, nobody reads stderr: the reason also in a message box.
     std::fprintf(stderr, "brisalto-gui: %s\n", error.c_str());
     brisalto::ui::QtPrompter().Show(brisalto::platform::Caption::Error, error);
     return 1;
   }
+  app.Open(paths);
   return app.Run();
 }

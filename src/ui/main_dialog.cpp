@@ -1,13 +1,21 @@
 #include "ui/main_dialog.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QEvent>
+#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
+#include <QUrl>
 
+#include "app/size_display.h"
+#include "platform/launch.h"
 #include "text/messages.h"
+#include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
 #include "ui/list_widgets.h"
@@ -22,6 +30,21 @@ namespace ids = app::main_dialog;
 
 // Room the lists give their lines before they scroll sideways, and their height.
 constexpr int kListRows = 18;
+
+// The controls of this dialog beside the lists.
+constexpr int kExit = 2;
+constexpr int kSizeDisplay = 110;
+constexpr int kBrowseOutput = 111;
+constexpr int kBuild = 112;
+constexpr int kOutputEdit = 113;
+constexpr int kSettings = 107;
+constexpr int kExtract = 117;
+constexpr int kTemplateOption = 118;
+constexpr int kTemplateEdit = 119;
+constexpr int kBrowseTemplate = 120;
+constexpr int kHelp = 121;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -41,6 +64,10 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
   file_list_->setMinimumSize(TextListSize(file_list_, app::kTrackListWidthBase, kListRows));
   folder_list_->installEventFilter(this);
   file_list_->installEventFilter(this);
+  template_option_ = FindControl<QCheckBox>(this, kTemplateOption);
+  template_edit_ = FindControl<QLineEdit>(this, kTemplateEdit);
+  output_edit_ = FindControl<QLineEdit>(this, kOutputEdit);
+  size_display_ = FindControl<QLabel>(this, kSizeDisplay);
 
   connect(FindControl<QAbstractButton>(this, ids::kInputFiles), &QAbstractButton::clicked, this,
           &MyDialog::InputFiles);
@@ -50,9 +77,23 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
   ConnectButton(ids::kAppend, &app::TrackLists::Append);
   ConnectButton(ids::kTitleSplit, &app::TrackLists::ToggleTitleStart);
   // Exit: the frame's close asks the exit confirmation.
-  connect(FindControl<QAbstractButton>(this, 2), &QAbstractButton::clicked, this, [this] {
+  connect(FindControl<QAbstractButton>(this, kExit), &QAbstractButton::clicked, this, [this] {
     if (!session_.busy()) window()->close();
   });
+  ConnectCommand(kTemplateOption, &MyDialog::TemplateOption);
+  ConnectCommand(kBrowseTemplate, &MyDialog::BrowseTemplate);
+  ConnectCommand(kBrowseOutput, &MyDialog::BrowseOutput);
+  ConnectCommand(ids::kPlay, &MyDialog::Play);
+  ConnectCommand(kHelp, &MyDialog::Help);
+  ConnectCommand(kBuild, &MyDialog::BuildVolume);
+  for (int id : {kOutputEdit, kBrowseOutput, kSizeDisplay, kHelp, kBuild})
+    FindControl<QWidget>(this, id)->setEnabled(true);
+  template_option_->setEnabled(true);
+
+  // The paths as the settings file left them.
+  template_edit_->setText(Q(session_.project().TemplatePath));
+  output_edit_->setText(Q(session_.project().OutputFolder));
+  ShowTemplateOption();
 
   connect(folder_list_, &QListWidget::itemSelectionChanged, this,
           [this] { Apply(lists_.FolderSelectionChanged(Input())); });
@@ -72,9 +113,15 @@ void MyDialog::ConnectButton(int id,
                              app::ListsView (app::TrackLists::*command)(const app::ListsInput&)) {
   connect(FindControl<QAbstractButton>(this, id), &QAbstractButton::clicked, this, [this, command] {
     // Copy rebuilds neither list; every other command ends with both rebuilt.
-    Apply((lists_.*command)(Input()),
-          command == &app::TrackLists::Copy ? Parts::CaptionsAndButtons : Parts::All);
+    const bool copy = command == &app::TrackLists::Copy;
+    Apply((lists_.*command)(Input()), copy ? Parts::CaptionsAndButtons : Parts::All);
+    // Every command but Copy refreshes the lists, and the size display with them.
+    if (!copy) UpdateSizeDisplay();
   });
+}
+
+void MyDialog::ConnectCommand(int id, void (MyDialog::*command)()) {
+  connect(FindControl<QAbstractButton>(this, id), &QAbstractButton::clicked, this, command);
 }
 
 void MyDialog::AddShortcut(const QKeySequence& keys, int button_id) {
@@ -108,8 +155,7 @@ void MyDialog::Apply(const app::ListsView& view, Parts parts) {
   FindControl<QLabel>(this, ids::kFolderCaption)
       ->setText(QString::fromStdString(view.folder_caption));
   FindControl<QLabel>(this, ids::kFileCaption)->setText(QString::fromStdString(view.file_caption));
-  // Play (106) is enabled with the lists once its command is wired.
-  for (int id : {ids::kCut, ids::kCopy, ids::kInsert, ids::kAppend, ids::kTitleSplit})
+  for (int id : {ids::kCut, ids::kCopy, ids::kInsert, ids::kAppend, ids::kTitleSplit, ids::kPlay})
     FindControl<QWidget>(this, id)->setEnabled(view.ButtonEnabled(id));
   if (view.focus_folder_list) folder_list_->setFocus(Qt::OtherFocusReason);
   if (view.raise_window) {
@@ -133,17 +179,110 @@ void MyDialog::InputFiles() {
   if (dialog.exec() != QDialog::Accepted) return;
   session_.input_folder() = dialog.browser().Folder();
   Apply(dialog.lists_view());
+  UpdateSizeDisplay();
 }
 
 void MyDialog::Drop(const std::vector<std::string>& items) {
   if (session_.busy()) return;
   Apply(lists_.Drop(items));
+  UpdateSizeDisplay();
 }
 
 bool MyDialog::CanClose() {
   if (session_.busy()) return false;
   if (session_.project().entries.empty()) return true;
   return prompter_.Ask(std::string(text::Text(text::Msg::ExitQuestion)));
+}
+
+std::string MyDialog::TemplateText() const { return template_edit_->text().toStdString(); }
+
+std::string MyDialog::OutputText() const { return output_edit_->text().toStdString(); }
+
+void MyDialog::ShowTemplateOption() {
+  const bool on = session_.authoring().SmpEnable == 1;
+  template_option_->setChecked(on);
+  template_edit_->setEnabled(on);
+  FindControl<QWidget>(this, kBrowseTemplate)->setEnabled(on);
+}
+
+void MyDialog::TemplateOption() {
+  // The box cannot be clicked while busy: the build reads SmpEnable as it goes.
+  session_.authoring().SmpEnable = template_option_->isChecked() ? 1 : 0;
+  ShowTemplateOption();
+  UpdateSizeDisplay();
+}
+
+void MyDialog::UpdateSizeDisplay() {
+  const bool on = template_option_->isChecked();
+  if (on) session_.project().TemplatePath = TemplateText();
+  const app::SizeDisplay size = app::UpdateSizeDisplay(
+      session_.io(), on, session_.project().TemplatePath, lists_.TrackEstimate());
+  size_display_->setText(Q(size.text));
+}
+
+void MyDialog::BrowseTemplate() {
+  if (session_.busy()) return;
+  session_.project().TemplatePath = TemplateText();
+  SmpFileSelectDialog dialog(session_.project().TemplatePath, session_.program_folder(), prompter_,
+                             this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  session_.project().TemplatePath = dialog.result().path;
+  template_edit_->setText(Q(dialog.result().path));
+  UpdateSizeDisplay();
+}
+
+void MyDialog::BrowseOutput() {
+  if (session_.busy()) return;
+  session_.project().OutputFolder = OutputText();
+  DstPathSelectDialog dialog(session_.project().OutputFolder, session_.program_folder(), prompter_,
+                             this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  session_.project().OutputFolder = dialog.result().folder;
+  output_edit_->setText(Q(dialog.result().folder));
+}
+
+void MyDialog::Play() {
+  if (session_.busy()) return;
+  if (session_.project().entries.empty()) {
+    prompter_.Show(platform::Caption::Error, std::string(text::Text(text::Msg::NoWaveFiles)));
+    return;
+  }
+  // The caret track of the file list in the entry at the folder list's caret.
+  const Project& project = session_.project();
+  const int entry = std::max(folder_list_->currentRow(), 0);
+  int base = 0;
+  for (int e = 0; e < entry && e < static_cast<int>(project.entries.size()); ++e)
+    base += project.entries[static_cast<size_t>(e)].TrackCount;
+  const int track = base + std::max(file_list_->currentRow(), 0);
+  if (track >= project.TrackCount()) return;
+  // The player's result is not examined: a missing player gives no message.
+  platform::StartDetached(session_.authoring().PlayerPath,
+                          {project.SRC_SrcFName[static_cast<size_t>(track)]});
+}
+
+void MyDialog::Help() {
+  // Also while busy: the help document is read beside a running build.
+  const std::string path = session_.program_folder() + "README.HTM";
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+void MyDialog::About() {
+  if (session_.busy()) return;
+  AboutDialog dialog(this);
+  dialog.exec();
+}
+
+void MyDialog::BuildVolume() {
+  if (session_.busy()) return;
+  QtProgress progress(this, [this] { session_.RequestCancel(); });
+  if (progress_hook_) progress_hook_(progress);
+  progress_ = &progress;
+  // Kept out for the whole run rather than ignored: the build reads SmpEnable as it goes.
+  template_option_->setEnabled(false);
+  session_.Author({TemplateText(), OutputText()}, prompter_, progress);
+  template_option_->setEnabled(true);
+  progress_ = nullptr;
 }
 
 }  // namespace brisalto::ui

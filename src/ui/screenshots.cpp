@@ -14,6 +14,7 @@
 #include "audio/wave.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
+#include "ui/dialog_screenshots.h"
 #include "ui/frame_window.h"
 #include "ui/main_dialog.h"
 #include "ui/qt_prompter.h"
@@ -96,13 +97,14 @@ bool ShootDialog(BrowserDialog& dialog, const QString& path) {
 }  // namespace
 
 std::vector<std::string> ScreenshotNames() {
-  return {"main_window.png",
-          "main_window_file_list.png",
-          "src_path_select_dialog.png",
-          "dst_path_select_dialog.png",
-          "smp_file_select_dialog.png",
-          "player_select_dialog.png",
-          "ext_path_select_dialog.png"};
+  std::vector<std::string> names = {"main_window.png",
+                                    "main_window_file_list.png",
+                                    "src_path_select_dialog.png",
+                                    "dst_path_select_dialog.png",
+                                    "smp_file_select_dialog.png",
+                                    "player_select_dialog.png"};
+  for (const std::string& name : DialogScreenshotNames()) names.push_back(name);
+  return names;
 }
 
 int WriteScreenshots(const std::string& folder) {
@@ -158,11 +160,7 @@ int WriteScreenshots(const std::string& folder) {
     PlayerSelectDialog d(Local(s.tools + "player"), program_folder, prompter, &frame);
     ok = ShootDialog(d, out + "/player_select_dialog.png") && ok;
   }
-  {
-    ExtPathSelectDialog d(Local(s.video_ts), {"VTS_??_?.VOB", "*.VRO"}, program_folder, prompter,
-                          &frame);
-    ok = ShootDialog(d, out + "/ext_path_select_dialog.png") && ok;
-  }
+  ok = WriteDialogScreenshots(out, session, prompter, &frame) && ok;
   frame.hide();
   return ok ? 0 : 1;
 }

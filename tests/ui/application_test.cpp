@@ -16,7 +16,7 @@ TEST(TMyAppTest, SettingsAreWrittenOnceWhenTheProgramEnds) {
   {
     TMyApp app;
     std::string error;
-    ASSERT_TRUE(app.Start(&error)) << error;
+    ASSERT_TRUE(app.Start(&error, false)) << error;
     ASSERT_NE(app.frame(), nullptr);
     EXPECT_TRUE(app.frame()->dialog()->lists().View().folder_lines.empty());
     const std::string settings = app.session().SettingsPath();

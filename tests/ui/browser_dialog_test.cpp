@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "text/messages.h"
+#include "ui/extraction_dialogs.h"
 #include "ui/gui_fixture.h"
 
 namespace brisalto::ui::testing {
@@ -37,8 +38,8 @@ class BrowserDialogs : public ::testing::Test {
         d = std::make_unique<PlayerSelectDialog>(initial, temp_.path(), prompter_);
         break;
       case app::BrowserKind::ExtractSources:
-        d = std::make_unique<ExtPathSelectDialog>(initial, std::vector<std::string>{"*.VRO"},
-                                                  temp_.path(), prompter_);
+        extraction_.SourceFolder = initial;
+        d = std::make_unique<ExtPathSelectDialog>(extraction_, io_, temp_.path(), prompter_);
         break;
     }
     d->show();
@@ -50,6 +51,7 @@ class BrowserDialogs : public ::testing::Test {
   Project project_;
   platform::Io io_;
   app::TrackLists lists_{project_, io_, 0};
+  ExtractionSettings extraction_;
   platform::ScriptedPrompter prompter_;
 };
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -65,6 +66,19 @@ bool WithModal(const std::function<void()>& open, const std::function<void(D*)>&
   QApplication::processEvents();
   return ran;
 }
+
+// Stands in for the desktop's handler of a URL scheme (QDesktopServices::setUrlHandler
+// with the slot "Open"): records the URLs instead of starting a program.
+class UrlSink : public QObject {
+  Q_OBJECT
+ public:
+  explicit UrlSink(QStringList* urls) : urls_(urls) {}
+ public Q_SLOTS:
+  void Open(const QUrl& url) { *urls_ << url.toString(); }
+
+ private:
+  QStringList* urls_;
+};
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -293,8 +293,8 @@ TEST_F(MainWindowTest, FrameTitleMenuFixedSizeAndPlace) {
     const char* text;
     bool enabled;
   };
-  for (const Item& item : {Item{kMenuExit, "終了(&X)", true}, Item{kMenuHelp, "ﾍﾙﾌﾟ(&H)", false},
-                           Item{kMenuAbout, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", false}}) {
+  for (const Item& item : {Item{kMenuExit, "終了(&X)", true}, Item{kMenuHelp, "ﾍﾙﾌﾟ(&H)", true},
+                           Item{kMenuAbout, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", true}}) {
     auto* action = FindControl<QAction>(frame_.get(), item.id);
     ASSERT_NE(action, nullptr) << item.id;
     EXPECT_EQ(action->text(), item.text);
