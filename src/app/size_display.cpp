@@ -1,0 +1,48 @@
+#include "app/size_display.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "vob/template_info.h"
+#include "vob/template_probe.h"
+
+namespace brisalto::app {
+
+double SizeFactor(platform::Io& io, bool template_enabled, const std::string& template_path) {
+  if (!template_enabled) return 1.0;
+  vob::TemplateInfo info;
+  if (vob::ProbeTemplate(io, template_path, info) != vob::kProbeOk || info.ByteCount <= 0)
+    return 1.0;
+  // The template's pack bytes per audio payload byte over its first 8 MB.
+  return static_cast<double>(vob::kTemplateProbeBytes) / static_cast<double>(info.ByteCount);
+}
+
+int64_t SizeThousandths(std::span<const double> estimates, double factor) {
+  double sum = 0.0;
+  for (double e : estimates) sum += e * factor;
+  return static_cast<int64_t>(sum * 1000.0 * (1.0 / 1073741824.0) + 0.5);
+}
+
+std::string SizeDisplayText(int64_t thousandths) {
+  // 1000 tracks of the largest WAVE files stay far below the range of %d.
+  const int64_t v = std::clamp<int64_t>(thousandths, 0, std::numeric_limits<int>::max());
+  char buf[96];
+  std::snprintf(buf, sizeof buf, kSizeDisplayFormat, static_cast<int>(v / 1000),
+                static_cast<int>(v % 1000));
+  return buf;
+}
+
+std::string SizeDisplayFor(std::span<const double> estimates, double factor) {
+  return SizeDisplayText(SizeThousandths(estimates, factor));
+}
+
+SizeDisplay UpdateSizeDisplay(platform::Io& io, bool template_enabled,
+                              const std::string& template_path, std::span<const double> estimates) {
+  SizeDisplay d;
+  d.factor = SizeFactor(io, template_enabled, template_path);
+  d.text = SizeDisplayFor(estimates, d.factor);
+  return d;
+}
+
+}  // namespace brisalto::app
