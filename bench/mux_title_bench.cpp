@@ -133,8 +133,8 @@ void BM_MuxTitleAndVobuPointers(benchmark::State& state) {
       return;
     }
     vob::NoCaptions none;
-    int rc = vob::MuxTitle(ctx->title_job(), 0, none);
-    if (!ctx->build.cursor.VobFile.Close() || rc != 0) {
+    Code rc = vob::MuxTitle(ctx->title_job(), 0, none);
+    if (!ctx->build.cursor.VobFile.Close() || rc != Code::Ok) {
       state.SkipWithError("MuxTitle");
       return;
     }

@@ -133,10 +133,11 @@ int main(int argc, char** argv) {
                                  [=](benchmark::State& st) {
                                    ctx.authoring.RateConvType = o.type;
                                    for (auto _ : st) {
-                                     int code =
+                                     brisalto::Code code =
                                          o.up ? audio::Resample441To48(ctx.converter(), in441, out)
                                               : audio::Resample48To441(ctx.converter(), in48, out);
-                                     if (code != 0) st.SkipWithError("conversion failed");
+                                     if (code != brisalto::Code::Ok)
+                                       st.SkipWithError("conversion failed");
                                    }
                                  })
         ->Unit(benchmark::kMillisecond)

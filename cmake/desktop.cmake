@@ -37,8 +37,8 @@ endif()
 # LOGO.BMP is drawn by tools/make_logo.cpp (FreeType, fontconfig) and committed, so the
 # picture does not change with the fonts of the machine that builds it. `cmake --build
 # build --target logo` draws it again into src/resources/ (and a PPM beside it in the
-# build folder, to look at).
-add_executable(brisalto_make_logo EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/make_logo.cpp)
+# build folder, to look at). The tool itself is built always, so that it keeps compiling.
+add_executable(brisalto_make_logo ${CMAKE_SOURCE_DIR}/tools/make_logo.cpp)
 target_compile_options(brisalto_make_logo PRIVATE ${BRISALTO_WARNINGS})
 target_link_libraries(brisalto_make_logo PRIVATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 add_custom_target(logo
@@ -94,6 +94,13 @@ target_link_libraries(test_desktop PRIVATE brisalto_bundled brisalto_test_suppor
   GTest::gtest_main)
 target_compile_definitions(test_desktop PRIVATE BRISALTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(test_desktop DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+# The generator still writes the layout of the committed logo (the header bytes; the colours
+# depend on the fonts installed).
+add_test(NAME LogoGenerator COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:brisalto_make_logo>
+  -DOUT=${CMAKE_BINARY_DIR}/tests/LOGO-generated.BMP -DCOMMITTED=${BRISALTO_RESOURCES}/LOGO.BMP
+  -P ${CMAKE_SOURCE_DIR}/tests/desktop/logo_generator_test.cmake)
+set_tests_properties(LogoGenerator PROPERTIES LABELS unit)
 
 find_program(BRISALTO_MAKE make)
 add_test(NAME InstallDesktop COMMAND ${CMAKE_COMMAND} -DMAKE=${BRISALTO_MAKE}

@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.Close();
     if (code == audio::kWave441 && !grown) {
       const std::string out = scratch / "out.wav";
-      const int rc = audio::Resample441To48(ctx->converter(), path, out);
-      if (rc < 0 || rc > 7) abort();
-      if (rc == 0 && fault == 0) {
+      const Code rc = audio::Resample441To48(ctx->converter(), path, out);
+      if (ToInt(rc) < 0 || ToInt(rc) > 7) abort();
+      if (rc == Code::Ok && fault == 0) {
         platform::Io io;
         if (audio::CheckWave(io, exe, out) != audio::kWave48) abort();
       }

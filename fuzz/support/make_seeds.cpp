@@ -14,6 +14,7 @@
 #include "app/settings_file.h"
 #include "extract/pack_builder.h"
 #include "extract/vtsi_builder.h"
+#include "platform/endian.h"
 #include "platform/fs.h"
 #include "support/build_harness.h"
 #include "support/doubles.h"
@@ -209,6 +210,28 @@ void VolumeSeeds() {
 
 }  // namespace
 
+// LOGO.BMP files: the full picture, 16 colours used, and rows cut short.
+void LogoSeeds() {
+  auto bmp = [](uint32_t colours_used, size_t entries, size_t pixel_bytes) {
+    Bytes b(54 + 4 * entries + pixel_bytes);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe32(b.data(), 2, static_cast<uint32_t>(b.size()));
+    PutLe32(b.data(), 10, static_cast<uint32_t>(54 + 4 * entries));
+    PutLe32(b.data(), 14, 40);
+    PutLe32(b.data(), 18, 320);
+    PutLe32(b.data(), 22, 200);
+    PutLe16(b.data(), 26, 1);
+    PutLe16(b.data(), 28, 8);
+    PutLe32(b.data(), 46, colours_used);
+    for (size_t i = 54; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 13);
+    return b;
+  };
+  Seed("logo_bmp_fuzz", "full", {0}, bmp(0, 256, 64000));
+  Seed("logo_bmp_fuzz", "sixteen-colours", {0}, bmp(16, 16, 64000));
+  Seed("logo_bmp_fuzz", "short-rows", {0}, bmp(256, 256, 700));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_seeds DIR\n");
@@ -222,6 +245,7 @@ int main(int argc, char** argv) {
   ScheduleSeeds();
   TemplateSeeds();
   VolumeSeeds();
+  LogoSeeds();
   std::printf("make_seeds: seed corpus in %s\n", g_dir.c_str());
   return 0;
 }

@@ -176,8 +176,8 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate));
     if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate));
     if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed));
-    if (r == vob::kCaptionInvalid || r == vob::kCaptionTooLarge)
-      return Fail(caption_packs.Message(r));
+    if (r == ToInt(Code::CaptionInvalid) || r == ToInt(Code::CaptionTooLarge))
+      return Fail(caption_packs.Message(static_cast<Code>(r)));
     if (r != 0) return FailCode(r);
   }
 
@@ -240,14 +240,14 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
   if (!cur.VobFile.Open(ctx.io, first, platform::OpenMode::Write)) return kTitleVobCannotCreate;
 
   const vob::TitleJob job = ctx.title_job();
-  int r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
-                                       : vob::MuxTitle(job, t, captions);
-  if (r != 0) {
+  const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
+                                              : vob::MuxTitle(job, t, captions);
+  if (r != Code::Ok) {
     cur.VobFile.Close();
-    return r;
+    return ToInt(r);
   }
   std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
-  if (!cur.VobFile.Close()) return vob::kMuxWriteError;
+  if (!cur.VobFile.Close()) return ToInt(Code::WriteError);
   // A split exactly at the end of the title leaves an empty last file.
   if (platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
   return 0;
@@ -282,7 +282,7 @@ int FinishTitleSet(Context& ctx, int t) {
     int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                     cur.MaxVobFileSectors, t);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
-    if (v == vob::kPointersCancelled) return vob::kMuxCancelled;
+    if (v == vob::kPointersCancelled) return ToInt(Code::Cancelled);
     if (v != 0) return kTitlePointersFailed;
   }
   return 0;

@@ -169,8 +169,8 @@ static_assert(998 * kUp.out_block <= kRateConvBufferBytes);
 // The data part of a conversion: reads at most `data_size` bytes from `src` chunk by
 // chunk and writes the converted blocks to `dst`. 0 done, 2 read error, 7 write error,
 // 100 cancelled after a chunk that was not the last.
-int ConvertData(const RateConverter& conv, const Direction& d, platform::File& src,
-                platform::File& dst, uint32_t data_size) {
+Code ConvertData(const RateConverter& conv, const Direction& d, platform::File& src,
+                 platform::File& dst, uint32_t data_size) {
   RateConvState& s = conv.state;
   bool type2 = conv.type != 0;
   uint8_t* in = s.in.data();
@@ -182,7 +182,7 @@ int ConvertData(const RateConverter& conv, const Direction& d, platform::File& s
     conv.job.progress.Pump();
     size_t want = static_cast<size_t>(std::min<uint64_t>(d.chunk, data_size - total));
     long long got = want > 0 ? src.Read(in + d.history + carried, want) : 0;
-    if (got < 0) return ToInt(Code::ConvReadError);  // a read error is not the end of the data
+    if (got < 0) return Code::ConvReadError;  // a read error is not the end of the data
     total += static_cast<uint64_t>(got);
     size_t held = carried + static_cast<size_t>(got);
     size_t blocks = (held + d.in_block - 1) / d.in_block;
@@ -196,13 +196,13 @@ int ConvertData(const RateConverter& conv, const Direction& d, platform::File& s
     }
     for (size_t b = 0; b < run; ++b)
       d.convert(s, type2, in + b * d.in_block, out + b * d.out_block);
-    if (run > 0 && !dst.Write(out, run * d.out_block)) return ToInt(Code::ConvWriteError);
-    if (last) return 0;
+    if (run > 0 && !dst.Write(out, run * d.out_block)) return Code::ConvWriteError;
+    if (last) return Code::Ok;
     // The block that needs the next chunk's first frames moves to the front, with the
     // history frames that precede it.
     carried = held - run * d.in_block;
     std::memmove(in, in + run * d.in_block, d.history + carried);
-    if (conv.job.cancel) return ToInt(Code::Cancelled);
+    if (conv.job.cancel) return Code::Cancelled;
   }
 }
 
@@ -213,17 +213,17 @@ uint32_t OutputDataSize(uint64_t blocks, size_t out_block) {
 }
 
 // Creates the destination, writes its header and converts; closes both files.
-int WriteConverted(const RateConverter& conv, const Direction& d, platform::File& src,
-                   uint32_t data_size, uint32_t rate, const std::string& dst_path) {
+Code WriteConverted(const RateConverter& conv, const Direction& d, platform::File& src,
+                    uint32_t data_size, uint32_t rate, const std::string& dst_path) {
   uint64_t blocks = (uint64_t{data_size} + d.in_block - 1) / d.in_block;
   WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
   platform::File dst;
   if (!dst.Open(conv.job.io, dst_path, platform::OpenMode::Write)) return kConvCannotCreate;
-  if (!dst.Write(header.bytes.data(), header.bytes.size())) return ToInt(Code::ConvWriteError);
-  int code = ConvertData(conv, d, src, dst, data_size);
+  if (!dst.Write(header.bytes.data(), header.bytes.size())) return Code::ConvWriteError;
+  Code code = ConvertData(conv, d, src, dst, data_size);
   src.Close();
   // A failed close may have lost written data.
-  if (!dst.Close() && code == 0) return ToInt(Code::ConvWriteError);
+  if (!dst.Close() && code == Code::Ok) return Code::ConvWriteError;
   return code;
 }
 
@@ -270,33 +270,32 @@ void LoadRateConvTables(RateConvState& s) {
   s.loaded = true;
 }
 
-int Resample441To48(const RateConverter& conv, const std::string& src_path,
-                    const std::string& dst_path) {
+Code Resample441To48(const RateConverter& conv, const std::string& src_path,
+                     const std::string& dst_path) {
   EnsureLoaded(conv.state);
   platform::File src;
   WaveInfo info;
   int probe = OpenWave(conv.job.io, conv.exe_data_enable, src_path, src, info);
-  if (probe != kWave441 && probe != kWave48) return ConvCodeOfProbe(probe);
-  if (probe == kWave48) return ToInt(Code::ConvNotPcm);
+  if (probe != kWave441 && probe != kWave48) return static_cast<Code>(ConvCodeOfProbe(probe));
+  if (probe == kWave48) return Code::ConvNotPcm;
   return WriteConverted(conv, kUp, src, info.DataSize(), 48000, dst_path);
 }
 
-int Resample48To441(const RateConverter& conv, const std::string& src_path,
-                    const std::string& dst_path) {
+Code Resample48To441(const RateConverter& conv, const std::string& src_path,
+                     const std::string& dst_path) {
   EnsureLoaded(conv.state);
   platform::File src;
-  if (!src.Open(conv.job.io, src_path, platform::OpenMode::Read))
-    return ToInt(Code::ConvInputMissing);
+  if (!src.Open(conv.job.io, src_path, platform::OpenMode::Read)) return Code::ConvInputMissing;
   WaveInfo info;
   uint8_t* h = info.bytes.data();
   long long got = src.Read(h, info.bytes.size());
-  if (got < static_cast<long long>(info.bytes.size())) return ToInt(Code::ConvReadError);
+  if (got < static_cast<long long>(info.bytes.size())) return Code::ConvReadError;
   // Only the canonical layout: no chunk walk.
   if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 ||
       std::memcmp(h + 36, "data", 4) != 0)
-    return ToInt(Code::ConvNotWave);
+    return Code::ConvNotWave;
   if (info.FormatTag() != 1 || info.Channels() != 2 || info.SampleRate() != 48000)
-    return ToInt(Code::ConvNotPcm);
+    return Code::ConvNotPcm;
   return WriteConverted(conv, kDown, src, info.DataSize(), 44100, dst_path);
 }
 

@@ -20,7 +20,7 @@ void LoadRateConvTables(RateConvState& state);
 int16_t RoundToSample(double sum);
 
 // The converters' result for a destination that cannot be created.
-constexpr int kConvCannotCreate = ToInt(Code::ConvCannotCreate);
+constexpr Code kConvCannotCreate = Code::ConvCannotCreate;
 
 // What a conversion runs with: the job it reports to and is cancelled through, the
 // tables and buffers, the kernel (RateConvType: 0 TYPE-I, 1 TYPE-II) and the probe's
@@ -35,11 +35,11 @@ struct RateConverter {
 // 44.1 → 48 kHz. 0 done; 1–5 the probe codes 10–14 minus 9; 4 also for a 48 kHz source;
 // 6 destination cannot be created; 7 write error; 100 cancelled. A read error in the
 // middle of the data gives 2.
-int Resample441To48(const RateConverter& conv, const std::string& src, const std::string& dst);
+Code Resample441To48(const RateConverter& conv, const std::string& src, const std::string& dst);
 
 // 48 → 44.1 kHz from a canonical 44-byte-header file. 0 done; 1 cannot open; 2 shorter
 // than 44 bytes (or a read error); 3 not canonical WAVE; 4 not PCM stereo 48 kHz;
 // 6 cannot create; 7 write error; 100 cancelled.
-int Resample48To441(const RateConverter& conv, const std::string& src, const std::string& dst);
+Code Resample48To441(const RateConverter& conv, const std::string& src, const std::string& dst);
 
 }  // namespace brisalto::audio

@@ -278,15 +278,15 @@ class Extraction {
   }
 
   int DownsampleTrack() {
-    const int rc = audio::Resample48To441(job_.conv, temp_path_, track_path_);
+    const Code rc = audio::Resample48To441(job_.conv, temp_path_, track_path_);
     platform::DeleteFile(temp_path_);
     temp_path_.clear();
     switch (rc) {
-      case 0:
+      case Code::Ok:
         return 0;
-      case 4:
+      case Code::ConvNotPcm:
         return Stop(kExtractWriteError, text::Text(Msg::ConvNot48kStereo));
-      case 100:
+      case Code::Cancelled:
         return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
       default:
         return Stop(kExtractWriteError, text::BuildResultMessage(rc));

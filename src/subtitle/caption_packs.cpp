@@ -10,7 +10,7 @@ void SetUpCaptionCanvas(platform::TextCanvas& canvas, const CaptionState& state)
   canvas.Clear();
 }
 
-int CaptionPacks::StartTrack(int track) {
+Code CaptionPacks::StartTrack(int track) {
   const auto& tracks = tracks_;
   if (track < 0 || static_cast<size_t>(track) >= tracks.size()) {
     track_path_.clear();
@@ -31,7 +31,7 @@ bool CaptionPacks::NextPageStart(uint32_t& start_ticks) const {
   return true;
 }
 
-int CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
+Code CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
   CaptionPages& pages = state_.result;
   const int page = pages.NextPage;
   if (page < 0 || page >= pages.PageCount()) return vob::kCaptionOk;
@@ -44,7 +44,7 @@ int CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
   return vob::kCaptionOk;
 }
 
-std::string CaptionPacks::Message(int code) const {
+std::string CaptionPacks::Message(Code code) const {
   if (code == vob::kCaptionInvalid) return CaptionErrorMessage(state_.error);
   if (code == vob::kCaptionTooLarge) {
     return text::Fill(text::BuildResultMessage(Code::CaptionTooLarge),

@@ -27,13 +27,13 @@ class CaptionPacks : public vob::CaptionSource {
                CaptionState& state)
       : io_(io), settings_(settings), tracks_(tracks), canvas_(canvas), state_(state) {}
 
-  int StartTrack(int track) override;
+  Code StartTrack(int track) override;
   bool NextPageStart(uint32_t& start_ticks) const override;
-  int TakeNextPage(std::vector<vob::Pack>& packs) override;
+  Code TakeNextPage(std::vector<vob::Pack>& packs) override;
 
   // The build's message for a code this source returned: the caption error (30) with
   // its four values, or the size message (40) with the caption file's name.
-  std::string Message(int code) const;
+  std::string Message(Code code) const;
 
   // The page encoded last (for inspection).
   const EncodedPage& LastPage() const { return page_; }

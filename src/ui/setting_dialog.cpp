@@ -64,11 +64,10 @@ void SettingDialog::Render(const app::SettingDialogState& state) {
   back_color_->setCurrentIndex(state.back_color_row);
 }
 
-app::SettingDialogState SettingDialog::States() const {
+app::SettingDialogState SettingDialog::States() {
   app::SettingDialogState state;
   ForEachToggle([&](int id) {
-    auto* button = FindControl<QAbstractButton>(const_cast<SettingDialog*>(this), id);
-    if (button->isChecked()) state.SetChecked(id, true);
+    if (FindControl<QAbstractButton>(this, id)->isChecked()) state.SetChecked(id, true);
   });
   state.back_color_row = back_color_->currentIndex();
   return state;

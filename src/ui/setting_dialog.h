@@ -27,7 +27,7 @@ class SettingDialog : public QDialog {
 
  private:
   void Render(const app::SettingDialogState& state);
-  app::SettingDialogState States() const;
+  app::SettingDialogState States();
   void Browse();
   void Ok();
 

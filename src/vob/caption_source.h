@@ -15,10 +15,9 @@
 namespace brisalto::vob {
 
 // Result codes a source returns; the multiplexer passes them on as the build's codes.
-constexpr int kCaptionOk = ToInt(Code::Ok);
-constexpr int kCaptionInvalid = ToInt(Code::CaptionInvalid);  // the caption file has an error
-constexpr int kCaptionTooLarge =
-    ToInt(Code::CaptionTooLarge);  // a page exceeds the subpicture limit
+constexpr Code kCaptionOk = Code::Ok;
+constexpr Code kCaptionInvalid = Code::CaptionInvalid;    // the caption file has an error
+constexpr Code kCaptionTooLarge = Code::CaptionTooLarge;  // a page exceeds the subpicture limit
 
 class CaptionSource {
  public:
@@ -28,7 +27,7 @@ class CaptionSource {
   // first page the next one. kCaptionOk also when the track has no captions (no caption
   // file, captions switched off, template mode); kCaptionInvalid on an error, whose
   // details the source keeps for the message.
-  virtual int StartTrack(int track) = 0;
+  virtual Code StartTrack(int track) = 0;
 
   // The start time, in 90 kHz ticks from the start of the track, of the next page to
   // show; false when no page remains.
@@ -37,15 +36,15 @@ class CaptionSource {
   // Renders and encodes the next page, appends its complete subpicture packs to `packs`
   // (at least one) and moves on to the following page. kCaptionOk, or kCaptionTooLarge
   // when the page's run-length data exceed the limit.
-  virtual int TakeNextPage(std::vector<Pack>& packs) = 0;
+  virtual Code TakeNextPage(std::vector<Pack>& packs) = 0;
 };
 
 // A source without pages: tracks have no subtitles.
 class NoCaptions : public CaptionSource {
  public:
-  int StartTrack(int) override { return kCaptionOk; }
+  Code StartTrack(int) override { return kCaptionOk; }
   bool NextPageStart(uint32_t&) const override { return false; }
-  int TakeNextPage(std::vector<Pack>&) override { return kCaptionOk; }
+  Code TakeNextPage(std::vector<Pack>&) override { return kCaptionOk; }
 };
 
 }  // namespace brisalto::vob

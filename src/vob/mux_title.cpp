@@ -20,7 +20,7 @@ namespace {
 // many packs, so memory stays bounded.
 constexpr size_t kMaxBufferedPacks = 1024;
 // The schedule ends before the track's audio does: the track is too long for it.
-constexpr int kScheduleTooShort = audio::kWaveTooLarge;
+constexpr Code kScheduleTooShort = Code::WaveTooLarge;
 
 enum class StreamState { Reading, Draining, Finished };
 
@@ -40,22 +40,22 @@ class TitleMux {
   }
 
   // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
-  int Track();
+  Code Track();
   // After the title's last track.
   void EndTitle() { stamp_.EndTitle(); }
 
  private:
-  int TrackFromStream(platform::File& wave, uint32_t data_size);
+  Code TrackFromStream(platform::File& wave, uint32_t data_size);
   // Produces the packs of one chunk of `count` audio packs.
-  int ProduceChunk(int count);
+  Code ProduceChunk(int count);
   // One schedule entry into the pack at the end of the output buffer; `audio_used` tells
   // whether it consumed an audio pack.
-  int Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used);
-  int NavPack(const ScheduleEntry& e, uint8_t* p, int sector);
-  int AudioPack(const ScheduleEntry& e, uint8_t* p, int used);
+  Code Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used);
+  Code NavPack(const ScheduleEntry& e, uint8_t* p, int sector);
+  Code AudioPack(const ScheduleEntry& e, uint8_t* p, int used);
   // After every schedule entry: the running time and the time-map accumulator.
   void AfterEntry(const ScheduleEntry& e);
-  int SplitFile();
+  Code SplitFile();
   bool WritePending();
 
   uint8_t* NewPack() {
@@ -89,9 +89,9 @@ class TitleMux {
   size_t pending_next_ = 0;
 };
 
-int TitleMux::Track() {
+Code TitleMux::Track() {
   if (cur_.TrackIndex < 0 || cur_.TrackIndex >= j_.project.TrackCount())
-    return audio::kWaveCannotOpen;
+    return Code::WaveCannotOpen;
   const std::string& track = j_.project.SRC_SrcFName[cur_.TrackIndex];
   pending_.clear();
   pending_next_ = 0;
@@ -101,14 +101,14 @@ int TitleMux::Track() {
   TempWave temp;
   platform::File wave;
   audio::WaveInfo info;
-  if (int rc = OpenTrackAt48k(j_, track, temp, wave, info); rc != 0) return rc;
-  if (int rc = TrackFromStream(wave, info.DataSize()); rc != 0) return rc;
+  if (Code rc = OpenTrackAt48k(j_, track, temp, wave, info); rc != Code::Ok) return rc;
+  if (Code rc = TrackFromStream(wave, info.DataSize()); rc != Code::Ok) return rc;
   wave.Close();
   ++cur_.TrackIndex;
-  return 0;
+  return Code::Ok;
 }
 
-int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
+Code TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
   uint64_t bytes_read = 0;
   schedule_.Restart();
   k_ = 0;
@@ -122,7 +122,7 @@ int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
     if (state_ == StreamState::Reading) {
       uint64_t want = std::min<uint64_t>(kChunkBytes, data_size - bytes_read);
       long long r = want ? wave.Read(in_.data(), want) : 0;
-      if (r < 0) return audio::kWaveTooShort;  // a read error, never the end of the data
+      if (r < 0) return Code::WaveTooShort;  // a read error, never the end of the data
       got = static_cast<size_t>(r);
       bytes_read += got;
       if (got == 0) state_ = StreamState::Draining;
@@ -139,8 +139,8 @@ int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
     }
 
     chunk_packs_ = 0;
-    int rc = ProduceChunk(count);
-    if (rc != 0) return rc;
+    Code rc = ProduceChunk(count);
+    if (rc != Code::Ok) return rc;
     if (!WritePending()) return kMuxWriteError;
     layout_.TotalSize += static_cast<double>(chunk_packs_) * kPackSize;
     progress.Report(static_cast<uint64_t>(j_.build.DoneSectors),
@@ -148,10 +148,10 @@ int TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
 
     if (state_ == StreamState::Reading && got < kChunkBytes) state_ = StreamState::Draining;
   }
-  return 0;
+  return Code::Ok;
 }
 
-int TitleMux::ProduceChunk(int count) {
+Code TitleMux::ProduceChunk(int count) {
   int used = 0;
   while (used < count) {
     int sector = cur_.CurSector;
@@ -169,27 +169,27 @@ int TitleMux::ProduceChunk(int count) {
         // The next VOBU would start: the track ends with the silent VOBU before it.
         DropLastPack();
         state_ = StreamState::Finished;
-        return 0;
+        return Code::Ok;
       }
       if (!have || !schedule_.Next(e)) {
         DropLastPack();
         // All audio is placed and its VOBU is as complete as the schedule makes it.
         if (state_ == StreamState::Draining && nav_in_track_) {
           state_ = StreamState::Finished;
-          return 0;
+          return Code::Ok;
         }
         return kScheduleTooShort;
       }
       bool audio_used = false;
-      int rc = Entry(e, sector, used, audio_used);
-      if (rc != 0) return rc;
+      Code rc = Entry(e, sector, used, audio_used);
+      if (rc != Code::Ok) return rc;
       if (audio_used) ++used;
     }
 
     ++cur_.CurSector;
     if (++cur_.FileSectors >= cur_.MaxVobFileSectors) {
-      int rc = SplitFile();
-      if (rc != 0) return rc;
+      Code rc = SplitFile();
+      if (rc != Code::Ok) return rc;
     } else if (buffered_ >= kMaxBufferedPacks && !WritePending()) {
       return kMuxWriteError;
     }
@@ -197,12 +197,12 @@ int TitleMux::ProduceChunk(int count) {
     // Subtitle packs are not in the size estimate.
     if (!subtitle) CountDoneSector(j_.build);
   }
-  return 0;
+  return Code::Ok;
 }
 
-int TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used) {
+Code TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used) {
   uint8_t* p = LastPack();
-  int rc = 0;
+  Code rc = Code::Ok;
   switch (e.kind) {
     case EntryKind::FirstNav:
     case EntryKind::Nav:
@@ -218,12 +218,12 @@ int TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_us
       audio_used = true;
       break;
   }
-  if (rc != 0) return rc;
+  if (rc != Code::Ok) return rc;
   AfterEntry(e);
-  return 0;
+  return Code::Ok;
 }
 
-int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
+Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   const bool first = e.kind == EntryKind::FirstNav;
   std::memcpy(p, (first ? NavTemplateFirst() : NavTemplateNext()).data(), kPackSize);
   WriteScr(p, e.scr_base, e.scr_ext);
@@ -243,7 +243,8 @@ int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
 
   if (first) {
     // Every track is one cell and one chapter, and its clock starts again at 0.
-    if (int rc = stamp_.OpenCell(p, sector, CellOpening::kChapter, e.scr_base, e.scr_ext); rc != 0)
+    if (Code rc = stamp_.OpenCell(p, sector, CellOpening::kChapter, e.scr_base, e.scr_ext);
+        rc != Code::Ok)
       return rc;
     prev_scr_base_ = 0;
     nav_in_track_ = true;
@@ -251,7 +252,7 @@ int TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   return stamp_.Stamp(p, sector);
 }
 
-int TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
+Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
   std::memcpy(p, (k_ == 0 ? AudioHeaderFirst() : AudioHeaderNext()).data(), lpcm::kHeaderSize);
   WriteScr(p, e.scr_base, e.scr_ext);
   std::memcpy(p + lpcm::kPts + 1, e.pts, 4);
@@ -280,7 +281,7 @@ int TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
     for (Pack& sp : pending_) std::memcpy(sp.data() + kScrOffset, p + kScrOffset, 7);
     if (!pending_.empty()) std::memcpy(pending_[0].data() + lpcm::kPts, p + lpcm::kPts, 5);
   }
-  return 0;
+  return Code::Ok;
 }
 
 void TitleMux::AfterEntry(const ScheduleEntry& e) {
@@ -297,14 +298,14 @@ bool TitleMux::WritePending() {
   return true;
 }
 
-int TitleMux::SplitFile() {
+Code TitleMux::SplitFile() {
   if (!WritePending()) return kMuxWriteError;
   return OpenNextVobFile(j_, title_);
 }
 
 }  // namespace
 
-int OpenNextVobFile(const TitleJob& j, int title) {
+Code OpenNextVobFile(const TitleJob& j, int title) {
   MuxCursor& cur = j.build.cursor;
   if (!cur.VobFile.Close()) return kMuxWriteError;
   // The VOBU table and the pointer update know files 1–9 only.
@@ -316,12 +317,12 @@ int OpenNextVobFile(const TitleJob& j, int title) {
   return kMuxOk;
 }
 
-int MuxTitle(const TitleJob& j, int title, CaptionSource& captions) {
+Code MuxTitle(const TitleJob& j, int title, CaptionSource& captions) {
   TitleMux mux(j, title, captions);
   const int tracks = j.build.titles.DC_ListNum[title];
   for (int i = 0; i < tracks; ++i) {
-    int rc = mux.Track();
-    if (rc != 0) return rc;
+    Code rc = mux.Track();
+    if (rc != Code::Ok) return rc;
   }
   mux.EndTitle();
   return kMuxOk;

@@ -13,14 +13,13 @@ namespace brisalto::vob {
 
 // Result codes of the multiplexers besides those passed on from the WAVE probe (10–14),
 // the rate converter (1–7) and the caption source (30, 40).
-constexpr int kMuxOk = ToInt(Code::Ok);
-constexpr int kMuxCannotCreate = ToInt(Code::CannotCreate);  // the next VOB file cannot be created
-constexpr int kMuxWriteError =
-    ToInt(Code::WriteError);  // a write to (or the close of) a VOB file failed
-constexpr int kMuxTooLarge =
-    ToInt(Code::TooLarge);  // a tenth VOB file (or too many VOBUs) would be needed
-constexpr int kMuxTooManyCells = ToInt(Code::TooManyCells);
-constexpr int kMuxCancelled = ToInt(Code::Cancelled);
+constexpr Code kMuxOk = Code::Ok;
+constexpr Code kMuxCannotCreate = Code::CannotCreate;  // the next VOB file cannot be created
+constexpr Code kMuxWriteError = Code::WriteError;  // a write to (or the close of) a VOB file failed
+constexpr Code kMuxTooLarge =
+    Code::TooLarge;  // a tenth VOB file (or too many VOBUs) would be needed
+constexpr Code kMuxTooManyCells = Code::TooManyCells;
+constexpr Code kMuxCancelled = Code::Cancelled;
 
 // One chunk of track audio: 511 LPCM packs of 2008 bytes.
 constexpr int kChunkPacks = 511;
@@ -33,11 +32,11 @@ constexpr size_t kChunkBytes = 1026088;
 // is left open (cursor.LastNavSector and cursor.RunningTime close it),
 // VobuSector[VobuCount] = CurSector and TrackIndex is past the title. Returns 0 or a
 // result code; on failure VobFile stays open for the caller to close.
-int MuxTitle(const TitleJob& j, int title, CaptionSource& captions);
+Code MuxTitle(const TitleJob& j, int title, CaptionSource& captions);
 
 // Closes the full VOB file of title `title` (0-based) and opens the next one, both
 // multiplexers' step at the file-size limit: 0, kMuxWriteError (the close failed),
 // kMuxTooLarge (a tenth file) or kMuxCannotCreate.
-int OpenNextVobFile(const TitleJob& j, int title);
+Code OpenNextVobFile(const TitleJob& j, int title);
 
 }  // namespace brisalto::vob

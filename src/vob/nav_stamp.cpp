@@ -37,8 +37,8 @@ NavStamp::NavStamp(BuildState& build, int title, int cell_id_mode, int max_cells
       cell_id_mode_(cell_id_mode),
       max_cells_(max_cells) {}
 
-int NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_base,
-                       uint32_t scr_ext) {
+Code NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_base,
+                        uint32_t scr_ext) {
   int& n = layout_.PrgNum;
   CloseOpenCell(layout_, build_.cursor, sector - 1);
   if (n >= max_cells_) return kMuxTooManyCells;
@@ -56,10 +56,10 @@ int NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_bas
   cell_start_ext_ = scr_ext;
   cell_start_eltm_ = BcdToFrames(ReadBcd(p, nav::kPciCEltm));
   build_.tmap.CellStarted();
-  return 0;
+  return Code::Ok;
 }
 
-int NavStamp::Stamp(uint8_t* p, int sector) {
+Code NavStamp::Stamp(uint8_t* p, int sector) {
   build_.tmap.AtNavPack(static_cast<uint32_t>(sector));
   VobuTable& v = build_.vobu;
   if (v.VobuCount >= kMaxVobus) return kMuxTooLarge;
@@ -82,7 +82,7 @@ int NavStamp::Stamp(uint8_t* p, int sector) {
   }
   p[nav::kNavMark] = 0x6C;
   p[nav::kNavMark + 1] = 0xC6;
-  return 0;
+  return Code::Ok;
 }
 
 void NavStamp::VideoPack() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "project/build_state.h"
+#include "text/result_code.h"
 
 namespace brisalto::vob {
 
@@ -45,14 +46,14 @@ class NavStamp {
   // chapter, gets the chapter mark; its clock starts at this SCR and this pack's PCI
   // c_eltm, and the time map marks its next entry as a cell start. kMuxTooManyCells
   // when the title has `max_cells` cells already; 0 otherwise.
-  int OpenCell(uint8_t* nav, int sector, CellOpening how, uint32_t scr_base, uint32_t scr_ext);
+  Code OpenCell(uint8_t* nav, int sector, CellOpening how, uint32_t scr_base, uint32_t scr_ext);
 
   // Every NAV pack, after OpenCell when it opens a cell: the time-map entry due, the
   // VOBU table entry (sector, VOB file, cell), cursor.LastNavSector, nv_pck_lbn, the open
   // cell's ids, both c_eltm fields made relative to the cell's first NAV pack (unless
   // that one's is 0), and the NAV mark. kMuxTooLarge when the VOBU table is full.
   // Every track opens a cell at its first NAV pack, so a cell is always open here.
-  int Stamp(uint8_t* nav, int sector);
+  Code Stamp(uint8_t* nav, int sector);
 
   // A video pack: the VOBU being written is the last one with a picture so far.
   void VideoPack();

@@ -29,21 +29,21 @@ TempWave::~TempWave() {
   if (!path.empty()) platform::DeleteFile(path);
 }
 
-int OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp, platform::File& wave,
-                   audio::WaveInfo& info) {
+Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
+                    platform::File& wave, audio::WaveInfo& info) {
   int code = audio::OpenWave(j.io(), j.ExeDataEnable(), path, wave, info);
-  if (code == audio::kWave48) return 0;
-  if (code != audio::kWave441) return code;
+  if (code == audio::kWave48) return Code::Ok;
+  if (code != audio::kWave441) return static_cast<Code>(code);
   wave.Close();
   j.job().progress.Report(static_cast<uint64_t>(j.build.DoneSectors),
                           static_cast<uint64_t>(j.build.EstimatedSectors),
                           platform::BarColor::Blue);
   if (!ClaimTempWave(j.io(), j.project.ProgramFolder, temp.path)) return audio::kConvCannotCreate;
-  if (int rc = audio::Resample441To48(j.conv, path, temp.path); rc != 0) return rc;
+  if (Code rc = audio::Resample441To48(j.conv, path, temp.path); rc != Code::Ok) return rc;
   code = audio::OpenWave(j.io(), j.ExeDataEnable(), temp.path, wave, info);
-  if (code == audio::kWave48) return 0;
+  if (code == audio::kWave48) return Code::Ok;
   // A copy that does not probe as 48 kHz cannot be multiplexed.
-  return code == audio::kWave441 ? audio::kWaveBadFormat : code;
+  return code == audio::kWave441 ? Code::WaveBadFormat : static_cast<Code>(code);
 }
 
 }  // namespace brisalto::vob

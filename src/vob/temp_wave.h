@@ -33,7 +33,7 @@ struct TempWave {
 // is first converted into a claimed temporary copy, held by `temp`. 0 with `wave` open
 // at the first sample byte and `info` its header; otherwise the WAVE probe's code
 // (10–14) or the rate converter's (1–7, 100).
-int OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp, platform::File& wave,
-                   audio::WaveInfo& info);
+Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
+                    platform::File& wave, audio::WaveInfo& info);
 
 }  // namespace brisalto::vob

@@ -168,27 +168,27 @@ class TemplateMux {
         stream_(j.io()),
         stamp_(j.build, t, j.settings.DC_CellIdCnt, kMaxCells) {}
 
-  int Run() {
+  Code Run() {
     const int tracks = j_.build.titles.DC_ListNum[t_];
     for (int i = 0; i < tracks; ++i) {
-      if (int r = Track(); r != 0) return r;
+      if (Code r = Track(); r != Code::Ok) return r;
       ++j_.build.cursor.TrackIndex;
     }
     stamp_.EndTitle();
-    return 0;
+    return Code::Ok;
   }
 
  private:
-  int Track() {
+  Code Track() {
     const int index = j_.build.cursor.TrackIndex;
-    if (index < 0 || index >= j_.project.TrackCount()) return audio::kWaveCannotOpen;
+    if (index < 0 || index >= j_.project.TrackCount()) return Code::WaveCannotOpen;
     const std::string& path = j_.project.SRC_SrcFName[index];
     if (!stream_.Open(j_.project.TemplatePath)) return kMuxTemplateCannotOpen;
     if (captions_.StartTrack(index) != kCaptionOk) return kCaptionInvalid;
     TempWave temp;
     platform::File wav;
     audio::WaveInfo info;
-    if (int r = OpenTrackAt48k(j_, path, temp, wav, info); r != 0) return r;
+    if (Code r = OpenTrackAt48k(j_, path, temp, wav, info); r != Code::Ok) return r;
 
     const uint64_t data_size = info.DataSize();
     uint64_t bytes_read = 0;
@@ -208,21 +208,21 @@ class TemplateMux {
       audio_.assign(scan.replace_bytes, 0);
       const uint64_t want = std::min<uint64_t>(scan.replace_bytes, data_size - bytes_read);
       const long long got = wav.Read(audio_.data(), static_cast<size_t>(want));
-      if (got < 0) return audio::kWaveTooShort;  // a read error, never the end of the data
+      if (got < 0) return Code::WaveTooShort;  // a read error, never the end of the data
       bytes_read += static_cast<uint64_t>(got);
       if (static_cast<size_t>(got) < scan.replace_bytes) audio_done = true;
       ReplaceAudio(stream_.unread(), scan.length, audio_.data());
-      if (int r = Emit(stream_.unread(), scan.length); r != 0) return r;
+      if (Code r = Emit(stream_.unread(), scan.length); r != Code::Ok) return r;
       stream_.Advance(scan.length);
       ReportProgress();
     }
     wav.Close();
     stream_.Close();
-    return 0;
+    return Code::Ok;
   }
 
   // Renumbers the packs of one VOBU for the title set and writes them.
-  int Emit(uint8_t* vobu, size_t length) {
+  Code Emit(uint8_t* vobu, size_t length) {
     MuxCursor& cur = j_.build.cursor;
     size_t written = 0;
     const size_t packs = length / kPackSize;
@@ -232,7 +232,7 @@ class TemplateMux {
       const uint32_t base = ReadScrBase(p);
       const uint32_t ext = ReadScrExt(p);
       if (tpl::HasSystemHeader(p)) {
-        if (int r = NavPack(p, s, base, ext); r != 0) return r;
+        if (Code r = NavPack(p, s, base, ext); r != Code::Ok) return r;
       } else if (tpl::IsVideoPes(p)) {
         stamp_.VideoPack();
       }
@@ -252,7 +252,7 @@ class TemplateMux {
         const size_t upto = (i + 1) * kPackSize;
         if (!cur.VobFile.Write(vobu + written, upto - written)) return kMuxWriteError;
         written = upto;
-        if (int r = OpenNextVobFile(j_, t_); r != 0) return r;
+        if (Code r = OpenNextVobFile(j_, t_); r != Code::Ok) return r;
       }
       if (j_.job().cancel.load()) return kMuxCancelled;
       CountDoneSector(j_.build);
@@ -260,10 +260,10 @@ class TemplateMux {
     if (written < length && !cur.VobFile.Write(vobu + written, length - written))
       return kMuxWriteError;
     layout_.TotalSize += static_cast<double>(packs) * kPackSize;
-    return 0;
+    return Code::Ok;
   }
 
-  int NavPack(uint8_t* p, int s, uint32_t base, uint32_t ext) {
+  Code NavPack(uint8_t* p, int s, uint32_t base, uint32_t ext) {
     const uint32_t g = BcdToFrames(ReadBcd(p, nav::kPciCEltm));
     if (base != 0 && base - st_.prev_scr_base >= kChapterJumpTicks) new_chapter_ = true;
     if (tpl::HasChapterMark(p)) new_chapter_ = true;
@@ -277,7 +277,7 @@ class TemplateMux {
         how = CellOpening::kChapter;
       else if (base == 0 && ext == 0)
         how = CellOpening::kNewVob;
-      if (int r = stamp_.OpenCell(p, s, how, base, ext); r != 0) return r;
+      if (Code r = stamp_.OpenCell(p, s, how, base, ext); r != Code::Ok) return r;
       new_chapter_ = false;
       st_.prev_relative = 0;
     }
@@ -303,7 +303,7 @@ class TemplateMux {
 
 }  // namespace
 
-int MuxTitleFromTemplate(const TitleJob& j, int t, CaptionSource& captions) {
+Code MuxTitleFromTemplate(const TitleJob& j, int t, CaptionSource& captions) {
   return TemplateMux(j, t, captions).Run();
 }
 

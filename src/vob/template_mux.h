@@ -20,10 +20,10 @@ constexpr size_t kTemplateLookAhead = 4194304;
 
 // Result codes of the template's own (the others are those of the audio title
 // multiplexer, the WAVE probe 10–14 and the rate converter 1–7).
-constexpr int kMuxTemplateCannotOpen = ToInt(Code::TemplateCannotOpen);  // also a read error
-constexpr int kMuxTemplateNoLpcm = ToInt(Code::TemplateNoLpcm);
-constexpr int kMuxTemplateBadFormat = ToInt(Code::TemplateBadFormat);
-constexpr int kMuxTemplateTooShort = ToInt(Code::TemplateTooShort);
+constexpr Code kMuxTemplateCannotOpen = Code::TemplateCannotOpen;  // also a read error
+constexpr Code kMuxTemplateNoLpcm = Code::TemplateNoLpcm;
+constexpr Code kMuxTemplateBadFormat = Code::TemplateBadFormat;
+constexpr Code kMuxTemplateTooShort = Code::TemplateTooShort;
 
 constexpr int kMaxCells = 255;
 
@@ -38,6 +38,6 @@ std::string NextTemplatePath(const std::string& path);
 // cursor.RunningTime close it) and TrackIndex past the title. `captions` is asked to
 // start every track (with a template it has nothing to show). Returns 0 or a result
 // code; on failure VobFile stays open for the caller to close.
-int MuxTitleFromTemplate(const TitleJob& j, int t, CaptionSource& captions);
+Code MuxTitleFromTemplate(const TitleJob& j, int t, CaptionSource& captions);
 
 }  // namespace brisalto::vob

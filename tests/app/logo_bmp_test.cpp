@@ -22,6 +22,8 @@ struct Bmp {
   size_t table_entries = 256;  // entries written
   size_t pixel_bytes = 64000;  // pixel bytes written
   char type[2] = {'B', 'M'};
+  uint32_t data_offset = 0;  // 0: where the pixels are
+  uint32_t header_size = 40;
 
   // Entry i: blue i, green 255 − i, red i ^ 0x5A.
   static uint32_t Colour(size_t i) {
@@ -35,8 +37,9 @@ struct Bmp {
     b[0] = static_cast<uint8_t>(type[0]);
     b[1] = static_cast<uint8_t>(type[1]);
     PutLe32(b.data(), 2, static_cast<uint32_t>(b.size()));
-    PutLe32(b.data(), 10, static_cast<uint32_t>(54 + 4 * table_entries));
-    PutLe32(b.data(), 14, 40);
+    PutLe32(b.data(), 10,
+            data_offset ? data_offset : static_cast<uint32_t>(54 + 4 * table_entries));
+    PutLe32(b.data(), 14, header_size);
     PutLe32(b.data(), 18, static_cast<uint32_t>(width));
     PutLe32(b.data(), 22, static_cast<uint32_t>(height));
     PutLe16(b.data(), 26, 1);
@@ -89,6 +92,10 @@ TEST(LogoBmp, FileCases) {
       {"a narrow picture, copied as stored",
        with([](Bmp& b) { b.width = 98, b.pixel_bytes = 20000; }), -1, LogoRead::Applied, 256,
        20000},
+      {"the pixel data offset and the header size are not looked at", with([](Bmp& b) {
+         b.colours_used = 16, b.table_entries = 16, b.data_offset = 1078, b.header_size = 124;
+       }),
+       -1, LogoRead::Applied, 16, 64000},
       {"short rows", with([](Bmp& b) { b.pixel_bytes = 1000; }), -1, LogoRead::Applied, 256, 1000},
       {"no pixel rows", with([](Bmp& b) { b.height = 0; }), -1, LogoRead::Applied, 256, 0},
       {"a top-down height", with([](Bmp& b) { b.height = -200; }), -1, LogoRead::Applied, 256, 0},

@@ -74,10 +74,10 @@ class Resample : public ::testing::Test {
   Converted Convert(bool up, int type, const std::vector<int16_t>& samples, int* code = nullptr) {
     ctx.authoring.RateConvType = type;
     std::string src = Source(up ? 44100 : 48000, samples);
-    int c = up ? Resample441To48(ctx.converter(), src, tmp / "dst.wav")
-               : Resample48To441(ctx.converter(), src, tmp / "dst.wav");
-    if (code) *code = c;
-    EXPECT_EQ(c, 0);
+    Code c = up ? Resample441To48(ctx.converter(), src, tmp / "dst.wav")
+                : Resample48To441(ctx.converter(), src, tmp / "dst.wav");
+    if (code) *code = ToInt(c);
+    EXPECT_EQ(c, Code::Ok);
     return ReadConverted(tmp / "dst.wav");
   }
 
@@ -299,7 +299,7 @@ TEST_F(Resample, OnlyDataSizeBytesAreConverted) {
   file.insert(file.end(), list, list + 8);
   file.insert(file.end(), 200, 0x7F);
   WriteBytes(tmp / "trailer.wav", file);
-  ASSERT_EQ(Resample441To48(ctx.converter(), tmp / "trailer.wav", tmp / "dst2.wav"), 0);
+  ASSERT_EQ(Resample441To48(ctx.converter(), tmp / "trailer.wav", tmp / "dst2.wav"), Code::Ok);
   Converted trailed = ReadConverted(tmp / "dst2.wav");
   EXPECT_EQ(trailed.samples, plain.samples);
 }
@@ -352,9 +352,9 @@ TEST_F(Resample, SourceCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.src) + (c.up ? " up" : " down"));
     std::filesystem::remove(tmp / "dst.wav");
-    int code = c.up ? Resample441To48(ctx.converter(), tmp / c.src, tmp / "dst.wav")
-                    : Resample48To441(ctx.converter(), tmp / c.src, tmp / "dst.wav");
-    EXPECT_EQ(code, c.code);
+    Code code = c.up ? Resample441To48(ctx.converter(), tmp / c.src, tmp / "dst.wav")
+                     : Resample48To441(ctx.converter(), tmp / c.src, tmp / "dst.wav");
+    EXPECT_EQ(ToInt(code), c.code);  // the numbers the messages carry
     EXPECT_EQ(testing::FileExists(tmp / "dst.wav"), c.code == 0);
   }
 }
@@ -369,17 +369,17 @@ TEST_F(Resample, DestinationFailures) {
       return up ? Resample441To48(ctx.converter(), src, dst)
                 : Resample48To441(ctx.converter(), src, dst);
     };
-    EXPECT_EQ(run(tmp / "no-such-folder/dst.wav"), 6);
+    EXPECT_EQ(ToInt(run(tmp / "no-such-folder/dst.wav")), 6);
     // The header write, then the first chunk's: each failure gives 7 and leaves what
     // was written.
     for (long nth : {1, 2}) {
       ctx.io.InjectFault(platform::IoOp::Write, nth, platform::FaultKind::NoSpace);
-      EXPECT_EQ(run(tmp / "dst.wav"), 7);
+      EXPECT_EQ(ToInt(run(tmp / "dst.wav")), 7);
       EXPECT_TRUE(testing::FileExists(tmp / "dst.wav"));
       ctx.io.ClearFaults();
     }
     ctx.io.InjectFault(platform::IoOp::Close, 2);  // the source closes first
-    EXPECT_EQ(run(tmp / "dst.wav"), 7);
+    EXPECT_EQ(ToInt(run(tmp / "dst.wav")), 7);
     ctx.io.ClearFaults();
     EXPECT_TRUE(testing::FileExists(src));
   }
@@ -393,10 +393,10 @@ TEST_F(Resample, AReadErrorInTheDataIsNotItsEnd) {
     // Header reads: 36 + 8 bytes through the probe, 44 bytes for the down-converter.
     long header_reads = up ? 2 : 1;
     ctx.io.InjectFault(platform::IoOp::Read, header_reads + 2);  // the second data chunk
-    int code = up ? Resample441To48(ctx.converter(), src441, tmp / "dst.wav")
-                  : Resample48To441(ctx.converter(), src48, tmp / "dst.wav");
+    Code code = up ? Resample441To48(ctx.converter(), src441, tmp / "dst.wav")
+                   : Resample48To441(ctx.converter(), src48, tmp / "dst.wav");
     ctx.io.ClearFaults();
-    EXPECT_EQ(code, 2);
+    EXPECT_EQ(code, Code::ConvReadError);
     // The first chunk's blocks stay in the partial destination.
     EXPECT_EQ(ReadConverted(tmp / "dst.wav").file_size, 44u + 996u * (up ? 640 : 588));
     EXPECT_TRUE(testing::FileExists(up ? src441 : src48));
@@ -413,9 +413,9 @@ TEST_F(Resample, CancelIsSeenAfterEachChunkButTheLast) {
       return up ? Resample441To48(ctx.converter(), src, tmp / "dst.wav")
                 : Resample48To441(ctx.converter(), src, tmp / "dst.wav");
     };
-    EXPECT_EQ(run(Source(rate, Noise(2 * 997 * block, 6))), 100);
+    EXPECT_EQ(ToInt(run(Source(rate, Noise(2 * 997 * block, 6)))), 100);
     EXPECT_EQ(ReadConverted(tmp / "dst.wav").file_size, 44u + 996u * out_block);
-    EXPECT_EQ(run(Source(rate, Noise(500 * block, 6))), 0);
+    EXPECT_EQ(ToInt(run(Source(rate, Noise(500 * block, 6)))), 0);
     EXPECT_EQ(ReadConverted(tmp / "dst.wav").file_size, 44u + 500u * out_block);
   }
 }

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/logo_bmp.h"
 #include "support/test_support.h"
 
 namespace brisalto::app {
@@ -134,6 +136,21 @@ TEST(BundledFiles, LogoHasTheLogoDialogsLayout) {
   EXPECT_EQ(Le32(logo, 46), 256u);
   EXPECT_EQ(std::vector<uint8_t>(logo.begin(), logo.end()),
             ReadBytes(std::string(BRISALTO_SOURCE_DIR) + "/src/resources/LOGO.BMP"));
+}
+
+// Read by the logo dialog's own reader, the bundled logo replaces the whole initial bitmap:
+// all 256 colours and all 64,000 pixels are the file's, and the picture is not a plain one.
+TEST(BundledFiles, LogoReadsWholeThroughTheLogoReader) {
+  const std::span<const uint8_t> logo = FindBundledFile("LOGO.BMP");
+  LogoImage image = InitialLogo();
+  ASSERT_EQ(ApplyLogoBmp(logo, image), LogoRead::Applied);
+  for (size_t i = 0; i < kLogoColours; ++i) {
+    const uint32_t rgb = logo[54 + 4 * i + 2] << 16 | logo[54 + 4 * i + 1] << 8 | logo[54 + 4 * i];
+    ASSERT_EQ(image.palette[i], rgb) << "colour " << i;
+  }
+  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), logo.begin() + 1078));
+  std::set<uint8_t> used(image.pixels.begin(), image.pixels.end());
+  EXPECT_GT(used.size(), 200u);
 }
 
 // The help document is UTF-8 and says so, and every picture it shows is bundled as a PNG

@@ -406,7 +406,8 @@ TEST_F(Engine, DownsampledTracksGoThroughATemporaryFileThatIsGone) {
   ASSERT_EQ(TrackCount(), 2u);
   for (unsigned n = 1; n <= 2; ++n) {
     const std::string expected = plain / ("expected" + std::to_string(n) + ".wav");
-    ASSERT_EQ(audio::Resample48To441(ctx.converter(), plain / TrackFileName(n), expected), 0);
+    ASSERT_EQ(audio::Resample48To441(ctx.converter(), plain / TrackFileName(n), expected),
+              Code::Ok);
     EXPECT_EQ(TrackBytes(n), testing::ReadBytes(expected)) << n;
     Track(n, 44100);
   }

@@ -177,7 +177,7 @@ class AuthorExtract : public ::testing::Test {
           continue;
         }
         TempDir tmp;
-        if (audio::Resample441To48(ctx.converter(), t.path, tmp / "48k.wav") != 0) {
+        if (audio::Resample441To48(ctx.converter(), t.path, tmp / "48k.wav") != Code::Ok) {
           error = "converting " + t.path;
           return;
         }
@@ -327,7 +327,7 @@ TEST_F(AuthorExtract, DownConvertedTracksComeBackCloseToA441kSource) {
   Context ctx;
   audio::LoadRateConvTables(ctx.rate_conv);
   for (const char* name : {"Track001.wav", "Track002.wav"}) {
-    ASSERT_EQ(audio::Resample48To441(ctx.converter(), plain + name, plain + "441.wav"), 0);
+    ASSERT_EQ(audio::Resample48To441(ctx.converter(), plain + name, plain + "441.wav"), Code::Ok);
     EXPECT_TRUE(testing::ReadBytes(plain + "441.wav") == testing::ReadBytes(out + name)) << name;
   }
 

@@ -60,7 +60,7 @@ TEST(CaptionVob, PagesBecomeSubtitlesOverTheStillPicture) {
   subtitle::CaptionState state;
   subtitle::SetUpCaptionCanvas(canvas, state);
   subtitle::CaptionPacks captions(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, canvas, state);
-  ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, captions), 0);
+  ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, captions), Code::Ok);
   ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
 
   // Three pages, each a run of subtitle packs right after an audio pack whose PTS is past

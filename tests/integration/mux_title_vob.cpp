@@ -67,7 +67,7 @@ class MuxedTitle : public ::testing::Test {
     ctx.build.cursor.StartTitle();
     ASSERT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, vob_path(), platform::OpenMode::Write));
     vob::NoCaptions none;
-    ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, none), 0);
+    ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, none), Code::Ok);
     ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
     ASSERT_EQ(vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                       ctx.build.cursor.MaxVobFileSectors, 0),

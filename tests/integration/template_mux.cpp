@@ -83,7 +83,7 @@ TEST_F(RealTemplate, MultiplexedTracksDecodeToMovingPicturesAndTheTracksBitForBi
   ASSERT_TRUE(
       ctx.build.cursor.VobFile.Open(ctx.io, out + VobFileName(1, 1), platform::OpenMode::Write));
   NoCaptions captions;
-  ASSERT_EQ(MuxTitleFromTemplate(ctx.title_job(), 0, captions), 0);
+  ASSERT_EQ(MuxTitleFromTemplate(ctx.title_job(), 0, captions), Code::Ok);
   ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
   const std::string vob = out + VobFileName(1, 1);
 

@@ -182,7 +182,7 @@ TEST(Volume, FfmpegDecodesTheAudioBitForBit) {
   Context ctx;
   audio::LoadRateConvTables(ctx.rate_conv);
   TempDir tmp;
-  ASSERT_EQ(audio::Resample441To48(ctx.converter(), b, tmp / "c.wav"), 0);
+  ASSERT_EQ(audio::Resample441To48(ctx.converter(), b, tmp / "c.wav"), Code::Ok);
   auto conv = testing::ReadBytes(tmp / "c.wav");
   std::vector<int16_t> want((conv.size() - 44) / 2);
   std::memcpy(want.data(), conv.data() + 44, want.size() * 2);

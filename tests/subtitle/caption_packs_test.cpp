@@ -39,7 +39,7 @@ TEST_F(CaptionPacksTest, PagesComeOutInTurnAsStampablePacks) {
       "@TIME 2.5\n@FONT=\"IPAGothic\", 40\n@POS 100, 300\n@COLOR 3\n二ページ目\n");
   SetUpCaptionCanvas(canvas, state);
   EXPECT_TRUE(canvas.FontIsJapanese());
-  ASSERT_EQ(source.StartTrack(0), vob::kCaptionOk) << source.Message(30);
+  ASSERT_EQ(source.StartTrack(0), vob::kCaptionOk) << source.Message(Code::CaptionInvalid);
 
   uint32_t start = 1;
   ASSERT_TRUE(source.NextPageStart(start));
@@ -101,7 +101,7 @@ TEST_F(CaptionPacksTest, ErrorsCarryTheirMessages) {
   std::string dense = "@START\n@TIME 0\n@FONT=\"IPAGothic\", 10\n@POS 0, 0\n";
   for (int i = 0; i < 47; ++i) dense += std::string(144, '|') + "\n";
   Track(dense);
-  ASSERT_EQ(source.StartTrack(1), vob::kCaptionOk) << source.Message(30);
+  ASSERT_EQ(source.StartTrack(1), vob::kCaptionOk) << source.Message(Code::CaptionInvalid);
   std::vector<vob::Pack> packs;
   EXPECT_EQ(source.TakeNextPage(packs), vob::kCaptionTooLarge);
   EXPECT_TRUE(packs.empty());

@@ -2,8 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "text/result_code.h"
+
+namespace brisalto {
+// A failed expectation on a result code shows its number, as the messages quote it.
+inline void PrintTo(Code code, std::ostream* os) { *os << "Code " << ToInt(code); }
+}  // namespace brisalto
 
 namespace brisalto::testing {
 

@@ -85,7 +85,7 @@ class FakeCaptions : public CaptionSource {
   int fail_page_at = -1;                  // TakeNextPage call that reports "too large"
   int starts = 0, takes = 0;
 
-  int StartTrack(int) override {
+  Code StartTrack(int) override {
     int call = starts++;
     pages_ = call < static_cast<int>(tracks.size()) ? tracks[call] : std::vector<Page>{};
     next_ = 0;
@@ -96,7 +96,7 @@ class FakeCaptions : public CaptionSource {
     start = pages_[next_].start;
     return true;
   }
-  int TakeNextPage(std::vector<Pack>& packs) override {
+  Code TakeNextPage(std::vector<Pack>& packs) override {
     int call = takes++;
     if (call == fail_page_at) return kCaptionTooLarge;
     for (int i = 0; i < pages_[next_].packs; ++i) packs.push_back(SubtitlePack(call, i));
@@ -160,7 +160,7 @@ class MuxTest : public ::testing::Test {
   }
 
   // Runs MuxTitle for title t as the build driver would, and closes the last file.
-  int Run(int t = 0, CaptionSource* captions = nullptr) {
+  Code Run(int t = 0, CaptionSource* captions = nullptr) {
     EXPECT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
     ctx.build.cursor.StartTitle();
     ctx.build.cursor.TrackIndex = ctx.build.titles.FirstTrack(t);
@@ -170,7 +170,7 @@ class MuxTest : public ::testing::Test {
     EXPECT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, dir / VobFileName(t + 1, 1),
                                               platform::OpenMode::Write));
     NoCaptions none;
-    int rc = MuxTitle(ctx.title_job(), t, captions ? *captions : none);
+    Code rc = MuxTitle(ctx.title_job(), t, captions ? *captions : none);
     EXPECT_TRUE(ctx.build.cursor.VobFile.Close());
     return rc;
   }

@@ -53,7 +53,7 @@ void ExpectTrackStream(const std::vector<uint8_t>& vob, const std::vector<uint8_
 TEST_F(MuxTest, TrackOfExactlyVobuZeroIsNinetyOnePacks) {
   std::vector<uint8_t> data = PatternData(2008 * 87);
   AddEntry({data});
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> vob = Vob(1);
   ASSERT_EQ(Packs(vob), kVobu0Packs);
   EXPECT_EQ(KindOf(PackAt(vob, 0)), PackKind::Nav);
@@ -91,7 +91,7 @@ TEST_F(MuxTest, TrackOfExactlyVobuZeroIsNinetyOnePacks) {
 TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
   ctx.authoring.CaptionMode = 0;
   AddEntry({PatternData(2008 * 200)});
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> vob = Vob(1);
   PackLayout shape = LayoutOf(ctx.schedule.bytes);
   ASSERT_GE(ctx.build.vobu.VobuCount, 3);
@@ -124,7 +124,7 @@ TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
 
 TEST_F(MuxTest, OneByteTrackIsOneSoundingByteThenSilenceToTheEndOfVobuZero) {
   AddEntry({{0x7B}});
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> vob = Vob(1);
   ASSERT_EQ(Packs(vob), kVobu0Packs);
   std::vector<uint8_t> first = Payload(PackAt(vob, 4));
@@ -139,7 +139,7 @@ TEST_F(MuxTest, OneByteTrackIsOneSoundingByteThenSilenceToTheEndOfVobuZero) {
 
 TEST_F(MuxTest, EmptyTracksStillBecomeOneSilentVobuEachSoEveryChapterHasACell) {
   AddEntry({{}, {}});
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> vob = Vob(1);
   ASSERT_EQ(Packs(vob), 2 * kVobu0Packs);
   EXPECT_EQ(ctx.build.layouts[0].PrgNum, 2);
@@ -169,7 +169,7 @@ TEST_F(MuxTest, TrackEndsAtTheVobuBoundaryAfterItsAudio) {
     ctx.io = platform::Io{};
     std::vector<uint8_t> data = PatternData(c.bytes);
     AddEntry({data});
-    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(Run(), Code::Ok);
     std::vector<uint8_t> vob = Vob(1);
     int audio = static_cast<int>((c.bytes + 2007) / 2008);
     EXPECT_EQ(Packs(vob), shape.TrackPacks(audio));
@@ -190,7 +190,7 @@ TEST_F(MuxTest, SecondTrackRestartsTheClockAsANewCellAndChapter) {
     ctx.authoring.DC_CellIdCnt = c.cell_id_cnt;
     std::vector<uint8_t> a = PatternData(2008 * 87), b = PatternData(2008 * 90);
     AddEntry({a, b});
-    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(Run(), Code::Ok);
     std::vector<uint8_t> vob = Vob(1);
     PackLayout shape = LayoutOf(ctx.schedule.bytes);
     const int second = kVobu0Packs;
@@ -231,7 +231,7 @@ TEST_F(MuxTest, SecondTrackRestartsTheClockAsANewCellAndChapter) {
 TEST_F(MuxTest, TimeMapTakesAnEntryEveryThreeSecondsOfClockMarkingCellStarts) {
   std::vector<uint8_t> a = PatternData(2008 * 500), b = PatternData(2008 * 700);
   AddEntry({a, b});
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> vob = Vob(1);
   std::vector<uint32_t> expect;
   int64_t acc = 0, prev = 0;
@@ -263,12 +263,12 @@ TEST_F(MuxTest, TimeMapTakesAnEntryEveryThreeSecondsOfClockMarkingCellStarts) {
 TEST_F(MuxTest, FileSplitInTheMiddleOfAChunk) {
   std::vector<uint8_t> data = PatternData(2008 * 400);
   AddEntry({data});
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> whole = Vob(1);
 
   ctx.build.cursor.MaxVobFileSectors = 150;
   ctx.io = platform::Io{};
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> f1 = Vob(1), f2 = Vob(2), f3 = Vob(3);
   EXPECT_EQ(Packs(f1), 150);
   EXPECT_EQ(Packs(f2), 150);
@@ -309,7 +309,7 @@ TEST_F(MuxTest, CaptionPageIsEmittedAfterTheAudioPackWhoseTimeHasPassed) {
     AddEntry({PatternData(2008 * 87)});
     FakeCaptions captions;
     captions.tracks = {{{c.start, 2}}};
-    ASSERT_EQ(Run(0, &captions), 0);
+    ASSERT_EQ(Run(0, &captions), Code::Ok);
     std::vector<uint8_t> vob = Vob(1);
     ASSERT_EQ(Packs(vob), kVobu0Packs + 2);
     const int audio_at = 4 + c.after_audio;
@@ -335,7 +335,7 @@ TEST_F(MuxTest, ManySubtitlePacksAreWrittenInPartsInOrder) {
   AddEntry({PatternData(2008 * 87)});
   FakeCaptions captions;
   captions.tracks = {{{0, 1500}}};
-  ASSERT_EQ(Run(0, &captions), 0);
+  ASSERT_EQ(Run(0, &captions), Code::Ok);
   std::vector<uint8_t> vob = Vob(1);
   ASSERT_EQ(Packs(vob), kVobu0Packs + 1500);
   for (int i = 0; i < 1500; ++i) ASSERT_EQ(GetBe16(PackAt(vob, 5 + i), 100), i) << i;
@@ -363,7 +363,7 @@ TEST_F(MuxTest, CaptionModeDecidesTheSynci) {
     ctx.authoring.CaptionMode = mode;
     ResetProject();
     AddEntry({PatternData(2008 * 120)});
-    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(Run(), Code::Ok);
     std::vector<uint8_t> vob = Vob(1);
     for (int v = 0; v < 2; ++v) {
       const uint8_t* p = PackAt(vob, ctx.build.vobu.VobuSector[v]);
@@ -399,7 +399,7 @@ TEST_F(MuxTest, FailuresGiveTheirResultCodes) {
 
   ctx.io = platform::Io{};
   ctx.io.InjectFault(platform::IoOp::Read, 3);  // header reads are 1 and 2, then the chunk
-  EXPECT_EQ(Run(), audio::kWaveTooShort) << "a read error is no end of data";
+  EXPECT_EQ(Run(), Code::WaveTooShort) << "a read error is no end of data";
 
   ctx.io = platform::Io{};
   ctx.build.cursor.MaxVobFileSectors = 100;
@@ -415,22 +415,22 @@ TEST_F(MuxTest, FailuresGiveTheirResultCodes) {
   ctx.CancelRequested = 0;
 
   ctx.project.SRC_SrcFName[0] = dir / "missing.wav";
-  EXPECT_EQ(Run(), audio::kWaveCannotOpen);
+  EXPECT_EQ(Run(), Code::WaveCannotOpen);
 }
 
 TEST_F(MuxTest, ScheduleTooShortForTheTrackFailsInsteadOfReadingPastIt) {
   // VOBU 0 only, and no NAV entry after it.
   ctx.schedule.bytes = MakeSchedule(87, ScheduleEnd::AtAudioEnd);
   AddEntry({PatternData(2008 * 88)});
-  EXPECT_EQ(Run(), audio::kWaveTooLarge);
+  EXPECT_EQ(Run(), Code::WaveTooLarge);
 
   ResetProject();
   AddEntry({PatternData(2008 * 87)});
-  EXPECT_EQ(Run(), 0) << "the audio fits: the schedule's end closes the VOBU";
+  EXPECT_EQ(Run(), Code::Ok) << "the audio fits: the schedule's end closes the VOBU";
   EXPECT_EQ(Packs(Vob(1)), kVobu0Packs);
 
   ctx.schedule.bytes.resize(150);  // not even the first NAV entry
-  EXPECT_EQ(Run(), audio::kWaveTooLarge);
+  EXPECT_EQ(Run(), Code::WaveTooLarge);
 }
 
 TEST_F(MuxTest, Track441IsConvertedThroughAnExclusiveTemporaryFile) {
@@ -439,9 +439,9 @@ TEST_F(MuxTest, Track441IsConvertedThroughAnExclusiveTemporaryFile) {
   testing::WriteBytes(src, testing::MakeWave(44100, 2, 16, samples));
   // The reference: the converted file multiplexed as a 48 kHz track.
   std::string converted = dir / "converted.wav";
-  ASSERT_EQ(audio::Resample441To48(ctx.converter(), src, converted), 0);
+  ASSERT_EQ(audio::Resample441To48(ctx.converter(), src, converted), Code::Ok);
   ctx.project.AddEntry({converted}, false);
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> reference = Vob(1);
 
   // Another running copy holds TMP1.WAV.
@@ -449,7 +449,7 @@ TEST_F(MuxTest, Track441IsConvertedThroughAnExclusiveTemporaryFile) {
   testing::WriteText(tmp1, "in use");
   ResetProject();
   ctx.project.AddEntry({src}, false);
-  ASSERT_EQ(Run(), 0);
+  ASSERT_EQ(Run(), Code::Ok);
   EXPECT_EQ(Vob(1), reference);
   EXPECT_EQ(testing::ReadBytes(tmp1), std::vector<uint8_t>({'i', 'n', ' ', 'u', 's', 'e'}));
   EXPECT_FALSE(FileExists(ctx.project.ProgramFolder + "TMP2.WAV")) << "deleted after use";
@@ -457,12 +457,12 @@ TEST_F(MuxTest, Track441IsConvertedThroughAnExclusiveTemporaryFile) {
   // A failed conversion leaves no temporary file behind either.
   ctx.io = platform::Io{};
   ctx.io.InjectFault(platform::IoOp::Write, 2);  // the converter's first data write
-  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(Run(), Code::ConvWriteError);
   EXPECT_FALSE(FileExists(ctx.project.ProgramFolder + "TMP2.WAV"));
 
   // No temporary file can be made.
   ctx.project.ProgramFolder = dir / "no-such-folder/";
-  EXPECT_EQ(Run(), 6);
+  EXPECT_EQ(Run(), Code::ConvCannotCreate);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST(NavStamp, NumbersCellsBySettingAcrossAVobFileSplit) {
         const int sector = cur.CurSector;
         const bool opens = v == 0;
         if (opens) {
-          ASSERT_EQ(stamp.OpenCell(nav.data(), sector, c.cells[j], 1000, 0), 0);
+          ASSERT_EQ(stamp.OpenCell(nav.data(), sector, c.cells[j], 1000, 0), Code::Ok);
         }
-        ASSERT_EQ(stamp.Stamp(nav.data(), sector), 0);
+        ASSERT_EQ(stamp.Stamp(nav.data(), sector), Code::Ok);
         const auto [vob, cell] = c.ids[j];
         EXPECT_EQ(GetBe16(nav.data(), nav::kVobIdn), vob);
         EXPECT_EQ(nav[nav::kVobIdn + 2], 0);

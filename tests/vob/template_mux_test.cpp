@@ -78,7 +78,7 @@ class TemplateMuxTest : public ::testing::Test {
   }
 
   // Multiplexes one title of `tracks` over `tpl` into a fresh output folder.
-  int Run(const std::string& tpl, const std::vector<std::string>& tracks) {
+  Code Run(const std::string& tpl, const std::vector<std::string>& tracks) {
     std::filesystem::remove_all(out_);
     std::filesystem::create_directory(out_);
     ctx_.project.entries.clear();
@@ -97,7 +97,7 @@ class TemplateMuxTest : public ::testing::Test {
     EXPECT_TRUE(ctx_.build.cursor.VobFile.Open(ctx_.io, out_ + VobFileName(1, 1),
                                                platform::OpenMode::Write));
     NoCaptions captions;
-    int r = MuxTitleFromTemplate(ctx_.title_job(), 0, captions);
+    Code r = MuxTitleFromTemplate(ctx_.title_job(), 0, captions);
     ctx_.build.cursor.VobFile.Close();
     return r;
   }
@@ -140,7 +140,7 @@ TEST_F(TemplateMuxTest, CopiesTheTemplateAndLaysTheTrackOverItsLpcm) {
   TemplateBuilder b = ThreeVobus();
   const std::string tpl = Template(b.bytes);
   const size_t audio = 2 * kThreeVobusAudio + 100;  // ends inside the third VOBU
-  ASSERT_EQ(Run(tpl, {Track(audio)}), 0);
+  ASSERT_EQ(Run(tpl, {Track(audio)}), Code::Ok);
 
   std::vector<uint8_t> out = Output();
   ASSERT_EQ(out.size(), 17u * kPackSize);  // 6 + 6 + 5 packs
@@ -199,7 +199,7 @@ TEST_F(TemplateMuxTest, EveryTrackStartsAgainAtTheTemplatesFirstPack) {
   } cases[] = {{2, 0x00020001}, {1, 0x00010002}, {0, 0x00020001}};
   for (const Ids& c : cases) {
     ctx_.authoring.DC_CellIdCnt = c.cell_id_cnt;
-    ASSERT_EQ(Run(tpl, tracks), 0);
+    ASSERT_EQ(Run(tpl, tracks), Code::Ok);
     std::vector<uint8_t> out = Output();
     ASSERT_EQ(out.size(), (6u + 17u) * kPackSize);
     EXPECT_EQ(ReadScrBase(out.data() + 6 * kPackSize), 0u);
@@ -244,7 +244,7 @@ TEST_F(TemplateMuxTest, ReadsOnIntoTheNextNumberedTemplateFile) {
   const size_t audio = 30 * 8 * kLpcmBytes;  // 30 VOBUs of 8 LPCM packs, then a silent one
   const std::string track = Track(audio);
   // The reference: the whole template in one file of a name that never continues.
-  ASSERT_EQ(Run(Template(b.bytes, "WHOLE.VOB"), {track}), 0);
+  ASSERT_EQ(Run(Template(b.bytes, "WHOLE.VOB"), {track}), Code::Ok);
   const std::vector<uint8_t> whole = Output();
   ASSERT_EQ(whole.size(), 31u * 10 * kPackSize);
 
@@ -253,7 +253,7 @@ TEST_F(TemplateMuxTest, ReadsOnIntoTheNextNumberedTemplateFile) {
   const std::vector<uint8_t> first(b.bytes.begin(), b.bytes.begin() + cut);
   const std::vector<uint8_t> second(b.bytes.begin() + cut, b.bytes.end());
   Template(second, "vts_01_2.vob");
-  ASSERT_EQ(Run(Template(first, "vts_01_1.vob"), {track}), 0);
+  ASSERT_EQ(Run(Template(first, "vts_01_1.vob"), {track}), Code::Ok);
   EXPECT_EQ(Output(), whole);
 
   // The same first part under a name without a digit ends with its own file.
@@ -269,7 +269,7 @@ TEST_F(TemplateMuxTest, RefillsTheWindowAcrossALongTemplate) {
   b.FillTo(3 * kTemplateBufferBytes / 2);  // 12 MB: the window moves on twice or more
   const size_t vobus = b.packs() / 10 - 2;
   const std::string track = Track(vobus * 8 * kLpcmBytes - 4);
-  ASSERT_EQ(Run(Template(b.bytes), {track}), 0);
+  ASSERT_EQ(Run(Template(b.bytes), {track}), Code::Ok);
   std::vector<uint8_t> out = Output();
   ASSERT_EQ(out.size(), vobus * 10 * kPackSize);
   size_t differing = 0;
@@ -324,7 +324,7 @@ TEST_F(TemplateMuxTest, CellsStartAtChapterMarksClockJumpsAndTemplateCells) {
       const uint32_t celtm = v < 2 ? v : (v == 2 ? c.third_celtm : c.third_celtm + v - 2);
       b.Vobu(2, celtm, v == 2 && c.third_mark);
     }
-    ASSERT_EQ(Run(Template(b.bytes), {Track(4 * 2 * kLpcmBytes + 4)}), 0) << c.what;
+    ASSERT_EQ(Run(Template(b.bytes), {Track(4 * 2 * kLpcmBytes + 4)}), Code::Ok) << c.what;
     std::vector<uint8_t> out = Output();
     EXPECT_EQ(ctx_.build.layouts[0].PrgNum, c.prg_num) << c.what;
     EXPECT_EQ(Be32At(out, 8, nav::kVobIdn), c.third_ids) << c.what;
@@ -365,7 +365,7 @@ TEST_F(TemplateMuxTest, TimeMapCountsClockStepsWithTheExtensionRule) {
     b.Nav(1);  // sector 22, the same clock: no jump, no cell
     b.Lpcm();
     b.Nav(2);
-    ASSERT_EQ(Run(Template(b.bytes), {Track(21 * kLpcmBytes + 4)}), 0);
+    ASSERT_EQ(Run(Template(b.bytes), {Track(21 * kLpcmBytes + 4)}), Code::Ok);
     EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 1);
     EXPECT_EQ(ctx_.build.tmap.TmapCount, ext == 200 ? 1 : 0) << ext;
     if (ext == 200) {
@@ -381,7 +381,7 @@ TEST_F(TemplateMuxTest, FailuresGiveTheirCodes) {
     const char* what;
     std::function<void(TemplateBuilder&)> build;
     size_t track_bytes;
-    int code;
+    Code code;
   } cases[] = {
       {"a track longer than the template",
        [](TemplateBuilder& b) {
@@ -443,7 +443,7 @@ TEST_F(TemplateMuxTest, FailuresGiveTheirCodes) {
   }
   TemplateBuilder b = ThreeVobus();
   EXPECT_EQ(Run(dir_ / "none.VOB", {Track(100)}), kMuxTemplateCannotOpen);
-  EXPECT_EQ(Run(Template(b.bytes), {dir_ / "none.wav"}), audio::kWaveCannotOpen);
+  EXPECT_EQ(Run(Template(b.bytes), {dir_ / "none.wav"}), Code::WaveCannotOpen);
 }
 
 // Damage anywhere in a template gives a result code and never a read or write outside
@@ -461,10 +461,10 @@ TEST_F(TemplateMuxTest, DamagedTemplatesGiveAResultCode) {
       bytes[off] = static_cast<uint8_t>(rng());
     }
     if (round % 5 == 0) bytes.resize(rng() % bytes.size());
-    int r = Run(Template(bytes), {track});
-    EXPECT_TRUE(r == 0 || r == kMuxTooManyCells || r == kMuxTemplateNoLpcm ||
+    Code r = Run(Template(bytes), {track});
+    EXPECT_TRUE(r == Code::Ok || r == kMuxTooManyCells || r == kMuxTemplateNoLpcm ||
                 r == kMuxTemplateBadFormat || r == kMuxTemplateTooShort)
-        << r;
+        << ToInt(r);
   }
 }
 
@@ -475,7 +475,7 @@ TEST_F(TemplateMuxTest, StopsAtTheTwoHundredFiftySixthCell) {
     b.Lpcm();
   }
   const std::string tpl = Template(b.bytes);
-  ASSERT_EQ(Run(tpl, {Track(255 * kLpcmBytes - 4)}), 0);
+  ASSERT_EQ(Run(tpl, {Track(255 * kLpcmBytes - 4)}), Code::Ok);
   EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 255);
   EXPECT_EQ(Run(tpl, {Track(256 * kLpcmBytes - 4)}), kMuxTooManyCells);
 }
@@ -486,7 +486,7 @@ TEST_F(TemplateMuxTest, SplitsTheOutputAndRefusesATenthFile) {
   const std::string tpl = Template(b.bytes);
   ctx_.build.cursor.MaxVobFileSectors = 3;
   // 6 VOBUs = 24 packs: eight full files and an empty ninth.
-  ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), 0);
+  ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), Code::Ok);
   for (int m = 1; m <= 8; ++m)
     EXPECT_EQ(ReadBytes(out_ + VobFileName(1, m)).size(), 3u * kPackSize);
   EXPECT_TRUE(ReadBytes(out_ + VobFileName(1, 9)).empty());
@@ -494,7 +494,7 @@ TEST_F(TemplateMuxTest, SplitsTheOutputAndRefusesATenthFile) {
   std::vector<uint8_t> split = Output();
 
   ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
-  ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), 0);
+  ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), Code::Ok);
   EXPECT_EQ(Output(), split);
 
   ctx_.build.cursor.MaxVobFileSectors = 3;
@@ -539,14 +539,15 @@ TEST_F(TemplateMuxTest, ReadErrorsAreNeverTheEndOfTheData) {
   const std::string tpl = Template(b.bytes);
   const std::string track = Track(5 * 8 * kLpcmBytes);
   const long before = ctx_.io.Calls(platform::IoOp::Read);
-  ASSERT_EQ(Run(tpl, {track}), 0);
+  ASSERT_EQ(Run(tpl, {track}), Code::Ok);
   const long reads = ctx_.io.Calls(platform::IoOp::Read) - before;
   ASSERT_GT(reads, 3);
   for (long n = 1; n <= reads; ++n) {
     ctx_.io.InjectFault(platform::IoOp::Read, n);
-    int r = Run(tpl, {track});
+    Code r = Run(tpl, {track});
     ctx_.io.ClearFaults();
-    EXPECT_TRUE(r == kMuxTemplateCannotOpen || (r >= 10 && r <= 14)) << "read " << n << ": " << r;
+    EXPECT_TRUE(r == kMuxTemplateCannotOpen || (ToInt(r) >= 10 && ToInt(r) <= 14))
+        << "read " << n << ": " << ToInt(r);
   }
 }
 
@@ -564,14 +565,14 @@ TEST_F(TemplateMuxTest, ConvertsA441kHzTrackThroughAFreshTemporaryFile) {
   } see;
   see.path = dir_ / "TMP2.WAV";
   ctx_.progress = &see;
-  ASSERT_EQ(Run(tpl, {track}), 0);
+  ASSERT_EQ(Run(tpl, {track}), Code::Ok);
   ctx_.progress = nullptr;
   EXPECT_TRUE(see.seen);
   EXPECT_FALSE(FileExists(dir_ / "TMP2.WAV"));
   EXPECT_EQ(ReadBytes(dir_ / "TMP1.WAV"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 
   Context ref;
-  ASSERT_EQ(audio::Resample441To48(ref.converter(), track, dir_ / "ref.wav"), 0);
+  ASSERT_EQ(audio::Resample441To48(ref.converter(), track, dir_ / "ref.wav"), Code::Ok);
   std::vector<uint8_t> want = ReadBytes(dir_ / "ref.wav");
   want.erase(want.begin(), want.begin() + 44);
   std::vector<uint8_t> got = AudioOf(Output());

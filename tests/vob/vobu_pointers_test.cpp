@@ -85,7 +85,7 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
   AddEntry({PatternData(2008 * 400), PatternData(2008 * 500)});
   FakeCaptions captions;
   captions.tracks = {{{200000, 3}}, {}};
-  ASSERT_EQ(Run(0, &captions), 0);
+  ASSERT_EQ(Run(0, &captions), Code::Ok);
   const int second_cell = ctx.build.layouts[0].cells[1].StartIndex;
   int second_vobu = 0;
   while (ctx.build.vobu.VobuCellNo[second_vobu] != 2) ++second_vobu;
