@@ -1,6 +1,8 @@
 #include "ui/logo_dialog.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <cstring>
 
@@ -31,6 +33,13 @@ LogoDialog::LogoDialog(const app::LogoImage& logo, int milliseconds, QWidget* pa
 
 void LogoDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Without an owner it goes to the middle of the screen, where the main window follows.
+  if (!parentWidget()) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+  }
   // One shot: the modal run ends when it fires.
   QTimer::singleShot(milliseconds_, this, &QDialog::accept);
 }
