@@ -142,6 +142,7 @@ TEST_F(WindowBuild, DroppedTracksBecomeTwoTitlesWithTheirChapters) {
   int widest = 0;
   bool waiting = false;
   bool centred = true;
+  bool cyan = false, blue = false;
   frame_->dialog()->SetProgressHook([&](QtProgress& progress) {
     progress.SetPumpInterval(std::chrono::milliseconds(0));
     progress.SetPumpHook([&] {
@@ -153,6 +154,11 @@ TEST_F(WindowBuild, DroppedTracksBecomeTwoTitlesWithTheirChapters) {
       centred = centred && std::abs(d->frameGeometry().center().x() - main.center().x()) <= 1 &&
                 std::abs(d->frameGeometry().center().y() - main.center().y()) <= 1;
       widest = std::max(widest, d->FilledWidth());
+      // Cyan while the VOBU pointers are rewritten, blue while multiplexing.
+      if (d->FilledWidth() > 0 && d->windowTitle() == "VOBUﾎﾟｲﾝﾀ更新中")
+        cyan = cyan || d->color() == platform::BarColor::Cyan;
+      if (d->FilledWidth() > 0 && d->windowTitle() == "DVD-Video Volume作成中")
+        blue = blue || d->color() == platform::BarColor::Blue;
       waiting = waiting || (QApplication::overrideCursor() &&
                             QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     });
@@ -165,7 +171,10 @@ TEST_F(WindowBuild, DroppedTracksBecomeTwoTitlesWithTheirChapters) {
   EXPECT_EQ(TitleChapters(disc_), std::vector<int>({1, 2}));
   EXPECT_GT(SubpicturePacks(output_ + "VTS_01_1.VOB"), 0);
   EXPECT_EQ(SubpicturePacks(output_ + "VTS_02_1.VOB"), 0);
-  EXPECT_TRUE(captions.contains("DVD-Video Volume作成中")) << captions.join(",").toStdString();
+  EXPECT_EQ(captions, QStringList({"DVD-Video Volume作成中", "VOBUﾎﾟｲﾝﾀ更新中"}))
+      << captions.join(",").toStdString();
+  EXPECT_TRUE(cyan);
+  EXPECT_TRUE(blue);
   EXPECT_GT(widest, 0);
   EXPECT_TRUE(waiting);
   EXPECT_TRUE(centred);
