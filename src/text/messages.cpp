@@ -180,6 +180,8 @@ std::string_view Text(Msg msg) {
       return "再生プログラム選択";
     case Msg::BrowseExtractCaption:
       return "音声抽出（VOB/VRO→WAVE）";
+    case Msg::ExtDetailCaption:
+      return "詳細設定（入力ｿｰｽ…VOB／VRO）";
     case Msg::BrowseConfirmSelect:
       return "選択(&S)";
     case Msg::BrowseConfirmRead:

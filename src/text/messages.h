@@ -107,6 +107,7 @@ enum class Msg {
   BrowseInputCaption,
   BrowsePlayerCaption,
   BrowseExtractCaption,
+  ExtDetailCaption,  // the silence detector dialog, as its opener sets it
   BrowseConfirmSelect,
   BrowseConfirmRead,
   BrowseConfirmExtract,

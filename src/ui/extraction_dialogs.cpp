@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include "text/messages.h"
 #include "ui/control_id.h"
 #include "ui/list_widgets.h"
 #include "ui/look.h"
@@ -78,7 +79,7 @@ ExtDetailDialog::ExtDetailDialog(ExtractionSettings& settings, QWidget* parent)
   PaintLightGrey(this, false);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   // The template's title gives way to the caption the dialog opens with.
-  setWindowTitle(QStringLiteral("詳細設定（入力ｿｰｽ…VOB／VRO）"));
+  setWindowTitle(QString::fromStdString(std::string(text::Text(text::Msg::ExtDetailCaption))));
 
   level_ = FindControl<QComboBox>(this, detail_ids::kLevel);
   time_ = FindControl<QComboBox>(this, detail_ids::kTime);

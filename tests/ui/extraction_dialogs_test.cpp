@@ -250,7 +250,11 @@ TEST_F(ExtractionFromAVolume, ChapterModeFillsTheSourcesAndTheTracksComeBackBitF
       noise = noise * 1664525u + 1013904223u;
       s = static_cast<int16_t>(noise >> 16);
     }
-    sources.push_back(music + "曲 " + std::to_string(i + 1) + ".wav");
+    std::string name = music;  // built piece by piece: GCC 12 at -O3 misreads a + b + c
+    name += "曲 ";
+    name += std::to_string(i + 1);
+    name += ".wav";
+    sources.push_back(name);
     brisalto::testing::WriteBytes(sources.back(),
                                   brisalto::testing::MakeWave(48000, 2, 16, samples));
     args += " " + brisalto::testing::Quote(sources.back());
