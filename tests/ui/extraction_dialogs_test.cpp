@@ -257,7 +257,8 @@ TEST_F(ExtractionFromAVolume, ChapterModeFillsTheSourcesAndTheTracksComeBackBitF
     sources.push_back(name);
     brisalto::testing::WriteBytes(sources.back(),
                                   brisalto::testing::MakeWave(48000, 2, 16, samples));
-    args += " " + brisalto::testing::Quote(sources.back());
+    args += ' ';
+    args += brisalto::testing::Quote(sources.back());
   }
   const std::string video_ts = temp_.path() + "disc/VIDEO_TS/";
   std::string out, err;
