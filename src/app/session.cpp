@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/program_folder.h"
 #include "text/messages.h"
+#include "vob/temp_wave.h"
 
 namespace brisalto::app {
 
@@ -24,6 +25,9 @@ bool FolderTracks(const std::string& folder, std::vector<std::string>& out) {
 
 bool Session::Start(std::string* error) {
   if (!StartUp(ctx_, error)) return false;
+  // Copies left by a run that was killed or lost its power go; those another running
+  // copy holds stay.
+  vob::RemoveStaleTempWaves(ctx_.project.ProgramFolder);
   audio::LoadRateConvTables(ctx_.rate_conv);
   return true;
 }

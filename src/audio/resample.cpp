@@ -212,15 +212,21 @@ uint32_t OutputDataSize(uint64_t blocks, size_t out_block) {
   return static_cast<uint32_t>(blocks * out_block);
 }
 
+// Writes the header and the converted data into `dst` from its current position.
+Code WriteConvertedInto(const RateConverter& conv, const Direction& d, platform::File& src,
+                        uint32_t data_size, uint32_t rate, platform::File& dst) {
+  uint64_t blocks = (uint64_t{data_size} + d.in_block - 1) / d.in_block;
+  WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
+  if (!dst.Write(header.bytes.data(), header.bytes.size())) return Code::ConvWriteError;
+  return ConvertData(conv, d, src, dst, data_size);
+}
+
 // Creates the destination, writes its header and converts; closes both files.
 Code WriteConverted(const RateConverter& conv, const Direction& d, platform::File& src,
                     uint32_t data_size, uint32_t rate, const std::string& dst_path) {
-  uint64_t blocks = (uint64_t{data_size} + d.in_block - 1) / d.in_block;
-  WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
   platform::File dst;
   if (!dst.Open(conv.job.io, dst_path, platform::OpenMode::Write)) return kConvCannotCreate;
-  if (!dst.Write(header.bytes.data(), header.bytes.size())) return Code::ConvWriteError;
-  Code code = ConvertData(conv, d, src, dst, data_size);
+  Code code = WriteConvertedInto(conv, d, src, data_size, rate, dst);
   src.Close();
   // A failed close may have lost written data.
   if (!dst.Close() && code == Code::Ok) return Code::ConvWriteError;
@@ -279,6 +285,16 @@ Code Resample441To48(const RateConverter& conv, const std::string& src_path,
   if (probe != kWave441 && probe != kWave48) return static_cast<Code>(ConvCodeOfProbe(probe));
   if (probe == kWave48) return Code::ConvNotPcm;
   return WriteConverted(conv, kUp, src, info.DataSize(), 48000, dst_path);
+}
+
+Code Resample441To48(const RateConverter& conv, const std::string& src_path, platform::File& dst) {
+  EnsureLoaded(conv.state);
+  platform::File src;
+  WaveInfo info;
+  int probe = OpenWave(conv.job.io, conv.exe_data_enable, src_path, src, info);
+  if (probe != kWave441 && probe != kWave48) return static_cast<Code>(ConvCodeOfProbe(probe));
+  if (probe == kWave48) return Code::ConvNotPcm;
+  return WriteConvertedInto(conv, kUp, src, info.DataSize(), 48000, dst);
 }
 
 Code Resample48To441(const RateConverter& conv, const std::string& src_path,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/rate_conv_state.h"
+#include "platform/file.h"
 #include "platform/job.h"
 #include "text/result_code.h"
 
@@ -36,6 +37,9 @@ struct RateConverter {
 // 6 destination cannot be created; 7 write error; 100 cancelled. A read error in the
 // middle of the data gives 2.
 Code Resample441To48(const RateConverter& conv, const std::string& src, const std::string& dst);
+// The same into `dst`, a file already open for writing (and left open): the claimed
+// temporary copy is written through the descriptor that created it.
+Code Resample441To48(const RateConverter& conv, const std::string& src, platform::File& dst);
 
 // 48 → 44.1 kHz from a canonical 44-byte-header file. 0 done; 1 cannot open; 2 shorter
 // than 44 bytes (or a read error); 3 not canonical WAVE; 4 not PCM stereo 48 kHz;

@@ -128,7 +128,9 @@ int RunExtract(Env& env) {
     case extract::kExtractDone:
       return kExitDone;
     case extract::kExtractCancelled:
-      return kExitCancelled;
+      // The engine also stops so when its question is answered No: declined, not
+      // cancelled.
+      return session.cancel_flag() ? kExitCancelled : kExitFailed;
     default:
       return kExitFailed;
   }

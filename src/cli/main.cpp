@@ -52,7 +52,8 @@ static void PrintHelp() {
       "  --help      this text\n"
       "  --version   the version\n\n"
       "Messages are the system's fixed texts on stderr as \"caption: text\".\n"
-      "Exit status: 0 done, 1 failed or declined, 2 usage error, 130 cancelled.\n"
+      "Exit status: 0 done, 1 failed or declined, 2 usage error, 128 + the signal when\n"
+      "cancelled (130 Ctrl-C/SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
       "Settings, BRISALTO.EXT and BRISALTO.OBJ live in $BRISALTO_HOME, else\n"
       "$XDG_DATA_HOME/brisalto, else ~/.local/share/brisalto.\n");
 }
@@ -97,5 +98,6 @@ int main(int argc, char** argv) {
   InstallInterruptHandler();
   env.prompter = &prompter;
   env.progress = &progress;
-  return found->run(env);
+  const int code = found->run(env);
+  return code == kExitCancelled ? progress.CancelledExit() : code;
 }

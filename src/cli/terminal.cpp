@@ -34,23 +34,25 @@ bool TerminalPrompter::Ask(const std::string& text) {
 
 namespace {
 // The only process-wide datum of the layer: a latch written by the signal handler,
-// which cannot reach any context object.
+// which cannot reach any context object. It holds the number of the signal.
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int signal) { g_interrupted = signal; }
 }  // namespace
 
 void InstallInterruptHandler() {
   struct sigaction sa = {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
+  // A closed terminal or a stop request ends the run as Ctrl-C does: through the cancel
+  // flag, so that the run removes its temporary copies on the way out.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &sa, nullptr);
 }
 
-bool TakeInterrupt() {
-  if (!g_interrupted) return false;
+int TakeInterrupt() {
+  const int signal = g_interrupted;
   g_interrupted = 0;
-  return true;
+  return signal;
 }
 
 TerminalProgress::TerminalProgress(std::atomic<int>& cancel)
@@ -83,8 +85,13 @@ void TerminalProgress::Report(uint64_t done, uint64_t full, BarColor) {
 }
 
 void TerminalProgress::Pump() {
-  if (TakeInterrupt()) cancel_ = 1;
+  if (int signal = TakeInterrupt()) {
+    cancel_ = 1;
+    signal_ = signal;
+  }
 }
+
+int TerminalProgress::CancelledExit() const { return 128 + (signal_ ? signal_ : SIGINT); }
 
 void TerminalProgress::Close() {
   if (open_ && tty_) {

@@ -28,7 +28,7 @@ class TerminalPrompter : public platform::Prompter {
 };
 
 // The command line's progress: a one-line bar on stderr, only when stderr is a terminal,
-// repainted at most ten times a second. SIGINT sets the cancel flag.
+// repainted at most ten times a second. SIGINT, SIGTERM and SIGHUP set the cancel flag.
 class TerminalProgress : public platform::Progress {
  public:
   explicit TerminalProgress(std::atomic<int>& cancel);
@@ -38,10 +38,15 @@ class TerminalProgress : public platform::Progress {
   void Report(uint64_t done, uint64_t full, BarColor color) override;
   void Pump() override;
   void Close() override;
+  // The exit status of a cancelled run: 128 and the number of the signal that cancelled
+  // it (130 SIGINT, 143 SIGTERM, 129 SIGHUP), as a shell reports a process that signal
+  // ended; 130 when no signal did.
+  int CancelledExit() const;
 
  private:
   void Draw();
   std::atomic<int>& cancel_;
+  int signal_ = 0;  // the signal that set the cancel flag
   bool tty_;
   bool open_ = false;
   std::string caption_;
@@ -49,9 +54,9 @@ class TerminalProgress : public platform::Progress {
   std::chrono::steady_clock::time_point last_{};
 };
 
-// Installs the SIGINT handler that TerminalProgress reads; returns true once a SIGINT
-// arrived since the last call.
+// Installs the SIGINT, SIGTERM and SIGHUP handler that TerminalProgress reads;
+// TakeInterrupt returns the number of the signal that arrived since the last call, or 0.
 void InstallInterruptHandler();
-bool TakeInterrupt();
+int TakeInterrupt();
 
 }  // namespace brisalto::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "audio/resample.h"
@@ -97,12 +98,15 @@ class Extraction {
 
     input_.Close();
     if (track_.IsOpen()) {
-      // The track being written stays as far as it got, its header still zero bytes;
-      // a temporary copy waiting for down-conversion goes.
+      // A cancelled or failed run keeps the track being written as far as it got, with a
+      // header for the audio it holds, so that no file claims more than it has; a track
+      // without audio goes. A temporary copy waiting for down-conversion goes too (its
+      // name first, while its lock still keeps the number ours).
       if (temp_path_.empty()) {
         track_.Flush();
-        track_.file().Close();
+        KeepAsFarAsWritten(track_.file(), 48000, track_path_);
       } else {
+        platform::DeleteFile(temp_path_);
         track_.Discard();
       }
     }
@@ -217,13 +221,13 @@ class Extraction {
             return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
           warned_unextractable_ = true;
         }
-        // The empty track's number goes to the next track, which overwrites its file.
+        // The empty track's number goes to the next track; its file goes now.
         if (temp_path_.empty()) {
-          track_.Flush();
-          track_.file().Close();
-        } else {
           track_.Discard();
+          platform::DeleteFile(track_path_);
+        } else {
           platform::DeleteFile(temp_path_);
+          track_.Discard();
           temp_path_.clear();
         }
         --track_number_;
@@ -244,14 +248,13 @@ class Extraction {
 
   // The 48 kHz copy waiting for down-conversion goes into a TMPn.WAV of the program
   // folder that no other running copy of the program holds.
+  // The copy is written through the descriptor that created it, whose lock marks the
+  // file as in use until it is deleted.
   bool OpenTemp() {
-    std::string path;
-    if (!vob::ClaimTempWave(io_, job_.program_folder, path)) return false;
-    if (!track_.file().Open(io_, path, platform::OpenMode::Write)) {
-      platform::DeleteFile(path);
-      return false;
-    }
-    temp_path_ = path;
+    vob::TempWave temp;
+    if (!vob::ClaimTempWave(io_, job_.program_folder, temp)) return false;
+    track_.file() = std::move(temp.file);
+    temp_path_ = std::exchange(temp.path, std::string());
     return true;
   }
 
@@ -272,15 +275,47 @@ class Extraction {
     platform::File& f = track_.file();
     bool ok = track_.Flush();
     ok = ok && f.Seek(0) && f.Write(header.bytes.data(), header.bytes.size());
-    ok = f.Close() && ok;
+    // A track that cannot be finished stays open: the end of the run keeps it as far as
+    // it was written. A temporary copy stays open, and so locked, until it is converted
+    // and deleted.
     if (!ok) return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+    if (temp_path_.empty() && !f.Close()) {
+      // Written data may be lost: the header may claim more than the file holds.
+      platform::DeleteFile(track_path_);
+      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+    }
     return 0;
+  }
+
+  // Closes a track that was cut short with a canonical header for the whole frames it
+  // holds; a track holding no audio, or one whose header cannot be written, is deleted.
+  void KeepAsFarAsWritten(platform::File& f, uint32_t rate, const std::string& path) {
+    const long long size = f.Size();
+    const uint64_t held = size > static_cast<long long>(kWaveHeaderSize)
+                              ? static_cast<uint64_t>(size) - kWaveHeaderSize
+                              : 0;
+    // Whole stereo 16-bit frames, and never past what the 32-bit field can say.
+    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(held, 0xFFFFFFFCu) & ~3u);
+    const audio::WaveInfo header = audio::WaveInfo::Canonical(rate, data);
+    bool ok = data > 0 && f.Seek(0) && f.Write(header.bytes.data(), header.bytes.size());
+    ok = f.Close() && ok;
+    if (!ok) platform::DeleteFile(path);
   }
 
   int DownsampleTrack() {
     const Code rc = audio::Resample48To441(job_.conv, temp_path_, track_path_);
     platform::DeleteFile(temp_path_);
+    track_.Discard();
     temp_path_.clear();
+    if (rc != Code::Ok) {
+      // A conversion cut short leaves its track with the header of the whole track: it
+      // is given the header of the converted part.
+      platform::File partial;
+      if (partial.Open(io_, track_path_, platform::OpenMode::ReadWrite))
+        KeepAsFarAsWritten(partial, 44100, track_path_);
+      else
+        platform::DeleteFile(track_path_);
+    }
     switch (rc) {
       case Code::Ok:
         return 0;

@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,25 @@ long long File::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<long long>(st.st_size);
+}
+
+bool File::Lock(bool wait) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return false;
+  }
+  int rc;
+  do {
+    rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) error_ = errno;
+  return rc == 0;
+}
+
+bool File::IsAt(const std::string& path) const {
+  struct stat mine, named;
+  return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 bool File::Close() {

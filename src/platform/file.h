@@ -69,6 +69,13 @@ class File {
   // Closes the file; false when the close reported an error (data may be lost).
   bool Close();
   int Error() const { return error_; }
+  // Takes an exclusive advisory lock (flock) on the open file, which tells the other
+  // running copies of the program that the file is in use; it lasts until the descriptor
+  // is closed. With `wait` false it fails at once when another holds the file.
+  bool Lock(bool wait);
+  // True when `path` still names the file this descriptor has open (same device and
+  // inode, the last component not followed).
+  bool IsAt(const std::string& path) const;
 
  private:
   Io* io_ = nullptr;

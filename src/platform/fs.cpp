@@ -1,6 +1,8 @@
 #include "platform/fs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +135,22 @@ bool ClearReadOnly(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool DeleteIfUnlocked(const std::string& path) {
+  // Non-blocking, so that a FIFO of that name cannot hold the start-up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat held, named;
+  bool deleted = false;
+  // The lock is taken before the name is checked again: a copy that lost its name to
+  // another clean-up in between is never taken for the file now under that name.
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+      named.st_ino == held.st_ino)
+    deleted = ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return deleted;
+}
 
 bool MakeDir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 

@@ -50,6 +50,10 @@ bool ListFolder(const std::string& folder, const std::string& mask, unsigned fil
 
 bool ClearReadOnly(const std::string& path);
 bool DeleteFile(const std::string& path);
+// Deletes the regular file `path` when no running process holds an advisory lock
+// (File::Lock) on it; a link, a file in use or one that cannot be opened is kept.
+// True when the file was deleted.
+bool DeleteIfUnlocked(const std::string& path);
 bool MakeDir(const std::string& path);
 
 // "/" then the mount points of real file systems (pseudo file systems left out).

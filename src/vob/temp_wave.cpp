@@ -1,32 +1,66 @@
 #include "vob/temp_wave.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "audio/resample.h"
 #include "platform/fs.h"
 
 namespace brisalto::vob {
 
-bool ClaimTempWave(platform::Io& io, const std::string& folder, std::string& path) {
-  for (int n = 1; n <= kMaxTempWaveNumber; ++n) {
+namespace {
+
+// "TMP" and a number from 1 to kMaxTempWaveNumber without leading zeros, then ".WAV".
+bool IsTempWaveName(const std::string& name) {
+  if (name.size() < 8 || name.compare(0, 3, "TMP") != 0 ||
+      name.compare(name.size() - 4, 4, ".WAV") != 0)
+    return false;
+  const std::string digits = name.substr(3, name.size() - 7);
+  if (digits.empty() || digits.size() > 3 || digits[0] == '0') return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+bool ClaimTempWave(platform::Io& io, const std::string& folder, TempWave& temp) {
+  int lost = 0;
+  for (int n = 1; n <= kMaxTempWaveNumber;) {
     std::string candidate = folder + "TMP" + std::to_string(n) + ".WAV";
     platform::File f;
     if (f.Open(io, candidate, platform::OpenMode::CreateExclusive)) {
-      if (!f.Close()) {
-        platform::DeleteFile(candidate);
-        return false;
+      // Another copy's start-up clean-up may have taken the new file for a stale one
+      // before it was locked; then the name is free again and is tried once more. On a
+      // file system without advisory locks the copy goes unlocked: no clean-up there can
+      // lock it either, so none deletes it.
+      if (f.Lock(true) && !f.IsAt(candidate)) {
+        if (++lost > kMaxTempWaveNumber) return false;
+        continue;
       }
-      path = candidate;
+      temp.file = std::move(f);
+      temp.path = candidate;
       return true;
     }
     // Only a taken name sends us to the next number; any other failure is final.
     if (f.Error() != EEXIST) return false;
+    ++n;
   }
   return false;
 }
 
+void RemoveStaleTempWaves(const std::string& folder) {
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListFolder(folder, "TMP*.WAV", platform::kListFiles, entries)) return;
+  for (const platform::DirEntry& e : entries)
+    if (e.regular && IsTempWaveName(e.name)) platform::DeleteIfUnlocked(folder + e.name);
+}
+
 TempWave::~TempWave() {
+  // The name goes while the lock is still held, so no other copy can claim the number
+  // in between and lose its new file to this deletion.
   if (!path.empty()) platform::DeleteFile(path);
+  file.Close();
 }
 
 Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
@@ -38,8 +72,8 @@ Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
   j.job().progress.Report(static_cast<uint64_t>(j.build.DoneSectors),
                           static_cast<uint64_t>(j.build.EstimatedSectors),
                           platform::BarColor::Blue);
-  if (!ClaimTempWave(j.io(), j.project.ProgramFolder, temp.path)) return audio::kConvCannotCreate;
-  if (Code rc = audio::Resample441To48(j.conv, path, temp.path); rc != Code::Ok) return rc;
+  if (!ClaimTempWave(j.io(), j.project.ProgramFolder, temp)) return audio::kConvCannotCreate;
+  if (Code rc = audio::Resample441To48(j.conv, path, temp.file); rc != Code::Ok) return rc;
   code = audio::OpenWave(j.io(), j.ExeDataEnable(), temp.path, wave, info);
   if (code == audio::kWave48) return Code::Ok;
   // A copy that does not probe as 48 kHz cannot be multiplexed.

@@ -14,20 +14,27 @@ namespace brisalto::vob {
 
 constexpr int kMaxTempWaveNumber = 999;
 
-// Creates the first free "TMPn.WAV" in `folder` (which ends with "/") as an empty file
-// and sets `path` to it; false when none can be created (the folder is missing or
-// unwritable, or every number up to kMaxTempWaveNumber is taken).
-bool ClaimTempWave(platform::Io& io, const std::string& folder, std::string& path);
-
-// A claimed temporary copy: the name was ours alone, so the copy goes with its holder
-// whatever the outcome.
+// A claimed temporary copy: the exclusive descriptor of its creation, locked for as long
+// as the copy exists, which tells every other running copy of the program (and the
+// clean-up at its start) that the file is in use. The name was ours alone, so the copy
+// goes with its holder whatever the outcome.
 struct TempWave {
   TempWave() = default;
   TempWave(const TempWave&) = delete;
   TempWave& operator=(const TempWave&) = delete;
   ~TempWave();
   std::string path;
+  platform::File file;
 };
+
+// Creates the first free "TMPn.WAV" in `folder` (which ends with "/") as an empty file,
+// open for writing and locked in `temp`; false when none can be created (the folder is
+// missing or unwritable, or every number up to kMaxTempWaveNumber is taken).
+bool ClaimTempWave(platform::Io& io, const std::string& folder, TempWave& temp);
+
+// Deletes the TMPn.WAV files of `folder` that no running copy of the program holds:
+// copies left behind by a process that was killed or lost its power.
+void RemoveStaleTempWaves(const std::string& folder);
 
 // Opens the track at `path` for multiplexing as a 48 kHz sample stream. A 44.1 kHz track
 // is first converted into a claimed temporary copy, held by `temp`. 0 with `wave` open

@@ -112,6 +112,18 @@ TEST_F(ExtractCommand, DeclinedOrFailedRunsExitWithOne) {
   EXPECT_EQ(Run("-o " + Quote(out) + " " + Quote(vob), &err), 1);
   EXPECT_EQ(testing::ReadBytes(out + "Track001.wav").size(), 3u);
 
+  // A cell without LPCM asks whether to go on; No is declined, not cancelled.
+  testing::WriteSectors(dir / "GAP.VOB",
+                        {testing::NavPack(0), testing::LpcmPack(147, testing::PackSamples(-1, 0)),
+                         testing::NavPack(294), testing::NavPack(441),
+                         testing::LpcmPack(588, testing::PackSamples(-1, 0))});
+  const std::string gap = dir / "gap/";
+  EXPECT_EQ(Run("-o " + Quote(gap) + " " + Quote(dir / "GAP.VOB"), &err), 1);
+  EXPECT_NE(err.find("確認: 抽出不可能な音声を検出しました."), std::string::npos) << err;
+  EXPECT_NE(err.find("情報: 音声抽出を中止しました."), std::string::npos) << err;
+  fs::remove_all(gap);
+  EXPECT_EQ(Run("--yes -o " + Quote(gap) + " " + Quote(dir / "GAP.VOB"), &err), 0) << err;
+
   testing::WriteSectors(dir / "AC3.VOB", {testing::NavPack(0), testing::Ac3Pack(147)});
   EXPECT_EQ(Run("--yes -o " + Quote(out) + " " + Quote(dir / "AC3.VOB"), &err), 1);
   EXPECT_NE(err.find("情報: 抽出可能な音声はありません."), std::string::npos) << err;

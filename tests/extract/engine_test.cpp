@@ -146,7 +146,7 @@ TEST_F(Engine, ThreeLpcmCellsInCellModeGiveThreeTracks) {
   EXPECT_EQ(ctx.Busy, 0);
 }
 
-TEST_F(Engine, OnlyAc3AudioLeavesAnEmptyFirstTrack) {
+TEST_F(Engine, OnlyAc3AudioLeavesNoEmptyFirstTrack) {
   Stream s;
   s.Nav();
   s.Ac3();
@@ -155,8 +155,7 @@ TEST_F(Engine, OnlyAc3AudioLeavesAnEmptyFirstTrack) {
   s.Ac3();
   EXPECT_EQ(Run(s.sectors), kExtractNothing);
   EXPECT_EQ(Final(), "抽出可能な音声はありません.");
-  EXPECT_EQ(TrackBytes(1), std::vector<uint8_t>(44, 0));
-  EXPECT_EQ(TrackCount(), 1u);
+  EXPECT_EQ(TrackCount(), 0u);  // the track the NAV pack opened held nothing
 }
 
 TEST_F(Engine, NeitherNavNorQualifyingAudioCreatesNoFile) {
@@ -220,7 +219,7 @@ TEST_F(Engine, NoToTheUnextractableQuestionCancels) {
   EXPECT_EQ(Run(s.sectors), kExtractCancelled);
   EXPECT_EQ(Final(), "音声抽出を中止しました.");
   EXPECT_EQ(Track(1), LeBytes(a));
-  EXPECT_EQ(TrackBytes(2), std::vector<uint8_t>(44, 0));  // left as written so far
+  EXPECT_EQ(TrackCount(), 1u);  // the empty track goes
 }
 
 TEST_F(Engine, AnEmptyLastCellEndsWithNothingExtractableAfterEarlierTracks) {
@@ -233,7 +232,7 @@ TEST_F(Engine, AnEmptyLastCellEndsWithNothingExtractableAfterEarlierTracks) {
   EXPECT_EQ(Run(s.sectors), kExtractNothing);
   EXPECT_EQ(Final(), "抽出可能な音声はありません.");
   EXPECT_EQ(Track(1), LeBytes(a));
-  EXPECT_EQ(TrackBytes(2), std::vector<uint8_t>(44, 0));
+  EXPECT_EQ(TrackCount(), 1u);
 }
 
 // Silence mode without NAV packs: the first audio pack opens track 1 and restarts the
@@ -454,10 +453,10 @@ TEST_F(Engine, AReadErrorStopsTheRunAndKeepsTheFinishedTracks) {
   EXPECT_EQ(Run(), kExtractInputFailed);
   EXPECT_EQ(Final(), "ファイルの読み込みでエラーが発生しました.");
   EXPECT_EQ(Track(1), LeBytes(a));
-  // The track being written stays as far as it got, with a header of zero bytes.
-  auto open = TrackBytes(2);
-  ASSERT_EQ(open.size(), 44u + 1435 * 2008);
-  EXPECT_EQ(std::vector<uint8_t>(open.begin(), open.begin() + 44), std::vector<uint8_t>(44, 0));
+  // The track being written stays as far as it got, with a header for what it holds.
+  const auto open = Track(2);
+  ASSERT_EQ(open.size(), 1435u * 2008);
+  EXPECT_TRUE(std::equal(open.begin(), open.end(), LeBytes(b).begin()));
 }
 
 TEST_F(Engine, AMissingInputStopsTheRun) {
@@ -469,8 +468,7 @@ TEST_F(Engine, AMissingInputStopsTheRun) {
   sources.InputFiles.push_back(dir / "gone.VOB");
   EXPECT_EQ(Run(), kExtractInputFailed);
   EXPECT_EQ(Final(), "入力ファイルが見つかりません.");
-  auto open = TrackBytes(1);
-  EXPECT_EQ(open.size(), 44u + 2008);
+  EXPECT_EQ(Track(1), LeBytes(a));
 
   prompter.shown.clear();
   sources.InputFiles = {dir / "gone.VOB"};
@@ -497,6 +495,7 @@ TEST_F(Engine, TrackFileFailures) {
   ctx.io.InjectFault(platform::IoOp::Seek, 1);  // rewriting the header
   EXPECT_EQ(Run(), kExtractWriteError);
   EXPECT_EQ(Final(), "書き込みエラーが発生しました.");
+  EXPECT_EQ(Track(1).size(), 2008u);  // the header comes true on the way out
   ctx.io.ClearFaults();
 
   // Down-converted tracks: the temporary file of the program folder cannot be made.
@@ -506,10 +505,9 @@ TEST_F(Engine, TrackFileFailures) {
   ctx.project.ProgramFolder = dir / "no-program-folder/";
   EXPECT_EQ(Run(), kExtractCannotCreate);
   EXPECT_EQ(Final(), "出力ファイルが作成できません.");
-  // The name is claimed (second open, after the source) but cannot be opened for
-  // writing: the claimed file goes too.
+  // The claim (second open, after the source) fails.
   ctx.project.ProgramFolder = program_folder;
-  ctx.io.InjectFault(platform::IoOp::Open, 3);
+  ctx.io.InjectFault(platform::IoOp::Open, 2);
   EXPECT_EQ(Run(), kExtractCannotCreate);
   EXPECT_EQ(Final(), "出力ファイルが作成できません.");
   EXPECT_TRUE(fs::is_empty(ctx.project.ProgramFolder));
@@ -533,7 +531,7 @@ TEST_F(Engine, CancelStopsAfterTheSectorAndKeepsWhatWasWritten) {
   EXPECT_EQ(Run(), kExtractCancelled);
   EXPECT_EQ(Final(), "音声抽出を中止しました.");
   EXPECT_EQ(prompter.shown.size(), 1u);
-  EXPECT_EQ(TrackBytes(1), std::vector<uint8_t>(44, 0));  // opened by the NAV pack
+  EXPECT_EQ(TrackCount(), 0u);  // opened by the NAV pack, no audio yet: gone
 }
 
 TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {

@@ -18,6 +18,7 @@
 #include "audio/wave.h"
 #include "extract/engine.h"
 #include "platform/endian.h"
+#include "platform/file.h"
 #include "support/test_support.h"
 #include "text/sjis.h"
 
@@ -291,9 +292,12 @@ TEST_F(AuthorExtract, ChapterModeFromTheIfoGivesEveryTrackBack) {
 }
 
 TEST_F(AuthorExtract, DownConvertedTracksComeBackCloseToA441kSource) {
-  // A temporary file another running copy holds stays as it is.
+  // A temporary file another running copy holds (locked) stays as it is.
   const std::string foreign = disc_->home / "TMP1.WAV";
   testing::WriteText(foreign, "in use");
+  platform::File held;
+  platform::Io io;
+  ASSERT_TRUE(held.Open(io, foreign, platform::OpenMode::Read) && held.Lock(false));
   const std::string out = disc_->dir / "down/";
   ASSERT_EQ(Extract("--downsample --split chapters " + Quote(Ifo(1)), out), 0);
   const auto tracks = Tracks(out, 44100);

@@ -5,8 +5,10 @@
 
 #include "app/context.h"
 #include "app/settings_file.h"
+#include "audio/wave.h"
 #include "extract/engine.h"
 #include "extract/pack_builder.h"
+#include "platform/endian.h"
 #include "platform/fs.h"
 #include "support/doubles.h"
 #include "text/messages.h"
@@ -369,16 +371,15 @@ void CheckPartialTracks(const Files& got, const Files& done) {
     }
     if (bytes == want->second) continue;
     const Bytes& w = want->second;
-    // The header: zero bytes, or the complete header written over them as far as the
-    // failing write got.
-    const size_t head = std::min<size_t>(44, bytes.size());
-    size_t k = 0;
-    while (k < head && bytes[k] == w[k]) ++k;
-    EXPECT_TRUE(
-        std::all_of(bytes.begin() + k, bytes.begin() + head, [](uint8_t b) { return b == 0; }))
-        << name << ": header neither zero bytes nor (the start of) the complete one";
+    // Cut off: the header tells exactly the whole frames the file holds, at the rate of
+    // the complete track, and they are the start of the complete track's samples.
+    ASSERT_GT(bytes.size(), 44u) << name << ": a cut-off track without audio was kept";
+    const uint32_t frames_bytes = static_cast<uint32_t>((bytes.size() - 44) & ~size_t{3});
+    const auto header = audio::WaveInfo::Canonical(GetLe32(w.data(), 24), frames_bytes);
+    EXPECT_TRUE(std::equal(header.bytes.begin(), header.bytes.end(), bytes.begin()))
+        << name << ": the header does not tell the " << frames_bytes << " bytes it holds";
     EXPECT_TRUE(bytes.size() <= w.size() &&
-                std::equal(bytes.begin() + head, bytes.end(), w.begin() + head))
+                std::equal(bytes.begin() + 44, bytes.end(), w.begin() + 44))
         << name << ": samples are not the start of the complete track";
   }
 }

@@ -138,8 +138,8 @@ std::string CaptionMessageStart();
 void CheckPartialBuild(const Files& got, const Files& done, const Files& muxed, int titles);
 
 // Tracks of an extraction that stopped: every file one of the run without faults,
-// Track001.wav … up to the last one identical, the last one identical or cut off
-// (its header zero bytes or complete).
+// Track001.wav … up to the last one identical, the last one identical or cut off with a
+// true header: a canonical one for the whole frames it holds, none of them missing.
 void CheckPartialTracks(const Files& got, const Files& done);
 
 }  // namespace brisalto::reliability
