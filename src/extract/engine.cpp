@@ -247,9 +247,8 @@ class Extraction {
   }
 
   // The 48 kHz copy waiting for down-conversion goes into a TMPn.WAV of the program
-  // folder that no other running copy of the program holds.
-  // The copy is written through the descriptor that created it, whose lock marks the
-  // file as in use until it is deleted.
+  // folder that no other running copy of the program holds. It is written through the
+  // descriptor that created it, whose lock marks the file as in use until it is deleted.
   bool OpenTemp() {
     vob::TempWave temp;
     if (!vob::ClaimTempWave(io_, job_.program_folder, temp)) return false;
