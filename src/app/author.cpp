@@ -27,10 +27,6 @@ using text::Msg;
 
 namespace {
 
-constexpr size_t kEditBoxChars = 259;
-
-std::string EditBoxText(const std::string& s) { return s.substr(0, kEditBoxChars); }
-
 class BuildRun {
  public:
   BuildRun(Context& ctx, platform::Prompter& prompter) : ctx_(ctx), prompter_(prompter) {}
@@ -85,15 +81,16 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   Project& project = ctx_.project;
   const bool smp = s.SmpEnable == 1;
 
-  // The template path.
+  // The template path, whole: a path cut short would name another file. One too long
+  // for the platform names no file at all.
   if (smp) {
-    project.TemplatePath = EditBoxText(template_text);
+    project.TemplatePath = template_text;
     if (!platform::IsFullPath(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateNotFullPath));
     if (!platform::AnyMatch(project.TemplatePath)) return Stop(text::Text(Msg::TemplateMissing));
   }
-  // The output folder as typed, with its trailing slash.
-  std::string folder = platform::EnsureTrailingSlash(EditBoxText(output_text));
+  // The output folder as typed, whole, with its trailing slash.
+  std::string folder = platform::EnsureTrailingSlash(output_text);
 
   // The titles.
   switch (FormTitles(project, ctx_.build.titles)) {

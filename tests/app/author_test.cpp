@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -294,6 +295,25 @@ TEST_F(BuildDriver, ARelativeTemplateIsRefusedBeforeTheOutputFolderIsMade) {
   EXPECT_EQ(Run(dir / "new/out", "t.vob"), app::BuildOutcome::Stopped);
   EXPECT_EQ(Shown(), (std::vector{Error(Msg::TemplateNotFullPath)}));
   EXPECT_FALSE(fs::exists(dir / "new"));
+}
+
+// A path too long for the platform is refused whole, with the message of a path that
+// names nothing; not one level of the output folder is made.
+TEST_F(BuildDriver, PathsTooLongForThePlatformAreRefusedWhole) {
+  std::string deep = dir / "deep";
+  while (deep.size() <= PATH_MAX) deep += "/" + std::string(200, 'd');
+  const std::string a = Track("a", 0.5);
+  AddTitle({a});
+  EXPECT_EQ(Run(deep), app::BuildOutcome::Stopped);
+  EXPECT_EQ(Shown(), (std::vector{Error(Msg::OutputCannotCreate)}));
+  EXPECT_FALSE(fs::exists(dir / "deep"));
+
+  StartUp(false);
+  ctx->authoring.SmpEnable = 1;
+  AddTitle({a});
+  EXPECT_EQ(Run(dir / "out", deep + "/VTS_01_1.VOB"), app::BuildOutcome::Stopped);
+  EXPECT_EQ(Shown(), (std::vector{Error(Msg::TemplateMissing)}));
+  EXPECT_EQ(progress->opened, 0);
 }
 
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
