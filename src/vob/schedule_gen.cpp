@@ -201,6 +201,15 @@ constexpr int64_t kMinPackStep = kPackTime7 / 7 - 1;
 // What one rounding may add to a pack's target.
 constexpr int64_t kRoundingSlack = 1;
 
+// Bytes 1–4 of a PTS field (what an audio entry carries), without the bit writer: the
+// walk does this a million times at start-up.
+void PtsTail(uint32_t pts, uint8_t out[4]) {
+  out[0] = static_cast<uint8_t>(pts >> 22);
+  out[1] = static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1);
+  out[2] = static_cast<uint8_t>(pts >> 7);
+  out[3] = static_cast<uint8_t>(((pts << 1) & 0xFE) | 1);
+}
+
 std::string Fault(const char* what, size_t offset) {
   return std::string(what) + " at byte " + std::to_string(offset);
 }
@@ -244,9 +253,9 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
     } else if (e.kind == EntryKind::WholePack || e.kind == EntryKind::FirstNav) {
       return Fault("a picture pack after the picture", at);
     } else if (e.kind == EntryKind::Audio) {
-      uint8_t pts[5];
-      WritePts(pts, 0, AudioPts(audio));
-      if (std::memcmp(pts + 1, e.pts, 4) != 0) return Fault("an audio PTS out of order", at);
+      uint8_t pts[4];
+      PtsTail(AudioPts(audio), pts);
+      if (std::memcmp(pts, e.pts, 4) != 0) return Fault("an audio PTS out of order", at);
       target = RoundTicks(AudioTarget7(audio));
       ++audio;
     } else {

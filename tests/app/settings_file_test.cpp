@@ -1,6 +1,7 @@
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -139,10 +140,18 @@ TEST(Settings, FailedWriteKeepsTheOldFile) {
   }
 }
 
-// The new file replaces a symbolic link at the settings name instead of writing through
-// it.
-TEST(Settings, ALinkAtTheNameIsReplacedNotFollowed) {
+// The new file takes the old one's place with its permissions, and replaces a symbolic
+// link at the settings name instead of writing through it.
+TEST(Settings, TheNewFileTakesTheOldOnesPlace) {
   Fixture f;
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  ASSERT_EQ(::chmod(f.path.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  struct stat st;
+  ASSERT_EQ(::stat(f.path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::unlink(f.path.c_str()), 0);
+
   const std::string victim = f.dir / "victim";
   testing::WriteText(victim, "keep");
   ASSERT_EQ(::symlink(victim.c_str(), f.path.c_str()), 0);
