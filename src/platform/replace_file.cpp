@@ -53,9 +53,17 @@ bool ReplaceFile(Io& io, const std::string& path, std::span<const uint8_t> bytes
   // was rewritten in place), and the new one keeps its permissions.
   int mode = -1;
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::lstat(path.c_str(), &st) == 0) {
+    // Only a file is replaced: a link, a device or a folder under the name is not ours to
+    // take away, and a link is never written through either.
+    if (!S_ISREG(st.st_mode)) {
+      errno = EEXIST;
+      return false;
+    }
     if (::access(path.c_str(), W_OK) != 0) return false;
     mode = static_cast<int>(st.st_mode & 07777);
+  } else if (errno != ENOENT) {
+    return false;
   }
   const std::string tmp = TemporaryNameFor(path);
   if (!WriteTemporaryFile(io, tmp, bytes, mode)) return false;

@@ -25,7 +25,8 @@ std::string TemporaryNameFor(const std::string& path);
 // Replaces `path` (or creates it) with `bytes` in one rename: a reader sees the old file
 // or the new one, never a part. A failed write leaves the old file as it was; so does a
 // refusal when the old file is one this process may not write. The new file keeps the
-// old one's permissions. A link at `path` is replaced by the file, never written through.
+// old one's permissions. Anything at `path` but a file (a symbolic link, a device, a
+// folder) is left alone and the write refused: never written through, never replaced.
 bool ReplaceFile(Io& io, const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace brisalto::platform

@@ -140,8 +140,8 @@ TEST(Settings, FailedWriteKeepsTheOldFile) {
   }
 }
 
-// The new file takes the old one's place with its permissions, and replaces a symbolic
-// link at the settings name instead of writing through it.
+// The new file takes the old one's place with its permissions. A symbolic link at the
+// settings name is neither written through nor replaced: the save fails.
 TEST(Settings, TheNewFileTakesTheOldOnesPlace) {
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
@@ -155,8 +155,8 @@ TEST(Settings, TheNewFileTakesTheOldOnesPlace) {
   const std::string victim = f.dir / "victim";
   testing::WriteText(victim, "keep");
   ASSERT_EQ(::symlink(victim.c_str(), f.path.c_str()), 0);
-  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
-  EXPECT_EQ(testing::ReadBytes(f.path).size(), kSettingsFileSize);
+  EXPECT_FALSE(WriteSettingsFile(f.ctx, f.path, f.home));
+  EXPECT_EQ(EntryCount(f.dir.path()), 2u);
   const std::vector<uint8_t> kept = testing::ReadBytes(victim);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
 }

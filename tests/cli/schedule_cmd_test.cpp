@@ -63,5 +63,29 @@ TEST(ScheduleCommand, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(entries, 1u) << "a temporary file was left";
 }
 
+// A zero-filled BRISALTO.EXT is not the schedule: the command line says so in one line
+// and a short track gets a short VOB, not one of 256 MB. The generated extension schedule
+// is taken without a word.
+TEST(ScheduleCommand, AnUnsoundScheduleFileIsRefusedWithOneLine) {
+  testing::TempDir home, work;
+  const std::string wave = work / "a.wav";
+  testing::WriteBytes(wave,
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.5, 0.25)));
+  testing::WriteBytes(home / "BRISALTO.EXT", std::vector<uint8_t>(10 << 20, 0));
+  std::string out, err;
+  ASSERT_EQ(
+      Cli(home, "author --yes -o " + Quote(work / "VIDEO_TS") + " " + Quote(wave), &out, &err), 0)
+      << err;
+  const std::string line =
+      "brisalto: BRISALTO.EXT is not used (no first NAV pack with SCR 0 at byte 0); the built-in "
+      "schedule applies\n";
+  EXPECT_EQ(err.substr(0, line.size()), line) << err;
+  EXPECT_LT(testing::ReadBytes(work / "VIDEO_TS/VTS_01_1.VOB").size(), 1u << 20);
+
+  ASSERT_EQ(Cli(home, "schedule --extended -o " + Quote(home / "BRISALTO.EXT")), 0);
+  ASSERT_EQ(Cli(home, "settings", &out, &err), 0);
+  EXPECT_EQ(err, "");
+}
+
 }  // namespace
 }  // namespace brisalto
