@@ -41,6 +41,22 @@ TEST(Cli, SettingsResetWritesTheDefaults) {
   EXPECT_EQ(testing::ReadBytes(home / "BRISALTO.DAT").size(), 1408u);
 }
 
+// A `settings` run beside a `settings --reset` reads the old file or the new one, never a
+// half-written one that it would take for short and delete: the file is there, whole,
+// after every round.
+TEST(Cli, SettingsBesideAResetNeverLoseTheFile) {
+  TempDir home;
+  const std::string file = home / "BRISALTO.DAT";
+  ASSERT_EQ(RunCommand(Cli(home) + " settings --reset"), 0);
+  const std::string script = "lost=0; for i in $(seq 300); do " + Cli(home) +
+                             " settings >/dev/null & " + Cli(home) +
+                             " settings --reset >/dev/null & wait; [ \"$(wc -c <" + Quote(file) +
+                             " 2>/dev/null)\" = 1408 ] || lost=$((lost+1)); done; echo $lost";
+  std::string out, err;
+  ASSERT_EQ(RunCommand(script, &out, &err), 0) << err;
+  EXPECT_EQ(out, "0\n") << "rounds that lost the settings file";
+}
+
 TEST(Cli, AuthorStopsWhenTheSettingsCannotBeSaved) {
   TempDir home, work;
   const std::string wave = work / "a.wav";
