@@ -8,6 +8,7 @@
 #include "audio/wave.h"
 #include "ifo/title_set_info.h"
 #include "ifo/video_manager_info.h"
+#include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/text_canvas.h"
@@ -26,10 +27,6 @@ using platform::Caption;
 using text::Msg;
 
 namespace {
-
-constexpr size_t kEditBoxChars = 259;
-
-std::string EditBoxText(const std::string& s) { return s.substr(0, kEditBoxChars); }
 
 class BuildRun {
  public:
@@ -57,6 +54,8 @@ class BuildRun {
   // Busy from the start of the build proper until its final message, which the user
   // reads with the window free again.
   std::optional<BusyGuard> busy_;
+  // The output folder to this build alone from its preparation to the last file.
+  platform::FolderLock output_lock_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
@@ -85,15 +84,16 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   Project& project = ctx_.project;
   const bool smp = s.SmpEnable == 1;
 
-  // The template path.
+  // The template path, whole: a path cut short would name another file. One too long
+  // for the platform names no file at all.
   if (smp) {
-    project.TemplatePath = EditBoxText(template_text);
+    project.TemplatePath = template_text;
     if (!platform::IsFullPath(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateNotFullPath));
     if (!platform::AnyMatch(project.TemplatePath)) return Stop(text::Text(Msg::TemplateMissing));
   }
-  // The output folder as typed, with its trailing slash.
-  std::string folder = platform::EnsureTrailingSlash(EditBoxText(output_text));
+  // The output folder as typed, whole, with its trailing slash.
+  std::string folder = platform::EnsureTrailingSlash(output_text);
 
   // The titles.
   switch (FormTitles(project, ctx_.build.titles)) {
@@ -111,6 +111,10 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath));
   if (!platform::EnsureFolder(folder)) return Stop(text::Text(Msg::OutputCannotCreate));
   project.OutputFolder = platform::EnsureTrailingSlash(folder);
+  // A second build or an extraction into the same folder would delete or overwrite this
+  // one's files and leave VOBs of one under the IFOs of the other.
+  if (output_lock_.Lock(project.OutputFolder) == platform::FolderLock::Result::Busy)
+    return Stop(text::Text(Msg::OutputFolderBusy));
 
   // The template must not lie in the output folder, whose *.VOB files are about
   // to be deleted. The names are compared ignoring case; the folders themselves too, so

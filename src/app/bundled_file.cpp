@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/replace_file.h"
+
 namespace brisalto::app {
 
 namespace {
@@ -20,16 +22,6 @@ bool NamesAnything(const std::string& path, bool& error) {
   return false;
 }
 
-// The data of a freshly written file on the disk before it gets its name, so that a
-// crash never leaves a short README.HTM that would then count as present for good.
-bool SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // Gives `from` the name `to` unless `to` exists; EEXIST in errno when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -40,20 +32,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return true;
 }
 
-bool WriteTemporary(platform::Io& io, const std::string& tmp, std::span<const uint8_t> bytes) {
-  platform::File file;
-  if (!file.Open(io, tmp, platform::OpenMode::CreateExclusive)) {
-    if (file.Error() != EEXIST) return false;
-    // Left behind by a run that stopped half-way (or a link someone put there): the name
-    // goes, whatever it pointed to stays.
-    if (::unlink(tmp.c_str()) != 0) return false;
-    if (!file.Open(io, tmp, platform::OpenMode::CreateExclusive)) return false;
-  }
-  const bool written = bytes.empty() || file.Write(bytes.data(), bytes.size());
-  const bool closed = file.Close();
-  return written && closed && SyncFile(tmp);
-}
-
 }  // namespace
 
 BundledResult EnsureBundledFile(platform::Io& io, const std::string& path,
@@ -62,10 +40,9 @@ BundledResult EnsureBundledFile(platform::Io& io, const std::string& path,
   if (NamesAnything(path, error)) return BundledResult::Present;
   if (error) return BundledResult::Failed;
   const std::string tmp = path + ".part";
-  if (!WriteTemporary(io, tmp, bytes)) {
-    ::unlink(tmp.c_str());
-    return BundledResult::Failed;
-  }
+  // The temporary goes first, so that a crash never leaves a short README.HTM that
+  // would then count as present for good.
+  if (!platform::WriteTemporaryFile(io, tmp, bytes)) return BundledResult::Failed;
   if (RenameNoReplace(tmp, path)) return BundledResult::Written;
   const bool appeared = errno == EEXIST;
   ::unlink(tmp.c_str());

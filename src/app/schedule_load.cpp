@@ -45,9 +45,15 @@ bool ReadScheduleFile(platform::Io& io, const std::string& path, std::vector<uin
 
 void ChooseSchedule(Context& ctx) {
   vob::ScheduleData& s = ctx.schedule;
+  s.FileRefused.clear();
   if (ReadScheduleFile(ctx.io, ScheduleFilePath(ctx.project.ProgramFolder), s.bytes)) {
-    s.ExeDataEnable = 1;
-    return;
+    // The file lifts the track length limit to what it claims to hold, and the
+    // multiplexer trusts every entry: it is taken only when it is sound.
+    s.FileRefused = vob::CheckSchedule(s.bytes, vob::kExtendedSchedule);
+    if (s.FileRefused.empty()) {
+      s.ExeDataEnable = 1;
+      return;
+    }
   }
   s.bytes = vob::GenerateSchedule(vob::kBuiltInSchedule);
   s.ExeDataEnable = 0;

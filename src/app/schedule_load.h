@@ -1,5 +1,6 @@
 // Start-up's choice of the multiplex schedule: the extension schedule "BRISALTO.EXT" in
-// the program folder when it can be read (ExeDataEnable = 1), else the built-in one.
+// the program folder when it can be read and is sound (ExeDataEnable = 1), else the
+// built-in one.
 #pragma once
 
 #include <string>
@@ -18,8 +19,10 @@ std::string ScheduleFilePath(const std::string& program_folder);
 // fails (a schedule cut short by an I/O error is not taken) or nothing was read.
 bool ReadScheduleFile(platform::Io& io, const std::string& path, std::vector<uint8_t>& out);
 
-// Fills ctx.schedule from ctx.project.ProgramFolder's schedule file, or generates the
-// built-in schedule.
+// Fills ctx.schedule from ctx.project.ProgramFolder's schedule file when it can be read
+// and holds a sound schedule of the extension's extent (vob::CheckSchedule), or generates
+// the built-in schedule; a file that was read but refused leaves the reason in
+// ctx.schedule.FileRefused.
 void ChooseSchedule(Context& ctx);
 
 }  // namespace brisalto::app

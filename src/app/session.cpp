@@ -3,6 +3,7 @@
 #include "app/settings_file.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
+#include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
@@ -96,6 +97,16 @@ BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& pr
 int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,
             platform::Prompter& prompter, platform::Progress& progress) {
   if (ctx.Busy) return extract::kExtractNotRun;
+  // One run per output folder: the lock is taken on the folder the extraction will
+  // create (or fails to create, which it then reports itself), before its old tracks go.
+  platform::FolderLock lock;
+  if (platform::IsFullPath(output_folder) &&
+      platform::EnsureFolder(platform::EnsureTrailingSlash(output_folder)) &&
+      lock.Lock(platform::EnsureTrailingSlash(output_folder)) ==
+          platform::FolderLock::Result::Busy) {
+    prompter.Show(platform::Caption::Error, std::string(text::Text(text::Msg::OutputFolderBusy)));
+    return extract::kExtractNotRun;
+  }
   BusyGuard guard(ctx);
   platform::Progress* before = ctx.progress;
   ctx.progress = &progress;

@@ -57,7 +57,7 @@ class Session {
   // False (with a reason) when the program folder cannot be created.
   bool Start(std::string* error);
   // Shutdown and --save-settings: writes the settings file; false when it could not be
-  // written (the file is then deleted, as a half-written one must not be read back).
+  // written (the old file then stays as it was).
   bool SaveSettings();
   // Every setting back to its default (the settings file is not touched).
   void ResetSettings();
@@ -87,6 +87,9 @@ class Session {
   std::string& input_folder() { return ctx_.InputFolder; }
   const std::string& program_folder() const { return ctx_.project.ProgramFolder; }
   int exe_data_enable() const { return ctx_.ExeDataEnable(); }
+  // Why start-up did not take the schedule file it found; empty when it took it or
+  // found none.
+  const std::string& schedule_file_refused() const { return ctx_.schedule.FileRefused; }
   platform::Io& io() { return ctx_.io; }
 
   // The whole state, for the diagnostics and the tests that look inside a build.

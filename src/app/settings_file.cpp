@@ -8,6 +8,7 @@
 #include "platform/endian.h"
 #include "platform/fs.h"
 #include "platform/program_folder.h"
+#include "platform/replace_file.h"
 
 namespace brisalto::app {
 
@@ -125,13 +126,8 @@ bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string&
   for (size_t i = 0; i < ints.size(); ++i)
     PutLe32(file, L::kIntegers + 4 * i, static_cast<uint32_t>(*ints[i]));
 
-  platform::File f;
-  if (!f.Open(ctx.io, path, platform::OpenMode::Write)) return false;
-  bool ok = f.Write(file, 16) && f.Write(file + L::kReserved, 4) &&
-            f.Write(file + kSettingsBlockOffset, kSettingsBlockSize);
-  ok = f.Close() && ok;
-  if (!ok) platform::DeleteFile(path);
-  return ok;
+  // Tag, reserved word and block are back to back: the file is the whole buffer.
+  return platform::ReplaceFile(ctx.io, path, file);
 }
 
 std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx) {

@@ -40,7 +40,9 @@ enum class SettingsRead { Missing, Loaded, Deleted };
 // 1408 bytes is deleted; the fields read in full before the short read stay.
 SettingsRead ReadSettingsFile(Context& ctx, const std::string& path);
 
-// Writes the file (created or truncated). A failed write deletes the file; false then.
+// Writes the file through a temporary one in the same folder that then replaces it, so
+// that a reader beside it sees the old settings or the new ones, never a part. A failed
+// write leaves the old file as it was; false then.
 // A path too long for its 260-byte field is not stored: the field gets its default.
 bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string& home_folder);
 

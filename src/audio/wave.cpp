@@ -68,7 +68,7 @@ uint64_t WaveSizeLimit(bool is_48k, int exe_data_enable) {
 }
 
 int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
-             WaveInfo& info) {
+             WaveInfo& info, LengthLimit limit) {
   stream.Close();
   // 1. The size comes from the directory entry, before the file is opened.
   std::optional<uint64_t> file_size = platform::FileSize(path);
@@ -100,7 +100,8 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
 
   // 6. The size is judged before any chunk after the format chunk is looked at.
   if (*file_size >= (uint64_t{1} << 32) ||
-      *file_size > WaveSizeLimit(code == kWave48, exe_data_enable))
+      (limit == LengthLimit::OwnRate &&
+       *file_size > WaveSizeLimit(code == kWave48, exe_data_enable)))
     return kWaveTooLarge;
 
   // 7. The tail of a longer format chunk; a declared size below 16 skips nothing.

@@ -38,12 +38,19 @@ struct WaveInfo {
 // MaxWaveSeconds as a byte limit on the whole file, for the rate and ExeDataEnable.
 uint64_t WaveSizeLimit(bool is_48k, int exe_data_enable);
 
+// Whose length limit the probe applies. A file of the user's is held to the limit of its
+// own rate. The 48 kHz copy of a 44.1 kHz track was judged by its source's limit before
+// the conversion: a source at that limit gives a copy of exactly 1230 s (10830 s) of
+// 48 kHz audio, which the schedule covers, in a file 44 bytes longer than a 48 kHz track
+// may be; only the 32-bit sizes of its header still bound the copy.
+enum class LengthLimit { OwnRate, JudgedAtSource };
+
 // Probes `path`. With kWave441 or kWave48 `stream` is open at the first sample byte and
 // `info` holds the header; with any other code no stream is open (with 13 or 14 bytes
 // 0–35 of `info` still hold the head of the file). A read error anywhere in the header
 // gives 11, never 13.
 int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
-             WaveInfo& info);
+             WaveInfo& info, LengthLimit limit = LengthLimit::OwnRate);
 // OpenWave, closing the stream: only the code.
 int CheckWave(platform::Io& io, int exe_data_enable, const std::string& path);
 

@@ -104,6 +104,8 @@ int RunAuthor(Env& env) {
       std::string t;
       if (!value(&t)) return UsageError("author: --template needs a file");
       session.project().TemplatePath = AbsolutePath(t);
+      if (!platform::PathFits(session.project().TemplatePath))
+        return UsageError("author: template path too long: " + t);
       s.SmpEnable = 1;
       continue;
     }
@@ -148,7 +150,7 @@ int RunAuthor(Env& env) {
     // An input: the session forms the entries (a folder is one of its own; WAVE files
     // join the running one).
     std::string path = AbsolutePath(arg);
-    if (path.size() > kPathBytes - 1) return UsageError("author: path too long: " + arg);
+    if (!platform::PathFits(path)) return UsageError("author: path too long: " + arg);
     typed.emplace(path, arg);
     inputs.push_back({path, next_opens_title});
     next_opens_title = false;
@@ -171,7 +173,8 @@ int RunAuthor(Env& env) {
   if (output.empty()) return UsageError("author: -o OUTDIR is required");
   if (inputs.empty()) return UsageError("author: no input WAVE files");
   std::string out_abs = AbsolutePath(output);
-  if (out_abs.size() > kPathBytes - 1) return UsageError("author: output path too long");
+  if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
+    return UsageError("author: output path too long");
 
   if (save) {
     session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);

@@ -7,6 +7,7 @@
 #include "extract/engine.h"
 #include "extract/title_set_info.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace brisalto::cli {
 
@@ -113,13 +114,18 @@ int RunExtract(Env& env) {
   if (sources.size() > kMaxSelectedFiles) return UsageError("extract: at most 1000 sources");
   for (std::string& s : sources) {
     s = AbsolutePath(s);
+    if (!platform::PathFits(s)) return UsageError("extract: path too long: " + s);
     if (!platform::FileSize(s) || platform::IsDirectory(s))
       return UsageError("extract: '" + s + "' is not a file");
   }
 
+  const std::string out_abs = AbsolutePath(output);
+  if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
+    return UsageError("extract: output path too long");
+
   const int split_mode = x.SplitMode;
   int code = session.Extract(
-      AbsolutePath(output),
+      out_abs,
       [&](ExtractionSources& chosen) {
         return extract::GatherInputFiles(session.io(), *env.prompter, split_mode, sources, chosen);
       },

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
-#include "platform/file.h"
+#include "platform/replace_file.h"
 #include "vob/schedule_gen.h"
 
 namespace brisalto::cli {
@@ -25,7 +25,8 @@ int RunSchedule(Env& env) {
   const vob::ScheduleExtent& extent = extended ? vob::kExtendedSchedule : vob::kBuiltInSchedule;
   vob::ScheduleShape shape;
   std::vector<uint8_t> bytes = vob::GenerateSchedule(extent, &shape);
-  if (!platform::WriteWholeFile(env.session.io(), out, bytes.data(), bytes.size())) {
+  // Through a temporary file: a full disk never leaves a partial schedule under the name.
+  if (!platform::ReplaceFile(env.session.io(), out, bytes)) {
     std::fprintf(stderr, "brisalto: cannot write %s\n", out.c_str());
     return kExitFailed;
   }

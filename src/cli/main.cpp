@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brisalto: %s\n", error.c_str());
     return kExitFailed;
   }
+  if (const std::string& why = env.session.schedule_file_refused(); !why.empty()) {
+    std::fprintf(stderr, "brisalto: BRISALTO.EXT is not used (%s); the built-in schedule applies\n",
+                 why.c_str());
+  }
   TerminalPrompter prompter(env.yes);
   TerminalProgress progress(env.session.cancel_flag());
   InstallInterruptHandler();

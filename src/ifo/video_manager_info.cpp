@@ -93,10 +93,16 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
   uint8_t* p = out.data();
 
   // First-play PGC: jump to title 1, after clearing GPRM15 when subtitles are in use so
-  // the first title entered switches them on.
+  // the first title entered switches them on. Without automatic play it only exits: a
+  // volume without a first-play PGC leaves the player to pick a PGC of its own (the menu
+  // PGC, whose chain would start a title; or, with no menu table, none at all).
   std::vector<Command> first_play_commands;
-  if (SubtitlesInUse(s)) first_play_commands.push_back(cmd::kGprm15Is0);
-  first_play_commands.push_back(cmd::kJumpTt1);
+  if (!first_play) {
+    first_play_commands.push_back(cmd::kExit);
+  } else {
+    if (SubtitlesInUse(s)) first_play_commands.push_back(cmd::kGprm15Is0);
+    first_play_commands.push_back(cmd::kJumpTt1);
+  }
 
   // VMGI_MAT.
   std::memcpy(p + vmgi::kIdentifier, "DVDVIDEO-VMG", 12);
@@ -109,13 +115,11 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
   p[vmgi::kSide] = 1;
   PutBe16(p, vmgi::kNrOfTitleSets, static_cast<uint32_t>(T));
   std::memcpy(p + vmgi::kProviderId, kProviderId, sizeof kProviderId - 1);
-  uint32_t mat_end = 0x03FF;
-  if (first_play)
-    mat_end =
-        static_cast<uint32_t>(vmgi::kFirstPlayPgcStart + pgc::kHeaderSize + cmdt::kHeaderSize +
-                              cmdt::kCommandSize * first_play_commands.size() - 1);
+  const uint32_t mat_end =
+      static_cast<uint32_t>(vmgi::kFirstPlayPgcStart + pgc::kHeaderSize + cmdt::kHeaderSize +
+                            cmdt::kCommandSize * first_play_commands.size() - 1);
   PutBe32(p, vmgi::kMatEndAddress, mat_end);
-  PutBe32(p, vmgi::kFirstPlayPgc, first_play ? vmgi::kFirstPlayPgcStart : 0);
+  PutBe32(p, vmgi::kFirstPlayPgc, vmgi::kFirstPlayPgcStart);
   PutBe32(p, vmgi::kMenuVobsSector, 0);
   PutBe32(p, vmgi::kTtSrptSector, 1);
   PutBe32(p, vmgi::kMenuPgciUtSector, repeat ? 0 : 2);
@@ -128,7 +132,7 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
   p[vmgi::kMenuAudioAttr0 + 1] = 0xC1;
   PutBe16(p, vmgi::kNrOfMenuSubpStreams, 1);
 
-  if (first_play) {
+  {
     uint8_t* g = p + vmgi::kFirstPlayPgcStart;
     const uint8_t prohibited[4] = {0x01, 0xFF, 0xFF, 0xEF};  // all but go-up
     std::memcpy(g + pgc::kProhibitedOps, prohibited, 4);

@@ -15,7 +15,7 @@ std::string EnsureTrailingSlash(const std::string& path) {
 }
 
 int CreateFolderPath(const std::string& path) {
-  if (!platform::IsFullPath(path) || path.size() < 2) return 1;
+  if (!platform::IsFullPath(path) || path.size() < 2 || !PathFits(path)) return 1;
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     std::string prefix = path.substr(0, i);

@@ -2,6 +2,8 @@
 // earlier output from the output folder before a build.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,13 +12,21 @@
 
 namespace brisalto::platform {
 
+// The longest path the platform takes, in bytes: PATH_MAX counts the terminating zero.
+// A path is never cut to fit; a longer one is refused as a whole.
+inline constexpr size_t kMaxPathBytes = PATH_MAX - 1;
+
+// Whether the platform takes `path` (at most kMaxPathBytes bytes).
+inline bool PathFits(const std::string& path) { return path.size() <= kMaxPathBytes; }
+
 // An empty path becomes "/"; otherwise "/" is appended unless the path already ends
 // with one.
 std::string EnsureTrailingSlash(const std::string& path);
 
 // Creates the missing levels of a full path one by one. 1 when the path is not a full
-// path or is the root itself, or when a level can be neither found nor created; 0 when
-// the whole path exists as a folder at the end.
+// path, is the root itself or is too long for the platform (then nothing is created), or
+// when a level can be neither found nor created; 0 when the whole path exists as a folder
+// at the end.
 int CreateFolderPath(const std::string& path);
 
 // Makes the output folder `folder` (a full path ending with "/") exist, creating its

@@ -48,7 +48,7 @@ std::string CaptionPacks::Message(Code code) const {
   if (code == vob::kCaptionInvalid) return CaptionErrorMessage(state_.error);
   if (code == vob::kCaptionTooLarge) {
     return text::Fill(text::BuildResultMessage(Code::CaptionTooLarge),
-                      {CaptionFilePath(track_path_)});
+                      {FindCaptionFile(track_path_)});
   }
   return std::string(text::BuildResultMessage(code));
 }

@@ -1,11 +1,13 @@
 #include "subtitle/captions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <optional>
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/fs.h"
 #include "text/messages.h"
 #include "text/sjis.h"
 
@@ -56,8 +58,9 @@ class FileSource : public CaptionInput {
   platform::File& file_;
 };
 
-// Reads the caption file as text: CR LF is one line break, and a line longer than 254
-// bytes comes in pieces of 254 bytes, each piece a line of its own.
+// Reads the caption file as text: CR LF is one line break, a line longer than 254 bytes
+// comes in pieces of 254 bytes, each piece a line of its own, and a Ctrl-Z ends the
+// file (old editors append one; nothing after it is read).
 class LineReader {
  public:
   enum class Status { Line, End, Error };
@@ -87,6 +90,7 @@ class LineReader {
  private:
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
+  static constexpr uint8_t kCtrlZ = 0x1A;
 
   // The next byte, with CR LF turned into LF.
   int Get() {
@@ -114,6 +118,11 @@ class LineReader {
       }
       pos_ = 0;
       len_ = static_cast<size_t>(std::min<long long>(r, sizeof buf_));
+    }
+    if (buf_[pos_] == kCtrlZ) {
+      pos_ = len_;
+      ended_ = true;
+      return kEnd;
     }
     return buf_[pos_++];
   }
@@ -477,6 +486,28 @@ std::string CaptionFilePath(const std::string& track_path) {
   return track_path.substr(0, dot) + ".atr";
 }
 
+std::string FindCaptionFile(const std::string& track_path) {
+  const std::string exact = CaptionFilePath(track_path);
+  if (platform::FileSize(exact)) return exact;
+  // Only the extension's case folds: the name before it must match byte for byte.
+  const std::string folder = platform::DirName(exact);
+  const std::string name = platform::BaseName(exact);
+  const size_t stem = name.size() - 3;  // up to and including the "."
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListFolder(folder.empty() ? "." : folder, "*.atr",
+                            platform::kListFiles | platform::kListHidden, entries))
+    return exact;
+  // Entries come sorted by byte value, so of several spellings the first is taken.
+  for (const platform::DirEntry& e : entries) {
+    if (e.name.size() != name.size() || e.name.compare(0, stem, name, 0, stem) != 0) continue;
+    bool same = true;
+    for (size_t i = stem; i < name.size(); ++i)
+      same = same && std::tolower(static_cast<unsigned char>(e.name[i])) == name[i];
+    if (same) return folder + e.name;
+  }
+  return exact;
+}
+
 int ParseCaptionInput(CaptionInput& source, const std::string& path, CaptionState& state) {
   return Parser(state, path).Run(source);
 }
@@ -492,7 +523,7 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
   state.result.Clear();
   state.error.Clear();
   if (settings.CaptionMode != 1 || settings.SmpEnable != 0) return kCaptionsOk;
-  const std::string path = CaptionFilePath(track_path);
+  const std::string path = FindCaptionFile(track_path);
   platform::File file;
   // A caption file that cannot be opened means the track has no subtitles.
   if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;

@@ -113,6 +113,14 @@ constexpr int kCaptionsFailed = 1;  // error report filled
 // the last "." of the file name) replaced by ".atr", or ".atr" appended.
 std::string CaptionFilePath(const std::string& track_path);
 
+// The caption file a track is read from: CaptionFilePath when that name exists, else
+// the same name with its extension in any case ("SONG.ATR" beside "SONG.wav",
+// "song.Atr" beside "song.wav"; the name before the extension is never folded); of
+// several such names, the first in byte order, so upper-case letters before lower-case
+// ones ("SONG.ATR" before "SONG.Atr" before "SONG.atR"). CaptionFilePath when none
+// exists.
+std::string FindCaptionFile(const std::string& track_path);
+
 // Where the parser takes the file's bytes from, in chunks.
 class CaptionInput {
  public:

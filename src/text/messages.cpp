@@ -54,6 +54,8 @@ std::string_view Text(Msg msg) {
       return "%s はフォルダです. 削除できません.";
     case Msg::CannotDeleteFile:
       return "%s を削除できません.";
+    case Msg::OutputFolderBusy:
+      return "出力先フォルダは他の処理が使用中です.";
     case Msg::PlayerMissing:
       return "指定した再生プログラムは存在しません.";
     case Msg::WaveAddReadError:

@@ -38,6 +38,7 @@ enum class Msg {
   DeleteOldOutputQuestion,
   EntryIsFolder,     // %s = full path
   CannotDeleteFile,  // %s = full path
+  OutputFolderBusy,  // another build or extraction is writing into the output folder
   // Settings dialog
   PlayerMissing,
   // WAVE probe as the main dialog reports it; %s = the file's path

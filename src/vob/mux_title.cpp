@@ -10,6 +10,7 @@
 #include "vob/pack.h"
 #include "vob/schedule.h"
 #include "vob/temp_wave.h"
+#include "vob/vobu_sri.h"
 
 namespace brisalto::vob {
 
@@ -35,7 +36,9 @@ class TitleMux {
         schedule_(j.schedule.bytes),
         stamp_(j.build, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
         // 2008 spare bytes after the chunk: the zeros that complete a short chunk's last pack.
-        in_(kChunkBytes + lpcm::kPayloadSize) {
+        in_(kChunkBytes + lpcm::kPayloadSize),
+        final_nav_(j.settings.DC_VobuPointer != 1),
+        first_buffered_(j.build.cursor.CurSector) {
     out_.resize((kMaxBufferedPacks + 1) * kPackSize);
   }
 
@@ -57,6 +60,13 @@ class TitleMux {
   void AfterEntry(const ScheduleEntry& e);
   Code SplitFile();
   bool WritePending();
+  // Without the VOBU pointer update: the search information of the NAV pack just
+  // stamped, as far as the VOBUs written before it tell, and the VOBU kept open.
+  void OpenVobu(const ScheduleEntry& e, const uint8_t* p, int sector);
+  // The open VOBU ends before `end`: its end address and its next VOBU (the one at `end`
+  // when `next_in_cell`, else none) go into its NAV pack, wherever that pack is by now.
+  Code CloseVobu(int end, bool next_in_cell);
+  Code RewriteNav(const uint8_t* p, int sector, int file_no);
 
   uint8_t* NewPack() {
     ++buffered_;
@@ -87,6 +97,15 @@ class TitleMux {
   int64_t prev_scr_base_ = 0;
   std::vector<Pack> pending_;  // subtitle packs of one page not yet emitted
   size_t pending_next_ = 0;
+
+  // No second pass will rewrite the NAV packs: each one leaves with values known true.
+  const bool final_nav_;
+  std::vector<uint32_t> nav_times_;  // by VOBU of the title: SCR base bits 29–0 of its NAV
+  int first_buffered_;               // the sector of the first pack in out_
+  bool vobu_open_ = false;           // the VOBU of open_nav_ is still being written
+  Pack open_nav_{};
+  int open_sector_ = 0;
+  int open_file_ = 0;
 };
 
 Code TitleMux::Track() {
@@ -140,6 +159,8 @@ Code TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
 
     chunk_packs_ = 0;
     Code rc = ProduceChunk(count);
+    if (rc == Code::Ok && final_nav_ && state_ == StreamState::Finished)
+      rc = CloseVobu(cur_.CurSector, false);  // the track's last VOBU ends its cell
     if (rc != Code::Ok) return rc;
     if (!WritePending()) return kMuxWriteError;
     layout_.TotalSize += static_cast<double>(chunk_packs_) * kPackSize;
@@ -225,6 +246,10 @@ Code TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_u
 
 Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   const bool first = e.kind == EntryKind::FirstNav;
+  if (final_nav_ && vobu_open_) {
+    // The VOBU before this NAV pack is complete; a track's first NAV pack opens a cell.
+    if (Code rc = CloseVobu(sector, !first); rc != Code::Ok) return rc;
+  }
   std::memcpy(p, (first ? NavTemplateFirst() : NavTemplateNext()).data(), kPackSize);
   WriteScr(p, e.scr_base, e.scr_ext);
   PutBe32(p, nav::kVobuSPtm, e.vobu_s_ptm);
@@ -249,7 +274,73 @@ Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
     prev_scr_base_ = 0;
     nav_in_track_ = true;
   }
-  return stamp_.Stamp(p, sector);
+  if (Code rc = stamp_.Stamp(p, sector); rc != Code::Ok) return rc;
+  if (final_nav_) OpenVobu(e, p, sector);
+  return Code::Ok;
+}
+
+void TitleMux::OpenVobu(const ScheduleEntry& e, const uint8_t* p, int sector) {
+  const VobuTable& vt = j_.build.vobu;
+  const int j = vt.VobuCount - 1;  // this NAV pack's VOBU, the last one in the table
+  if (nav_times_.size() < static_cast<size_t>(vt.VobuCount))
+    nav_times_.resize(static_cast<size_t>(vt.VobuCount));
+  nav_times_[static_cast<size_t>(j)] = e.scr_base & 0x3FFFFFFFu;
+  // Nothing after this VOBU is written yet, so every forward value says none; the
+  // previous VOBUs of the cell and the backward distances are known.
+  VobuLayoutView view;
+  view.sector = vt.VobuSector.data();
+  view.cell = vt.VobuCellNo.data();
+  view.count = vt.VobuCount;
+  view.last_video = vt.LastVideoVobu;
+  view.time = nav_times_.data();
+  view.time_slots = nav_times_.size();
+  view.first_known = 0;
+  view.last_known = j;
+  VobuSri sri = ComputeVobuSri(view, j);
+  // A picture in an earlier cell is none of this cell's.
+  if (vt.VobuCellNo[vt.LastVideoVobu] != vt.VobuCellNo[j] || vt.LastVideoVobu >= j)
+    sri.prev_video = sri::kNoVideo;
+  std::memcpy(open_nav_.data(), p, kPackSize);
+  WriteVobuSri(sri, open_nav_.data());
+  vobu_open_ = true;
+  open_sector_ = sector;
+  open_file_ = cur_.VobFileNo;
+}
+
+Code TitleMux::CloseVobu(int end, bool next_in_cell) {
+  vobu_open_ = false;
+  uint8_t* p = open_nav_.data();
+  const auto packs = static_cast<uint32_t>(end - open_sector_);
+  PutBe32(p, nav::kVobuEa, packs - 1);
+  PutBe32(p, sri::kNextVobu, next_in_cell ? packs | sri::kBit31 : sri::kNone);
+  if (open_sector_ >= first_buffered_) {
+    // Still in the output buffer.
+    std::memcpy(out_.data() + static_cast<size_t>(open_sector_ - first_buffered_) * kPackSize, p,
+                kPackSize);
+    return Code::Ok;
+  }
+  return RewriteNav(p, open_sector_, open_file_);
+}
+
+Code TitleMux::RewriteNav(const uint8_t* p, int sector, int file_no) {
+  const uint64_t offset =
+      static_cast<uint64_t>(sector - (file_no - 1) * cur_.MaxVobFileSectors) * kPackSize;
+  if (file_no == cur_.VobFileNo) {
+    platform::File& f = cur_.VobFile;
+    const long long end = f.Size();
+    if (end < 0 || !f.Seek(offset) || !f.Write(p, kPackSize) || !f.Seek(static_cast<uint64_t>(end)))
+      return kMuxWriteError;
+    return Code::Ok;
+  }
+  // The VOBU began in the file before the split.
+  platform::File f;
+  const std::string path = j_.project.OutputFolder + VobFileName(title_ + 1, file_no);
+  if (!f.Open(j_.io(), path, platform::OpenMode::ReadWrite) || !f.Seek(offset) ||
+      !f.Write(p, kPackSize)) {
+    f.Close();
+    return kMuxWriteError;
+  }
+  return f.Close() ? Code::Ok : kMuxWriteError;
 }
 
 Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
@@ -294,6 +385,7 @@ void TitleMux::AfterEntry(const ScheduleEntry& e) {
 
 bool TitleMux::WritePending() {
   if (buffered_ > 0 && !cur_.VobFile.Write(out_.data(), buffered_ * kPackSize)) return false;
+  first_buffered_ += static_cast<int>(buffered_);
   buffered_ = 0;
   return true;
 }

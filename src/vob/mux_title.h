@@ -2,7 +2,10 @@
 // VTS_tt_2.VOB, … by walking the multiplex schedule, one NAV, picture or LPCM audio pack
 // per entry, with subtitle packs inserted when a caption page falls due. Each track is one
 // cell and one chapter; its clock starts again at 0 and its last VOBU is completed with
-// silence. Fills the title layout, the VOBU table and the time map.
+// silence. Fills the title layout, the VOBU table and the time map. When no VOBU pointer
+// update will follow (DC_VobuPointer other than 1), each NAV pack also gets final values:
+// its VOBU's end address and next VOBU once the VOBU is complete (none at the end of a
+// cell), the previous VOBUs and backward distances, and none for anything further ahead.
 #pragma once
 
 #include "text/result_code.h"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/endian.h"
 #include "vob/pack.h"
@@ -187,6 +189,123 @@ std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShap
     shape->packs = packs;
   }
   return out;
+}
+
+namespace {
+
+// 27 MHz ticks of an SCR.
+int64_t Ticks(uint32_t base, uint32_t ext) { return 300 * static_cast<int64_t>(base) + ext; }
+
+// A pack time at the mux rate (2048 × 150 / 7 ticks) less the rounding of both ends.
+constexpr int64_t kMinPackStep = kPackTime7 / 7 - 1;
+// What one rounding may add to a pack's target.
+constexpr int64_t kRoundingSlack = 1;
+
+// Bytes 1–4 of a PTS field (what an audio entry carries), without the bit writer: the
+// walk does this a million times at start-up.
+void PtsTail(uint32_t pts, uint8_t out[4]) {
+  out[0] = static_cast<uint8_t>(pts >> 22);
+  out[1] = static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1);
+  out[2] = static_cast<uint8_t>(pts >> 7);
+  out[3] = static_cast<uint8_t>(((pts << 1) & 0xFE) | 1);
+}
+
+std::string Fault(const char* what, size_t offset) {
+  return std::string(what) + " at byte " + std::to_string(offset);
+}
+
+}  // namespace
+
+std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& extent) {
+  const int64_t needed =
+      static_cast<int64_t>((extent.audio_bytes + kAudioPayload - 1) / kAudioPayload);
+  ScheduleReader r(bytes.data(), bytes.size());
+  ScheduleEntry e;
+  int position = 0;  // pack position in the schedule
+  int vobus = 0;     // NAV packs so far
+  int64_t audio = 0;
+  int nav_position = 0;
+  uint32_t vobu_ea = 0;
+  size_t nav_offset = 0;
+  // The pack before this one: its SCR, its target and whether it may lie before it.
+  int64_t prev_scr = 0;
+  std::optional<int64_t> prev_target;
+  size_t prev_offset = 0;
+  bool last_needed_vobu_closed = extent.end == ScheduleEnd::AtAudioEnd;
+
+  auto vobu_ends = [&](int end_position) {
+    return vobu_ea == static_cast<uint32_t>(end_position - nav_position - 1);
+  };
+
+  while (!r.AtEnd()) {
+    const size_t at = r.offset();
+    if (!r.Next(e)) return Fault("an entry cut short", at);
+    if (e.scr_ext > 299) return Fault("an SCR extension above 299", at);
+    const int64_t scr = Ticks(e.scr_base, e.scr_ext);
+    int64_t target = scr;  // the fixed SCRs of VOBU 0's first packs are their own targets
+
+    if (position == 0) {
+      if (e.kind != EntryKind::FirstNav || (bytes[0] & 0x80) == 0 || scr != 0)
+        return Fault("no first NAV pack with SCR 0", at);
+    } else if (position < kFirstAudioPosition) {
+      if (e.kind != EntryKind::WholePack) return Fault("a missing picture pack", at);
+      if (scr != kStillPackScr[position - 1]) return Fault("a picture pack's SCR", at);
+    } else if (e.kind == EntryKind::WholePack || e.kind == EntryKind::FirstNav) {
+      return Fault("a picture pack after the picture", at);
+    } else if (e.kind == EntryKind::Audio) {
+      uint8_t pts[4];
+      PtsTail(AudioPts(audio), pts);
+      if (std::memcmp(pts, e.pts, 4) != 0) return Fault("an audio PTS out of order", at);
+      target = RoundTicks(AudioTarget7(audio));
+      ++audio;
+    } else {
+      target = RoundTicks(NavTarget7(vobus));
+    }
+
+    if (e.kind == EntryKind::FirstNav || e.kind == EntryKind::Nav) {
+      if (vobus > 0 && !vobu_ends(position))
+        return Fault("a VOBU pack count (vobu_ea)", nav_offset);
+      if (vobus > 0 && audio >= needed) last_needed_vobu_closed = true;
+      const uint32_t s_ptm = VobuStartPtm(vobus);
+      const BcdTime c_eltm = FramesToBcd((s_ptm - kStartPtm) / kVideoFrameTicks);
+      if (e.vobu_s_ptm != s_ptm || e.vobu_e_ptm != VobuEndPtm(vobus))
+        return Fault("a VOBU's start or end time", at);
+      if (std::memcmp(e.c_eltm, c_eltm.data(), 4) != 0) return Fault("a VOBU's elapsed time", at);
+      if (e.nv_pck_scr != e.scr_base) return Fault("a NAV pack's own SCR", at);
+      nav_position = position;
+      vobu_ea = e.vobu_ea;
+      nav_offset = at;
+      ++vobus;
+    }
+
+    // Every pack after the picture stays at its target unless the pack after it pulls
+    // it earlier, and then lies one pack time before that one.
+    if (position > 0) {
+      const int64_t step = scr - prev_scr;
+      if (step < kMinPackStep) return Fault("an SCR too close to the one before", at);
+      if (prev_target) {
+        const int64_t early = *prev_target - prev_scr;
+        if (early < -kRoundingSlack) return Fault("an SCR after its target", prev_offset);
+        if (early > kRoundingSlack && step > kMinPackStep + 2)
+          return Fault("an SCR before its target", prev_offset);
+      }
+    }
+    prev_scr = scr;
+    prev_target = position >= kFirstAudioPosition ? std::optional<int64_t>(target) : std::nullopt;
+    prev_offset = at;
+    ++position;
+  }
+
+  if (position == 0) return "an empty schedule";
+  if (prev_target && std::abs(*prev_target - prev_scr) > kRoundingSlack)
+    return Fault("a last SCR off its target", prev_offset);
+  if (!vobu_ends(position)) return Fault("a VOBU pack count (vobu_ea)", nav_offset);
+  if (audio < needed) {
+    return "audio packs for " + std::to_string(audio * kAudioPayload / kAudioBytesPerSecond) +
+           " s only, " + std::to_string(extent.audio_bytes / kAudioBytesPerSecond) + " s needed";
+  }
+  if (!last_needed_vobu_closed) return "no VOBU after the one with the last audio";
+  return {};
 }
 
 }  // namespace brisalto::vob

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace brisalto::vob {
@@ -35,5 +37,15 @@ struct ScheduleShape {
 
 // The schedule bytes for `extent`; `shape` (when given) tells what they hold.
 std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShape* shape = nullptr);
+
+// Walks `bytes` once with the rules the generator follows and tells why it is not a sound
+// schedule for `extent` (one line, naming the byte offset of the first entry at fault),
+// or nothing when it is: every entry complete and of the kind its place needs (VOBU 0's
+// NAV pack, the three picture packs, then audio packs and NAV packs), each NAV pack with
+// its VOBU's times, elapsed time, own SCR and pack count, each audio pack with its PTS,
+// every SCR at its place in the pack sequence (never after its target, one pack time
+// after its predecessor at least), and audio packs for the whole extent, the VOBU that
+// holds the last of them complete where the extent asks for one VOBU more.
+std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& extent);
 
 }  // namespace brisalto::vob

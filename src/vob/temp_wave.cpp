@@ -74,7 +74,10 @@ Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
                           platform::BarColor::Blue);
   if (!ClaimTempWave(j.io(), j.project.ProgramFolder, temp)) return audio::kConvCannotCreate;
   if (Code rc = audio::Resample441To48(j.conv, path, temp.file); rc != Code::Ok) return rc;
-  code = audio::OpenWave(j.io(), j.ExeDataEnable(), temp.path, wave, info);
+  // The copy is no file of the user's: the source's length limit held, the copy's own
+  // would refuse a track at that limit after every check passed.
+  code = audio::OpenWave(j.io(), j.ExeDataEnable(), temp.path, wave, info,
+                         audio::LengthLimit::JudgedAtSource);
   if (code == audio::kWave48) return Code::Ok;
   // A copy that does not probe as 48 kHz cannot be multiplexed.
   return code == audio::kWave441 ? Code::WaveBadFormat : static_cast<Code>(code);

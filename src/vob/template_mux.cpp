@@ -88,7 +88,10 @@ class TemplateStream {
 };
 
 struct VobuScan {
-  enum Status { Ok, FormatError, NoAudio } status = NoAudio;
+  // Silent: a whole VOBU without LPCM samples (a multiplexer that sends the audio ahead
+  // leaves some VOBUs without any). Incomplete: the buffer ends before the next NAV
+  // pack, so the VOBU cannot be used whole.
+  enum Status { Ok, FormatError, Silent, Incomplete } status = Incomplete;
   size_t length = 0;         // bytes, a whole number of packs
   size_t audio_bytes = 0;    // LPCM sample bytes of the VOBU
   size_t replace_bytes = 0;  // of them, those in whole groups of 4: what the track fills
@@ -127,7 +130,7 @@ VobuScan ScanVobu(const uint8_t* data, size_t size) {
         break;
     }
   }
-  if (scan.audio_bytes > 0) scan.status = VobuScan::Ok;
+  scan.status = scan.audio_bytes > 0 ? VobuScan::Ok : VobuScan::Silent;
   return scan;
 }
 
@@ -200,8 +203,16 @@ class TemplateMux {
       if (!stream_.ended() && !stream_.Refill()) return kMuxTemplateCannotOpen;
       const VobuScan scan = ScanVobu(stream_.unread(), stream_.unread_size());
       if (scan.status == VobuScan::FormatError) return kMuxTemplateBadFormat;
-      if (scan.status == VobuScan::NoAudio)
+      if (scan.status == VobuScan::Incomplete)
         return stream_.ended() ? kMuxTemplateTooShort : kMuxTemplateNoLpcm;
+      if (scan.status == VobuScan::Silent) {
+        // Copied as it is, picture and timing; the track goes on in the next VOBU that
+        // carries LPCM.
+        if (Code r = Emit(stream_.unread(), scan.length); r != Code::Ok) return r;
+        stream_.Advance(scan.length);
+        ReportProgress();
+        continue;
+      }
 
       // As many bytes as the VOBU's whole sample groups take, never past the data; a
       // short read ends the track with this VOBU, its rest silent.

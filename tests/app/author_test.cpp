@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -296,6 +297,25 @@ TEST_F(BuildDriver, ARelativeTemplateIsRefusedBeforeTheOutputFolderIsMade) {
   EXPECT_FALSE(fs::exists(dir / "new"));
 }
 
+// A path too long for the platform is refused whole, with the message of a path that
+// names nothing; not one level of the output folder is made.
+TEST_F(BuildDriver, PathsTooLongForThePlatformAreRefusedWhole) {
+  std::string deep = dir / "deep";
+  while (deep.size() <= PATH_MAX) deep += "/" + std::string(200, 'd');
+  const std::string a = Track("a", 0.5);
+  AddTitle({a});
+  EXPECT_EQ(Run(deep), app::BuildOutcome::Stopped);
+  EXPECT_EQ(Shown(), (std::vector{Error(Msg::OutputCannotCreate)}));
+  EXPECT_FALSE(fs::exists(dir / "deep"));
+
+  StartUp(false);
+  ctx->authoring.SmpEnable = 1;
+  AddTitle({a});
+  EXPECT_EQ(Run(dir / "out", deep + "/VTS_01_1.VOB"), app::BuildOutcome::Stopped);
+  EXPECT_EQ(Shown(), (std::vector{Error(Msg::TemplateMissing)}));
+  EXPECT_EQ(progress->opened, 0);
+}
+
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
@@ -443,6 +463,34 @@ TEST_F(BuildDriver, TwoTitlesAndTheDiagnosticsDump) {
   EXPECT_FALSE(dump_at_message);
   EXPECT_TRUE(testing::FileExists(program / "DEBUG.TXT"));
   EXPECT_FALSE(testing::FileExists(program / "TMP1.WAV"));  // the 44.1 kHz track's copy
+}
+
+// A 44.1 kHz track at its length limit (1230 s of 44.1 kHz audio in the file, header
+// included) builds: its 48 kHz copy holds exactly 1230 s, 44 bytes of file more than a
+// 48 kHz track may be, and the built-in schedule's 1260 s cover it. The track is a sparse
+// file of silence.
+TEST_F(BuildDriver, A44kTrackAtItsLengthLimitBuilds) {
+  ctx->authoring.CaptionMode = 0;
+  const uint64_t size = audio::WaveSizeLimit(false, 0);
+  ASSERT_EQ(size, 216972000u);
+  const std::string track = dir / "long.wav";
+  const audio::WaveInfo header =
+      audio::WaveInfo::Canonical(44100, static_cast<uint32_t>(size - 44));
+  testing::WriteBytes(track, std::vector<uint8_t>(header.bytes.begin(), header.bytes.end()));
+  ASSERT_EQ(::truncate(track.c_str(), static_cast<off_t>(size)), 0);
+  AddTitle({track});
+
+  const app::BuildReport report = app::Author(*ctx, {"", dir / "out"}, prompter, ctx->Progress());
+  EXPECT_EQ(report.outcome, app::BuildOutcome::Done);
+  EXPECT_EQ(Shown(), (std::vector<std::pair<Caption, std::string>>{
+                         {Caption::Info, std::string(text::Text(Msg::Finished))}}));
+  // Every byte of the copy's 1230 s is in the title: 2008 audio bytes a pack at most.
+  const auto vob = fs::file_size(dir / "out/VTS_01_1.VOB");
+  EXPECT_GE(vob / 2048 * 2008, 1230u * 192000);
+  ASSERT_EQ(report.titles.size(), 1u);
+  EXPECT_EQ(report.titles[0].total_time[1], 0x20) << "20:30 of playing time";
+  EXPECT_EQ(report.titles[0].total_time[2], 0x30);
+  EXPECT_FALSE(testing::FileExists(program / "TMP1.WAV"));
 }
 
 // Any open, read, write or seek of the build that fails ends it with an error message,

@@ -1,6 +1,10 @@
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "app/context.h"
 #include "platform/endian.h"
@@ -10,6 +14,12 @@ namespace brisalto::app {
 namespace {
 
 using testing::TempDir;
+
+size_t EntryCount(const std::string& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
 
 struct Fixture {
   TempDir dir;
@@ -94,13 +104,61 @@ TEST(Settings, PathTooLongForItsFieldIsNotStored) {
   EXPECT_EQ(g.ctx.project.TemplatePath, "/home/u/SAMPLE/VTS_01_1.VOB");
 }
 
-TEST(Settings, FailedWriteLeavesNoFile) {
-  for (auto op : {platform::IoOp::Write, platform::IoOp::Close}) {
-    Fixture f;
-    f.ctx.io.InjectFault(op, op == platform::IoOp::Write ? 3 : 1, platform::FaultKind::NoSpace);
-    EXPECT_FALSE(WriteSettingsFile(f.ctx, f.path, f.home));
-    EXPECT_FALSE(testing::FileExists(f.path));
+// A write that fails at the open, the write or the close (a full disk, a short write)
+// leaves the settings file as it was, byte for byte, or leaves none where there was none,
+// and no temporary beside it.
+TEST(Settings, FailedWriteKeepsTheOldFile) {
+  struct Case {
+    platform::IoOp op;
+    platform::FaultKind kind;
+  };
+  const Case cases[] = {{platform::IoOp::Open, platform::FaultKind::Eio},
+                        {platform::IoOp::Write, platform::FaultKind::NoSpace},
+                        {platform::IoOp::Write, platform::FaultKind::Short},
+                        {platform::IoOp::Close, platform::FaultKind::Eio}};
+  for (bool had_file : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(c.op) << " kind "
+                                        << static_cast<int>(c.kind) << " old file " << had_file);
+      Fixture f;
+      std::vector<uint8_t> old;
+      if (had_file) {
+        f.ctx.authoring.DC_Region = 7;
+        ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+        old = testing::ReadBytes(f.path);
+        ASSERT_EQ(old.size(), kSettingsFileSize);
+      }
+      f.ctx.authoring.DC_Region = 3;
+      f.ctx.io.InjectFault(c.op, 1, c.kind);
+      EXPECT_FALSE(WriteSettingsFile(f.ctx, f.path, f.home));
+      EXPECT_EQ(testing::FileExists(f.path), had_file);
+      if (had_file) {
+        EXPECT_EQ(testing::ReadBytes(f.path), old);
+      }
+      EXPECT_EQ(EntryCount(f.dir.path()), had_file ? 1u : 0u);
+    }
   }
+}
+
+// The new file takes the old one's place with its permissions. A symbolic link at the
+// settings name is neither written through nor replaced: the save fails.
+TEST(Settings, TheNewFileTakesTheOldOnesPlace) {
+  Fixture f;
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  ASSERT_EQ(::chmod(f.path.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  struct stat st;
+  ASSERT_EQ(::stat(f.path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::unlink(f.path.c_str()), 0);
+
+  const std::string victim = f.dir / "victim";
+  testing::WriteText(victim, "keep");
+  ASSERT_EQ(::symlink(victim.c_str(), f.path.c_str()), 0);
+  EXPECT_FALSE(WriteSettingsFile(f.ctx, f.path, f.home));
+  EXPECT_EQ(EntryCount(f.dir.path()), 2u);
+  const std::vector<uint8_t> kept = testing::ReadBytes(victim);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
 }
 
 }  // namespace

@@ -102,6 +102,53 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
   EXPECT_FALSE(FileExists(dir / "out")) << "the relative template is refused first";
 }
 
+// Paths of 300 bytes in Japanese names (3 bytes a character) are taken whole: the files
+// at their first 259 bytes, one a template of another picture size, are never touched,
+// and nothing is made at the output folder's.
+TEST_F(TemplateBuild, LongPathsAreTakenWhole) {
+  // `dir` + `head`, folders of 3-byte characters (a name takes at most 255 bytes), then
+  // `tail`: `bytes` long in all.
+  auto long_path = [&](const std::string& head, const std::string& tail, size_t bytes) {
+    std::string p = dir / head;
+    auto left = [&] { return bytes - tail.size() - p.size(); };
+    for (int n = 0; left() > 0; ++n) {
+      if (n % 20 == 19 && left() > 12) {
+        p += "/";
+      } else {
+        p += left() >= 3 ? "雛" : "x";
+      }
+    }
+    return p + tail;
+  };
+  const std::string tpl = long_path("tpl/", "/VTS_01_1.VOB", 300);
+  ASSERT_EQ(tpl.size(), 300u);
+  std::filesystem::create_directories(std::filesystem::path(tpl).parent_path());
+  WriteBytes(tpl, SyntheticTemplate(720, 480));
+  const std::string cut_tpl = tpl.substr(0, 259);
+  ASSERT_NE(cut_tpl.back(), '/');
+  const std::vector<uint8_t> decoy = SyntheticTemplate(352, 240);
+  WriteBytes(cut_tpl, decoy);
+  // The output folder's cut falls inside a character, as the first 259 bytes of a long
+  // Japanese name in an edit box would.
+  std::string out;
+  for (size_t lead = 0; lead < 3 && (out.empty() || (out[259] & 0xC0) != 0x80); ++lead)
+    out = long_path("out" + std::string(lead, 'x') + "/", "", 300);
+  ASSERT_EQ(out.size(), 300u);
+  ASSERT_EQ(out[259] & 0xC0, 0x80);
+  const std::string cut_out = out.substr(0, 259);
+  Track("a.wav");
+
+  ASSERT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome, app::BuildOutcome::Done)
+      << prompter.shown.at(0).text;
+  EXPECT_EQ(ctx.project.TemplatePath, tpl);
+  EXPECT_EQ(ctx.project.OutputFolder, out + "/");
+  const std::vector<uint8_t> vts = ReadBytes(out + "/VTS_01_0.IFO");
+  ASSERT_GE(vts.size(), 2048u);
+  EXPECT_EQ(vts[0x201], 0x00) << "720 × 480, the template named";
+  EXPECT_EQ(ReadBytes(cut_tpl), decoy);
+  EXPECT_FALSE(FileExists(cut_out));
+}
+
 TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   // The track is no WAVE file: only the estimate would notice, after the probe.
   const std::string bad = dir / "bad.wav";

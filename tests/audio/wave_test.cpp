@@ -201,6 +201,39 @@ TEST(OpenWave, ProbeCases) {
   }
 }
 
+// The 48 kHz copy of a 44.1 kHz track at its limit is 44 bytes longer than a 48 kHz
+// track may be; judged by its source's limit it passes, and only the 32-bit sizes bound it.
+TEST(OpenWave, ACopyJudgedAtItsSourceHasNoLengthLimitOfItsOwn) {
+  struct Case {
+    const char* name;
+    int exe_data_enable;
+    uint64_t file_size;
+    int own_rate, judged_at_source;
+  } cases[] = {
+      {"copy at the built-in limit", 0, k48Std + 44, kWaveTooLarge, kWave48},
+      {"copy at the extension limit", 1, k48Ext + 44, kWaveTooLarge, kWave48},
+      {"4 GiB", 1, uint64_t{1} << 32, kWaveTooLarge, kWaveTooLarge},
+  };
+  TempDir tmp;
+  platform::Io io;
+  const std::string path = tmp / "TMP1.WAV";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, Build(WaveLayout{}));
+    std::filesystem::resize_file(path, c.file_size);
+    platform::File f;
+    WaveInfo info;
+    EXPECT_EQ(OpenWave(io, c.exe_data_enable, path, f, info), c.own_rate);
+    EXPECT_EQ(OpenWave(io, c.exe_data_enable, path, f, info, LengthLimit::JudgedAtSource),
+              c.judged_at_source);
+  }
+  // The format is judged as ever.
+  WriteBytes(path, MakeWave(48000, 1, 16, {1, 2}));
+  platform::File f;
+  WaveInfo info;
+  EXPECT_EQ(OpenWave(io, 0, path, f, info, LengthLimit::JudgedAtSource), kWaveBadFormat);
+}
+
 TEST(OpenWave, ShortAndMissingFiles) {
   TempDir tmp;
   platform::Io io;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
+#include <filesystem>
 
 #include "support/test_support.h"
+#include "vob/template_builder.h"
+#include "vob/template_probe.h"
 
 namespace brisalto {
 namespace {
@@ -37,6 +41,22 @@ TEST(Cli, SettingsResetWritesTheDefaults) {
   EXPECT_EQ(testing::ReadBytes(home / "BRISALTO.DAT").size(), 1408u);
 }
 
+// A `settings` run beside a `settings --reset` reads the old file or the new one, never a
+// half-written one that it would take for short and delete: the file is there, whole,
+// after every round.
+TEST(Cli, SettingsBesideAResetNeverLoseTheFile) {
+  TempDir home;
+  const std::string file = home / "BRISALTO.DAT";
+  ASSERT_EQ(RunCommand(Cli(home) + " settings --reset"), 0);
+  const std::string script = "lost=0; for i in $(seq 300); do " + Cli(home) +
+                             " settings >/dev/null & " + Cli(home) +
+                             " settings --reset >/dev/null & wait; [ \"$(wc -c <" + Quote(file) +
+                             " 2>/dev/null)\" = 1408 ] || lost=$((lost+1)); done; echo $lost";
+  std::string out, err;
+  ASSERT_EQ(RunCommand(script, &out, &err), 0) << err;
+  EXPECT_EQ(out, "0\n") << "rounds that lost the settings file";
+}
+
 TEST(Cli, AuthorStopsWhenTheSettingsCannotBeSaved) {
   TempDir home, work;
   const std::string wave = work / "a.wav";
@@ -54,6 +74,67 @@ TEST(Cli, AuthorStopsWhenTheSettingsCannotBeSaved) {
   EXPECT_EQ(RunCommand(author + Quote(work / "no") + " " + Quote(wave), &out, &err), 1);
   EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
   EXPECT_FALSE(testing::FileExists(work / "no/VIDEO_TS.IFO"));
+}
+
+// `root` + folders of 100 bytes + `tail`: `bytes` long in all.
+std::string LongPath(const std::string& root, const std::string& tail, size_t bytes) {
+  std::string p = root;
+  while (p.size() + tail.size() < bytes) p += p.size() % 101 == 0 ? '/' : 'p';
+  return p + tail;
+}
+
+// Paths of 300 bytes build, named whole: the file at the template's first 259 bytes is
+// never read as the template nor touched. A path too long for the platform is a usage
+// error, before anything is made.
+TEST(Cli, AuthorTakesLongPathsWhole) {
+  TempDir home, work;
+  const std::string wave = LongPath(work / "in", "/a.wav", 300);
+  const std::string tpl = LongPath(work / "tpl", "/VTS_01_1.VOB", 300);
+  const std::string out = LongPath(work / "out", "", 300);
+  ASSERT_TRUE(wave.size() == 300 && tpl.size() == 300 && out.size() == 300);
+  std::filesystem::create_directories(std::filesystem::path(wave).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(tpl).parent_path());
+  testing::WriteBytes(wave,
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.5, 0.25)));
+  vob::testing::TemplateBuilder b;
+  for (uint32_t n = 0; b.bytes.size() < vob::kTemplateProbeBytes; ++n) {
+    b.Nav(n);
+    b.Video(28);
+    for (int i = 0; i < 8; ++i) b.Lpcm();
+  }
+  testing::WriteBytes(tpl, b.bytes);
+  const std::string cut = tpl.substr(0, 259);
+  ASSERT_NE(cut.back(), '/');
+  testing::WriteText(cut, "not a template");
+  const std::string author = Cli(home) + " author --yes ";
+  std::string out_text, err;
+  ASSERT_EQ(
+      RunCommand(author + "--template " + Quote(tpl) + " -o " + Quote(out) + " " + Quote(wave),
+                 &out_text, &err),
+      0)
+      << err;
+  EXPECT_TRUE(testing::FileExists(out + "/VTS_01_1.VOB"));
+  EXPECT_FALSE(testing::FileExists(out.substr(0, 259)));
+  const std::vector<uint8_t> cut_bytes = testing::ReadBytes(cut);
+  EXPECT_EQ(std::string(cut_bytes.begin(), cut_bytes.end()), "not a template");
+
+  std::string deep = work / "deep";
+  while (deep.size() <= PATH_MAX) deep += "/" + std::string(200, 'd');
+  const std::string too_long[] = {
+      author + "-o " + Quote(work / "o1") + " " + Quote(deep + "/a.wav"),
+      author + "--template " + Quote(deep + "/VTS_01_1.VOB") + " -o " + Quote(work / "o2") + " " +
+          Quote(wave),
+      author + "-o " + Quote(deep) + " " + Quote(wave),
+      Cli(home) + " extract --yes -o " + Quote(deep) + " " + Quote(out + "/VTS_01_1.VOB"),
+      Cli(home) + " extract --yes -o " + Quote(work / "o3") + " " + Quote(deep + "/VTS_01_1.VOB"),
+  };
+  for (const std::string& command : too_long) {
+    SCOPED_TRACE(command.substr(0, 120));
+    EXPECT_EQ(RunCommand(command, &out_text, &err), 2);
+    EXPECT_NE(err.find("too long"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(testing::FileExists(work / "deep"));
+  for (const char* o : {"o1", "o2", "o3"}) EXPECT_FALSE(testing::FileExists(work / o)) << o;
 }
 
 }  // namespace

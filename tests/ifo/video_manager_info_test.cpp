@@ -188,12 +188,23 @@ TEST_F(VideoManagerInfo, RepeatWithinTitleHasNoMenuPgc) {
 
 TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
   WriteTitleSets({1});
-  // No first play: nothing starts by itself.
+  // No automatic play: a first-play PGC that only exits, so nothing starts by itself and
+  // a player has no reason to pick a menu PGC instead (with or without subtitles).
   ctx->authoring.DC_FirstPlayPgc = 0;
-  Bytes ifo = Write();
-  EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x03FFu);
-  EXPECT_EQ(GetBe32(ifo.data(), 0x084), 0u);
-  EXPECT_EQ(At(ifo.data(), 0x400, 0x400), Bytes(0x400, 0));
+  for (int captions : {0, 1}) {
+    SCOPED_TRACE(captions);
+    ctx->authoring.CaptionMode = captions;
+    Bytes ifo = Write();
+    EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x04FBu);
+    EXPECT_EQ(GetBe32(ifo.data(), 0x084), 0x400u);
+    EXPECT_EQ(At(ifo.data(), 0x400 + 0x08, 4), Bytes({0x01, 0xFF, 0xFF, 0xEF}));
+    EXPECT_EQ(GetBe16(ifo.data() + 0x400, 0xE4), 0x00ECu);
+    EXPECT_EQ(At(ifo.data(), 0x400 + 0xEC, 16),
+              Bytes({0, 1, 0, 0, 0, 0, 0, 15, 0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(At(ifo.data(), 0x4FC, 0x800 - 0x4FC), Bytes(0x800 - 0x4FC, 0));
+  }
+  ctx->authoring.CaptionMode = 1;
+  Bytes ifo;
 
   // Subtitles switched on with a template are not in use: one first-play command.
   ctx->authoring.DC_FirstPlayPgc = 1;

@@ -1,13 +1,15 @@
-// Volumes authored with `brisalto author --template`, judged by libdvdread, libdvdnav and
-// ffmpeg. The template is made without this program: ffmpeg's moving test picture at
-// 352 × 240 with LPCM, authored by dvdauthor into one PGC of three cells — two cells of
-// one program stream (a chapter at 4 s, the clock going on) and a second program stream
-// whose clock starts again at 0.
+// Volumes authored with `brisalto author --template`, judged by libdvdread, libdvdnav,
+// ffmpeg and `brisalto extract`. The templates are made without this program: ffmpeg's
+// moving test picture at 352 × 240 with LPCM, authored by dvdauthor into one PGC of three
+// cells — two cells of one program stream (a chapter at 4 s, the clock going on) and a
+// second program stream whose clock starts again at 0; and the same picture multiplexed
+// by mplex, whose program streams carry VOBUs without any LPCM.
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -48,6 +50,52 @@ int Author(const TempDir& home, const std::string& video_ts, const std::string& 
   return RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI " author --yes -o " +
                         Quote(video_ts) + " " + args,
                     nullptr, err);
+}
+
+// Extracts title `title` of `video_ts` by chapters and checks that each track comes
+// back bit for bit, followed only by the zeros that complete its last template VOBU.
+void ExpectChaptersGiveTheTracksBack(const TempDir& home, const std::string& video_ts, int title,
+                                     const std::vector<const std::vector<uint8_t>*>& tracks) {
+  SCOPED_TRACE("title " + std::to_string(title));
+  TempDir out;
+  std::string err;
+  ASSERT_EQ(
+      RunCommand("BRISALTO_HOME=" + Quote(home.path()) +
+                     " " BRISALTO_CLI " extract --yes --split chapters -o " + Quote(out.path()) +
+                     " " + Quote(video_ts + "/VTS_0" + std::to_string(title) + "_0.IFO"),
+                 nullptr, &err),
+      0)
+      << err;
+  for (size_t i = 0; i < tracks.size() + 1; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Track%03zu.wav", i + 1);
+    if (i == tracks.size()) {
+      EXPECT_FALSE(testing::FileExists(out / name)) << name;
+      break;
+    }
+    const std::vector<uint8_t> wav = ReadBytes(out / name);
+    const std::vector<uint8_t>& want = *tracks[i];
+    ASSERT_GE(wav.size(), 44 + want.size()) << name;
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), wav.begin() + 44)) << name;
+    EXPECT_TRUE(std::all_of(wav.begin() + 44 + static_cast<long>(want.size()), wav.end(),
+                            [](uint8_t b) { return b == 0; }))
+        << name << ": only zeros after the track";
+  }
+}
+
+// The VOBUs of a VOB file (NAV pack to NAV pack) and whether each carries LPCM.
+std::vector<bool> VobusWithLpcm(const std::vector<uint8_t>& vob) {
+  std::vector<bool> out;
+  for (size_t at = 0; at + 2048 <= vob.size(); at += 2048) {
+    const uint8_t* p = vob.data() + at;
+    if (p[14] == 0 && p[15] == 0 && p[16] == 1 && p[17] == 0xBB) {
+      out.push_back(false);
+    } else if (!out.empty() && p[14] == 0 && p[15] == 0 && p[16] == 1 && p[17] == 0xBD &&
+               23u + p[22] < 2048 && (p[23 + p[22]] & 0xF0) == 0xA0) {
+      out.back() = true;
+    }
+  }
+  return out;
 }
 
 // A cell of a PGC as libdvdread reads it.
@@ -271,6 +319,12 @@ TEST_F(DvdauthorTemplate, FfmpegDecodesMovingPicturesAndTheTracksBitForBit) {
   }
 }
 
+TEST_F(DvdauthorTemplate, ExtractionByChaptersGivesEveryTrackBackBitForBit) {
+  const auto& d = tracks_->data;
+  ExpectChaptersGiveTheTracksBack(*home_, VideoTs(), 1, {&d[0], &d[1]});
+  ExpectChaptersGiveTheTracksBack(*home_, VideoTs(), 2, {&d[2], &d[3]});
+}
+
 TEST_F(DvdauthorTemplate, TheOtherCellNumberingsAgreeBetweenIfoAndNavPacks) {
   struct Case {
     const char* option;
@@ -317,6 +371,61 @@ TEST_F(DvdauthorTemplate, LibdvdnavPlaysTheTitlesInOrder) {
   const std::vector<PlayedCell> expected = {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 2, 4},
                                             {2, 1, 1}, {2, 1, 2}, {2, 2, 3}};
   EXPECT_EQ(played, expected);
+}
+
+// A template multiplexed by mplex: it sends the audio ahead, so the VOBUs after the first
+// ones of each program stream carry no LPCM. Those VOBUs are copied without track audio
+// and the track goes on in the next VOBU that has LPCM.
+TEST(MplexTemplate, BuildsAndEveryTrackComesBackBitForBit) {
+  TempDir dir, home;
+  Tracks tracks(dir);
+  const std::string failed = MakeDvdauthorTemplate(dir.path(), "352x240", {{24, ""}, {8, ""}},
+                                                   testing::TemplateMuxer::Mplex);
+  ASSERT_EQ(failed, "");
+  const std::string tpl = dir / "dvd/VIDEO_TS/VTS_01_1.VOB";
+  const std::vector<bool> lpcm = VobusWithLpcm(ReadBytes(tpl));
+  ASSERT_GT(lpcm.size(), 40u);
+  ASSERT_TRUE(lpcm[0] || lpcm[1]);
+  const size_t silent_mid =
+      static_cast<size_t>(std::count(lpcm.begin() + 2, lpcm.end() - 1, false));
+  ASSERT_GT(silent_mid, 1u) << "the template has VOBUs without LPCM in its middle";
+
+  // Title 1: a track over the silent VOBUs at the start of both program streams, then a
+  // short one that has them at its start again; title 2: one over the whole template.
+  const std::string a = tracks.Add(26, 500), b = tracks.Add(2, 700), c = tracks.Add(30, 900);
+  std::string err;
+  ASSERT_EQ(Author(home, dir / "out/VIDEO_TS",
+                   "--template " + Quote(tpl) + " " + a + " " + b + " -t " + c, &err),
+            0)
+      << err;
+  const std::string video_ts = dir / "out/VIDEO_TS";
+  const std::vector<bool> out_lpcm = VobusWithLpcm(ReadBytes(video_ts + "/VTS_01_1.VOB"));
+  EXPECT_GT(std::count(out_lpcm.begin(), out_lpcm.end(), false), 2)
+      << "the VOBUs without LPCM are copied";
+
+  const auto& d = tracks.data;
+  ExpectChaptersGiveTheTracksBack(home, video_ts, 1, {&d[0], &d[1]});
+  ExpectChaptersGiveTheTracksBack(home, video_ts, 2, {&d[2]});
+
+  // ffmpeg reads the same audio from the VOB file.
+  TempDir work;
+  const std::string raw = work / "audio.raw";
+  ASSERT_EQ(RunCommand("ffmpeg -nostdin -hide_banner -loglevel error -y -i " +
+                           Quote(video_ts + "/VTS_02_1.VOB") +
+                           " -map 0:a:0 -c:a pcm_s16le -f s16le " + Quote(raw),
+                       nullptr, &err),
+            0)
+      << err;
+  const std::vector<uint8_t> pcm = ReadBytes(raw);
+  ASSERT_GE(pcm.size(), d[2].size());
+  EXPECT_TRUE(std::equal(d[2].begin(), d[2].end(), pcm.begin()));
+
+  // A track longer than the template ends with the template.
+  const std::string long_track = tracks.Add(40, 300);
+  EXPECT_EQ(
+      Author(home, dir / "long/VIDEO_TS", "--template " + Quote(tpl) + " " + long_track, &err), 1)
+      << err;
+  EXPECT_NE(err.find("雛形ファイルの長さが足りません"), std::string::npos) << err;
 }
 
 // A volume of this program's own, without a template, as the template: its NAV packs

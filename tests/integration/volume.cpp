@@ -127,26 +127,164 @@ INSTANTIATE_TEST_SUITE_P(Modes, PlayModes,
                                            PlayMode{"repeat", {1, 1, 1, 1}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Without automatic play the video manager has no first-play PGC. libdvdnav then falls
-// back on its own to PGC 1 of the video-manager menu: where that menu chain exists
-// (every play mode but repeat) it is what starts title 1, not a first-play command.
-// A volume with neither (repeat mode) is not handed to libdvdnav: its fallback then
-// dereferences the missing menu table and crashes.
-TEST(Volume, WithoutAutoplayThereIsNoFirstPlayPgc) {
-  Volume v;
-  std::string a = v.Track(0.6, 440);
-  ASSERT_EQ(v.Author("--no-autoplay --play-mode repeat " + Quote(a)), 0);
-  dvd_reader_t* dvd = DVDOpen(v.dir.path().c_str());
-  ASSERT_NE(dvd, nullptr);
-  ifo_handle_t* vmg = ifoOpen(dvd, 0);
-  ASSERT_NE(vmg, nullptr);
-  EXPECT_EQ(vmg->vmgi_mat->first_play_pgc, 0u);
-  EXPECT_EQ(vmg->first_play_pgc, nullptr);
-  ifoClose(vmg);
-  DVDClose(dvd);
+// The cells a play mode promises, in order, for titles of the given cell counts: "next"
+// plays every title once, "endless" goes round them, "stop" plays the first title,
+// "repeat" plays the first title again and again. From `first` on.
+std::vector<testing::PlayedCell> PromisedCells(const std::string& mode,
+                                               const std::vector<int>& cells, size_t count,
+                                               int first = 1, bool* ends = nullptr) {
+  std::vector<int> titles;
+  const int T = static_cast<int>(cells.size());
+  const bool round = mode == "endless" || mode == "repeat";
+  if (mode == "next" || mode == "endless") {
+    for (int t = first; t <= T; ++t) titles.push_back(t);
+    if (mode == "endless")
+      for (int t = 1; t < first; ++t) titles.push_back(t);
+  } else {
+    titles.push_back(first);
+  }
+  if (ends) *ends = !round;
+  std::vector<testing::PlayedCell> out;
+  for (size_t i = 0; out.size() < count; ++i) {
+    if (i == titles.size()) {
+      if (!round) break;
+      i = 0;
+    }
+    for (int c = 1; c <= cells[static_cast<size_t>(titles[i] - 1)] && out.size() < count; ++c)
+      out.push_back({titles[i], c, c});
+  }
+  return out;
+}
 
-  ASSERT_EQ(v.Author("--no-autoplay --play-mode next " + Quote(a)), 0);
-  EXPECT_EQ(PlayOrder(v.VideoTs(), 1), std::vector<int>{1});  // libdvdnav's menu fallback
+// The sectors of every cell of every title, as the title-set files state them.
+std::vector<std::vector<long>> CellSectors(const std::string& folder) {
+  std::vector<std::vector<long>> out;
+  dvd_reader_t* dvd = DVDOpen(folder.c_str());
+  if (!dvd) return out;
+  if (ifo_handle_t* vmg = ifoOpen(dvd, 0)) {
+    for (int t = 0; t < vmg->tt_srpt->nr_of_srpts; ++t) {
+      out.emplace_back();
+      if (ifo_handle_t* vts = ifoOpen(dvd, vmg->tt_srpt->title[t].title_set_nr)) {
+        const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+        for (int c = 0; c < pgc->nr_of_cells; ++c)
+          out.back().push_back(static_cast<long>(pgc->cell_playback[c].last_sector -
+                                                 pgc->cell_playback[c].first_sector + 1));
+        ifoClose(vts);
+      }
+    }
+    ifoClose(vmg);
+  }
+  DVDClose(dvd);
+  return out;
+}
+
+// A walk that reads every cell it enters whole and goes where the play mode promises:
+// the cells in order, and the stop after them when the mode ends.
+void ExpectPromisedWalk(const testing::Walked& w, const std::string& mode,
+                        const std::vector<std::vector<long>>& sectors, size_t count,
+                        int first = 1) {
+  std::vector<int> cells;
+  for (const auto& t : sectors) cells.push_back(static_cast<int>(t.size()));
+  bool ends = false;
+  auto want = PromisedCells(mode, cells, count, first, &ends);
+  EXPECT_FALSE(w.error) << w.message;
+  EXPECT_EQ(w.cells, want);
+  if (ends) {
+    EXPECT_TRUE(w.stopped) << "playback stops after the promised titles";
+  }
+  for (size_t i = 0; i < w.cells.size() && i < want.size(); ++i) {
+    const auto& c = w.cells[i];
+    // The last cell entered may have been cut short by the walk's limit.
+    if (i + 1 == w.cells.size() && !w.stopped) break;
+    EXPECT_EQ(w.sectors[i],
+              sectors[static_cast<size_t>(c.title - 1)][static_cast<size_t>(c.cell - 1)])
+        << "cell " << c << ": every sector of the cell, no more";
+  }
+}
+
+const char* const kPlayModes[] = {"next", "endless", "stop", "repeat"};
+
+// Without the VOBU pointer update the NAV packs are the multiplexer's own: libdvdnav must
+// still find every VOBU, stop at each cell's end and follow the play mode, with
+// subtitles (their packs lengthen VOBUs) and without, one title of three chapters and
+// three titles; ffmpeg reads the VOBs without an error.
+TEST(Volume, WithoutThePointerUpdateLibdvdnavPlaysAsPromised) {
+  const bool ffmpeg = RunCommand("ffmpeg -version") == 0;
+  for (bool subtitles : {false, true}) {
+    for (bool three_titles : {false, true}) {
+      Volume v;
+      // Six seconds: the first track spans a chunk of the multiplexer.
+      std::string a = v.Track(6.0, 440), b = v.Track(2.0, 550), c = v.Track(1.3, 660);
+      std::string captions =
+          "@START\r\n@TIME 0.5\r\n@COLOR 2\r\n字幕のテスト\r\n@TIME 1.2\r\n"
+          "@TIME 1.6\r\n@COLOR 3\r\nふたつめ\r\n@TIME 5.5\r\n@END\r\n";
+      if (subtitles) {
+        for (const std::string& t : {a, b, c})
+          testing::WriteText(subtitle::CaptionFilePath(t), text::Utf8ToCp932(captions));
+      }
+      const std::string sep = three_titles ? " -t " : " ";
+      const std::string inputs = Quote(a) + sep + Quote(b) + sep + Quote(c);
+      for (const char* mode : kPlayModes) {
+        SCOPED_TRACE(std::string(mode) + (subtitles ? " subtitles" : "") +
+                     (three_titles ? " three titles" : " one title"));
+        std::string err;
+        ASSERT_EQ(v.Author(std::string("--no-vobu-pointers --play-mode ") + mode +
+                               (subtitles ? " --subtitles " : " --no-subtitles ") + inputs,
+                           &err),
+                  0)
+            << err;
+        auto sectors = CellSectors(v.dir.path());
+        ASSERT_EQ(sectors.size(), three_titles ? 3u : 1u);
+        ExpectPromisedWalk(testing::Walk(v.VideoTs(), 8), mode, sectors, 8);
+        if (HasFailure()) return;
+      }
+      if (!ffmpeg) continue;
+      for (int t = 1; t <= (three_titles ? 3 : 1); ++t) {
+        std::string vob = v.VideoTs() + "/VTS_0" + std::to_string(t) + "_1.VOB", out, err;
+        EXPECT_EQ(RunCommand("ffmpeg -v error -i " + Quote(vob) + " -f null -", &out, &err), 0);
+        EXPECT_EQ(err, "") << vob;
+      }
+    }
+  }
+}
+
+// Without automatic play the first-play PGC only exits: libdvdnav starts nothing by
+// itself and has no reason to fall back on a menu PGC (which repeat mode lacks, and
+// whose chain would start a title). It reports the exit at once as an error of its
+// first read. A title the viewer picks with dvdnav_title_play never crashes it and never
+// plays anything the play mode does not promise; the libdvdnav in use keeps its machine
+// stopped after the exit, so it reports the stop without a cell, where one that restarts
+// plays the promised cells, each whole.
+TEST(Volume, WithoutAutoplayNothingStartsAndAPickedTitleCrashesNothing) {
+  Volume v;
+  std::string a = v.Track(0.6, 440), b = v.Track(1.0, 550), c = v.Track(0.6, 660);
+  for (const char* mode : kPlayModes) {
+    SCOPED_TRACE(mode);
+    std::string err;
+    ASSERT_EQ(v.Author(std::string("--no-autoplay --play-mode ") + mode + " " + Quote(a) + " -t " +
+                           Quote(b) + " -t " + Quote(c),
+                       &err),
+              0)
+        << err;
+    testing::Walked idle = testing::Walk(v.VideoTs(), 1);
+    EXPECT_TRUE(idle.cells.empty()) << "nothing plays by itself";
+    EXPECT_TRUE(idle.stopped || idle.error);
+    auto sectors = CellSectors(v.dir.path());
+    ASSERT_EQ(sectors.size(), 3u);
+    std::vector<int> cells(3, 1);
+    for (int title : {1, 2, 3}) {
+      SCOPED_TRACE(title);
+      testing::Walked w = testing::Walk(v.VideoTs(), 7, title);
+      EXPECT_FALSE(w.error) << w.message;
+      auto want = PromisedCells(mode, cells, w.cells.size(), title);
+      EXPECT_EQ(w.cells, want) << "only what the play mode promises, in its order";
+      if (w.cells.empty()) {
+        EXPECT_TRUE(w.stopped);
+      } else {
+        ExpectPromisedWalk(w, mode, sectors, 7, title);
+      }
+    }
+  }
 }
 
 // ffmpeg's decode of a VOB's LPCM audio as interleaved 16-bit samples.

@@ -176,5 +176,29 @@ TEST(LongTitle, HundredAndEightyMinutesSplitIntoGigabyteFilesWithFlatMemory) {
               static_cast<unsigned long long>(total), navs.size());
 }
 
+// A 44.1 kHz track at the extension schedule's limit (10,830 s of 44.1 kHz audio in the
+// file, header included): its 48 kHz copy, 44 bytes of file over the 48 kHz limit, builds.
+TEST(LongTitle, A44kTrackAtTheExtensionLimitBuilds) {
+  testing::TempDir home, work;
+  long rss = 0;
+  ASSERT_EQ(RunCli(home.path(), {"schedule", "--extended", "-o", home / "BRISALTO.EXT"}, rss), 0);
+  const uint64_t size = 10830 * 176400;
+  const std::string track = work / "long.wav";
+  std::vector<uint8_t> head = testing::MakeWave(44100, 2, 16, {});
+  PutLe32(head.data(), 4, static_cast<uint32_t>(size - 8));
+  PutLe32(head.data(), 40, static_cast<uint32_t>(size - 44));
+  testing::WriteBytes(track, head);
+  ASSERT_EQ(::truncate(track.c_str(), static_cast<off_t>(size)), 0);
+  ASSERT_EQ(RunCli(home.path(),
+                   {"author", "--yes", "--no-subtitles", "-o", work / "VIDEO_TS", track}, rss),
+            0);
+  uint64_t total = 0;
+  for (int m = 1; m <= 9; ++m)
+    total +=
+        platform::FileSize(work / ("VIDEO_TS/VTS_01_" + std::to_string(m) + ".VOB")).value_or(0);
+  EXPECT_GE(total / 2048 * 2008, 10830 * kBytesPerSecond) << "every byte of the copy";
+  EXPECT_FALSE(platform::FileSize(home / "TMP1.WAV")) << "the copy is removed";
+}
+
 }  // namespace
 }  // namespace brisalto

@@ -337,7 +337,19 @@ void CheckPartialBuild(const Files& got, const Files& done, const Files& muxed, 
         auto same = [&](const Bytes& ref) {
           return std::equal(bytes.begin() + at, bytes.begin() + at + n, ref.begin() + at);
         };
-        if (!same(plain) && !(n == vob::kPackSize && same(updated))) {
+        // Without the update the multiplexer writes final values into the fields the
+        // update rewrites (vobu_ea, VOBU_SRI); with it, the schedule's stand there.
+        const bool nav = plain[at + 14] == 0 && plain[at + 15] == 0 && plain[at + 16] == 1 &&
+                         plain[at + 17] == 0xBB;
+        auto same_muxed = [&] {
+          for (size_t i = 0; i < n; ++i) {
+            const bool rewritten = (i >= vob::nav::kVobuEa && i < vob::nav::kVobuEa + 4) ||
+                                   (i >= vob::nav::kVobuSri && i < vob::nav::kASynca);
+            if (!(nav && rewritten) && bytes[at + i] != plain[at + i]) return false;
+          }
+          return true;
+        };
+        if (!same_muxed() && !(n == vob::kPackSize && same(updated))) {
           ADD_FAILURE() << name << ": sector " << at / vob::kPackSize
                         << " is neither written nor updated";
           break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -295,6 +296,17 @@ TEST(ParseCaptions, TableOfCaptionFiles) {
        Msg::CapNotReserved},
       {"a long line before the start counts in pieces",
        Repeat("p", 600) + "\n@START\n@TIME 1\n@BAD\n", 6, Msg::CapNotReserved},
+      {"a Ctrl-Z after the last line break ends the file", "@START\r\n@TIME 1\r\nA\r\n\x1A", 0,
+       std::nullopt, [](const CaptionPages& r) { EXPECT_EQ(r.lines.size(), 1u); }},
+      {"nothing after a Ctrl-Z is read", "@START\n@TIME 1\nA\n\x1A@BAD\nB\n", 0, std::nullopt,
+       [](const CaptionPages& r) { EXPECT_EQ(r.lines.size(), 1u); }},
+      {"a Ctrl-Z inside a line ends it and the file", "@START\n@TIME 1\nAB\x1A\n@BAD\n", 0,
+       std::nullopt,
+       [](const CaptionPages& r) {
+         ASSERT_EQ(r.lines.size(), 1u);
+         EXPECT_EQ(r.lines[0].Text, "AB");
+       }},
+      {"a Ctrl-Z before the start line", "\x1A@START\n@TIME 1\n", 1, Msg::CapNoStart},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -431,6 +443,55 @@ TEST_F(CaptionFiles, ParsesTheFileBesideTheTrackOnlyWhenSubtitlesAreOn) {
   ctx_.authoring.SmpEnable = 1;
   ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsOk);
   EXPECT_EQ(state_.result.PageCount(), 0);
+}
+
+// Caption files named as on a system whose names ignore case: only the extension's case
+// folds, the exact name wins, and of several spellings the first in byte order.
+TEST_F(CaptionFiles, FindsTheCaptionFileWithItsExtensionInAnyCase) {
+  struct Case {
+    const char* track;
+    std::vector<std::string> files;  // beside the track; a name ending in "/" is a folder
+    const char* found;               // "" = none: the exact name, which does not exist
+  } cases[] = {
+      {"SONG.wav", {"SONG.ATR"}, "SONG.ATR"},
+      {"song.wav", {"song.Atr"}, "song.Atr"},
+      {"song", {"song.ATR"}, "song.ATR"},
+      {".song.wav", {".song.aTr"}, ".song.aTr"},
+      {"song.wav", {"song.ATR", "song.atr", "song.Atr"}, "song.atr"},
+      {"song.wav", {"song.atR", "song.Atr", "song.ATR"}, "song.ATR"},
+      {"song.wav", {"song.atR", "song.Atr"}, "song.Atr"},
+      {"Song.wav", {"SONG.ATR", "song.atr", "SONG.atr"}, ""},
+      {"song.wav", {"song.ATR/", "song.AT", "song.ATR.bak", "xsong.ATR"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    testing::TempDir dir;
+    const std::string track = dir / c.track;
+    testing::WriteText(track, "");
+    for (const std::string& f : c.files) {
+      if (f.back() == '/')
+        std::filesystem::create_directory(dir / f);
+      else
+        testing::WriteText(dir / f, "");
+    }
+    EXPECT_EQ(FindCaptionFile(track), *c.found ? dir / c.found : CaptionFilePath(track));
+  }
+}
+
+TEST_F(CaptionFiles, ReadsAnUpperCaseCaptionFileUpToItsCtrlZ) {
+  const std::string track = dir_ / "SONG.wav";
+  testing::WriteText(track, "");
+  testing::WriteText(dir_ / "SONG.ATR", "@START\r\n@TIME 1\r\nA\r\n@TIME 2\r\nB\r\n\x1A");
+  ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsOk)
+      << state_.error.Reason;
+  ASSERT_EQ(state_.result.PageCount(), 2);
+  EXPECT_EQ(state_.result.lines.size(), 2u);
+
+  // An error names the file that was read.
+  testing::WriteText(dir_ / "SONG.ATR", "@START\r\n@TIME 1\r\n@BAD\r\n\x1A");
+  ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsFailed);
+  EXPECT_EQ(state_.error.Path, dir_ / "SONG.ATR");
+  EXPECT_EQ(state_.error.LineNumber, 3);
 }
 
 TEST_F(CaptionFiles, MissingFileMeansNoSubtitles) {

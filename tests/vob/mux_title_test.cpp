@@ -6,6 +6,7 @@
 #include "audio/wave.h"
 #include "mux_support.h"
 #include "support/doubles.h"
+#include "vob/vobu_sri.h"
 
 namespace brisalto::vob::test {
 namespace {
@@ -283,6 +284,93 @@ TEST_F(MuxTest, FileSplitInTheMiddleOfAChunk) {
     EXPECT_EQ(ctx.build.vobu.VobuFileNo[v], 1 + ctx.build.vobu.VobuSector[v] / 150) << v;
   EXPECT_EQ(ctx.build.cursor.VobFileNo, 3);
   EXPECT_EQ(ctx.build.cursor.FileSectors, Packs(f3));
+}
+
+// Without the VOBU pointer update nothing rewrites the NAV packs later, so the
+// multiplexer writes only what is true: the real end address of every VOBU (subtitle
+// packs counted), the real next VOBU or "none" at a track's end, the previous VOBUs and
+// backward distances it has written, and "none" for what lies ahead. That holds when the
+// NAV pack has already left for the file (a chunk written, a part of many subtitle packs
+// written, a file split inside the VOBU); every other byte is as with the update.
+TEST_F(MuxTest, WithoutThePointerUpdateNavPacksHoldOnlyTrueValues) {
+  using Pages = std::vector<std::vector<FakeCaptions::Page>>;
+  struct Case {
+    const char* name;
+    int split;
+    Pages pages;
+  } cases[] = {
+      {"plain", kMaxVobFileSectors, {}},
+      {"subtitles and splits", 400, {{{20000, 3}, {200000, 2}, {AudioPts(500), 1100}}, {{0, 1}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProject();
+    AddEntry({PatternData(2008 * 600), PatternData(2008 * 250)});
+    ctx.build.cursor.MaxVobFileSectors = c.split;
+    auto build = [&](int pointers) {
+      ctx.authoring.DC_VobuPointer = pointers;
+      FakeCaptions captions;
+      captions.tracks = c.pages;
+      EXPECT_EQ(Run(0, &captions), Code::Ok);
+      std::vector<uint8_t> all;
+      for (int m = 1; m <= ctx.build.cursor.VobFileNo; ++m) {
+        std::vector<uint8_t> f = Vob(m);
+        all.insert(all.end(), f.begin(), f.end());
+      }
+      return all;
+    };
+    const std::vector<uint8_t> predicted = build(1);
+    const std::vector<uint8_t> vob = build(0);
+    const VobuTable& vt = ctx.build.vobu;
+    ASSERT_EQ(vob.size(), predicted.size());
+    ASSERT_EQ(static_cast<size_t>(vt.VobuSector[vt.VobuCount]) * kPackSize, vob.size());
+
+    std::vector<uint32_t> times;
+    for (int j = 0; j < vt.VobuCount; ++j)
+      times.push_back(ReadScrBase30(PackAt(vob, vt.VobuSector[j])));
+    VobuLayoutView view;
+    view.sector = vt.VobuSector.data();
+    view.cell = vt.VobuCellNo.data();
+    view.count = vt.VobuCount;
+    view.last_video = vt.LastVideoVobu;
+    view.time = times.data();
+    view.time_slots = times.size();
+    view.last_known = vt.VobuCount - 1;
+    int cell_first = 0;
+    bool differs = false;
+    for (int j = 0; j < vt.VobuCount; ++j) {
+      SCOPED_TRACE(j);
+      const uint8_t* p = PackAt(vob, vt.VobuSector[j]);
+      const VobuSri want = ComputeVobuSri(view, j);
+      if (j > 0 && vt.VobuCellNo[j] != vt.VobuCellNo[j - 1]) cell_first = j;
+      EXPECT_EQ(GetBe32(p, nav::kVobuEa), want.vobu_ea);
+      EXPECT_EQ(GetBe32(p, sri::kNextVobu), want.next_vobu);
+      EXPECT_EQ(GetBe32(p, sri::kPrevVobu), want.prev_vobu);
+      EXPECT_EQ(GetBe32(p, sri::kNextVideo), sri::kNoVideo);
+      const uint32_t picture =
+          static_cast<uint32_t>(vt.VobuSector[j] - vt.VobuSector[cell_first]) | sri::kBit31;
+      EXPECT_EQ(GetBe32(p, sri::kPrevVideo), j == cell_first ? sri::kNoVideo : picture);
+      for (int k = 0; k < kSriDistances; ++k) {
+        EXPECT_EQ(GetBe32(p, sri::kFwdaFirst - 4 * k), sri::kNone) << k;
+        EXPECT_EQ(GetBe32(p, sri::kBwdaFirst + 4 * k), want.bwda[k]) << k;
+      }
+      differs |=
+          GetBe32(p, nav::kVobuEa) != GetBe32(PackAt(predicted, vt.VobuSector[j]), nav::kVobuEa);
+      if (HasFailure()) return;
+    }
+    EXPECT_EQ(differs, !c.pages.empty()) << "subtitle packs lengthen their VOBUs";
+
+    // Only vobu_ea and VOBU_SRI differ from what the update would start from.
+    std::vector<uint8_t> masked = vob, masked_predicted = predicted;
+    for (int j = 0; j < vt.VobuCount; ++j) {
+      for (std::vector<uint8_t>* b : {&masked, &masked_predicted}) {
+        uint8_t* p = b->data() + static_cast<size_t>(vt.VobuSector[j]) * kPackSize;
+        std::fill(p + nav::kVobuEa, p + nav::kVobuEa + 4, 0);
+        std::fill(p + nav::kVobuSri, p + nav::kASynca, 0);
+      }
+    }
+    EXPECT_TRUE(masked == masked_predicted);
+  }
 }
 
 TEST_F(MuxTest, TenthVobFileStopsTheTitleWithOutputTooLarge) {

@@ -223,6 +223,50 @@ TEST_F(TemplateMuxTest, EveryTrackStartsAgainAtTheTemplatesFirstPack) {
   }
 }
 
+// A multiplexer that sends the audio ahead leaves VOBUs without LPCM, the first one and
+// in the middle: they are copied whole and the track's audio goes on in the next VOBU
+// that carries LPCM.
+TEST_F(TemplateMuxTest, CopiesVobusWithoutLpcmAndGoesOnInTheNext) {
+  TemplateBuilder b;
+  const int lpcm_packs[] = {0, 2, 0, 0, 2, 2, 0};
+  for (uint32_t v = 0; v < std::size(lpcm_packs); ++v) b.Vobu(lpcm_packs[v], v);
+  b.Nav(std::size(lpcm_packs));
+  const std::string tpl = Template(b.bytes);
+  const size_t audio = 4 * kLpcmBytes + 100;  // ends in the sixth VOBU
+  const std::vector<std::string> tracks = {Track(audio, "a.wav", 1), Track(100, "b.wav", 2)};
+  ASSERT_EQ(Run(tpl, tracks), Code::Ok);
+
+  // The first track: VOBUs 1–6 (2 + 4 + 2 + 2 + 4 + 4 packs); the second: VOBUs 1–2.
+  const std::vector<uint8_t> out = Output();
+  ASSERT_EQ(out.size(), (18u + 6u) * kPackSize);
+  std::vector<uint8_t> want = data_["a.wav"];
+  want.resize(6 * kLpcmBytes, 0);
+  want.insert(want.end(), data_["b.wav"].begin(), data_["b.wav"].end());
+  want.resize(8 * kLpcmBytes, 0);
+  EXPECT_EQ(AudioOf(out), want);
+
+  const int navs[] = {0, 2, 6, 8, 10, 14, 18, 20};
+  ASSERT_EQ(ctx_.build.vobu.VobuCount, 8);
+  for (size_t v = 0; v < std::size(navs); ++v) {
+    const size_t n = static_cast<size_t>(navs[v]);
+    EXPECT_EQ(ctx_.build.vobu.VobuSector[v], navs[v]);
+    EXPECT_EQ(Be32At(out, n, nav::kPciLbn), n) << v;
+    EXPECT_EQ(Be16At(out, n, nav::kChapterMark), n == 0 || n == 18 ? 0x5AA5 : 0) << v;
+    // Every pack but the NAV and LPCM packs comes as the template has it.
+    const size_t from = n >= 18 ? n - 18 : n;
+    for (size_t k = 1; from + k < b.packs() && n + k < out.size() / kPackSize; ++k) {
+      const uint8_t* t = b.pack(from + k);
+      tpl::LpcmPayload payload;
+      if (tpl::HasSystemHeader(t)) break;
+      if (tpl::ClassifyLpcm(t, payload) != tpl::Lpcm::None) continue;
+      EXPECT_TRUE(std::equal(t, t + kPackSize, out.data() + (n + k) * kPackSize)) << n + k;
+    }
+  }
+  EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 2);
+  EXPECT_EQ(cell(1).StartIndex, 18);
+  EXPECT_EQ(ctx_.build.cursor.CurSector, 24);
+}
+
 TEST(NextTemplatePath, AdvancesOnlyADigitOneToEightBeforeTheVobExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"/d/VTS_01_1.VOB", "/d/VTS_01_2.VOB"},
@@ -429,10 +473,17 @@ TEST_F(TemplateMuxTest, FailuresGiveTheirCodes) {
          b.Vobu(2);
        },
        100, kMuxTemplateTooShort},
-      {"a long template whose VOBU has no LPCM",
+      {"a template that ends in VOBUs without LPCM",
        [](TemplateBuilder& b) {
-         b.Vobu(0);
-         b.FillTo(kTemplateBufferBytes + kPackSize);
+         b.Vobu(2);
+         for (int v = 0; v < 5; ++v) b.Vobu(0);
+       },
+       3 * kLpcmBytes, kMuxTemplateTooShort},
+      {"a VOBU longer than the template window",
+       [](TemplateBuilder& b) {
+         b.Vobu(static_cast<int>(kTemplateBufferBytes / kPackSize));
+         b.Vobu(2);
+         b.Nav();
        },
        100, kMuxTemplateNoLpcm},
   };
