@@ -26,11 +26,12 @@ int RunSchedule(Env& env) {
   vob::ScheduleShape shape;
   std::vector<uint8_t> bytes = vob::GenerateSchedule(extent, &shape);
   if (!platform::WriteWholeFile(env.session.io(), out, bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "brisalto: cannot write %s\n", out.c_str());
+    std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(out).c_str());
     return kExitFailed;
   }
-  std::printf("%s: %zu bytes, %d VOBUs, %lld audio packs (%llu s of audio%s)\n", out.c_str(),
-              bytes.size(), shape.vobus, static_cast<long long>(shape.audio_packs),
+  std::printf("%s: %zu bytes, %d VOBUs, %lld audio packs (%llu s of audio%s)\n",
+              TerminalSafe(out).c_str(), bytes.size(), shape.vobus,
+              static_cast<long long>(shape.audio_packs),
               static_cast<unsigned long long>(extent.audio_bytes / vob::kAudioBytesPerSecond),
               extended ? " and one VOBU more" : "");
   return kExitDone;
