@@ -149,9 +149,16 @@ void StartTitles(Context& ctx) {
 // for every track (through the file layer, where a fault may hit it).
 class ReplayedCaptions : public vob::CaptionSource {
  public:
+  // The canvas is set up (font of `state` now, cleared) only before the first page that
+  // is rendered for real; clearing it was a large part of a run too.
   ReplayedCaptions(subtitle::CaptionPacks& real, subtitle::CaptionState& state,
-                   const AuthoringSettings& settings)
-      : real_(real), state_(state), key_{settings.BackColor(), settings.WinDvdMode} {}
+                   const AuthoringSettings& settings, platform::TextCanvas& canvas)
+      : real_(real),
+        state_(state),
+        key_{settings.BackColor(), settings.WinDvdMode},
+        canvas_(canvas),
+        font_face_(state.CurrentFontFace),
+        font_size_(state.CurrentFontSize) {}
 
   Code StartTrack(int track) override { return real_.StartTrack(track); }
   bool NextPageStart(uint32_t& start_ticks) const override {
@@ -168,6 +175,13 @@ class ReplayedCaptions : public vob::CaptionSource {
       packs.insert(packs.end(), cached.begin(), cached.end());
       pages.NextPage = page + 1;
       return vob::kCaptionOk;
+    }
+    if (!canvas_ready_) {
+      subtitle::CaptionState font;
+      font.CurrentFontFace = font_face_;
+      font.CurrentFontSize = font_size_;
+      subtitle::SetUpCaptionCanvas(canvas_, font);
+      canvas_ready_ = true;
     }
     const size_t before = packs.size();
     const Code r = real_.TakeNextPage(packs);
@@ -199,6 +213,10 @@ class ReplayedCaptions : public vob::CaptionSource {
   subtitle::CaptionPacks& real_;
   subtitle::CaptionState& state_;
   const Key key_;
+  platform::TextCanvas& canvas_;
+  const std::string font_face_;
+  const int font_size_;
+  bool canvas_ready_ = false;
 };
 
 int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) {
@@ -225,11 +243,9 @@ int RunTitles(Context& ctx, bool faults) {
                                  ctx.build.cursor.TrackIndex, ctx.caption_state, message) != 0)
     return 30;
   ctx.build.cursor.TrackIndex = 0;
-  // Clearing the canvas is what costs here; without captions nothing is drawn on it.
-  if (ctx.authoring.CaptionMode == 1) subtitle::SetUpCaptionCanvas(Canvas(), ctx.caption_state);
   subtitle::CaptionPacks real(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),
                               ctx.caption_state);
-  ReplayedCaptions captions(real, ctx.caption_state, ctx.authoring);
+  ReplayedCaptions captions(real, ctx.caption_state, ctx.authoring, Canvas());
   for (int t = 0; t < ctx.build.titles.DC_TitleNum; ++t) {
     int r = MuxOneTitle(ctx, t, captions, faults);
     if (r != 0) return r;

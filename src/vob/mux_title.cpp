@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ class TitleMux {
         schedule_(j.schedule.bytes),
         stamp_(j.build, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
         // 2008 spare bytes after the chunk: the zeros that complete a short chunk's last pack.
-        in_(kChunkBytes + lpcm::kPayloadSize) {
-    out_.resize((kMaxBufferedPacks + 1) * kPackSize);
-  }
+        // Neither window is zeroed up front: every chunk is read or zeroed before it is
+        // used, and every pack is written whole.
+        in_(new uint8_t[kChunkBytes + lpcm::kPayloadSize]),
+        out_(new uint8_t[(kMaxBufferedPacks + 1) * kPackSize]) {}
 
   // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
   Code Track();
@@ -63,7 +65,7 @@ class TitleMux {
     ++chunk_packs_;
     return LastPack();
   }
-  uint8_t* LastPack() { return out_.data() + (buffered_ - 1) * kPackSize; }
+  uint8_t* LastPack() { return out_.get() + (buffered_ - 1) * kPackSize; }
   void DropLastPack() {
     --buffered_;
     --chunk_packs_;
@@ -76,10 +78,10 @@ class TitleMux {
   CaptionSource& captions_;
   ScheduleReader schedule_;
   NavStamp stamp_;
-  std::vector<uint8_t> in_;
-  std::vector<uint8_t> out_;  // packs of the current chunk not yet written
-  size_t buffered_ = 0;       // packs in out_
-  size_t chunk_packs_ = 0;    // packs produced in the current chunk
+  std::unique_ptr<uint8_t[]> in_;
+  std::unique_ptr<uint8_t[]> out_;  // packs of the current chunk not yet written
+  size_t buffered_ = 0;             // packs in out_
+  size_t chunk_packs_ = 0;          // packs produced in the current chunk
 
   StreamState state_ = StreamState::Reading;
   bool nav_in_track_ = false;  // the track's first NAV pack has been written
@@ -121,7 +123,7 @@ Code TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
     size_t got = 0;
     if (state_ == StreamState::Reading) {
       uint64_t want = std::min<uint64_t>(kChunkBytes, data_size - bytes_read);
-      long long r = want ? wave.Read(in_.data(), want) : 0;
+      long long r = want ? wave.Read(in_.get(), want) : 0;
       if (r < 0) return Code::WaveTooShort;  // a read error, never the end of the data
       got = static_cast<size_t>(r);
       bytes_read += got;
@@ -129,10 +131,10 @@ Code TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
     }
     int count;
     if (state_ != StreamState::Reading) {
-      std::memset(in_.data(), 0, kChunkBytes);
+      std::memset(in_.get(), 0, kChunkBytes);
       count = kChunkPacks;
     } else if (got < kChunkBytes) {
-      std::memset(in_.data() + got, 0, lpcm::kPayloadSize);
+      std::memset(in_.get() + got, 0, lpcm::kPayloadSize);
       count = static_cast<int>((got + lpcm::kPayloadSize - 1) / lpcm::kPayloadSize);
     } else {
       count = kChunkPacks;
@@ -259,7 +261,7 @@ Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
   auto info = LpcmFrameInfo(k_);
   std::memcpy(p + lpcm::kFrameInfo, info.data(), 4);
   // Little-endian WAVE samples become big-endian LPCM.
-  const uint8_t* src = in_.data() + static_cast<size_t>(used) * lpcm::kPayloadSize;
+  const uint8_t* src = in_.get() + static_cast<size_t>(used) * lpcm::kPayloadSize;
   uint8_t* dst = p + lpcm::kPayload;
   for (size_t i = 0; i < lpcm::kPayloadSize; i += 8) {  // 2008 = 251 × 8
     uint64_t w;
@@ -293,7 +295,7 @@ void TitleMux::AfterEntry(const ScheduleEntry& e) {
 }
 
 bool TitleMux::WritePending() {
-  if (buffered_ > 0 && !cur_.VobFile.Write(out_.data(), buffered_ * kPackSize)) return false;
+  if (buffered_ > 0 && !cur_.VobFile.Write(out_.get(), buffered_ * kPackSize)) return false;
   buffered_ = 0;
   return true;
 }
