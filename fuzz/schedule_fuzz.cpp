@@ -8,7 +8,6 @@
 // normal one); [3] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5 fails).
 // The rest is the schedule.
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "app/context.h"
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  auto ctx = std::make_unique<Context>();
+  Context* ctx = &fuzz::FreshContext();
   // Start-up's reading of the schedule file.
   const std::string path = app::ScheduleFilePath(scratch.Folder("prog"));
   fuzz::WriteFile(path, schedule);

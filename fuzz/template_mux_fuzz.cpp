@@ -7,7 +7,6 @@
 // sectors (0: the normal one); [5] an I/O fault (0 none, else call b / 5 + 1 of kind
 // b % 5 fails). The rest is the template.
 #include <cstdlib>
-#include <memory>
 
 #include "app/context.h"
 #include "support/build_harness.h"
@@ -32,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(folder + "VTS_01_1.VOB", tpl.subspan(0, cut));
   if (split != 0) fuzz::WriteFile(folder + "VTS_01_2.VOB", tpl.subspan(cut));
 
-  auto ctx = std::make_unique<Context>();
+  Context* ctx = &fuzz::FreshContext();
   platform::ScriptedPrompter prompter;
   fuzz::TrackSetup setup;
   setup.rate441 = flags & 1;

@@ -22,6 +22,13 @@ struct TrackSetup {
   bool captions = false;  // a small caption file beside every track
 };
 
+// The process's one Context, set back for the next input to a fresh one's project,
+// settings, schedule, flags, cursor and file layer. Its build tables (cells, VOBU table,
+// time map) and the rate converter's tables stay, as they do in the program from one
+// build to the next — each build clears what it writes. Allocating and zeroing the
+// tables of a new Context for every input was a good part of each run.
+Context& FreshContext();
+
 // Sets up `ctx` in the scratch folder: program folder prog/, output folder out/, the
 // tracks and the project, yes to every question; settings at their defaults.
 void PrepareProject(Context& ctx, platform::ScriptedPrompter& prompter, const TrackSetup& setup);

@@ -55,7 +55,8 @@ std::string Duration(const std::array<uint8_t, 4>& bcd) {
 }  // namespace
 
 void PrintBuildSummary(const app::BuildReport& report) {
-  std::printf("%zu title(s) in %s\n", report.titles.size(), report.output_folder.c_str());
+  std::printf("%zu title(s) in %s\n", report.titles.size(),
+              TerminalSafe(report.output_folder).c_str());
   for (size_t t = 0; t < report.titles.size(); ++t) {
     const app::TitleReport& r = report.titles[t];
     std::printf("  title %2zu: %3d chapter(s), %s, %.1f MB\n", t + 1, r.chapters,
@@ -107,6 +108,11 @@ int RunAuthor(Env& env) {
       if (!platform::PathFits(session.project().TemplatePath))
         return UsageError("author: template path too long: " + t);
       s.SmpEnable = 1;
+      continue;
+    }
+    if (arg == "--no-template") {
+      // This run builds its own VOBs even when the stored settings use the template.
+      s.SmpEnable = 0;
       continue;
     }
     if (arg == "--save-settings") {
@@ -182,7 +188,7 @@ int RunAuthor(Env& env) {
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
     if (!session.SaveSettings()) {
-      std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(path).c_str());
       return kExitFailed;
     }
   }

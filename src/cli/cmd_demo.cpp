@@ -100,7 +100,7 @@ int RunDemo(Env& env) {
   }
   dir = platform::EnsureTrailingSlash(AbsolutePath(dir));
   if (platform::CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0) {
-    std::fprintf(stderr, "brisalto: cannot create %s\n", dir.c_str());
+    std::fprintf(stderr, "brisalto: cannot create %s\n", TerminalSafe(dir).c_str());
     return kExitFailed;
   }
   app::Session& session = env.session;
@@ -108,18 +108,19 @@ int RunDemo(Env& env) {
   for (const DemoTrack& t : kTracks) {
     std::string path = dir + t.name;
     if (!WriteDemoTrack(session.io(), path, t)) {
-      std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(path).c_str());
       return kExitFailed;
     }
-    std::printf("made %s (%.0f s, %u Hz)\n", path.c_str(), t.seconds, t.rate);
+    std::printf("made %s (%.0f s, %u Hz)\n", TerminalSafe(path).c_str(), t.seconds, t.rate);
     tracks.push_back(path);
   }
   if (!WriteDemoCaptions(session.io(), tracks.front())) {
-    std::fprintf(stderr, "brisalto: cannot write the caption file of %s\n", tracks.front().c_str());
+    std::fprintf(stderr, "brisalto: cannot write the caption file of %s\n",
+                 TerminalSafe(tracks.front()).c_str());
     return kExitFailed;
   }
   std::printf("made %s (subtitles of the first track)\n",
-              subtitle::CaptionFilePath(tracks.front()).c_str());
+              TerminalSafe(subtitle::CaptionFilePath(tracks.front())).c_str());
   std::fflush(stdout);
   session.project().AddEntry(tracks, false);
   // The demo replaces its own earlier volume without asking.

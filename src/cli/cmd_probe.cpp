@@ -13,7 +13,7 @@ namespace {
 // The message text indented under its label, one line per line of the text.
 void PrintMessage(const std::string& text) {
   std::printf("  message   ");
-  for (char c : text) {
+  for (char c : TerminalSafe(text)) {
     std::putchar(c);
     if (c == '\n') std::printf("            ");
   }
@@ -52,7 +52,7 @@ int RunProbe(Env& env) {
     bool accepted = code == audio::kWave441 || code == audio::kWave48;
     all_accepted = all_accepted && accepted;
 
-    std::printf("%s\n  code      %d\n", path.c_str(), code);
+    std::printf("%s\n  code      %d\n", TerminalSafe(path).c_str(), code);
     if (!accepted) {
       PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), FullPath(path)));
       // A refused format still shows what the file declares.

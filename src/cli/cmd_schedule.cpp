@@ -27,11 +27,12 @@ int RunSchedule(Env& env) {
   std::vector<uint8_t> bytes = vob::GenerateSchedule(extent, &shape);
   // Through a temporary file: a full disk never leaves a partial schedule under the name.
   if (!platform::ReplaceFile(env.session.io(), out, bytes)) {
-    std::fprintf(stderr, "brisalto: cannot write %s\n", out.c_str());
+    std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(out).c_str());
     return kExitFailed;
   }
-  std::printf("%s: %zu bytes, %d VOBUs, %lld audio packs (%llu s of audio%s)\n", out.c_str(),
-              bytes.size(), shape.vobus, static_cast<long long>(shape.audio_packs),
+  std::printf("%s: %zu bytes, %d VOBUs, %lld audio packs (%llu s of audio%s)\n",
+              TerminalSafe(out).c_str(), bytes.size(), shape.vobus,
+              static_cast<long long>(shape.audio_packs),
               static_cast<unsigned long long>(extent.audio_bytes / vob::kAudioBytesPerSecond),
               extended ? " and one VOBU more" : "");
   return kExitDone;

@@ -20,12 +20,12 @@ int RunSettings(Env& env) {
   if (reset) {
     session.ResetSettings();
     if (!session.SaveSettings()) {
-      std::fprintf(stderr, "brisalto: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(path).c_str());
       return kExitFailed;
     }
-    std::printf("# defaults written to %s\n", path.c_str());
+    std::printf("# defaults written to %s\n", TerminalSafe(path).c_str());
   } else {
-    std::printf("# %s\n", path.c_str());
+    std::printf("# %s\n", TerminalSafe(path).c_str());
   }
   for (const auto& [name, value] : session.ListSettings())
     std::printf("%-18s %s\n", name.c_str(), value.c_str());

@@ -35,7 +35,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 int UsageError(const std::string& text) {
-  std::fprintf(stderr, "brisalto: %s\nTry 'brisalto --help'.\n", text.c_str());
+  std::fprintf(stderr, "brisalto: %s\nTry 'brisalto --help'.\n", TerminalSafe(text).c_str());
   return kExitUsage;
 }
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!env.session.Start(&error)) {
-    std::fprintf(stderr, "brisalto: %s\n", error.c_str());
+    std::fprintf(stderr, "brisalto: %s\n", TerminalSafe(error).c_str());
     return kExitFailed;
   }
   if (const std::string& why = env.session.schedule_file_refused(); !why.empty()) {

@@ -10,13 +10,66 @@ namespace brisalto::cli {
 
 using platform::CaptionText;
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, 0 when there is none.
+size_t Utf8Length(std::string_view s) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const auto tail = [&](size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+  const unsigned char c = b(0);
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!tail(1) || !tail(2)) return 0;
+    if (c == 0xE0 && b(1) < 0xA0) return 0;   // overlong
+    if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!tail(1) || !tail(2) || !tail(3)) return 0;
+    if (c == 0xF0 && b(1) < 0x90) return 0;
+    if (c == 0xF4 && b(1) >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+}  // namespace
+
+std::string TerminalSafe(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = Utf8Length(text.substr(i));
+    if (n == 0 || (c < 0x20 && c != '\n') || c == 0x7F ||
+        (n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+      // A C1 control is escaped byte by byte, like any byte that is not UTF-8.
+      const size_t bad = n == 0 ? 1 : n;
+      for (size_t k = 0; k < bad; ++k) AppendEscaped(out, static_cast<unsigned char>(text[i + k]));
+      i += bad;
+      continue;
+    }
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 void TerminalPrompter::Show(Caption caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", CaptionText(caption), text.c_str());
+  std::fprintf(stderr, "%s: %s\n", CaptionText(caption), TerminalSafe(text).c_str());
   std::fflush(stderr);
 }
 
 bool TerminalPrompter::Ask(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", CaptionText(Caption::Confirm), text.c_str());
+  std::fprintf(stderr, "%s: %s\n", CaptionText(Caption::Confirm), TerminalSafe(text).c_str());
   if (yes_to_all_) {
     std::fprintf(stderr, "[y/N] y (--yes)\n");
     return true;

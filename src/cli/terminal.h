@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/progress.h"
 #include "platform/prompter.h"
@@ -14,6 +15,11 @@ namespace brisalto::cli {
 
 using platform::BarColor;
 using platform::Caption;
+
+// `text` as it may reach a terminal: control characters (C0 but the line break, DEL, C1
+// in UTF-8) and bytes that are not UTF-8 are shown as \xNN, so a file name cannot carry
+// an escape sequence to the terminal.
+std::string TerminalSafe(std::string_view text);
 
 // The command line's prompter: messages go to stderr as "caption: text"; a question is
 // answered on the terminal (y/N), Yes with --yes, and No when there is no terminal.

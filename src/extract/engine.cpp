@@ -201,10 +201,13 @@ class Extraction {
       }
       if (!track_.IsOpen()) {
         if (int code = SplitStep()) return code;
+      } else if (track_bytes_ > 0 &&
+                 track_bytes_ + audio.length > std::min(job_.track_limit, kMaxTrackBytes)) {
+        if (int code = ContinueTrack()) return code;
       }
       if (!track_.Write(data, audio.length))
         return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
-      track_bytes_ += static_cast<uint32_t>(audio.length);
+      track_bytes_ += audio.length;
     }
     last_scr_ = scr;
     if (job_.conv.job.cancel) return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
@@ -246,6 +249,19 @@ class Extraction {
     return OpenTrack();
   }
 
+  // A track that would outgrow what its WAVE header can count is closed with its true
+  // size, and the audio goes on in the next track file; no cut of the recording, so the
+  // silence watch carries on as it was.
+  int ContinueTrack() {
+    if (int code = FinishTrack()) return code;
+    if (settings_.Downsample441 == 1) {
+      if (int code = DownsampleTrack()) return code;
+    }
+    ++track_number_;
+    track_bytes_ = 0;
+    return OpenTrack();
+  }
+
   // The 48 kHz copy waiting for down-conversion goes into a TMPn.WAV of the program
   // folder that no other running copy of the program holds. It is written through the
   // descriptor that created it, whose lock marks the file as in use until it is deleted.
@@ -270,7 +286,9 @@ class Extraction {
   }
 
   int FinishTrack() {
-    const audio::WaveInfo header = audio::WaveInfo::Canonical(48000, track_bytes_);
+    // ContinueTrack keeps track_bytes_ within kMaxTrackBytes, which fits the header.
+    const audio::WaveInfo header =
+        audio::WaveInfo::Canonical(48000, static_cast<uint32_t>(track_bytes_));
     platform::File& f = track_.file();
     bool ok = track_.Flush();
     ok = ok && f.Seek(0) && f.Write(header.bytes.data(), header.bytes.size());
@@ -345,7 +363,7 @@ class Extraction {
 
   // Run state.
   unsigned track_number_ = 0;
-  uint32_t track_bytes_ = 0;
+  uint64_t track_bytes_ = 0;
   uint32_t sector_count_ = 0;
   uint32_t last_scr_ = 0x7FFFFFFF;
   bool warned_unextractable_ = false;

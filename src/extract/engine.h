@@ -3,6 +3,7 @@
 // sources sector by sector and cuts the audio at cells, chapters or silences.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,11 @@ constexpr int kExtractNotRun = -1;
 // Bytes read from a source at a time: 1536 sectors.
 constexpr size_t kExtractReadBytes = 3145728;
 
+// The most audio one track file holds: the WAVE header counts the RIFF chunk in 32 bits
+// (data + 36 bytes), rounded down to whole 16-bit stereo frames. Audio beyond it
+// continues in the next track file.
+constexpr uint64_t kMaxTrackBytes = (0xFFFFFFFFull - 36) / 4 * 4;
+
 // "Track001.wav" … "Track999.wav", "Track1000.wav" …
 std::string TrackFileName(unsigned number);
 
@@ -42,6 +48,8 @@ struct ExtractJob {
   platform::Prompter& prompter;
   const ExtractionSettings& settings;
   std::string program_folder;
+  // Where a track is closed and the audio goes on in the next one (lowered by tests).
+  uint64_t track_limit = kMaxTrackBytes;
 };
 
 // The engine: reads `sources`, writes the tracks into `output_folder` (ending in "/")

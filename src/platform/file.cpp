@@ -72,6 +72,10 @@ bool File::Open(Io& io, const std::string& path, OpenMode mode) {
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
   }
+  // Input is taken only from a regular file: a FIFO, a terminal or a device such as
+  // /dev/zero would block the open or the reads, or never end. O_NONBLOCK keeps the open
+  // of a FIFO from waiting for a writer; it is cleared once the file is known regular.
+  if (mode == OpenMode::Read) flags |= O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -80,11 +84,23 @@ bool File::Open(Io& io, const std::string& path, OpenMode mode) {
     error_ = errno;
     return false;
   }
-  struct stat st;
-  if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    error_ = EISDIR;
-    return false;
+  if (mode == OpenMode::Read) {
+    struct stat st;
+    int refused = 0;
+    if (::fstat(fd, &st) != 0)
+      refused = errno;
+    else if (S_ISDIR(st.st_mode))
+      refused = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+      refused = EINVAL;
+    else if (int status = ::fcntl(fd, F_GETFL);
+             status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+      refused = errno;
+    if (refused != 0) {
+      ::close(fd);
+      error_ = refused;
+      return false;
+    }
   }
   fd_ = fd;
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "audio/wave.h"
@@ -32,7 +33,9 @@ namespace {
 // A window of the template stream, continued across VTS_xx_1.VOB, VTS_xx_2.VOB, …
 class TemplateStream {
  public:
-  explicit TemplateStream(platform::Io& io) : io_(io), buf_(kTemplateBufferBytes) {}
+  // Left unfilled: only the bytes read (fill_) are ever looked at, and zeroing 8 MB for
+  // every title costs more than a short title's whole multiplex.
+  explicit TemplateStream(platform::Io& io) : io_(io), buf_(new uint8_t[kTemplateBufferBytes]) {}
 
   bool Open(const std::string& path) {
     path_ = path;
@@ -47,14 +50,14 @@ class TemplateStream {
   // what was read stays usable. False on a read error.
   bool Refill() {
     if (fill_ - pos_ >= kTemplateLookAhead) return true;
-    std::memmove(buf_.data(), buf_.data() + pos_, fill_ - pos_);
+    std::memmove(buf_.get(), buf_.get() + pos_, fill_ - pos_);
     fill_ -= pos_;
     pos_ = 0;
-    while (fill_ < buf_.size()) {
-      const long long got = file_.Read(buf_.data() + fill_, buf_.size() - fill_);
+    while (fill_ < kTemplateBufferBytes) {
+      const long long got = file_.Read(buf_.get() + fill_, kTemplateBufferBytes - fill_);
       if (got < 0) return false;
       fill_ += static_cast<size_t>(got);
-      if (fill_ < buf_.size() && !OpenNextFile()) {
+      if (fill_ < kTemplateBufferBytes && !OpenNextFile()) {
         ended_ = true;
         return true;
       }
@@ -63,7 +66,7 @@ class TemplateStream {
   }
 
   bool ended() const { return ended_; }
-  uint8_t* unread() { return buf_.data() + pos_; }
+  uint8_t* unread() { return buf_.get() + pos_; }
   size_t unread_size() const { return fill_ - pos_; }
   void Advance(size_t n) { pos_ += std::min(n, fill_ - pos_); }
 
@@ -80,7 +83,7 @@ class TemplateStream {
   }
 
   platform::Io& io_;
-  std::vector<uint8_t> buf_;
+  std::unique_ptr<uint8_t[]> buf_;
   size_t pos_ = 0, fill_ = 0;
   std::string path_;
   platform::File file_;

@@ -1,6 +1,7 @@
 #include "vob/vobu_pointers.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "vob/pack.h"
@@ -20,13 +21,14 @@ class PointerUpdate {
         folder_(folder),
         max_file_sectors_(max_file_sectors),
         title_(title),
-        ring_(static_cast<size_t>(kNavRingSlots) * kPackSize),
+        // Not zeroed: a slot is only used once its NAV pack has been read into it.
+        ring_(new uint8_t[static_cast<size_t>(kNavRingSlots) * kPackSize]),
         times_(kNavRingSlots) {}
 
   int Run();
 
  private:
-  uint8_t* Slot(int v) { return ring_.data() + static_cast<size_t>(v % kNavRingSlots) * kPackSize; }
+  uint8_t* Slot(int v) { return ring_.get() + static_cast<size_t>(v % kNavRingSlots) * kPackSize; }
   // File number and byte offset of VOBU v's NAV pack; false when the table is not sound.
   bool Locate(int v, int& file_no, uint64_t& offset) const;
   bool OpenFile(int file_no);
@@ -40,7 +42,7 @@ class PointerUpdate {
   const std::string& folder_;
   int max_file_sectors_;
   int title_;
-  std::vector<uint8_t> ring_;
+  std::unique_ptr<uint8_t[]> ring_;
   std::vector<uint32_t> times_;  // SCR base (bits 29–0) of the NAV pack in each slot
   std::array<platform::File, kMaxVobFiles + 1> files_;  // by VOB file number, 0 unused
   int write_file_ = 0;

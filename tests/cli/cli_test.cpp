@@ -137,5 +137,50 @@ TEST(Cli, AuthorTakesLongPathsWhole) {
   for (const char* o : {"o1", "o2", "o3"}) EXPECT_FALSE(testing::FileExists(work / o)) << o;
 }
 
+TEST(Cli, FileNamesReachTheTerminalEscaped) {
+  TempDir home, work;
+  // An escape sequence, a carriage return and a C1 control in UTF-8 in one file name.
+  const std::string name = work /
+                           "a\x1b]0;x\x07\r\xc2\x9b"
+                           "31m\xe6\x9b\xb2.wav";
+  testing::WriteText(name, "not a WAVE file");
+  std::string out, err;
+  EXPECT_EQ(RunCommand(Cli(home) + " probe " + Quote(name), &out, &err), 1);
+  for (char c : out + err) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(b >= 0x20 || b == '\n') << "byte " << int{b} << " in " << out;
+  }
+  EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos) << out;
+  EXPECT_NE(out.find("a\\x1b]0;x\\x07\\x0d\\xc2\\x9b31m\xe6\x9b\xb2.wav"), std::string::npos)
+      << out;
+
+  // The same in the command's own messages: an unknown option as typed.
+  EXPECT_EQ(RunCommand(Cli(home) + " author " + Quote("--\x1b[2J"), &out, &err), 2);
+  EXPECT_NE(err.find("'--\\x1b[2J'"), std::string::npos) << err;
+}
+
+TEST(Cli, NoTemplateOverridesAStoredTemplateForOneRun) {
+  TempDir home, work;
+  const std::string wave = work / "a.wav";
+  testing::WriteBytes(wave,
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.2, 0.25)));
+  std::string out, err;
+  // Stored: use a template, which is missing; every build with the stored settings fails.
+  EXPECT_EQ(RunCommand(Cli(home) + " author --yes --save-settings --template " +
+                           Quote(work / "gone/VTS_01_1.VOB") + " -o " + Quote(work / "a") + " " +
+                           Quote(wave),
+                       &out, &err),
+            1);
+  EXPECT_EQ(RunCommand(Cli(home) + " author --yes -o " + Quote(work / "b") + " " + Quote(wave),
+                       &out, &err),
+            1);
+  EXPECT_EQ(RunCommand(Cli(home) + " author --yes --no-template -o " + Quote(work / "c") + " " +
+                           Quote(wave),
+                       &out, &err),
+            0)
+      << err;
+  EXPECT_TRUE(testing::FileExists(work / "c/VIDEO_TS.IFO"));
+}
+
 }  // namespace
 }  // namespace brisalto

@@ -441,6 +441,35 @@ TEST_F(Engine, TheThousandthTrackIsTrack1000) {
   EXPECT_TRUE(testing::FileExists(out + "Track1000.wav"));
 }
 
+// A track that would pass what a WAVE header counts goes on in the next track file, each
+// file with its true header; the limit is lowered here to two packs of audio.
+TEST_F(Engine, ATrackPastTheWaveLimitContinuesInTheNextFile) {
+  Stream s;
+  std::vector<int16_t> packs[5];
+  s.Nav();
+  for (auto& p : packs) p = s.Audio();  // one cell of five packs
+  s.Nav();
+  std::vector<int16_t> next_cell = s.Audio();
+  AddSource(s.sectors);
+  ExtractJob job = ctx.extract_job();
+  job.track_limit = 2 * 2008 + 100;
+  EXPECT_EQ(RunExtraction(job, out, sources), kExtractDone);
+  EXPECT_EQ(Final(), "正常終了しました.");
+  ASSERT_EQ(TrackCount(), 4u);
+  std::vector<int16_t> first = packs[0], second = packs[2];
+  Append(first, packs[1]);
+  Append(second, packs[3]);
+  EXPECT_EQ(Track(1), LeBytes(first));
+  EXPECT_EQ(Track(2), LeBytes(second));
+  EXPECT_EQ(Track(3), LeBytes(packs[4]));
+  EXPECT_EQ(Track(4), LeBytes(next_cell));  // the cell still opens a track of its own
+
+  // The real limit is the largest data size whose RIFF size still fits 32 bits.
+  const auto header = audio::WaveInfo::Canonical(48000, static_cast<uint32_t>(kMaxTrackBytes));
+  EXPECT_EQ(GetLe32(header.bytes.data(), 4), 0xFFFFFFFCu);
+  EXPECT_EQ(GetLe32(header.bytes.data(), 40), kMaxTrackBytes);
+}
+
 TEST_F(Engine, AReadErrorStopsTheRunAndKeepsTheFinishedTracks) {
   Stream s;
   std::vector<int16_t> a, b;
