@@ -1,7 +1,5 @@
 #include "app/author.h"
 
-#include <strings.h>
-
 #include <optional>
 
 #include "app/debug_dump.h"
@@ -117,12 +115,14 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     return Stop(text::Text(Msg::OutputFolderBusy));
 
   // The template must not lie in the output folder, whose *.VOB files are about
-  // to be deleted. The names are compared ignoring case; the folders themselves too, so
-  // that no other spelling of the same folder ("./", "..", a link) lets it through.
+  // to be deleted. The names are compared as they are (folder names differing in case
+  // are different folders here); the folders themselves too, so that no other spelling
+  // of the same folder ("./", "..", a link) lets it through; and the template file itself,
+  // which a link or a hard link can put among the entries to be deleted.
   if (smp) {
     std::string dir = platform::EnsureTrailingSlash(platform::DirName(project.TemplatePath));
-    if (strcasecmp(dir.c_str(), project.OutputFolder.c_str()) == 0 ||
-        platform::SameFolder(dir, project.OutputFolder))
+    if (dir == project.OutputFolder || platform::SameFolder(dir, project.OutputFolder) ||
+        platform::IsOldOutputOf(project.TemplatePath, project.OutputFolder))
       return Stop(text::Text(Msg::TemplateFolderIsOutput));
   }
 

@@ -1,5 +1,7 @@
 #include "extract/engine.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -24,13 +26,33 @@ std::string TrackFileName(unsigned number) {
   return name;
 }
 
+namespace {
+
+// A name the engine writes or could write: "Track", three or more digits (Track1000.wav
+// follows Track999.wav), ".wav", in any case.
+bool IsTrackFileName(const std::string& name) {
+  constexpr size_t kPrefix = 5, kSuffix = 4;
+  if (name.size() < kPrefix + 3 + kSuffix) return false;
+  if (strncasecmp(name.c_str(), "Track", kPrefix) != 0 ||
+      strcasecmp(name.c_str() + name.size() - kSuffix, ".wav") != 0)
+    return false;
+  return std::all_of(name.begin() + kPrefix, name.end() - kSuffix,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ListOldTracks(const std::string& folder, std::vector<platform::DirEntry>& entries) {
+  if (!platform::ListFolder(folder, "*.*", platform::kListAll, entries)) return false;
+  std::erase_if(entries, [](const platform::DirEntry& e) { return !IsTrackFileName(e.name); });
+  return true;
+}
+
+}  // namespace
+
 bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter) {
-  static constexpr char kMask[] = "TRACK???.WAV";
   std::vector<platform::DirEntry> entries;
-  if (!platform::ListFolder(folder, kMask, platform::kListAll, entries) || entries.empty())
-    return true;
+  if (!ListOldTracks(folder, entries) || entries.empty()) return true;
   if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldTracksQuestion)))) return false;
-  platform::ListFolder(folder, kMask, platform::kListAll, entries);
+  ListOldTracks(folder, entries);
   return DeleteListedFiles(folder, entries, prompter);
 }
 
@@ -324,7 +346,8 @@ class Extraction {
     platform::DeleteFile(temp_path_);
     track_.Discard();
     temp_path_.clear();
-    if (rc != Code::Ok) {
+    // A destination that could not be created is not ours (a link refused, say): it stays.
+    if (rc != Code::Ok && rc != Code::ConvCannotCreate) {
       // A conversion cut short leaves its track with the header of the whole track: it
       // is given the header of the converted part.
       platform::File partial;

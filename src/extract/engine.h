@@ -35,9 +35,9 @@ constexpr uint64_t kMaxTrackBytes = (0xFFFFFFFFull - 36) / 4 * 4;
 // "Track001.wav" … "Track999.wav", "Track1000.wav" …
 std::string TrackFileName(unsigned number);
 
-// Asks before deleting the Track???.wav files of `folder` (ending in "/") and deletes
-// them; false when the command is to stop (No, a folder of that name, a file that
-// cannot be deleted — the last two with their message).
+// Asks before deleting the old track files of `folder` (ending in "/") — "Track", three
+// or more digits, ".wav", in any case — and deletes them; false when the command is to stop (No, a
+// folder of that name, a file that cannot be deleted — the last two with their message).
 bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter);
 
 // What an extraction runs with: the down-converter with the job (file layer, progress

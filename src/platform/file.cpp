@@ -48,6 +48,26 @@ File& File::operator=(File&& other) noexcept {
 
 static int FaultErrno(FaultKind kind) { return kind == FaultKind::NoSpace ? ENOSPC : EIO; }
 
+// A file opened for writing is emptied only when it is a regular file: a device, a
+// FIFO or a socket found under an output name is refused, never written to.
+static bool TruncateRegular(int fd, int& error) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
+    return false;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
 bool File::Open(Io& io, const std::string& path, OpenMode mode) {
   if (fd_ >= 0) Close();
   io_ = &io;
@@ -63,10 +83,13 @@ bool File::Open(Io& io, const std::string& path, OpenMode mode) {
       flags |= O_RDONLY;
       break;
     case OpenMode::Write:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      // No O_TRUNC here: what is found under the name is truncated only once it is known
+      // to be a regular file. O_NONBLOCK keeps a FIFO without a reader from holding the
+      // open; it has no effect on a regular file and is cleared below.
+      flags |= O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
       break;
     case OpenMode::ReadWrite:
-      flags |= O_RDWR;
+      flags |= O_RDWR | O_NOFOLLOW;
       break;
     case OpenMode::CreateExclusive:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
@@ -101,6 +124,10 @@ bool File::Open(Io& io, const std::string& path, OpenMode mode) {
       error_ = refused;
       return false;
     }
+  }
+  if (mode == OpenMode::Write && !TruncateRegular(fd, error_)) {
+    ::close(fd);
+    return false;
   }
   fd_ = fd;
   return true;

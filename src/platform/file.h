@@ -40,8 +40,9 @@ class Io {
 
 enum class OpenMode {
   Read,             // existing file, read only
-  Write,            // create or truncate, write only
-  ReadWrite,        // existing file, read and write in place
+  Write,            // create or truncate a regular file, write only; a symbolic link is
+                    // refused, never followed
+  ReadWrite,        // existing file, read and write in place; a symbolic link is refused
   CreateExclusive,  // create a new file, fail if it exists (O_EXCL)
 };
 

@@ -128,10 +128,15 @@ bool ListFolder(const std::string& folder, const std::string& mask, unsigned fil
 }
 
 bool ClearReadOnly(const std::string& path) {
+  // The folder entry itself: a symbolic link has no read-only attribute of its own, and
+  // the file it points to is no business of the folder's clean-up.
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  if (st.st_mode & S_IWUSR) return true;
-  return ::chmod(path.c_str(), st.st_mode | S_IWUSR) == 0;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
+  // AT_SYMLINK_NOFOLLOW: should the entry turn into a link meanwhile, the change fails
+  // instead of reaching the link's target (the deletion that follows needs no write bit).
+  return ::fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) ==
+         0;
 }
 
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -48,7 +48,10 @@ bool MatchMask(const std::string& name, const std::string& mask);
 bool ListFolder(const std::string& folder, const std::string& mask, unsigned filter,
                 std::vector<DirEntry>& out);
 
+// Makes the entry itself writable for its owner; a symbolic link is left as it is (nothing
+// is changed through it).
 bool ClearReadOnly(const std::string& path);
+// Removes the entry itself; a symbolic link goes, not what it points to.
 bool DeleteFile(const std::string& path);
 // Deletes the regular file `path` when no running process holds an advisory lock
 // (File::Lock) on it; a link, a file in use or one that cannot be opened is kept.

@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -32,6 +33,25 @@ bool IsOldOutputName(const std::string& name) {
   const char* ext = name.c_str() + dot;
   return strcasecmp(ext, ".VOB") == 0 || strcasecmp(ext, ".IFO") == 0 ||
          strcasecmp(ext, ".BUP") == 0;
+}
+
+bool IsOldOutputOf(const std::string& file, const std::string& output_folder) {
+  struct stat target;
+  if (::stat(file.c_str(), &target) != 0) return false;
+  const auto same = [&target](const struct stat& st) {
+    return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+  };
+  std::vector<platform::DirEntry> entries;
+  platform::ListFolder(output_folder, "*.*", platform::kListAll, entries);
+  const std::string prefix = EnsureTrailingSlash(output_folder);
+  for (const auto& e : entries) {
+    if (!IsOldOutputName(e.name)) continue;
+    const std::string entry = prefix + e.name;
+    struct stat st;
+    if (::lstat(entry.c_str(), &st) == 0 && same(st)) return true;
+    if (::stat(entry.c_str(), &st) == 0 && same(st)) return true;
+  }
+  return false;
 }
 
 bool EnsureFolder(const std::string& folder) {

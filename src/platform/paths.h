@@ -49,4 +49,9 @@ Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter
 // True when the name's extension is one of the three (case ignored).
 bool IsOldOutputName(const std::string& name);
 
+// True when `file` is itself one of the entries PrepareOutputFolder would delete from
+// `output_folder`: the same device and inode as such an entry or as what the entry links
+// to, whatever the names (a symbolic link, a hard link, another spelling of the path).
+bool IsOldOutputOf(const std::string& file, const std::string& output_folder);
+
 }  // namespace brisalto::platform

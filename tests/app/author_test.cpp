@@ -245,7 +245,6 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
        "",
        dir / "file/out",
        {Error(Msg::OutputCannotCreate)}},
-      // The folders are compared ignoring case.
       {"template in the output folder",
        [with_template](BuildDriver& f) {
          fs::create_directories(f.dir / "Out");
@@ -253,7 +252,7 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
          with_template(f);
        },
        dir / "Out/t.vob",
-       dir / "OUT",
+       dir / "Out",
        {Error(Msg::TemplateFolderIsOutput)}},
       {"old output kept",
        [out, one_track](BuildDriver& f) {
@@ -279,7 +278,7 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(out);
-    fs::remove_all(dir / "OUT");
+    fs::remove_all(dir / "Out");
     StartUp(false);
     c.setup(*this);
     EXPECT_EQ(Run(c.output, c.template_path), app::BuildOutcome::Stopped);

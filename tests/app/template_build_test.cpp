@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "app/author.h"
 #include "platform/endian.h"
@@ -82,7 +83,6 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
       {"relative template", "tpl/VTS_01_1.VOB", "out", Msg::TemplateNotFullPath},
       {"missing template", dir / "tpl/VTS_02_1.VOB", dir / "out", Msg::TemplateMissing},
       {"output folder of the template", tpl, dir / "tpl", Msg::TemplateFolderIsOutput},
-      {"output folder spelled in other case", tpl, dir / "TPL", Msg::TemplateFolderIsOutput},
       {"output folder with a dot", tpl, dir / "tpl/.", Msg::TemplateFolderIsOutput},
       {"output folder through a link", tpl, dir / "link/", Msg::TemplateFolderIsOutput},
       {"template through ..", dir / "tpl/../tpl/VTS_01_1.VOB", dir / "tpl",
@@ -147,6 +147,78 @@ TEST_F(TemplateBuild, LongPathsAreTakenWhole) {
   EXPECT_EQ(vts[0x201], 0x00) << "720 × 480, the template named";
   EXPECT_EQ(ReadBytes(cut_tpl), decoy);
   EXPECT_FALSE(FileExists(cut_out));
+}
+
+// The template file itself among the *.VOB, *.IFO and *.BUP entries of the output folder,
+// by a link or a hard link: deleting the earlier output would take it, or the name it is
+// reached by, away.
+TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
+  namespace fs = std::filesystem;
+  const std::string tpl = dir / "tpl/VTS_01_1.VOB";
+  const std::string out = dir / "out/";
+  WriteBytes(tpl, SyntheticTemplate());
+  Track("a.wav");
+  struct Case {
+    const char* what;
+    std::string template_text, entry;  // the entry is made in the output folder
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"symbolic link to the template", tpl, out + "VTS_01_1.VOB",
+       [&](const std::string& e) { fs::create_symlink(tpl, e); }},
+      {"hard link to the template", tpl, out + "old.bup",
+       [&](const std::string& e) { fs::create_hard_link(tpl, e); }},
+      // The template is a link whose target is old output.
+      {"template linked to an entry", dir / "link.VOB", out + "VTS_02_1.VOB",
+       [&](const std::string& e) {
+         fs::copy_file(tpl, e);
+         fs::create_symlink(e, dir / "link.VOB");
+       }},
+      {"template linked through a link of the folder", dir / "link.VOB", out + "X.IFO",
+       [&](const std::string& e) {
+         fs::create_symlink(tpl, e);
+         fs::create_symlink(e, dir / "link.VOB");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::remove(dir / "link.VOB");
+    fs::create_directory(out);
+    c.make(c.entry);
+    const std::vector<uint8_t> before = ReadBytes(c.template_text);
+    prompter.shown.clear();
+    prompter.answers = {true};
+    EXPECT_EQ(app::Author(ctx, {c.template_text, out}, prompter, ctx.Progress()).outcome,
+              app::BuildOutcome::Stopped);
+    EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry))) << "the entry stays";
+    EXPECT_EQ(ReadBytes(c.template_text), before);
+    EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
+  }
+  // A VOB of the output folder that is only a copy of the template is old output as usual.
+  fs::remove_all(out);
+  fs::remove(dir / "link.VOB");
+  fs::create_directory(out);
+  fs::copy_file(tpl, out + "VTS_01_1.VOB");
+  prompter.shown.clear();
+  prompter.answers = {true};
+  EXPECT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome,
+            app::BuildOutcome::Done);
+  EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
+}
+
+// Folder names that differ only in case name different folders: an output folder …/t
+// beside the template's …/T is no reason to refuse.
+TEST_F(TemplateBuild, AFolderNamedInOtherCaseIsAnotherFolder) {
+  const std::string tpl = dir / "T/VTS_01_1.VOB";
+  std::filesystem::create_directory(dir / "T");
+  WriteBytes(tpl, SyntheticTemplate());
+  Track("a.wav");
+  ASSERT_EQ(app::Author(ctx, {tpl, dir / "t"}, prompter, ctx.Progress()).outcome,
+            app::BuildOutcome::Done)
+      << prompter.shown.at(0).text;
+  EXPECT_TRUE(FileExists(dir / "t/VTS_01_1.VOB"));
+  EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
 }
 
 TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {

@@ -470,6 +470,45 @@ TEST_F(Engine, ATrackPastTheWaveLimitContinuesInTheNextFile) {
   EXPECT_EQ(GetLe32(header.bytes.data(), 40), kMaxTrackBytes);
 }
 
+// A link under a track name (planted after the old tracks were cleared) is refused, not
+// followed: the file it points to keeps its bytes and the run stops with the track's
+// message, the down-converted track with the converter's.
+TEST_F(Engine, ALinkUnderATrackNameStopsTheRunAndLeavesItsTargetAlone) {
+  Stream s;
+  for (int i = 0; i < 1000; ++i) {
+    s.Nav();
+    s.Audio();
+  }
+  AddSource(s.sectors);
+  TempDir elsewhere;
+  const std::string victim = elsewhere / "victim";
+  testing::WriteText(victim, "keep");
+  struct Case {
+    unsigned track;
+    int downsample;
+    const char* message;
+  } cases[] = {
+      {1000, 0, "出力ファイルが作成できません."},
+      {1, 0, "出力ファイルが作成できません."},
+      {1, 1, "出力ファイルが作成できません（サンプリング変換時）."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    fs::create_symlink(victim, TrackPath(c.track));
+    ctx.extraction.Downsample441 = c.downsample;
+    prompter.shown.clear();
+    EXPECT_NE(Run(), kExtractDone);
+    EXPECT_EQ(Final(), c.message);
+    EXPECT_TRUE(fs::is_symlink(TrackPath(c.track)));
+    EXPECT_EQ(testing::ReadBytes(victim), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
+    if (c.track == 1000) {
+      EXPECT_EQ(Track(999).size(), 2008u);
+    }
+  }
+}
+
 TEST_F(Engine, AReadErrorStopsTheRunAndKeepsTheFinishedTracks) {
   Stream s;
   std::vector<int16_t> a, b;
@@ -653,8 +692,14 @@ TEST_F(Command, OldTracksGoOnlyAfterYes) {
   s.Nav();
   auto fresh = s.Audio();
   AddSource(s.sectors);
-  for (const char* name : {"Track001.wav", "track002.WAV", "Track1000.wav", "Track01.wav"})
-    testing::WriteText(out + name, "old");
+  // Three or more digits are a track name (the engine writes Track1000.wav after
+  // Track999.wav), in any case; fewer digits or other characters are not.
+  const std::vector<std::string> old = {"Track001.wav", "track002.WAV", "Track1000.wav",
+                                        "TRACK12345.Wav"};
+  const std::vector<std::string> kept = {"Track01.wav", "Track1a1.wav", "Track001.wav.bak",
+                                         "MyTrack001.wav"};
+  for (const auto& name : old) testing::WriteText(out + name, "old");
+  for (const auto& name : kept) testing::WriteText(out + name, "other");
   fs::permissions(out + "track002.WAV", fs::perms::owner_read);
 
   prompter.answers = {false};
@@ -664,15 +709,47 @@ TEST_F(Command, OldTracksGoOnlyAfterYes) {
       prompter.shown[0].text,
       "出力先フォルダに『Track???.wav』が既に存在します.\nこれらをすべて削除してよいですか？");
   EXPECT_FALSE(chooser_called);
-  EXPECT_EQ(TrackCount(), 3u);
+  for (const auto& name : old) EXPECT_TRUE(testing::FileExists(out + name)) << name;
 
   prompter.answers = {true};
   prompter.shown.clear();
   EXPECT_EQ(Extract(out), kExtractDone);
   EXPECT_EQ(Track(1), LeBytes(fresh));
-  EXPECT_FALSE(testing::FileExists(out + "track002.WAV"));
-  EXPECT_TRUE(testing::FileExists(out + "Track1000.wav"));  // not three characters
-  EXPECT_TRUE(testing::FileExists(out + "Track01.wav"));
+  for (const auto& name : old) {
+    if (name != "Track001.wav") {
+      EXPECT_FALSE(testing::FileExists(out + name)) << name;
+    }
+  }
+  for (const auto& name : kept) EXPECT_TRUE(testing::FileExists(out + name)) << name;
+}
+
+TEST_F(Command, AFourDigitTrackAloneIsAskedAbout) {
+  testing::WriteText(out + "Track1001.wav", "old");
+  prompter.answers = {false};
+  EXPECT_EQ(Extract(out), kExtractNotRun);
+  ASSERT_EQ(prompter.shown.size(), 1u);
+  EXPECT_EQ(prompter.shown[0].caption, platform::Caption::Confirm);
+  EXPECT_TRUE(testing::FileExists(out + "Track1001.wav"));
+}
+
+// Old tracks that are links: the links go, the read-only file behind one keeps its mode.
+TEST_F(Command, OldTrackLinksGoAndTheirTargetsStay) {
+  TempDir elsewhere;
+  const std::string victim = elsewhere / "victim";
+  testing::WriteText(victim, "keep");
+  fs::permissions(victim, fs::perms::owner_read);
+  fs::create_symlink(victim, out + "Track001.wav");
+  fs::create_symlink(victim, out + "Track1000.wav");
+  Stream s;
+  s.Nav();
+  s.Audio();
+  AddSource(s.sectors);
+  prompter.answers = {true};
+  EXPECT_EQ(Extract(out), kExtractDone);
+  EXPECT_FALSE(fs::is_symlink(TrackPath(1)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(out + "Track1000.wav")));
+  EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all, fs::perms::owner_read);
+  EXPECT_EQ(testing::ReadBytes(victim), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
 }
 
 TEST_F(Command, AFolderNamedLikeATrackStopsTheCommand) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fs.h"
 #include "support/doubles.h"
@@ -64,6 +65,24 @@ TEST(PrepareOutputFolder, DeletesEveryCaseOfTheThreeExtensions) {
   EXPECT_FALSE(testing::FileExists(dir / "VTS_01_0.IFO"));
   EXPECT_FALSE(testing::FileExists(dir / "x.Bup"));
   EXPECT_TRUE(testing::FileExists(dir / "keep.wav"));
+}
+
+// Old output that is a link: the link goes, the read-only file behind it keeps its mode
+// and its bytes.
+TEST(PrepareOutputFolder, DeletesLinksWithoutTouchingTheirTargets) {
+  TempDir dir, outside;
+  testing::WriteText(outside / "precious", "x");
+  ::chmod((outside / "precious").c_str(), 0444);
+  ASSERT_EQ(::symlink((outside / "precious").c_str(), (dir / "VTS_01_1.VOB").c_str()), 0);
+  EXPECT_TRUE(ClearReadOnly(dir / "VTS_01_1.VOB"));
+  platform::ScriptedPrompter p;
+  p.answers = {true};
+  EXPECT_EQ(PrepareOutputFolder(dir.path(), p), Prepare::Continue);
+  struct stat st;
+  EXPECT_NE(::lstat((dir / "VTS_01_1.VOB").c_str(), &st), 0);
+  ASSERT_EQ(::stat((outside / "precious").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(testing::ReadBytes(outside / "precious").size(), 1u);
 }
 
 TEST(PrepareOutputFolder, StopsAtAFolderNamedLikeOutput) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -77,6 +79,49 @@ TEST(File, InjectedFaultsHitTheNthCall) {
   EXPECT_TRUE(f.Open(io, dir / "a", OpenMode::Read));
   EXPECT_FALSE(File().Open(io, dir / "a", OpenMode::CreateExclusive));
   EXPECT_FALSE(File().Open(io, dir.path(), OpenMode::Read));  // a folder is not a file
+}
+
+// What an output name may already be when the program writes it: a link is refused, not
+// followed, and so is anything but a regular file (a FIFO without a reader must not hold
+// the open); the entry and whatever it points to stay as they were.
+TEST(File, WriteOpensRefuseLinksAndSpecialFiles) {
+  TempDir dir;
+  Io io;
+  testing::WriteText(dir / "outside", "keep");
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    OpenMode mode;
+  } cases[] = {
+      {"link, write", dir / "link", OpenMode::Write},
+      {"link, in place", dir / "link", OpenMode::ReadWrite},
+      {"dangling link", dir / "dangling", OpenMode::Write},
+      {"FIFO", dir / "fifo", OpenMode::Write},
+      {"device", "/dev/null", OpenMode::Write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File f;
+    EXPECT_FALSE(f.Open(io, c.path, c.mode));
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_NE(f.Error(), 0);
+  }
+  EXPECT_EQ(testing::ReadBytes(dir / "outside").size(), 4u);
+  EXPECT_FALSE(testing::FileExists(dir / "nowhere"));
+
+  // A regular file is still emptied and written, read-write opens still update in place.
+  File f;
+  ASSERT_TRUE(f.Open(io, dir / "outside", OpenMode::Write));
+  EXPECT_TRUE(f.Write("ab", 2));
+  EXPECT_TRUE(f.Close());
+  ASSERT_TRUE(f.Open(io, dir / "outside", OpenMode::ReadWrite));
+  EXPECT_TRUE(f.Seek(1) && f.Write("c", 1));
+  EXPECT_TRUE(f.Close());
+  const std::vector<uint8_t> expected = {'a', 'c'};
+  EXPECT_EQ(testing::ReadBytes(dir / "outside"), expected);
 }
 
 TEST(ProgramFolder, FollowsTheEnvironment) {
