@@ -276,24 +276,32 @@ void LoadRateConvTables(RateConvState& s) {
   s.loaded = true;
 }
 
-Code Resample441To48(const RateConverter& conv, const std::string& src_path,
-                     const std::string& dst_path) {
+namespace {
+
+// The source of an up-conversion, probed: it must be a 44.1 kHz track.
+Code OpenUpSource(const RateConverter& conv, const std::string& src_path, platform::File& src,
+                  WaveInfo& info) {
   EnsureLoaded(conv.state);
-  platform::File src;
-  WaveInfo info;
   int probe = OpenWave(conv.job.io, conv.exe_data_enable, src_path, src, info);
   if (probe != kWave441 && probe != kWave48) return static_cast<Code>(ConvCodeOfProbe(probe));
   if (probe == kWave48) return Code::ConvNotPcm;
+  return Code::Ok;
+}
+
+}  // namespace
+
+Code Resample441To48(const RateConverter& conv, const std::string& src_path,
+                     const std::string& dst_path) {
+  platform::File src;
+  WaveInfo info;
+  if (Code rc = OpenUpSource(conv, src_path, src, info); rc != Code::Ok) return rc;
   return WriteConverted(conv, kUp, src, info.DataSize(), 48000, dst_path);
 }
 
 Code Resample441To48(const RateConverter& conv, const std::string& src_path, platform::File& dst) {
-  EnsureLoaded(conv.state);
   platform::File src;
   WaveInfo info;
-  int probe = OpenWave(conv.job.io, conv.exe_data_enable, src_path, src, info);
-  if (probe != kWave441 && probe != kWave48) return static_cast<Code>(ConvCodeOfProbe(probe));
-  if (probe == kWave48) return Code::ConvNotPcm;
+  if (Code rc = OpenUpSource(conv, src_path, src, info); rc != Code::Ok) return rc;
   return WriteConvertedInto(conv, kUp, src, info.DataSize(), 48000, dst);
 }
 
