@@ -323,24 +323,7 @@ Code TitleMux::CloseVobu(int end, bool next_in_cell) {
 }
 
 Code TitleMux::RewriteNav(const uint8_t* p, int sector, int file_no) {
-  const uint64_t offset =
-      static_cast<uint64_t>(sector - (file_no - 1) * cur_.MaxVobFileSectors) * kPackSize;
-  if (file_no == cur_.VobFileNo) {
-    platform::File& f = cur_.VobFile;
-    const long long end = f.Size();
-    if (end < 0 || !f.Seek(offset) || !f.Write(p, kPackSize) || !f.Seek(static_cast<uint64_t>(end)))
-      return kMuxWriteError;
-    return Code::Ok;
-  }
-  // The VOBU began in the file before the split.
-  platform::File f;
-  const std::string path = j_.project.OutputFolder + VobFileName(title_ + 1, file_no);
-  if (!f.Open(j_.io(), path, platform::OpenMode::ReadWrite) || !f.Seek(offset) ||
-      !f.Write(p, kPackSize)) {
-    f.Close();
-    return kMuxWriteError;
-  }
-  return f.Close() ? Code::Ok : kMuxWriteError;
+  return RewriteNavPack(j_, title_, p, sector, file_no);
 }
 
 Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
@@ -396,6 +379,28 @@ Code TitleMux::SplitFile() {
 }
 
 }  // namespace
+
+Code RewriteNavPack(const TitleJob& j, int title, const uint8_t* p, int sector, int file_no) {
+  MuxCursor& cur = j.build.cursor;
+  const uint64_t offset =
+      static_cast<uint64_t>(sector - (file_no - 1) * cur.MaxVobFileSectors) * kPackSize;
+  if (file_no == cur.VobFileNo) {
+    platform::File& f = cur.VobFile;
+    const long long end = f.Size();
+    if (end < 0 || !f.Seek(offset) || !f.Write(p, kPackSize) || !f.Seek(static_cast<uint64_t>(end)))
+      return kMuxWriteError;
+    return Code::Ok;
+  }
+  // The VOBU began in the file before the split.
+  platform::File f;
+  const std::string path = j.project.OutputFolder + VobFileName(title + 1, file_no);
+  if (!f.Open(j.io(), path, platform::OpenMode::ReadWrite) || !f.Seek(offset) ||
+      !f.Write(p, kPackSize)) {
+    f.Close();
+    return kMuxWriteError;
+  }
+  return f.Close() ? Code::Ok : kMuxWriteError;
+}
 
 Code OpenNextVobFile(const TitleJob& j, int title) {
   MuxCursor& cur = j.build.cursor;

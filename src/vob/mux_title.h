@@ -42,4 +42,10 @@ Code MuxTitle(const TitleJob& j, int title, CaptionSource& captions);
 // kMuxTooLarge (a tenth file) or kMuxCannotCreate.
 Code OpenNextVobFile(const TitleJob& j, int title);
 
+// Rewrites the NAV pack at title-set sector `sector`, already written to VOB file
+// `file_no` of title `title` (0-based), with `nav`: both multiplexers' step without the
+// VOBU pointer update once a VOBU is complete. The open file is left at its end.
+// 0 or kMuxWriteError.
+Code RewriteNavPack(const TitleJob& j, int title, const uint8_t* nav, int sector, int file_no);
+
 }  // namespace brisalto::vob

@@ -12,6 +12,7 @@
 #include "vob/pack.h"
 #include "vob/temp_wave.h"
 #include "vob/template_pack.h"
+#include "vob/vobu_sri.h"
 
 namespace brisalto::vob {
 
@@ -172,7 +173,8 @@ class TemplateMux {
         layout_(j.build.layouts[t]),
         captions_(captions),
         stream_(j.io()),
-        stamp_(j.build, t, j.settings.DC_CellIdCnt, kMaxCells) {}
+        stamp_(j.build, t, j.settings.DC_CellIdCnt, kMaxCells),
+        final_nav_(j.settings.DC_VobuPointer != 1) {}
 
   Code Run() {
     const int tracks = j_.build.titles.DC_ListNum[t_];
@@ -230,6 +232,10 @@ class TemplateMux {
       stream_.Advance(scan.length);
       ReportProgress();
     }
+    // The track's last VOBU ends its cell: the next track opens a chapter of its own.
+    if (final_nav_ && vobu_open_) {
+      if (Code r = CloseVobu(j_.build.cursor.CurSector, false); r != Code::Ok) return r;
+    }
     wav.Close();
     stream_.Close();
     return Code::Ok;
@@ -249,6 +255,7 @@ class TemplateMux {
         if (Code r = NavPack(p, s, base, ext); r != Code::Ok) return r;
       } else if (tpl::IsVideoPes(p)) {
         stamp_.VideoPack();
+        last_video_ = j_.build.vobu.VobuCount - 1;
       }
       // The clock since the cell's first pack; a cell starting at SCR 0 needs no
       // subtraction.
@@ -285,7 +292,13 @@ class TemplateMux {
     // A cell opens at the template's own cell starts (c_eltm 0) and at every chapter: a
     // new VOB of template material when its clock starts again at SCR 0, else a cell
     // continuing the preceding one.
-    if (g == 0 || new_chapter_) {
+    const bool opens = g == 0 || new_chapter_;
+    if (final_nav_ && vobu_open_) {
+      // The VOBU before this NAV pack is complete; it is followed in its cell unless this
+      // pack opens a new one.
+      if (Code r = CloseVobu(s, !opens); r != Code::Ok) return r;
+    }
+    if (opens) {
       CellOpening how = CellOpening::kContinues;
       if (new_chapter_)
         how = CellOpening::kChapter;
@@ -295,7 +308,55 @@ class TemplateMux {
       new_chapter_ = false;
       st_.prev_relative = 0;
     }
-    return stamp_.Stamp(p, s);
+    if (Code r = stamp_.Stamp(p, s); r != Code::Ok) return r;
+    if (final_nav_) OpenVobu(p, s, base);
+    return Code::Ok;
+  }
+
+  // Without the VOBU pointer update the template's search information would point into
+  // the template's own layout. Each NAV pack gets what the VOBUs written before it tell:
+  // the previous VOBUs of its cell and the backward distances; everything ahead says
+  // none until the VOBU is complete.
+  void OpenVobu(uint8_t* p, int s, uint32_t base) {
+    const VobuTable& vt = j_.build.vobu;
+    const int j = vt.VobuCount - 1;  // this NAV pack's VOBU, the last one in the table
+    if (nav_times_.size() < static_cast<size_t>(vt.VobuCount))
+      nav_times_.resize(static_cast<size_t>(vt.VobuCount));
+    nav_times_[static_cast<size_t>(j)] = base & 0x3FFFFFFFu;
+    VobuLayoutView view;
+    view.sector = vt.VobuSector.data();
+    view.cell = vt.VobuCellNo.data();
+    view.count = vt.VobuCount;
+    view.last_video = vt.LastVideoVobu;
+    view.time = nav_times_.data();
+    view.time_slots = nav_times_.size();
+    view.first_known = first_vobu_;
+    view.last_known = j;
+    VobuSri sri = ComputeVobuSri(view, j);
+    if (j == first_vobu_) sri.prev_vobu = sri::kNone;
+    sri.next_video = sri::kNoVideo;
+    // The last VOBU before this one that carries a picture, if it is of this cell.
+    sri.prev_video = sri::kNoVideo;
+    if (last_video_ >= first_vobu_ && last_video_ < j &&
+        vt.VobuCellNo[last_video_] == vt.VobuCellNo[j])
+      sri.prev_video =
+          static_cast<uint32_t>(vt.VobuSector[j] - vt.VobuSector[last_video_]) | sri::kBit31;
+    WriteVobuSri(sri, p);
+    std::memcpy(open_nav_.data(), p, kPackSize);
+    vobu_open_ = true;
+    open_sector_ = s;
+    open_file_ = j_.build.cursor.VobFileNo;
+  }
+
+  // The open VOBU ends before `end`: its end address and its next VOBU (the one at `end`
+  // when `next_in_cell`, else none) go into its NAV pack, already written to its file.
+  Code CloseVobu(int end, bool next_in_cell) {
+    vobu_open_ = false;
+    uint8_t* p = open_nav_.data();
+    const auto packs = static_cast<uint32_t>(end - open_sector_);
+    PutBe32(p, nav::kVobuEa, packs - 1);
+    PutBe32(p, sri::kNextVobu, next_in_cell ? packs | sri::kBit31 : sri::kNone);
+    return RewriteNavPack(j_, t_, p, open_sector_, open_file_);
   }
 
   void ReportProgress() {
@@ -313,6 +374,16 @@ class TemplateMux {
   TitleState st_;
   bool new_chapter_ = true;
   std::vector<uint8_t> audio_;
+
+  // No second pass will rewrite the NAV packs: each one leaves with values known true.
+  const bool final_nav_;
+  const int first_vobu_ = j_.build.vobu.VobuCount;  // the title's first VOBU
+  std::vector<uint32_t> nav_times_;                 // by VOBU: SCR base bits 29–0 of its NAV pack
+  int last_video_ = -1;                             // the title's last VOBU with a picture so far
+  bool vobu_open_ = false;                          // the VOBU of open_nav_ is still being written
+  Pack open_nav_{};
+  int open_sector_ = 0;
+  int open_file_ = 0;
 };
 
 }  // namespace

@@ -373,6 +373,49 @@ TEST_F(DvdauthorTemplate, LibdvdnavPlaysTheTitlesInOrder) {
   EXPECT_EQ(played, expected);
 }
 
+// Without the VOBU pointer update the NAV packs keep no pointer into the template's
+// layout: libdvdnav, from first play, plays every cell whole, no sector more, and stops
+// after the last title.
+TEST_F(DvdauthorTemplate, WithoutThePointerUpdateLibdvdnavPlaysEveryCellWhole) {
+  TempDir out;
+  std::string err;
+  ASSERT_EQ(Author(*home_, out / "VIDEO_TS",
+                   "--no-vobu-pointers --template " + Quote(*dir_ / "dvd/VIDEO_TS/VTS_01_1.VOB") +
+                       " " + Quote(tracks_->paths[0]) + " " + Quote(tracks_->paths[1]) + " -t " +
+                       Quote(tracks_->paths[2]) + " " + Quote(tracks_->paths[3]),
+                   &err),
+            0)
+      << err;
+  // The sectors of every cell, as the title-set files state them.
+  std::vector<std::vector<long>> sectors;
+  dvd_reader_t* dvd = DVDOpen(out.path().c_str());
+  ASSERT_NE(dvd, nullptr);
+  for (int t = 1; t <= 2; ++t) {
+    ifo_handle_t* vts = ifoOpen(dvd, t);
+    ASSERT_NE(vts, nullptr);
+    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+    sectors.emplace_back();
+    for (int c = 0; c < pgc->nr_of_cells; ++c)
+      sectors.back().push_back(static_cast<long>(pgc->cell_playback[c].last_sector -
+                                                 pgc->cell_playback[c].first_sector + 1));
+    ifoClose(vts);
+  }
+  DVDClose(dvd);
+
+  const testing::Walked w = testing::Walk(out / "VIDEO_TS", 20);
+  EXPECT_FALSE(w.error) << w.message;
+  EXPECT_TRUE(w.stopped);
+  const std::vector<PlayedCell> expected = {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 2, 4},
+                                            {2, 1, 1}, {2, 1, 2}, {2, 2, 3}};
+  ASSERT_EQ(w.cells, expected);
+  for (size_t i = 0; i < w.cells.size(); ++i) {
+    const PlayedCell& c = w.cells[i];
+    EXPECT_EQ(w.sectors[i],
+              sectors[static_cast<size_t>(c.title - 1)][static_cast<size_t>(c.cell - 1)])
+        << "cell " << c << ": every sector of the cell, no more";
+  }
+}
+
 // A template multiplexed by mplex: it sends the audio ahead, so the VOBUs after the first
 // ones of each program stream carry no LPCM. Those VOBUs are copied without track audio
 // and the track goes on in the next VOBU that has LPCM.

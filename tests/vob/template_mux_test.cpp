@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 #include "vob/template_builder.h"
 #include "vob/template_pack.h"
+#include "vob/vobu_sri.h"
 
 namespace brisalto::vob {
 namespace {
@@ -265,6 +266,122 @@ TEST_F(TemplateMuxTest, CopiesVobusWithoutLpcmAndGoesOnInTheNext) {
   EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 2);
   EXPECT_EQ(cell(1).StartIndex, 18);
   EXPECT_EQ(ctx_.build.cursor.CurSector, 24);
+}
+
+// Without the VOBU pointer update the template's search information, which points into
+// the template's own layout, never reaches the title set: each NAV pack holds its true
+// end address, next VOBU (none at a cell's end: a track's end, a template cell, a
+// chapter mark), previous VOBU and picture VOBU and backward distances; everything
+// ahead but the next VOBU says none. With the update on the template's values stay
+// for it to rewrite, and nothing else differs.
+TEST_F(TemplateMuxTest, WithoutThePointerUpdateNavPacksHoldOnlyTrueValues) {
+  TemplateBuilder b;
+  b.step = 12000;  // a VOBU of 4 packs lasts more than 0.5 s, no pack step makes a chapter
+  b.Vobu(2, 0);
+  b.Vobu(2, 1);
+  b.Nav(2);  // no picture
+  b.Lpcm();
+  b.Lpcm();
+  b.Nav(3);  // no LPCM
+  b.Video(28);
+  b.Vobu(2, 0);        // a template cell, the clock running on
+  b.Vobu(2, 1, true);  // a chapter mark
+  b.Vobu(2, 2);
+  b.Vobu(2, 3);
+  b.Nav(4);
+  // The template's NAV packs point at their neighbours in the template.
+  std::vector<size_t> navs;
+  for (size_t i = 0; i < b.packs(); ++i)
+    if (tpl::HasSystemHeader(b.pack(i))) navs.push_back(i);
+  for (size_t v = 0; v + 1 < navs.size(); ++v) {
+    uint8_t* p = b.pack(navs[v]);
+    const auto next = static_cast<uint32_t>(navs[v + 1] - navs[v]);
+    const auto prev = static_cast<uint32_t>(v > 0 ? navs[v] - navs[v - 1] : 0);
+    PutBe32(p, nav::kVobuEa, next - 1);
+    VobuSri sri;
+    sri.next_vobu = sri.next_video = next | sri::kBit31;
+    sri.prev_vobu = sri.prev_video = v > 0 ? prev | sri::kBit31 : sri::kNone;
+    sri.fwda.fill(next | sri::kBit31);
+    sri.bwda.fill(v > 0 ? prev | sri::kBit31 : sri::kNone);
+    WriteVobuSri(sri, p);
+  }
+  const std::string tpl = Template(b.bytes);
+  // The first track ends in the seventh VOBU, the second in the second.
+  const std::vector<std::string> tracks = {Track(5 * 2 * kLpcmBytes + 100, "a.wav", 1),
+                                           Track(2 * kLpcmBytes + 100, "b.wav", 2)};
+
+  for (int split : {kMaxVobFileSectors, 5}) {
+    SCOPED_TRACE(split);
+    ctx_.build.cursor.MaxVobFileSectors = split;
+    ctx_.authoring.DC_VobuPointer = 1;
+    ASSERT_EQ(Run(tpl, tracks), Code::Ok);
+    const std::vector<uint8_t> predicted = Output();
+    ctx_.authoring.DC_VobuPointer = 0;
+    ASSERT_EQ(Run(tpl, tracks), Code::Ok);
+    const std::vector<uint8_t> vob = Output();
+    const VobuTable& vt = ctx_.build.vobu;
+    ASSERT_EQ(vob.size(), predicted.size());
+    ASSERT_EQ(vt.VobuCount, 9);
+    ASSERT_EQ(static_cast<size_t>(vt.VobuSector[vt.VobuCount]) * kPackSize, vob.size());
+    const std::vector<uint8_t> cells(vt.VobuCellNo.begin(), vt.VobuCellNo.begin() + 9);
+    EXPECT_EQ(cells, (std::vector<uint8_t>{1, 1, 1, 1, 2, 3, 3, 4, 4}));
+
+    std::vector<uint32_t> times;
+    std::vector<bool> picture;
+    for (int j = 0; j < vt.VobuCount; ++j) {
+      const size_t nav = static_cast<size_t>(vt.VobuSector[j]);
+      times.push_back(ReadScrBase(vob.data() + nav * kPackSize) & 0x3FFFFFFFu);
+      bool video = false;
+      for (size_t k = nav + 1; k < static_cast<size_t>(vt.VobuSector[j + 1]); ++k)
+        video |= tpl::IsVideoPes(vob.data() + k * kPackSize);
+      picture.push_back(video);
+    }
+    VobuLayoutView view;
+    view.sector = vt.VobuSector.data();
+    view.cell = vt.VobuCellNo.data();
+    view.count = vt.VobuCount;
+    view.last_video = vt.LastVideoVobu;
+    view.time = times.data();
+    view.time_slots = times.size();
+    view.last_known = vt.VobuCount - 1;
+    bool reaches = false;
+    for (int j = 0; j < vt.VobuCount; ++j) {
+      SCOPED_TRACE(j);
+      const size_t nav = static_cast<size_t>(vt.VobuSector[j]);
+      const VobuSri want = ComputeVobuSri(view, j);
+      EXPECT_EQ(Be32At(vob, nav, nav::kVobuEa), want.vobu_ea);
+      EXPECT_EQ(Be32At(vob, nav, sri::kNextVobu), want.next_vobu);
+      EXPECT_EQ(Be32At(vob, nav, sri::kPrevVobu), want.prev_vobu);
+      EXPECT_EQ(Be32At(vob, nav, sri::kNextVideo), sri::kNoVideo);
+      uint32_t prev_video = sri::kNoVideo;
+      for (int v = j - 1; v >= 0 && vt.VobuCellNo[v] == vt.VobuCellNo[j]; --v) {
+        if (!picture[static_cast<size_t>(v)]) continue;
+        prev_video = static_cast<uint32_t>(vt.VobuSector[j] - vt.VobuSector[v]) | sri::kBit31;
+        break;
+      }
+      EXPECT_EQ(Be32At(vob, nav, sri::kPrevVideo), prev_video);
+      for (int k = 0; k < kSriDistances; ++k) {
+        EXPECT_EQ(Be32At(vob, nav, sri::kFwdaFirst - 4 * k), sri::kNone) << k;
+        EXPECT_EQ(Be32At(vob, nav, sri::kBwdaFirst + 4 * k), want.bwda[k]) << k;
+      }
+      reaches |= want.bwda[0] != sri::kNone;
+      if (HasFailure()) return;
+    }
+    EXPECT_TRUE(reaches) << "some backward distance points at a VOBU";
+
+    // Only vobu_ea and VOBU_SRI differ from the build with the update.
+    std::vector<uint8_t> masked = vob, masked_predicted = predicted;
+    for (int j = 0; j < vt.VobuCount; ++j) {
+      for (std::vector<uint8_t>* m : {&masked, &masked_predicted}) {
+        uint8_t* p = m->data() + static_cast<size_t>(vt.VobuSector[j]) * kPackSize;
+        std::fill(p + nav::kVobuEa, p + nav::kVobuEa + 4, 0);
+        std::fill(p + nav::kVobuSri, p + nav::kASynca, 0);
+      }
+    }
+    EXPECT_TRUE(masked == masked_predicted);
+  }
+  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx_.authoring.DC_VobuPointer = 1;
 }
 
 TEST(NextTemplatePath, AdvancesOnlyADigitOneToEightBeforeTheVobExtension) {
