@@ -2,10 +2,10 @@
 // VTS_01_1.VOB and VTS_01_2.VOB, the VOBU scan, the audio replacement and the NAV pack
 // renumbering, then the title-set file and the VOBU pointer update of the result.
 // Option bytes: [0] bit 0 44.1 kHz track, bit 1 no VOBU pointer update, bits 2–3
-// DC_CellIdCnt, bit 4 two tracks; [1] track length in 2008-byte steps; [2–3] where the
-// template continues in VTS_01_2.VOB (0: it does not); [4] VOB file size limit in
-// sectors (0: the normal one); [5] an I/O fault (0 none, else call b / 5 + 1 of kind
-// b % 5 fails). The rest is the template.
+// DC_CellIdCnt, bit 4 two tracks; [1] track length in 2008-byte steps (the low four bits with 44.1
+// kHz); [2–3] where the template continues in VTS_01_2.VOB (0: it does not); [4] VOB file size
+// limit in sectors (0: the normal one); [5] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5
+// fails). The rest is the template.
 #include <cstdlib>
 
 #include "app/context.h"
@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::TrackSetup setup;
   setup.rate441 = flags & 1;
   setup.tracks = (flags & 16) ? 2 : 1;
-  setup.audio_bytes = 2008u * length;
+  // The up-conversion costs per sample and would take most of each run: a 44.1 kHz track
+  // is kept short (its low four bits), which still spans several VOBUs.
+  setup.audio_bytes = 2008u * (setup.rate441 ? length & 15 : length);
   fuzz::PrepareProject(*ctx, prompter, setup);
   ctx->authoring.SmpEnable = 1;
   ctx->authoring.DC_VobuPointer = (flags & 2) ? 0 : 1;

@@ -15,15 +15,19 @@ bool ReadScheduleFile(platform::Io& io, const std::string& path, std::vector<uin
   out.clear();
   platform::File f;
   if (!f.Open(io, path, platform::OpenMode::Read)) return false;
-  long long size = f.Size();
-  if (size > 0) {
-    out.reserve(std::min<size_t>(static_cast<size_t>(size), vob::kMaxScheduleFileBytes));
-  }
+  // Megabyte reads as ever, into a buffer sized once from the file: one byte more than
+  // it holds, so the read that meets its end needs no room beyond it. A file that grows
+  // meanwhile (or tells no size) is read on in whole megabytes up to the limit.
+  const long long size = f.Size();
+  const size_t sized =
+      size >= 0 ? std::min<size_t>(static_cast<size_t>(size) + 1, vob::kMaxScheduleFileBytes) : 0;
+  out.reserve(sized);
   constexpr size_t kChunk = 1 << 20;
   bool ok = true;
   while (out.size() < vob::kMaxScheduleFileBytes) {
     size_t at = out.size();
     size_t want = std::min(kChunk, vob::kMaxScheduleFileBytes - at);
+    if (at < sized) want = std::min(want, sized - at);
     out.resize(at + want);
     long long got = f.Read(out.data() + at, want);
     if (got < 0) {

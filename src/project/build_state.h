@@ -111,6 +111,8 @@ struct BuildState {
   MuxCursor cursor;
   int64_t EstimatedSectors = 0;  // the size estimate, the progress bar's full scale
   int64_t DoneSectors = 0;
+  // The template multiplexer's read window, kept for the next title and build.
+  std::vector<uint8_t> TemplateWindow;
 
   // The results of title t that the summary and the video manager need.
   const TitleLayout& layout(int t) const { return layouts[static_cast<size_t>(t)]; }

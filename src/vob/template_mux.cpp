@@ -34,9 +34,12 @@ namespace {
 // A window of the template stream, continued across VTS_xx_1.VOB, VTS_xx_2.VOB, …
 class TemplateStream {
  public:
-  // Left unfilled: only the bytes read (fill_) are ever looked at, and zeroing 8 MB for
-  // every title costs more than a short title's whole multiplex.
-  explicit TemplateStream(platform::Io& io) : io_(io), buf_(new uint8_t[kTemplateBufferBytes]) {}
+  // The window is the build state's, sized once and kept from one title (and build) to
+  // the next: only the bytes read (fill_) are ever looked at, and a fresh 8 MB for every
+  // title costs more than a short title's whole multiplex.
+  TemplateStream(platform::Io& io, std::vector<uint8_t>& window) : io_(io), buf_(window) {
+    if (buf_.size() < kTemplateBufferBytes) buf_.resize(kTemplateBufferBytes);
+  }
 
   bool Open(const std::string& path) {
     path_ = path;
@@ -51,11 +54,11 @@ class TemplateStream {
   // what was read stays usable. False on a read error.
   bool Refill() {
     if (fill_ - pos_ >= kTemplateLookAhead) return true;
-    std::memmove(buf_.get(), buf_.get() + pos_, fill_ - pos_);
+    std::memmove(buf_.data(), buf_.data() + pos_, fill_ - pos_);
     fill_ -= pos_;
     pos_ = 0;
     while (fill_ < kTemplateBufferBytes) {
-      const long long got = file_.Read(buf_.get() + fill_, kTemplateBufferBytes - fill_);
+      const long long got = file_.Read(buf_.data() + fill_, kTemplateBufferBytes - fill_);
       if (got < 0) return false;
       fill_ += static_cast<size_t>(got);
       if (fill_ < kTemplateBufferBytes && !OpenNextFile()) {
@@ -67,7 +70,7 @@ class TemplateStream {
   }
 
   bool ended() const { return ended_; }
-  uint8_t* unread() { return buf_.get() + pos_; }
+  uint8_t* unread() { return buf_.data() + pos_; }
   size_t unread_size() const { return fill_ - pos_; }
   void Advance(size_t n) { pos_ += std::min(n, fill_ - pos_); }
 
@@ -84,7 +87,7 @@ class TemplateStream {
   }
 
   platform::Io& io_;
-  std::unique_ptr<uint8_t[]> buf_;
+  std::vector<uint8_t>& buf_;
   size_t pos_ = 0, fill_ = 0;
   std::string path_;
   platform::File file_;
@@ -172,7 +175,7 @@ class TemplateMux {
         t_(t),
         layout_(j.build.layouts[t]),
         captions_(captions),
-        stream_(j.io()),
+        stream_(j.io(), j.build.TemplateWindow),
         stamp_(j.build, t, j.settings.DC_CellIdCnt, kMaxCells),
         final_nav_(j.settings.DC_VobuPointer != 1) {}
 
