@@ -113,6 +113,8 @@ struct BuildState {
   int64_t DoneSectors = 0;
   // The template multiplexer's read window, kept for the next title and build.
   std::vector<uint8_t> TemplateWindow;
+  // The schedule multiplexer's audio chunk and buffered packs, kept likewise.
+  std::vector<uint8_t> MuxInput, MuxOutput;
 
   // The results of title t that the summary and the video manager need.
   const TitleLayout& layout(int t) const { return layouts[static_cast<size_t>(t)]; }

@@ -35,11 +35,17 @@ class TitleMux {
         captions_(captions),
         schedule_(j.schedule.bytes),
         stamp_(j.build, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
-        // 2008 spare bytes after the chunk: the zeros that complete a short chunk's last pack.
-        in_(kChunkBytes + lpcm::kPayloadSize),
+        in_(j.build.MuxInput),
+        out_(j.build.MuxOutput),
         final_nav_(j.settings.DC_VobuPointer != 1),
         first_buffered_(j.build.cursor.CurSector) {
-    out_.resize((kMaxBufferedPacks + 1) * kPackSize);
+    // Sized once and kept from one title (and build) to the next, as within a title from
+    // one chunk to the next: every pack is written whole before it is buffered, and a
+    // short chunk's last pack is completed by the zeros put after its bytes. 2008 spare
+    // bytes after the chunk hold those zeros.
+    if (in_.size() < kChunkBytes + lpcm::kPayloadSize) in_.resize(kChunkBytes + lpcm::kPayloadSize);
+    if (out_.size() < (kMaxBufferedPacks + 1) * kPackSize)
+      out_.resize((kMaxBufferedPacks + 1) * kPackSize);
   }
 
   // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
@@ -86,10 +92,10 @@ class TitleMux {
   CaptionSource& captions_;
   ScheduleReader schedule_;
   NavStamp stamp_;
-  std::vector<uint8_t> in_;
-  std::vector<uint8_t> out_;  // packs of the current chunk not yet written
-  size_t buffered_ = 0;       // packs in out_
-  size_t chunk_packs_ = 0;    // packs produced in the current chunk
+  std::vector<uint8_t>& in_;
+  std::vector<uint8_t>& out_;  // packs of the current chunk not yet written
+  size_t buffered_ = 0;        // packs in out_
+  size_t chunk_packs_ = 0;     // packs produced in the current chunk
 
   StreamState state_ = StreamState::Reading;
   bool nav_in_track_ = false;  // the track's first NAV pack has been written
