@@ -4,9 +4,9 @@
 // video-manager files after them.
 // Option bytes: [0] bit 0 ExeDataEnable, bit 1 44.1 kHz tracks, bit 2 no VOBU pointer
 // update, bits 3–4 DC_CellIdCnt, bit 5 captions, bit 6 two tracks, bit 7 two titles;
-// [1] track length in 1004-byte steps; [2] VOB file size limit in sectors (0: the
-// normal one); [3] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5 fails).
-// The rest is the schedule.
+// [1] track length in 1004-byte steps (the low four bits with 44.1 kHz tracks); [2] VOB file size
+// limit in sectors (0: the normal one); [3] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5
+// fails). The rest is the schedule.
 #include <cstdlib>
 #include <vector>
 
@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setup.captions = flags & 32;
   setup.tracks = (flags & 64) ? 2 : 1;
   setup.titles = (flags & 128) ? 2 : 1;
-  setup.audio_bytes = 1004u * length;
+  // The up-conversion costs per sample: 44.1 kHz tracks are kept short (the low four
+  // bits), still several VOBUs and, with the small caption file, its pages.
+  setup.audio_bytes = 1004u * (setup.rate441 ? length & 15 : length);
   fuzz::PrepareProject(*ctx, prompter, setup);
   ctx->authoring.DC_VobuPointer = (flags & 4) ? 0 : 1;
   ctx->authoring.DC_CellIdCnt = (flags >> 3) & 3;
