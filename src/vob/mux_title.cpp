@@ -293,16 +293,7 @@ void TitleMux::OpenVobu(const ScheduleEntry& e, const uint8_t* p, int sector) {
   nav_times_[static_cast<size_t>(j)] = e.scr_base & 0x3FFFFFFFu;
   // Nothing after this VOBU is written yet, so every forward value says none; the
   // previous VOBUs of the cell and the backward distances are known.
-  VobuLayoutView view;
-  view.sector = vt.VobuSector.data();
-  view.cell = vt.VobuCellNo.data();
-  view.count = vt.VobuCount;
-  view.last_video = vt.LastVideoVobu;
-  view.time = nav_times_.data();
-  view.time_slots = nav_times_.size();
-  view.first_known = 0;
-  view.last_known = j;
-  VobuSri sri = ComputeVobuSri(view, j);
+  VobuSri sri = ComputeVobuSri(VobuLayoutView::Of(vt, nav_times_, 0, j), j);
   // A picture in an earlier cell is none of this cell's.
   if (vt.VobuCellNo[vt.LastVideoVobu] != vt.VobuCellNo[j] || vt.LastVideoVobu >= j)
     sri.prev_video = sri::kNoVideo;

@@ -326,16 +326,7 @@ class TemplateMux {
     if (nav_times_.size() < static_cast<size_t>(vt.VobuCount))
       nav_times_.resize(static_cast<size_t>(vt.VobuCount));
     nav_times_[static_cast<size_t>(j)] = base & 0x3FFFFFFFu;
-    VobuLayoutView view;
-    view.sector = vt.VobuSector.data();
-    view.cell = vt.VobuCellNo.data();
-    view.count = vt.VobuCount;
-    view.last_video = vt.LastVideoVobu;
-    view.time = nav_times_.data();
-    view.time_slots = nav_times_.size();
-    view.first_known = first_vobu_;
-    view.last_known = j;
-    VobuSri sri = ComputeVobuSri(view, j);
+    VobuSri sri = ComputeVobuSri(VobuLayoutView::Of(vt, nav_times_, first_vobu_, j), j);
     if (j == first_vobu_) sri.prev_vobu = sri::kNone;
     sri.next_video = sri::kNoVideo;
     // The last VOBU before this one that carries a picture, if it is of this cell.

@@ -103,16 +103,7 @@ bool PointerUpdate::CloseAll() {
 }
 
 void PointerUpdate::Update(int j) {
-  VobuLayoutView view;
-  view.sector = vt_.VobuSector.data();
-  view.cell = vt_.VobuCellNo.data();
-  view.count = vt_.VobuCount;
-  view.last_video = vt_.LastVideoVobu;
-  view.time = times_.data();
-  view.time_slots = times_.size();
-  view.first_known = loaded_first_;
-  view.last_known = loaded_last_;
-  UpdateNavPointers(view, j, Slot(j));
+  UpdateNavPointers(VobuLayoutView::Of(vt_, times_, loaded_first_, loaded_last_), j, Slot(j));
 }
 
 int PointerUpdate::Run() {

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "project/build_state.h"
 
 namespace brisalto::vob {
 
@@ -46,6 +49,22 @@ struct VobuLayoutView {
   size_t time_slots = 0;
   int first_known = 0;
   int last_known = 0;
+
+  // The VOBUs of a title's table with the SCR base of each one's NAV pack; VOBUs
+  // first_known … last_known are the ones whose values can be used.
+  static VobuLayoutView Of(const VobuTable& vt, const std::vector<uint32_t>& times, int first_known,
+                           int last_known) {
+    VobuLayoutView v;
+    v.sector = vt.VobuSector.data();
+    v.cell = vt.VobuCellNo.data();
+    v.count = vt.VobuCount;
+    v.last_video = vt.LastVideoVobu;
+    v.time = times.data();
+    v.time_slots = times.size();
+    v.first_known = first_known;
+    v.last_known = last_known;
+    return v;
+  }
 };
 
 struct VobuSri {
