@@ -55,6 +55,19 @@ auto PathFields(C& ctx) {
        {"SourceFolder", L::kSourceFolder, &ctx.extraction.SourceFolder}}};
 }
 
+template <class C>
+auto FlagFields(C& ctx) {
+  auto& a = ctx.authoring;
+  using Ptr = decltype(&a.Import);
+  struct Flag {
+    const char* name;
+    uint32_t bit;
+    Ptr value;
+  };
+  return std::array<Flag, 2>{{{"Import", settings_flags::kImport, &a.Import},
+                              {"Gapless", settings_flags::kGapless, &a.Gapless}}};
+}
+
 }  // namespace
 
 std::string SettingsFilePath(const std::string& program_folder) {
@@ -91,6 +104,8 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
   };
   if (f.Read(file, 16) != 16 || std::memcmp(file, kSettingsTag, 16) != 0) return fail();
   if (f.Read(file + L::kReserved, 4) != 4) return fail();
+  uint32_t flags = GetLe32(file, L::kReserved);
+  for (const auto& fl : FlagFields(ctx)) *fl.value = (flags & fl.bit) != 0;
   long long got = f.Read(file + kSettingsBlockOffset, kSettingsBlockSize);
   size_t end = kSettingsBlockOffset + static_cast<size_t>(got < 0 ? 0 : got);
 
@@ -122,6 +137,10 @@ bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string&
     if (v->size() >= kPathBytes || v->find('\0') != std::string::npos) v = &defaults[i];
     std::memcpy(file + fields[i].offset, v->data(), std::min<size_t>(v->size(), kPathBytes - 1));
   }
+  uint32_t flags = 0;
+  for (const auto& fl : FlagFields(ctx))
+    if (*fl.value) flags |= fl.bit;
+  PutLe32(file, L::kReserved, flags);
   auto ints = IntFields(ctx);
   for (size_t i = 0; i < ints.size(); ++i)
     PutLe32(file, L::kIntegers + 4 * i, static_cast<uint32_t>(*ints[i]));
@@ -135,6 +154,7 @@ std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx
   for (const auto& p : PathFields(ctx)) out.emplace_back(p.name, *p.value);
   auto ints = IntFields(ctx);
   for (size_t i = 0; i < ints.size(); ++i) out.emplace_back(kIntNames[i], std::to_string(*ints[i]));
+  for (const auto& fl : FlagFields(ctx)) out.emplace_back(fl.name, *fl.value ? "1" : "0");
   return out;
 }
 

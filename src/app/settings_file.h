@@ -2,6 +2,7 @@
 // folder: 1408 bytes, little-endian, tag "BRISALTO_0201HST" then one 1388-byte block.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ inline constexpr char kSettingsTag[] = "BRISALTO_0201HST";  // written without i
 // File offsets of the fields.
 namespace settings_layout {
 constexpr size_t kTag = 0;
-constexpr size_t kReserved = 16;
+constexpr size_t kReserved = 16;  // the option flag word; files of older builds hold zero
 constexpr size_t kInputFolder = 24;
 constexpr size_t kTemplatePath = 284;
 constexpr size_t kOutputFolder = 544;
@@ -27,6 +28,13 @@ constexpr size_t kSourceFolder = 1064;
 constexpr size_t kIntegers = 1324;  // 20 × 4 bytes
 constexpr size_t kIntegerCount = 20;
 }  // namespace settings_layout
+
+// Bits of the option flag word at offset 16. Unknown bits are ignored on reading and
+// written as zero.
+namespace settings_flags {
+constexpr uint32_t kImport = 1u << 0;
+constexpr uint32_t kGapless = 1u << 1;
+}  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);
 

@@ -23,6 +23,10 @@ struct AuthoringSettings {
   int SmpEnable = 0;
   std::string PlayerPath;
 
+  // Options beside the stored integers, kept as one flag word (see settings_file.h).
+  bool Import = false;   // convert inputs of other forms to a 16-bit 48 kHz stereo copy
+  bool Gapless = false;  // the tracks of a title follow each other without added silence
+
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }
 };

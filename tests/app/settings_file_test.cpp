@@ -63,7 +63,42 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 25u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 27u);
+}
+
+TEST(Settings, OptionFlagWordAtOffset16) {
+  struct Case {
+    bool import, gapless;
+    uint32_t word;
+  };
+  for (Case c : {Case{false, false, 0u}, Case{true, false, 1u}, Case{false, true, 2u},
+                 Case{true, true, 3u}}) {
+    Fixture f;
+    f.ctx.authoring.Import = c.import;
+    f.ctx.authoring.Gapless = c.gapless;
+    ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+    auto bytes = testing::ReadBytes(f.path);
+    EXPECT_EQ(GetLe32(bytes.data(), 16), c.word);
+    Fixture g;
+    g.ctx.authoring.Import = !c.import;
+    g.ctx.authoring.Gapless = !c.gapless;
+    ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
+    EXPECT_EQ(g.ctx.authoring.Import, c.import);
+    EXPECT_EQ(g.ctx.authoring.Gapless, c.gapless);
+  }
+  // A file of an older build holds zeros there; bits we do not know are dropped.
+  Fixture f;
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  auto bytes = testing::ReadBytes(f.path);
+  PutLe32(bytes.data(), 16, 0xFFFFFFFCu);
+  testing::WriteBytes(f.path, bytes);
+  Fixture g;
+  g.ctx.authoring.Import = true;
+  ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
+  EXPECT_FALSE(g.ctx.authoring.Import);
+  EXPECT_FALSE(g.ctx.authoring.Gapless);
+  ASSERT_TRUE(WriteSettingsFile(g.ctx, f.path, f.home));
+  EXPECT_EQ(GetLe32(testing::ReadBytes(f.path).data(), 16), 0u);
 }
 
 TEST(Settings, ShortFileIsDeletedButItsCompleteFieldsStay) {
