@@ -40,7 +40,7 @@ class BuildRun {
   // The common failure exit.
   BuildOutcome Fail(std::string_view text, BuildOutcome outcome = BuildOutcome::Failed);
   BuildOutcome FailCode(int code) {
-    return Fail(text::BuildResultMessage(code),
+    return Fail(text::BuildResultMessage(code, lang_),
                 code == ToInt(Code::Cancelled) ? BuildOutcome::Cancelled : BuildOutcome::Failed);
   }
   int EstimateAndCheckTracks(std::string* failure);
@@ -48,6 +48,7 @@ class BuildRun {
 
   Context& ctx_;
   platform::Prompter& prompter_;
+  const text::Language lang_ = prompter_.language();
   int64_t template_bytes_ = 0;
   // Busy from the start of the build proper until its final message, which the user
   // reads with the window free again.
@@ -87,8 +88,9 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   if (smp) {
     project.TemplatePath = template_text;
     if (!platform::IsFullPath(project.TemplatePath))
-      return Stop(text::Text(Msg::TemplateNotFullPath));
-    if (!platform::AnyMatch(project.TemplatePath)) return Stop(text::Text(Msg::TemplateMissing));
+      return Stop(text::Text(Msg::TemplateNotFullPath, lang_));
+    if (!platform::AnyMatch(project.TemplatePath))
+      return Stop(text::Text(Msg::TemplateMissing, lang_));
   }
   // The output folder as typed, whole, with its trailing slash.
   std::string folder = platform::EnsureTrailingSlash(output_text);
@@ -96,23 +98,23 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // The titles.
   switch (FormTitles(project, ctx_.build.titles)) {
     case TitleFormResult::TooManyTitles:
-      return Stop(text::Text(Msg::TooManyTitles));
+      return Stop(text::Text(Msg::TooManyTitles, lang_));
     case TitleFormResult::TooManyTracks:
-      return Stop(text::Text(Msg::TooManyTracks));
+      return Stop(text::Text(Msg::TooManyTracks, lang_));
     case TitleFormResult::NoTracks:
-      return Stop(text::Text(Msg::NoWaveFiles));
+      return Stop(text::Text(Msg::NoWaveFiles, lang_));
     case TitleFormResult::Ok:
       break;
   }
 
   // The output folder, created when missing.
-  if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath));
-  if (!platform::EnsureFolder(folder)) return Stop(text::Text(Msg::OutputCannotCreate));
+  if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath, lang_));
+  if (!platform::EnsureFolder(folder)) return Stop(text::Text(Msg::OutputCannotCreate, lang_));
   project.OutputFolder = platform::EnsureTrailingSlash(folder);
   // A second build or an extraction into the same folder would delete or overwrite this
   // one's files and leave VOBs of one under the IFOs of the other.
   if (output_lock_.Lock(project.OutputFolder) == platform::FolderLock::Result::Busy)
-    return Stop(text::Text(Msg::OutputFolderBusy));
+    return Stop(text::Text(Msg::OutputFolderBusy, lang_));
 
   // The template must not lie in the output folder, whose *.VOB files are about
   // to be deleted. The names are compared as they are (folder names differing in case
@@ -123,7 +125,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     std::string dir = platform::EnsureTrailingSlash(platform::DirName(project.TemplatePath));
     if (dir == project.OutputFolder || platform::SameFolder(dir, project.OutputFolder) ||
         platform::IsOldOutputOf(project.TemplatePath, project.OutputFolder))
-      return Stop(text::Text(Msg::TemplateFolderIsOutput));
+      return Stop(text::Text(Msg::TemplateFolderIsOutput, lang_));
   }
 
   // Earlier output.
@@ -131,7 +133,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     return BuildOutcome::Stopped;
 
   // From here on the progress window is open.
-  ctx_.Progress().Open(std::string(text::Text(Msg::ProgressBuilding)));
+  ctx_.Progress().Open(std::string(text::Text(Msg::ProgressBuilding, lang_)));
   ctx_.build.EstimatedSectors = 0;
   ctx_.build.DoneSectors = 0;
 
@@ -139,7 +141,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   ctx_.template_info = vob::TemplateInfo{};
   if (smp) {
     int r = vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
-    if (r != 0) return Fail(text::TemplateProbeMessage(r));
+    if (r != 0) return Fail(text::TemplateProbeMessage(r, lang_));
   }
   template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
 
@@ -149,7 +151,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
 
   // Beyond a single-layer disc.
   if (ctx_.build.EstimatedSectors > kSingleLayerSectors &&
-      !prompter_.Ask(std::string(text::Text(Msg::SingleLayerQuestion)))) {
+      !prompter_.Ask(std::string(text::Text(Msg::SingleLayerQuestion, lang_)))) {
     ctx_.Progress().Close();
     return BuildOutcome::Stopped;
   }
@@ -169,31 +171,32 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   if (subtitle::CheckAllCaptions(ctx_.io, s, project, ctx_.build.titles,
                                  ctx_.build.cursor.TrackIndex, ctx_.caption_state,
                                  caption_error) != 0)
-    return Fail(caption_error);
+    return Fail(subtitle::CaptionErrorMessage(ctx_.caption_state.error, lang_));
   ctx_.build.cursor.TrackIndex = 0;
 
   // Title by title.
   subtitle::CaptionPacks caption_packs(ctx_.io, s, project.SRC_SrcFName, canvas,
                                        ctx_.caption_state);
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
+    ctx_.Progress().Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
     int r = RunTitle(t, caption_packs);
-    if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate));
-    if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate));
-    if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed));
+    if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate, lang_));
+    if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate, lang_));
+    if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed, lang_));
     if (r == ToInt(Code::CaptionInvalid) || r == ToInt(Code::CaptionTooLarge))
-      return Fail(caption_packs.Message(static_cast<Code>(r)));
+      return Fail(caption_packs.Message(static_cast<Code>(r), lang_));
     if (r != 0) return FailCode(r);
   }
 
   // The video manager, once every title set is on disk.
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
                                  ctx_.build.layouts) != 0)
-    return Fail(text::Text(Msg::VideoTsCannotCreate));
+    return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
 
   // Success.
   busy_.reset();
   ctx_.Progress().Close();
-  prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished)));
+  prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished, lang_)));
   WriteDebugDump(ctx_);
   return BuildOutcome::Done;
 }
@@ -208,18 +211,18 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       uint64_t size = platform::FileSize(path).value_or(0);
       int code = audio::CheckWave(ctx_.io, ctx_.ExeDataEnable(), path);
       if (code != audio::kWave441 && code != audio::kWave48) {
-        *failure = text::Fill(text::Text(Msg::TrackUnusable), {path});
+        *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;
       }
       int64_t sectors = TrackEstimateSectors(size, code == audio::kWave48, smp, template_bytes_);
       ctx_.build.EstimatedSectors += sectors;
       title_sum += sectors;
       if (title_sum > kTitleSectorLimit) {
-        *failure = text::Text(Msg::TitleOver9Gb);
+        *failure = text::Text(Msg::TitleOver9Gb, lang_);
         return 1;
       }
       if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
-        *failure = text::Text(Msg::OutputTooLarge);
+        *failure = text::Text(Msg::OutputTooLarge, lang_);
         return 1;
       }
     }
@@ -282,10 +285,11 @@ int FinishTitleSet(Context& ctx, int t) {
   if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk) return kTitleInfoFailed;
 
   if (ctx.authoring.DC_VobuPointer == 1) {
-    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers)));
+    ctx.Progress().Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
+    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
     int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                     cur.MaxVobFileSectors, t);
-    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding)));
+    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
     if (v == vob::kPointersCancelled) return ToInt(Code::Cancelled);
     if (v != 0) return kTitlePointersFailed;
   }

@@ -17,6 +17,7 @@
 #include "project/project.h"
 #include "project/settings.h"
 #include "subtitle/captions.h"
+#include "text/language.h"
 #include "vob/schedule_data.h"
 #include "vob/template_info.h"
 #include "vob/title_job.h"
@@ -42,6 +43,10 @@ struct Context {
 
   vob::ScheduleData schedule;
   audio::RateConvState rate_conv;
+
+  // The language of the run's texts where no prompter is at hand (the progress captions,
+  // the probe's refusals); the front end sets it with the one it gives its prompter.
+  text::Language language = text::Language::Japanese;
 
   // The progress window of the running job; a silent one when none was given.
   platform::Progress* progress = nullptr;

@@ -71,7 +71,7 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
     }
     const int code = audio::CheckWave(ctx_.io, ctx_.ExeDataEnable(), in.path);
     if (code != audio::kWave441 && code != audio::kWave48) {
-      result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), in.path);
+      result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), in.path, ctx_.language);
       return fail(AddResult::Problem::WaveRejected, in.path);
     }
     if (run.empty() || in.opens_title) {
@@ -104,7 +104,8 @@ int Extract(Context& ctx, const std::string& output_folder, const extract::Sourc
       platform::EnsureFolder(platform::EnsureTrailingSlash(output_folder)) &&
       lock.Lock(platform::EnsureTrailingSlash(output_folder)) ==
           platform::FolderLock::Result::Busy) {
-    prompter.Show(platform::Caption::Error, std::string(text::Text(text::Msg::OutputFolderBusy)));
+    prompter.Show(platform::Caption::Error,
+                  std::string(text::Text(text::Msg::OutputFolderBusy, prompter.language())));
     return extract::kExtractNotRun;
   }
   BusyGuard guard(ctx);

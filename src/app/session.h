@@ -91,6 +91,9 @@ class Session {
   // found none.
   const std::string& schedule_file_refused() const { return ctx_.schedule.FileRefused; }
   platform::Io& io() { return ctx_.io; }
+  // The language of the texts the session words itself (the prompters bring their own).
+  text::Language language() const { return ctx_.language; }
+  void set_language(text::Language lang) { ctx_.language = lang; }
 
   // The whole state, for the diagnostics and the tests that look inside a build.
   Context& context() { return ctx_; }

@@ -1,5 +1,5 @@
-// The command line: one function per sub-command, sharing the start-up, the terminal
-// prompter and progress, and the exit statuses.
+// The command line: one function per sub-command, sharing the start-up, the option
+// parser, the terminal prompter and progress, and the exit statuses.
 #pragma once
 
 #include <atomic>
@@ -7,29 +7,56 @@
 #include <vector>
 
 #include "app/session.h"
+#include "cli/options.h"
 #include "cli/terminal.h"
+#include "text/language.h"
 
 namespace brisalto::cli {
 
 enum Exit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitCancelled = 130 };
 
+// The ids of the options every sub-command takes (before or after its name); the
+// sub-commands number their own from 0.
+enum GlobalOption { kOptYes = 900, kOptLang, kOptQuiet, kOptHelp, kOptVersion };
+
+// The global option rows; with `version` also --version (before a sub-command only).
+std::vector<OptionSpec> GlobalOptions(bool version);
+
 struct Env {
   app::Session session;
-  std::vector<std::string> args;  // the arguments after the sub-command
+  std::string command;            // the sub-command's name
+  std::vector<ParsedItem> items;  // its own options and operands, in the order given
   bool yes = false;               // --yes was given
+  bool quiet = false;             // -q: only errors
+  text::Language lang = text::Language::Japanese;
   TerminalPrompter* prompter = nullptr;
   TerminalProgress* progress = nullptr;
+
+  // The operands, for the sub-commands whose options do not depend on their place.
+  std::vector<std::string> Operands() const;
+  // Prints `line` on stdout unless -q was given.
+  void Say(const std::string& line) const;
 };
 
 // A command-line path as a full path: relative paths are taken from the current folder.
 std::string AbsolutePath(const std::string& path);
 
-// The build's summary after "正常終了しました." and the exit status of a build outcome.
-void PrintBuildSummary(const app::BuildReport& report);
+// The build's summary after "正常終了しました." (titles, sizes, the region, the play mode
+// and autoplay) and the exit status of a build outcome.
+void PrintBuildSummary(const app::BuildReport& report, const AuthoringSettings& settings,
+                       text::Language lang);
 int ExitOf(app::BuildOutcome outcome);
 
-// Prints "brisalto: <text>" and the sub-command's usage hint on stderr; returns 2.
-int UsageError(const std::string& text);
+// Prints "brisalto: <text>" and the hint to the sub-command's help on stderr; returns 2.
+int UsageError(const Env& env, const std::string& text);
+// Prints "brisalto: <text>" on stderr; returns 1.
+int Failure(const std::string& text);
+// Prints "hint: <text>" (in the run's language) on stderr, after a fixed message.
+void PrintHint(text::Language lang, const std::string& hint);
+
+// The hints after a refused WAVE file: what is wrong with it, and for a file longer than
+// the built-in schedule covers, how to write the extended one.
+std::vector<std::string> WaveHints(Env& env, int code, const std::string& path);
 
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
@@ -40,11 +67,33 @@ int RunExtract(Env& env);
 
 struct Command {
   const char* name;
-  const char* synopsis;
+  const char* synopsis;  // after "brisalto "
+  text::Msg about;
+  const std::vector<OptionSpec>& (*options)();
+  // The default of an option as the stored settings give it ("" for none).
+  std::string (*default_of)(int id, app::Session& session);
   int (*run)(Env& env);
 };
 
+const std::vector<OptionSpec>& AuthorOptions();
+const std::vector<OptionSpec>& ExtractOptions();
+const std::vector<OptionSpec>& ProbeOptions();
+const std::vector<OptionSpec>& ScheduleOptions();
+const std::vector<OptionSpec>& SettingsOptions();
+const std::vector<OptionSpec>& DemoOptions();
+std::string AuthorDefault(int id, app::Session& session);
+std::string ExtractDefault(int id, app::Session& session);
+
 // The table of sub-commands, in the order --help lists them.
 const std::vector<Command>& Commands();
+
+// The help of one sub-command (its usage, every option with its allowed values and the
+// default from the stored settings, the global options) and of the program.
+std::string CommandHelp(const Command& command, app::Session* session, text::Language lang);
+std::string ProgramHelp(text::Language lang);
+
+// The whole command line: `args` are the arguments after the program's name; the exit
+// status.
+int Main(const std::vector<std::string>& args);
 
 }  // namespace brisalto::cli

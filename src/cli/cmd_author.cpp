@@ -3,6 +3,8 @@
 #include <map>
 
 #include "app/author.h"
+#include "audio/refusal.h"
+#include "audio/wave.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -14,37 +16,69 @@ namespace brisalto::cli {
 
 namespace {
 
-struct Flag {
-  const char* name;
+using text::Fill;
+using text::Msg;
+
+enum AuthorOption {
+  kOutput,
+  kTitle,
+  kTemplate,
+  kNoTemplate,
+  kSaveSettings,
+  kPlayMode,
+  kMenuKeyNext,
+  kAutoplay,
+  kVtsAttributes,
+  kRegion,
+  kVobuPointers,
+  kAspect,
+  kCellIds,
+  kResampler,
+  kSubtitles,
+  kSubtitlesOn,
+  kSubtitlesOff,
+  kSubtitleBackground,
+  kStopSequence,
+};
+
+// The options bound to one authoring setting: a --[no-]flag, or a choice of named values.
+struct Binding {
+  int id;
   int AuthoringSettings::*field;
-  int on_value;
+  std::vector<std::pair<std::string_view, int>> values;  // empty: a flag (on = 1)
 };
 
-// --name / --no-name pairs.
-const Flag kFlags[] = {
-    {"menu-key-next", &AuthoringSettings::DC_NoMenuMode, 1},
-    {"autoplay", &AuthoringSettings::DC_FirstPlayPgc, 1},
-    {"vts-attributes", &AuthoringSettings::DC_VtsAtr, 1},
-    {"vobu-pointers", &AuthoringSettings::DC_VobuPointer, 1},
-    {"subtitles", &AuthoringSettings::CaptionMode, 1},
-    {"stop-sequence", &AuthoringSettings::WinDvdMode, 1},
-};
+const std::vector<Binding>& Bindings() {
+  static const std::vector<Binding> table = {
+      {kPlayMode,
+       &AuthoringSettings::DC_TitleSeries,
+       {{"next", 0}, {"endless", 1}, {"stop", 2}, {"repeat", 3}}},
+      {kMenuKeyNext, &AuthoringSettings::DC_NoMenuMode, {}},
+      {kAutoplay, &AuthoringSettings::DC_FirstPlayPgc, {}},
+      {kVtsAttributes, &AuthoringSettings::DC_VtsAtr, {}},
+      {kRegion, &AuthoringSettings::DC_Region, {{"all", 1}, {"2", 0}}},
+      {kVobuPointers, &AuthoringSettings::DC_VobuPointer, {}},
+      {kAspect, &AuthoringSettings::DC_Aspect, {{"4:3", 0}, {"16:9", 1}}},
+      {kCellIds, &AuthoringSettings::DC_CellIdCnt, {{"vob", 0}, {"cell", 1}, {"auto", 2}}},
+      {kResampler, &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}}},
+      {kSubtitles, &AuthoringSettings::CaptionMode, {}},
+      {kStopSequence, &AuthoringSettings::WinDvdMode, {}},
+  };
+  return table;
+}
 
-struct Choice {
-  const char* option;
-  int AuthoringSettings::*field;
-  std::map<std::string, int> values;
-};
+const Binding* BindingOf(int id) {
+  for (const Binding& b : Bindings())
+    if (b.id == id) return &b;
+  return nullptr;
+}
 
-const Choice kChoices[] = {
-    {"--play-mode",
-     &AuthoringSettings::DC_TitleSeries,
-     {{"next", 0}, {"endless", 1}, {"stop", 2}, {"repeat", 3}}},
-    {"--region", &AuthoringSettings::DC_Region, {{"all", 1}, {"2", 0}}},
-    {"--aspect", &AuthoringSettings::DC_Aspect, {{"4:3", 0}, {"16:9", 1}}},
-    {"--cell-ids", &AuthoringSettings::DC_CellIdCnt, {{"vob", 0}, {"cell", 1}, {"auto", 2}}},
-    {"--resampler", &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}}},
-};
+// The name of a setting's stored value among the option's values.
+std::string ValueName(const Binding& b, int stored) {
+  for (const auto& [name, value] : b.values)
+    if (value == stored) return std::string(name);
+  return std::to_string(stored);
+}
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
   char buf[32];
@@ -52,17 +86,137 @@ std::string Duration(const std::array<uint8_t, 4>& bcd) {
   return buf;
 }
 
+std::string Megabytes(double bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", bytes / 1048576.0);
+  return buf;
+}
+
+// The first level of `folder` that is missing or not a folder: the hint after the output
+// folder could not be made.
+void PrintFolderHint(text::Language lang, const std::string& folder) {
+  for (size_t i = 1; i <= folder.size(); ++i) {
+    if (i < folder.size() && folder[i] != '/') continue;
+    const std::string prefix = folder.substr(0, i);
+    if (prefix.empty() || prefix.back() == '/' || platform::IsDirectory(prefix)) continue;
+    const bool exists = platform::FileSize(prefix).has_value();
+    PrintHint(lang, Fill(Text(exists ? Msg::CliHintNotFolder : Msg::CliHintCannotCreate, lang),
+                         {prefix}));
+    return;
+  }
+}
+
 }  // namespace
 
-void PrintBuildSummary(const app::BuildReport& report) {
-  std::printf("%zu title(s) in %s\n", report.titles.size(),
-              TerminalSafe(report.output_folder).c_str());
+const std::vector<OptionSpec>& AuthorOptions() {
+  static const std::vector<OptionSpec> rows = {
+      {.id = kOutput,
+       .name = "output",
+       .short_name = 'o',
+       .arg = ArgKind::Value,
+       .metavar = "OUTDIR",
+       .help = Msg::CliOptOutput},
+      {.id = kTitle, .name = "title", .short_name = 't', .help = Msg::CliOptTitle},
+      {.id = kTemplate,
+       .name = "template",
+       .arg = ArgKind::Value,
+       .metavar = "FILE",
+       .help = Msg::CliOptTemplate},
+      {.id = kNoTemplate, .name = "no-template", .help = Msg::CliOptNoTemplate},
+      {.id = kSaveSettings, .name = "save-settings", .help = Msg::CliOptSaveSettings},
+      {.id = kPlayMode,
+       .name = "play-mode",
+       .arg = ArgKind::Value,
+       .values = {"next", "endless", "stop", "repeat"},
+       .help = Msg::CliOptPlayMode},
+      {.id = kMenuKeyNext,
+       .name = "menu-key-next",
+       .negatable = true,
+       .help = Msg::CliOptMenuKeyNext},
+      {.id = kAutoplay, .name = "autoplay", .negatable = true, .help = Msg::CliOptAutoplay},
+      {.id = kVtsAttributes,
+       .name = "vts-attributes",
+       .negatable = true,
+       .help = Msg::CliOptVtsAttributes},
+      {.id = kRegion,
+       .name = "region",
+       .arg = ArgKind::Value,
+       .values = {"all", "2"},
+       .help = Msg::CliOptRegion},
+      {.id = kVobuPointers,
+       .name = "vobu-pointers",
+       .negatable = true,
+       .help = Msg::CliOptVobuPointers},
+      {.id = kAspect,
+       .name = "aspect",
+       .arg = ArgKind::Value,
+       .values = {"4:3", "16:9"},
+       .help = Msg::CliOptAspect},
+      {.id = kCellIds,
+       .name = "cell-ids",
+       .arg = ArgKind::Value,
+       .values = {"vob", "cell", "auto"},
+       .help = Msg::CliOptCellIds},
+      {.id = kResampler,
+       .name = "resampler",
+       .arg = ArgKind::Value,
+       .values = {"1", "2"},
+       .help = Msg::CliOptResampler},
+      {.id = kSubtitles, .name = "subtitles", .negatable = true, .help = Msg::CliOptSubtitles},
+      {.id = kSubtitlesOn, .name = "subtitles-on", .help = Msg::CliOptSubtitlesOn},
+      {.id = kSubtitlesOff, .name = "subtitles-off", .help = Msg::CliOptSubtitlesOff},
+      {.id = kSubtitleBackground,
+       .name = "subtitle-background",
+       .arg = ArgKind::Value,
+       .min = 0,
+       .max = 15,
+       .help = Msg::CliOptSubtitleBackground},
+      {.id = kStopSequence,
+       .name = "stop-sequence",
+       .negatable = true,
+       .help = Msg::CliOptStopSequence},
+  };
+  return rows;
+}
+
+std::string AuthorDefault(int id, app::Session& session) {
+  const AuthoringSettings& s = session.authoring();
+  if (const Binding* b = BindingOf(id)) {
+    if (!b->values.empty()) return ValueName(*b, s.*b->field);
+    const std::string name(AuthorOptions()[static_cast<size_t>(id)].name);
+    return s.*b->field == 1 ? "--" + name : "--no-" + name;
+  }
+  switch (id) {
+    case kTemplate:
+      return s.SmpEnable == 1 ? session.project().TemplatePath : "";
+    case kSubtitlesOn:
+    case kSubtitlesOff:
+      return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
+    case kSubtitleBackground:
+      return std::to_string(s.CapBackColor);
+    default:
+      return "";
+  }
+}
+
+void PrintBuildSummary(const app::BuildReport& report, const AuthoringSettings& settings,
+                       text::Language lang) {
+  const auto say = [](const std::string& line) { std::printf("%s\n", TerminalSafe(line).c_str()); };
+  say(Fill(Text(Msg::CliSummaryTitles, lang),
+           {std::to_string(report.titles.size()), report.output_folder}));
   for (size_t t = 0; t < report.titles.size(); ++t) {
     const app::TitleReport& r = report.titles[t];
-    std::printf("  title %2zu: %3d chapter(s), %s, %.1f MB\n", t + 1, r.chapters,
-                Duration(r.total_time).c_str(), r.size_bytes / 1048576.0);
+    char number[24];
+    std::snprintf(number, sizeof number, "%2zu", t + 1);
+    say(Fill(Text(Msg::CliSummaryTitle, lang), {number, std::to_string(r.chapters),
+                                                Duration(r.total_time), Megabytes(r.size_bytes)}));
   }
-  std::printf("  total %.1f MB\n", report.total_bytes() / 1048576.0);
+  say(Fill(Text(Msg::CliSummaryTotal, lang), {Megabytes(report.total_bytes())}));
+  const Binding& play_mode = *BindingOf(kPlayMode);
+  say(Fill(Text(Msg::CliSummaryDisc, lang),
+           {Text(settings.DC_Region == 1 ? Msg::CliRegionAll : Msg::CliRegion2Only, lang),
+            ValueName(play_mode, settings.DC_TitleSeries),
+            Text(settings.DC_FirstPlayPgc == 1 ? Msg::CliOn : Msg::CliOff, lang)}));
 }
 
 int ExitOf(app::BuildOutcome outcome) {
@@ -76,6 +230,20 @@ int ExitOf(app::BuildOutcome outcome) {
   }
 }
 
+std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
+  std::vector<std::string> hints;
+  const int extended = env.session.exe_data_enable();
+  if (std::string why = audio::DescribeRefusal(env.session.io(), extended, path, env.lang);
+      !why.empty())
+    hints.push_back(why);
+  if (code == audio::kWaveTooLarge && extended != 1) {
+    const std::string ext =
+        platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
+    hints.push_back(Fill(Text(Msg::CliHintExtended, env.lang), {ext}));
+  }
+  return hints;
+}
+
 int RunAuthor(Env& env) {
   app::Session& session = env.session;
   AuthoringSettings& s = session.authoring();
@@ -85,81 +253,55 @@ int RunAuthor(Env& env) {
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
 
-  const auto& a = env.args;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const std::string& arg = a[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= a.size()) return false;
-      *out = a[++i];
-      return true;
-    };
-    if (arg == "-o" || arg == "--output") {
-      if (!value(&output)) return UsageError("author: " + arg + " needs a folder");
+  for (const ParsedItem& item : env.items) {
+    if (item.id == kOperand) {
+      // An input: the session forms the entries (a folder is one of its own; WAVE files
+      // join the running one).
+      std::string path = AbsolutePath(item.value);
+      if (!platform::PathFits(path))
+        return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+      typed.emplace(path, item.value);
+      inputs.push_back({path, next_opens_title});
+      next_opens_title = false;
       continue;
     }
-    if (arg == "-t" || arg == "--title") {
-      next_opens_title = true;
-      continue;
-    }
-    if (arg == "--template") {
-      std::string t;
-      if (!value(&t)) return UsageError("author: --template needs a file");
-      session.project().TemplatePath = AbsolutePath(t);
-      if (!platform::PathFits(session.project().TemplatePath))
-        return UsageError("author: template path too long: " + t);
-      s.SmpEnable = 1;
-      continue;
-    }
-    if (arg == "--no-template") {
-      // This run builds its own VOBs even when the stored settings use the template.
-      s.SmpEnable = 0;
-      continue;
-    }
-    if (arg == "--save-settings") {
-      save = true;
-      continue;
-    }
-    if (arg == "--subtitles-on" || arg == "--subtitles-off") {
-      s.CaptionInitOn = arg == "--subtitles-on" ? 1 : 0;
-      continue;
-    }
-    if (arg == "--subtitle-background") {
-      std::string v;
-      if (!value(&v)) return UsageError("author: --subtitle-background needs 0-15");
-      char* end = nullptr;
-      long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 0 || n > 15)
-        return UsageError("author: --subtitle-background needs 0-15");
-      s.CapBackColor = static_cast<int>(n);
-      continue;
-    }
-    bool matched = false;
-    for (const Flag& f : kFlags) {
-      if (arg == std::string("--") + f.name) {
-        s.*f.field = f.on_value;
-        matched = true;
-      } else if (arg == std::string("--no-") + f.name) {
-        s.*f.field = 1 - f.on_value;
-        matched = true;
+    if (const Binding* b = BindingOf(item.id)) {
+      if (b->values.empty()) {
+        s.*b->field = item.negated ? 0 : 1;
+      } else {
+        for (const auto& [name, value] : b->values)
+          if (item.value == name) s.*b->field = value;
       }
+      continue;
     }
-    for (const Choice& c : kChoices) {
-      if (arg != c.option) continue;
-      std::string v;
-      if (!value(&v) || !c.values.count(v)) return UsageError("author: bad value for " + arg);
-      s.*c.field = c.values.at(v);
-      matched = true;
+    switch (item.id) {
+      case kOutput:
+        output = item.value;
+        break;
+      case kTitle:
+        next_opens_title = true;
+        break;
+      case kTemplate:
+        session.project().TemplatePath = AbsolutePath(item.value);
+        if (!platform::PathFits(session.project().TemplatePath))
+          return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+        s.SmpEnable = 1;
+        break;
+      case kNoTemplate:
+        // This run builds its own VOBs even when the stored settings use the template.
+        s.SmpEnable = 0;
+        break;
+      case kSaveSettings:
+        save = true;
+        break;
+      case kSubtitlesOn:
+      case kSubtitlesOff:
+        s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
+        break;
+      case kSubtitleBackground:
+        s.CapBackColor = std::atoi(item.value.c_str());  // the parser checked 0-15
+        break;
     }
-    if (matched) continue;
-    if (arg.rfind("-", 0) == 0) return UsageError("author: unknown option '" + arg + "'");
-
-    // An input: the session forms the entries (a folder is one of its own; WAVE files
-    // join the running one).
-    std::string path = AbsolutePath(arg);
-    if (!platform::PathFits(path)) return UsageError("author: path too long: " + arg);
-    typed.emplace(path, arg);
-    inputs.push_back({path, next_opens_title});
-    next_opens_title = false;
   }
   const app::AddResult added = session.AddInputs(inputs);
   const std::string& arg = typed[added.path];
@@ -168,33 +310,40 @@ int RunAuthor(Env& env) {
       break;
     case app::AddResult::Problem::WaveRejected:
       env.prompter->Show(platform::Caption::Error, added.message);
+      for (const std::string& hint :
+           WaveHints(env, audio::CheckWave(session.io(), session.exe_data_enable(), added.path),
+                     added.path))
+        PrintHint(env.lang, hint);
       return kExitFailed;
     case app::AddResult::Problem::FolderUnreadable:
-      return UsageError("author: cannot read folder " + arg);
+      return UsageError(env, Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
     case app::AddResult::Problem::FolderEmpty:
-      return UsageError("author: no *.wav files in " + arg);
+      return UsageError(env, Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
     case app::AddResult::Problem::ProjectFull:
-      return UsageError("author: more than 1000 tracks");
+      return UsageError(env, Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
-  if (output.empty()) return UsageError("author: -o OUTDIR is required");
-  if (inputs.empty()) return UsageError("author: no input WAVE files");
+  if (output.empty())
+    return UsageError(env, Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
+  if (inputs.empty())
+    return UsageError(env, Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
   std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
-    return UsageError("author: output path too long");
+    return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
 
   if (save) {
     session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
-    if (!session.SaveSettings()) {
-      std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(path).c_str());
-      return kExitFailed;
-    }
+    if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
   }
+  env.progress->ExpectPointerUpdates(s.DC_VobuPointer == 1);
   const app::BuildReport report =
       session.Author({session.project().TemplatePath, out_abs}, *env.prompter, *env.progress);
-  if (report.outcome == app::BuildOutcome::Done) PrintBuildSummary(report);
+  if (report.outcome == app::BuildOutcome::Done && !env.quiet)
+    PrintBuildSummary(report, s, env.lang);
+  if (env.prompter->last_error() == Text(Msg::OutputCannotCreate, env.lang))
+    PrintFolderHint(env.lang, platform::EnsureTrailingSlash(out_abs));
   return ExitOf(report.outcome);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "subtitle/captions.h"
+#include "text/messages.h"
 #include "text/sjis.h"
 
 namespace brisalto::cli {
@@ -89,51 +90,60 @@ bool WriteDemoCaptions(platform::Io& io, const std::string& track) {
 
 }  // namespace
 
+namespace {
+enum DemoOption { kOutput };
+}  // namespace
+
+const std::vector<OptionSpec>& DemoOptions() {
+  static const std::vector<OptionSpec> rows = {
+      {.id = kOutput,
+       .name = "output",
+       .short_name = 'o',
+       .arg = ArgKind::Value,
+       .metavar = "DIR",
+       .help = text::Msg::CliOptDemoOutput},
+  };
+  return rows;
+}
+
 int RunDemo(Env& env) {
+  using text::Fill;
+  using text::Msg;
+  const text::Language lang = env.lang;
   std::string dir = "demo";
-  for (size_t i = 0; i < env.args.size(); ++i) {
-    if ((env.args[i] == "-o" || env.args[i] == "--output") && i + 1 < env.args.size()) {
-      dir = env.args[++i];
-    } else {
-      return UsageError("demo: unknown option '" + env.args[i] + "'");
-    }
+  for (const ParsedItem& item : env.items) {
+    if (item.id == kOutput) dir = item.value;
+    if (item.id == kOperand)
+      return UsageError(env, Fill(Text(Msg::CliUnknownOption, lang), {"demo", item.value}));
   }
   dir = platform::EnsureTrailingSlash(AbsolutePath(dir));
-  if (platform::CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0) {
-    std::fprintf(stderr, "brisalto: cannot create %s\n", TerminalSafe(dir).c_str());
-    return kExitFailed;
-  }
+  if (platform::CreateFolderPath(dir.substr(0, dir.size() - 1)) != 0)
+    return Failure(Fill(Text(Msg::CliCannotCreate, lang), {dir}));
   app::Session& session = env.session;
   std::vector<std::string> tracks;
   for (const DemoTrack& t : kTracks) {
     std::string path = dir + t.name;
-    if (!WriteDemoTrack(session.io(), path, t)) {
-      std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(path).c_str());
-      return kExitFailed;
-    }
-    std::printf("made %s (%.0f s, %u Hz)\n", TerminalSafe(path).c_str(), t.seconds, t.rate);
+    if (!WriteDemoTrack(session.io(), path, t))
+      return Failure(Fill(Text(Msg::CliCannotWrite, lang), {path}));
+    env.Say(Fill(Text(Msg::CliDemoMade, lang),
+                 {path, std::to_string(std::lround(t.seconds)), std::to_string(t.rate)}));
     tracks.push_back(path);
   }
-  if (!WriteDemoCaptions(session.io(), tracks.front())) {
-    std::fprintf(stderr, "brisalto: cannot write the caption file of %s\n",
-                 TerminalSafe(tracks.front()).c_str());
-    return kExitFailed;
-  }
-  std::printf("made %s (subtitles of the first track)\n",
-              TerminalSafe(subtitle::CaptionFilePath(tracks.front())).c_str());
+  if (!WriteDemoCaptions(session.io(), tracks.front()))
+    return Failure(Fill(Text(Msg::CliCannotWriteCaptions, lang), {tracks.front()}));
+  env.Say(Fill(Text(Msg::CliDemoMadeCaptions, lang), {subtitle::CaptionFilePath(tracks.front())}));
   std::fflush(stdout);
   session.project().AddEntry(tracks, false);
   // The demo replaces its own earlier volume without asking.
-  TerminalPrompter yes(true);
+  TerminalPrompter yes(true, env.quiet, lang);
+  env.progress->ExpectPointerUpdates(session.authoring().DC_VobuPointer == 1);
   const app::BuildReport report = session.Author({"", dir + "VIDEO_TS"}, yes, *env.progress);
   const app::BuildOutcome o = report.outcome;
-  if (o == app::BuildOutcome::Done) {
-    PrintBuildSummary(report);
+  if (o == app::BuildOutcome::Done && !env.quiet) {
+    PrintBuildSummary(report, session.authoring(), lang);
     std::printf(
-        "\nPlay it with, for example:\n"
-        "  mpv dvd:// --dvd-device=%sVIDEO_TS\n"
-        "  vlc dvd://%sVIDEO_TS\n",
-        dir.c_str(), dir.c_str());
+        "%s", TerminalSafe(Fill(Text(Msg::CliDemoPlay, lang), {dir + "VIDEO_TS", dir + "VIDEO_TS"}))
+                  .c_str());
   }
   return ExitOf(o);
 }

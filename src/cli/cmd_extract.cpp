@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,120 +10,147 @@
 #include "extract/title_set_info.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "text/messages.h"
 
 namespace brisalto::cli {
 
 namespace {
 
-// "--name VALUE" or "--name=VALUE"; advances `i` past a separate value.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-               std::string& value, bool& missing) {
-  const std::string& a = args[i];
-  if (a == name) {
-    if (i + 1 >= args.size()) {
-      missing = true;
-      return true;
-    }
-    value = args[++i];
-    return true;
-  }
-  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
-    value = a.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
+using text::Fill;
+using text::Msg;
 
-bool ParseIndex(const std::string& text, int max, int& out) {
-  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return false;
-  out = text[0] - '0';
-  return out <= max;
-}
+enum ExtractOption {
+  kOutput,
+  kSplit,
+  kDownsample,
+  kSilenceSplit,
+  kSilenceLevel,
+  kSilenceTime,
+  kMinInterval
+};
 
-void PrintExtractHelp() {
-  std::printf(
-      "usage: brisalto extract -o OUTDIR [options] SOURCE...\n\n"
-      "Writes the 16-bit 48 kHz stereo LPCM audio of VOB and VRO files into OUTDIR as\n"
-      "Track001.wav, Track002.wav, ... SOURCEs are read in the order given; with\n"
-      "--split chapters the one SOURCE is a VTS_nn_0.IFO and its VOB files are read.\n\n"
-      "  --split cells|chapters|silence   where a new track starts\n"
-      "  --[no-]downsample                convert each track to 44.1 kHz\n"
-      "  --[no-]silence-split             in silence mode, split at silences too\n"
-      "  --silence-level 0-6              threshold -80 -72 -66 -60 -54 -48 -42 dB\n"
-      "  --silence-time 0-9               a silence lasts more than 1 to 10 seconds\n"
-      "  --min-interval 0-3               silence splits at least 5, 10, 30, 60 s apart\n"
-      "  --yes                            answer Yes to every confirmation\n\n"
-      "The stored settings (brisalto settings) are the defaults; nothing is stored.\n");
-}
+constexpr std::string_view kSplitNames[] = {"cells", "chapters", "silence"};
+constexpr int kSplitModes[] = {kSplitCells, kSplitChapters, kSplitSilence};
 
 }  // namespace
+
+const std::vector<OptionSpec>& ExtractOptions() {
+  static const std::vector<OptionSpec> rows = {
+      {.id = kOutput,
+       .name = "output",
+       .short_name = 'o',
+       .arg = ArgKind::Value,
+       .metavar = "OUTDIR",
+       .help = Msg::CliOptOutput},
+      {.id = kSplit,
+       .name = "split",
+       .arg = ArgKind::Value,
+       .values = {"cells", "chapters", "silence"},
+       .help = Msg::CliOptSplit},
+      {.id = kDownsample, .name = "downsample", .negatable = true, .help = Msg::CliOptDownsample},
+      {.id = kSilenceSplit,
+       .name = "silence-split",
+       .negatable = true,
+       .help = Msg::CliOptSilenceSplit},
+      {.id = kSilenceLevel,
+       .name = "silence-level",
+       .arg = ArgKind::Value,
+       .min = 0,
+       .max = 6,
+       .help = Msg::CliOptSilenceLevel},
+      {.id = kSilenceTime,
+       .name = "silence-time",
+       .arg = ArgKind::Value,
+       .min = 0,
+       .max = 9,
+       .help = Msg::CliOptSilenceTime},
+      {.id = kMinInterval,
+       .name = "min-interval",
+       .arg = ArgKind::Value,
+       .min = 0,
+       .max = 3,
+       .help = Msg::CliOptMinInterval},
+  };
+  return rows;
+}
+
+std::string ExtractDefault(int id, app::Session& session) {
+  const ExtractionSettings& x = session.extraction();
+  switch (id) {
+    case kSplit:
+      for (size_t i = 0; i < std::size(kSplitModes); ++i)
+        if (x.SplitMode == kSplitModes[i]) return std::string(kSplitNames[i]);
+      return std::to_string(x.SplitMode);
+    case kDownsample:
+      return x.Downsample441 == 1 ? "--downsample" : "--no-downsample";
+    case kSilenceSplit:
+      return x.SilenceSplit == 1 ? "--silence-split" : "--no-silence-split";
+    case kSilenceLevel:
+      return std::to_string(x.SilenceLevelIndex);
+    case kSilenceTime:
+      return std::to_string(x.SilenceTimeIndex);
+    case kMinInterval:
+      return std::to_string(x.MinIntervalIndex);
+    default:
+      return "";
+  }
+}
 
 int RunExtract(Env& env) {
   app::Session& session = env.session;
   ExtractionSettings& x = session.extraction();  // the stored settings are the defaults
   std::string output;
   std::vector<std::string> sources;
-  bool options_done = false;
-  const std::vector<std::string>& args = env.args;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options_done || a.empty() || a[0] != '-' || a == "-") {
-      sources.push_back(a);
-      continue;
-    }
-    std::string value;
-    bool missing = false;
-    if (a == "--") {
-      options_done = true;
-    } else if (a == "--help" || a == "-h") {
-      PrintExtractHelp();
-      return kExitDone;
-    } else if (TakeValue(args, i, "-o", value, missing) ||
-               TakeValue(args, i, "--output", value, missing)) {
-      if (missing) return UsageError("extract: -o needs a folder");
-      output = value;
-    } else if (TakeValue(args, i, "--split", value, missing)) {
-      if (value == "cells") {
-        x.SplitMode = kSplitCells;
-      } else if (value == "chapters") {
-        x.SplitMode = kSplitChapters;
-      } else if (value == "silence") {
-        x.SplitMode = kSplitSilence;
-      } else {
-        return UsageError("extract: --split takes cells, chapters or silence");
-      }
-    } else if (a == "--downsample" || a == "--no-downsample") {
-      x.Downsample441 = a == "--downsample" ? 1 : 0;
-    } else if (a == "--silence-split" || a == "--no-silence-split") {
-      x.SilenceSplit = a == "--silence-split" ? 1 : 0;
-    } else if (TakeValue(args, i, "--silence-level", value, missing)) {
-      if (missing || !ParseIndex(value, 6, x.SilenceLevelIndex))
-        return UsageError("extract: --silence-level takes 0 to 6");
-    } else if (TakeValue(args, i, "--silence-time", value, missing)) {
-      if (missing || !ParseIndex(value, 9, x.SilenceTimeIndex))
-        return UsageError("extract: --silence-time takes 0 to 9");
-    } else if (TakeValue(args, i, "--min-interval", value, missing)) {
-      if (missing || !ParseIndex(value, 3, x.MinIntervalIndex))
-        return UsageError("extract: --min-interval takes 0 to 3");
-    } else {
-      return UsageError("extract: unknown option '" + a + "'");
+  for (const ParsedItem& item : env.items) {
+    const int n = std::atoi(item.value.c_str());  // ranges checked by the parser
+    switch (item.id) {
+      case kOperand:
+        sources.push_back(item.value);
+        break;
+      case kOutput:
+        output = item.value;
+        break;
+      case kSplit:
+        for (size_t i = 0; i < std::size(kSplitModes); ++i)
+          if (item.value == kSplitNames[i]) x.SplitMode = kSplitModes[i];
+        break;
+      case kDownsample:
+        x.Downsample441 = item.negated ? 0 : 1;
+        break;
+      case kSilenceSplit:
+        x.SilenceSplit = item.negated ? 0 : 1;
+        break;
+      case kSilenceLevel:
+        x.SilenceLevelIndex = n;
+        break;
+      case kSilenceTime:
+        x.SilenceTimeIndex = n;
+        break;
+      case kMinInterval:
+        x.MinIntervalIndex = n;
+        break;
     }
   }
-  if (output.empty()) return UsageError("extract: -o OUTDIR is required");
-  if (sources.empty()) return UsageError("extract: no SOURCE given");
+  const text::Language lang = env.lang;
+  if (output.empty())
+    return UsageError(env, Fill(Text(Msg::CliRequired, lang), {"extract", "-o OUTDIR"}));
+  if (sources.empty())
+    return UsageError(env, Fill(Text(Msg::CliNothingGiven, lang), {"extract", "SOURCE"}));
   if (x.SplitMode == kSplitChapters && sources.size() != 1)
-    return UsageError("extract: --split chapters takes one VTS_nn_0.IFO");
-  if (sources.size() > kMaxSelectedFiles) return UsageError("extract: at most 1000 sources");
+    return UsageError(env, std::string(Text(Msg::CliChaptersOneIfo, lang)));
+  if (sources.size() > kMaxSelectedFiles)
+    return UsageError(env, std::string(Text(Msg::CliTooManySources, lang)));
   for (std::string& s : sources) {
     s = AbsolutePath(s);
-    if (!platform::PathFits(s)) return UsageError("extract: path too long: " + s);
+    if (!platform::PathFits(s))
+      return UsageError(env, Fill(Text(Msg::CliPathTooLong, lang), {"extract", s}));
     if (!platform::FileSize(s) || platform::IsDirectory(s))
-      return UsageError("extract: '" + s + "' is not a file");
+      return UsageError(env, Fill(Text(Msg::CliNotAFile, lang), {s}));
   }
 
   const std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
-    return UsageError("extract: output path too long");
+    return UsageError(env, Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
 
   const int split_mode = x.SplitMode;
   int code = session.Extract(

@@ -28,19 +28,16 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
+const std::vector<OptionSpec>& ProbeOptions() {
+  static const std::vector<OptionSpec> rows;
+  return rows;
+}
+
 int RunProbe(Env& env) {
-  std::vector<std::string> files;
-  bool options_done = false;
-  for (const std::string& a : env.args) {
-    if (!options_done && a == "--") {
-      options_done = true;
-    } else if (!options_done && a.size() > 1 && a[0] == '-') {
-      return UsageError("probe: unknown option '" + a + "'");
-    } else {
-      files.push_back(a);
-    }
-  }
-  if (files.empty()) return UsageError("probe: no WAVE file given");
+  const std::vector<std::string> files = env.Operands();
+  if (files.empty())
+    return UsageError(env,
+                      text::Fill(Text(text::Msg::CliNothingGiven, env.lang), {"probe", "WAVE"}));
 
   app::Session& session = env.session;
   bool all_accepted = true;
@@ -54,7 +51,9 @@ int RunProbe(Env& env) {
 
     std::printf("%s\n  code      %d\n", TerminalSafe(path).c_str(), code);
     if (!accepted) {
-      PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), FullPath(path)));
+      PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), FullPath(path), env.lang));
+      for (const std::string& hint : WaveHints(env, code, path))
+        std::printf("  hint      %s\n", TerminalSafe(hint).c_str());
       // A refused format still shows what the file declares.
       if (code == audio::kWaveBadFormat || code == audio::kWaveTooLarge)
         std::printf("  format    tag %u, %u Hz, %u channels, %u bits\n", info.FormatTag(),

@@ -3,27 +3,36 @@
 #include "app/settings_file.h"
 #include "cli/cli.h"
 #include "platform/program_folder.h"
+#include "text/messages.h"
 
 namespace brisalto::cli {
 
+namespace {
+enum SettingsOption { kReset };
+}  // namespace
+
+const std::vector<OptionSpec>& SettingsOptions() {
+  static const std::vector<OptionSpec> rows = {
+      {.id = kReset, .name = "reset", .help = text::Msg::CliOptReset},
+  };
+  return rows;
+}
+
 int RunSettings(Env& env) {
+  using text::Fill;
+  using text::Msg;
   bool reset = false;
-  for (const std::string& a : env.args) {
-    if (a == "--reset") {
-      reset = true;
-    } else {
-      return UsageError("settings: unknown option '" + a + "'");
-    }
+  for (const ParsedItem& item : env.items) {
+    if (item.id == kReset) reset = true;
+    if (item.id == kOperand)
+      return UsageError(env, Fill(Text(Msg::CliUnknownOption, env.lang), {"settings", item.value}));
   }
   app::Session& session = env.session;
   std::string path = session.SettingsPath();
   if (reset) {
     session.ResetSettings();
-    if (!session.SaveSettings()) {
-      std::fprintf(stderr, "brisalto: cannot write %s\n", TerminalSafe(path).c_str());
-      return kExitFailed;
-    }
-    std::printf("# defaults written to %s\n", TerminalSafe(path).c_str());
+    if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
+    std::printf("%s\n", TerminalSafe(Fill(Text(Msg::CliSettingsReset, env.lang), {path})).c_str());
   } else {
     std::printf("# %s\n", TerminalSafe(path).c_str());
   }

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+
+#include "text/messages.h"
 
 namespace brisalto::cli {
 
@@ -64,21 +68,29 @@ std::string TerminalSafe(std::string_view text) {
 }
 
 void TerminalPrompter::Show(Caption caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", CaptionText(caption), TerminalSafe(text).c_str());
+  if (caption == Caption::Error) last_error_ = text;
+  if (quiet_ && caption != Caption::Error) return;
+  std::fprintf(stderr, "%s: %s\n", CaptionText(caption, lang_), TerminalSafe(text).c_str());
   std::fflush(stderr);
 }
 
 bool TerminalPrompter::Ask(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", CaptionText(Caption::Confirm), TerminalSafe(text).c_str());
+  using text::Msg;
   if (yes_to_all_) {
-    std::fprintf(stderr, "[y/N] y (--yes)\n");
+    // Answered by --yes: with -q nothing needs to be seen.
+    if (!quiet_) {
+      std::fprintf(stderr, "%s: %s\n%s\n", CaptionText(Caption::Confirm, lang_),
+                   TerminalSafe(text).c_str(), text::Text(Msg::CliAnsweredYes, lang_).data());
+    }
     return true;
   }
+  std::fprintf(stderr, "%s: %s\n", CaptionText(Caption::Confirm, lang_),
+               TerminalSafe(text).c_str());
   if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) {
-    std::fprintf(stderr, "[y/N] n (no terminal; give --yes to answer Yes)\n");
+    std::fprintf(stderr, "%s\n", text::Text(Msg::CliAnsweredNoTerminal, lang_).data());
     return false;
   }
-  std::fprintf(stderr, "[y/N] ");
+  std::fprintf(stderr, "%s", text::Text(Msg::CliAskPrompt, lang_).data());
   std::fflush(stderr);
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
@@ -108,33 +120,128 @@ int TakeInterrupt() {
   return signal;
 }
 
-TerminalProgress::TerminalProgress(std::atomic<int>& cancel)
-    : cancel_(cancel), tty_(::isatty(STDERR_FILENO) != 0) {}
+namespace {
+
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string ClockText(double seconds) {
+  const long s = std::lround(std::max(0.0, seconds));
+  char buf[32];
+  if (s >= 3600) {
+    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+  }
+  return buf;
+}
+
+}  // namespace
+
+void BuildBar::Open(const std::string& caption) {
+  caption_ = caption;
+  start_ = clock_();
+  shown_ = 0;
+  title_ = -1;
+  titles_ = 0;
+  phase_ = platform::Phase::Multiplex;
+  mux_ = mux_title_start_ = pointer_done_ = pointer_title_share_ = 0;
+  painted_ = false;
+  Paint(true);
+}
+
+void BuildBar::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  Paint(false);
+}
+
+void BuildBar::Stage(int title, int titles, platform::Phase phase) {
+  if (phase_ == platform::Phase::VobuPointers) {
+    // The title's pointer update is behind: its whole share is done.
+    pointer_done_ += pointer_title_share_;
+    pointer_title_share_ = 0;
+  }
+  title_ = title;
+  titles_ = titles;
+  phase_ = phase;
+  if (phase == platform::Phase::Multiplex) {
+    mux_title_start_ = mux_;
+  } else {
+    // The pointer update of a title weighs what its multiplex weighed.
+    pointer_title_share_ = std::max(0.0, mux_ - mux_title_start_);
+  }
+  Update(shown_);
+}
+
+void BuildBar::Report(uint64_t done, uint64_t full) {
+  const double fraction = full ? std::min(1.0, static_cast<double>(done) / full) : 0.0;
+  const double mux_share = pointers_ ? 1 - kPointerShare : 1;
+  double pointer_part = pointer_done_;
+  if (phase_ == platform::Phase::Multiplex) {
+    mux_ = std::max(mux_, fraction);
+  } else {
+    pointer_part += pointer_title_share_ * fraction;
+  }
+  Update(mux_ * mux_share + (pointers_ ? kPointerShare * pointer_part : 0));
+}
+
+void BuildBar::Update(double fraction) {
+  // Never back: an estimate that was short, or a phase that restarts its own count,
+  // holds the bar where it is.
+  shown_ = std::clamp(fraction, shown_, 1.0);
+  Paint(false);
+}
+
+std::string BuildBar::Line() const {
+  using text::Fill;
+  using text::Msg;
+  constexpr int kWidth = 30;
+  const int filled = std::clamp(static_cast<int>(shown_ * kWidth + 0.5), 0, kWidth);
+  std::string line = caption_ + " [" + std::string(static_cast<size_t>(filled), '#') +
+                     std::string(static_cast<size_t>(kWidth - filled), '-') + "] ";
+  char pct[8];
+  std::snprintf(pct, sizeof pct, "%3d%%", static_cast<int>(shown_ * 100));
+  line += pct;
+  if (title_ >= 0 && titles_ > 0) {
+    line += "  " + Fill(Text(Msg::CliProgressTitle, lang_),
+                        {std::to_string(title_ + 1), std::to_string(titles_)});
+  }
+  const double elapsed = std::chrono::duration<double>(clock_() - start_).count();
+  const std::string left = shown_ > 0.001 ? ClockText(elapsed * (1 - shown_) / shown_) : "-:--";
+  line += "  " + Fill(Text(Msg::CliProgressTime, lang_), {ClockText(elapsed), left});
+  return line;
+}
+
+void BuildBar::Paint(bool force) {
+  const auto now = clock_();
+  if (!force && painted_ && now - last_paint_ < std::chrono::milliseconds(100)) return;
+  last_paint_ = now;
+  painted_ = true;
+  paint_(Line());
+}
+
+TerminalProgress::TerminalProgress(std::atomic<int>& cancel, bool quiet, text::Language lang)
+    : cancel_(cancel),
+      shown_(!quiet && ::isatty(STDERR_FILENO) != 0),
+      bar_([] { return std::chrono::steady_clock::now(); },
+           [this](const std::string& line) {
+             if (!open_ || !shown_) return;
+             std::fprintf(stderr, "\r\033[K%s", line.c_str());
+             std::fflush(stderr);
+           },
+           lang) {}
 
 TerminalProgress::~TerminalProgress() { Close(); }
 
 void TerminalProgress::Open(const std::string& caption) {
-  caption_ = caption;
   open_ = true;
-  done_ = full_ = 0;
-  last_ = {};
-  Draw();
+  bar_.Open(caption);
 }
 
-void TerminalProgress::SetCaption(const std::string& caption) {
-  caption_ = caption;
-  last_ = {};
-  Draw();
-}
+void TerminalProgress::SetCaption(const std::string& caption) { bar_.SetCaption(caption); }
 
-void TerminalProgress::Report(uint64_t done, uint64_t full, BarColor) {
-  done_ = done;
-  full_ = full;
-  auto now = std::chrono::steady_clock::now();
-  if (now - last_ >= std::chrono::milliseconds(100)) {
-    last_ = now;
-    Draw();
-  }
+void TerminalProgress::Report(uint64_t done, uint64_t full, BarColor) { bar_.Report(done, full); }
+
+void TerminalProgress::Stage(int title, int titles, platform::Phase phase) {
+  bar_.Stage(title, titles, phase);
 }
 
 void TerminalProgress::Pump() {
@@ -147,24 +254,11 @@ void TerminalProgress::Pump() {
 int TerminalProgress::CancelledExit() const { return 128 + (signal_ ? signal_ : SIGINT); }
 
 void TerminalProgress::Close() {
-  if (open_ && tty_) {
+  if (open_ && shown_) {
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
   }
   open_ = false;
-}
-
-void TerminalProgress::Draw() {
-  if (!open_ || !tty_) return;
-  const int width = 40;
-  int filled = full_ ? static_cast<int>((done_ * width + full_ / 2) / full_) : 0;
-  if (filled > width) filled = width;
-  std::string bar(static_cast<size_t>(filled), '#');
-  bar.append(static_cast<size_t>(width - filled), '-');
-  unsigned pct = full_ ? static_cast<unsigned>(done_ * 100 / full_) : 0;
-  if (pct > 100) pct = 100;
-  std::fprintf(stderr, "\r\033[K%s [%s] %3u%%", caption_.c_str(), bar.c_str(), pct);
-  std::fflush(stderr);
 }
 
 }  // namespace brisalto::cli

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/progress.h"
 #include "platform/prompter.h"
+#include "text/language.h"
 
 namespace brisalto::cli {
 
@@ -23,25 +25,80 @@ std::string TerminalSafe(std::string_view text);
 
 // The command line's prompter: messages go to stderr as "caption: text"; a question is
 // answered on the terminal (y/N), Yes with --yes, and No when there is no terminal.
+// With -q (`quiet`) only errors and the questions that need an answer are shown.
 class TerminalPrompter : public platform::Prompter {
  public:
-  explicit TerminalPrompter(bool yes_to_all) : yes_to_all_(yes_to_all) {}
+  TerminalPrompter(bool yes_to_all, bool quiet, text::Language lang)
+      : yes_to_all_(yes_to_all), quiet_(quiet), lang_(lang) {}
   void Show(Caption caption, const std::string& text) override;
   bool Ask(const std::string& text) override;
+  text::Language language() const override { return lang_; }
+  // The text of the last error shown, for the hint that may follow it.
+  const std::string& last_error() const { return last_error_; }
 
  private:
+  std::string last_error_;
   bool yes_to_all_;
+  bool quiet_;
+  text::Language lang_;
 };
 
-// The command line's progress: a one-line bar on stderr, only when stderr is a terminal,
-// repainted at most ten times a second. SIGINT, SIGTERM and SIGHUP set the cancel flag.
+// One bar for a whole build: the multiplex of every title and the VOBU pointer updates
+// in one scale that never goes back, with the title, the percentage, the time spent and
+// the time that remains. Repainted at most ten times a second through `paint`, which
+// gets the whole line. Qt-free and clock-injected, so tests drive it.
+class BuildBar {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Painter = std::function<void(const std::string& line)>;
+  BuildBar(Clock clock, Painter paint, text::Language lang)
+      : clock_(std::move(clock)), paint_(std::move(paint)), lang_(lang) {}
+
+  // The share of the bar the VOBU pointer updates take when the build makes them.
+  static constexpr double kPointerShare = 0.1;
+
+  void Open(const std::string& caption);
+  void SetCaption(const std::string& caption);
+  void ExpectPointerUpdates(bool on) { pointers_ = on; }
+  void Stage(int title, int titles, platform::Phase phase);
+  void Report(uint64_t done, uint64_t full);
+  // The fraction of the whole job the bar shows (0 to 1).
+  double shown() const { return shown_; }
+  // The line as it is painted now.
+  std::string Line() const;
+
+ private:
+  void Update(double fraction);
+  void Paint(bool force);
+
+  Clock clock_;
+  Painter paint_;
+  text::Language lang_;
+  std::string caption_;
+  std::chrono::steady_clock::time_point start_{}, last_paint_{};
+  bool painted_ = false;
+  double shown_ = 0;
+  // The build's place: the title and its phase, the multiplex fraction where the
+  // title's multiplex began and ended, and the pointer part already done.
+  int title_ = -1, titles_ = 0;
+  platform::Phase phase_ = platform::Phase::Multiplex;
+  bool pointers_ = false;  // the bar keeps a share for the pointer updates
+  double mux_ = 0, mux_title_start_ = 0, pointer_done_ = 0, pointer_title_share_ = 0;
+};
+
+// The command line's progress: the BuildBar on stderr, only when stderr is a terminal
+// and -q was not given. SIGINT, SIGTERM and SIGHUP set the cancel flag.
 class TerminalProgress : public platform::Progress {
  public:
-  explicit TerminalProgress(std::atomic<int>& cancel);
+  TerminalProgress(std::atomic<int>& cancel, bool quiet, text::Language lang);
+  // The build to come updates the VOBU pointers of each title (they get their share of
+  // the bar from the start, so that the bar never has to go back for them).
+  void ExpectPointerUpdates(bool on) { bar_.ExpectPointerUpdates(on); }
   ~TerminalProgress() override;
   void Open(const std::string& caption) override;
   void SetCaption(const std::string& caption) override;
   void Report(uint64_t done, uint64_t full, BarColor color) override;
+  void Stage(int title, int titles, platform::Phase phase) override;
   void Pump() override;
   void Close() override;
   // The exit status of a cancelled run: 128 and the number of the signal that cancelled
@@ -50,14 +107,11 @@ class TerminalProgress : public platform::Progress {
   int CancelledExit() const;
 
  private:
-  void Draw();
   std::atomic<int>& cancel_;
   int signal_ = 0;  // the signal that set the cancel flag
-  bool tty_;
+  bool shown_;      // stderr is a terminal and -q was not given
   bool open_ = false;
-  std::string caption_;
-  uint64_t done_ = 0, full_ = 0;
-  std::chrono::steady_clock::time_point last_{};
+  BuildBar bar_;
 };
 
 // Installs the SIGINT, SIGTERM and SIGHUP handler that TerminalProgress reads;

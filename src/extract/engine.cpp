@@ -51,7 +51,8 @@ bool ListOldTracks(const std::string& folder, std::vector<platform::DirEntry>& e
 bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter) {
   std::vector<platform::DirEntry> entries;
   if (!ListOldTracks(folder, entries) || entries.empty()) return true;
-  if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldTracksQuestion)))) return false;
+  if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldTracksQuestion, prompter.language()))))
+    return false;
   ListOldTracks(folder, entries);
   return DeleteListedFiles(folder, entries, prompter);
 }
@@ -109,7 +110,7 @@ class Extraction {
         track_(track_buffer_) {}
 
   int Run() {
-    progress_.Open(std::string(text::Text(Msg::ProgressExtracting)));
+    progress_.Open(std::string(text::Text(Msg::ProgressExtracting, lang_)));
     for (const std::string& path : sources_.InputFiles)
       total_sectors_ += platform::FileSize(path).value_or(0) / kSectorSize;
     job_.conv.job.cancel = 0;
@@ -151,17 +152,18 @@ class Extraction {
   int Loop() {
     size_t index = 0;
     if (sources_.InputFiles.empty() || !OpenInput(index))
-      return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing));
+      return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing, lang_));
     for (;;) {
       progress_.Pump();
       long long got = input_.Read(buffer_.data(), buffer_.size());
-      if (got < 0) return Stop(kExtractInputFailed, text::Text(Msg::InputReadError));
+      if (got < 0) return Stop(kExtractInputFailed, text::Text(Msg::InputReadError, lang_));
       // Only whole sectors count; the bytes of a trailing partial sector are ignored.
       const size_t sectors = static_cast<size_t>(got) / kSectorSize;
       if (sectors == 0) {
         input_.Close();
         if (++index == sources_.InputFiles.size()) break;
-        if (!OpenInput(index)) return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing));
+        if (!OpenInput(index))
+          return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing, lang_));
         continue;
       }
       for (size_t i = 0; i < sectors; ++i) {
@@ -169,12 +171,12 @@ class Extraction {
       }
       progress_.Report(done_sectors_, total_sectors_, platform::BarColor::Blue);
     }
-    if (track_bytes_ == 0) return Stop(kExtractNothing, text::Text(Msg::NoExtractableAudio));
+    if (track_bytes_ == 0) return Stop(kExtractNothing, text::Text(Msg::NoExtractableAudio, lang_));
     if (int code = FinishTrack()) return code;
     if (settings_.Downsample441 == 1) {
       if (int code = DownsampleTrack()) return code;
     }
-    return Stop(kExtractDone, text::Text(Msg::Finished));
+    return Stop(kExtractDone, text::Text(Msg::Finished, lang_));
   }
 
   bool IsChapterStart() const {
@@ -228,11 +230,12 @@ class Extraction {
         if (int code = ContinueTrack()) return code;
       }
       if (!track_.Write(data, audio.length))
-        return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+        return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
       track_bytes_ += audio.length;
     }
     last_scr_ = scr;
-    if (job_.conv.job.cancel) return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
+    if (job_.conv.job.cancel)
+      return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled, lang_));
     if (done_sectors_ != total_sectors_) ++done_sectors_;
     ++sector_count_;
     return 0;
@@ -242,8 +245,8 @@ class Extraction {
     if (track_number_ > 0) {
       if (track_bytes_ == 0) {
         if (!warned_unextractable_) {
-          if (!prompter_.Ask(std::string(text::Text(Msg::UnextractableQuestion))))
-            return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
+          if (!prompter_.Ask(std::string(text::Text(Msg::UnextractableQuestion, lang_))))
+            return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled, lang_));
           warned_unextractable_ = true;
         }
         // The empty track's number goes to the next track; its file goes now.
@@ -300,10 +303,10 @@ class Extraction {
     const bool opened = settings_.Downsample441 == 1
                             ? OpenTemp()
                             : track_.file().Open(io_, track_path_, platform::OpenMode::Write);
-    if (!opened) return Stop(kExtractCannotCreate, text::Text(Msg::TrackCannotCreate));
+    if (!opened) return Stop(kExtractCannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
     static constexpr uint8_t kZeroHeader[kWaveHeaderSize] = {};
     if (!track_.Write(kZeroHeader, sizeof kZeroHeader))
-      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
     return 0;
   }
 
@@ -317,11 +320,11 @@ class Extraction {
     // A track that cannot be finished stays open: the end of the run keeps it as far as
     // it was written. A temporary copy stays open, and so locked, until it is converted
     // and deleted.
-    if (!ok) return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+    if (!ok) return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
     if (temp_path_.empty() && !f.Close()) {
       // Written data may be lost: the header may claim more than the file holds.
       platform::DeleteFile(track_path_);
-      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError));
+      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
     }
     return 0;
   }
@@ -360,11 +363,11 @@ class Extraction {
       case Code::Ok:
         return 0;
       case Code::ConvNotPcm:
-        return Stop(kExtractWriteError, text::Text(Msg::ConvNot48kStereo));
+        return Stop(kExtractWriteError, text::Text(Msg::ConvNot48kStereo, lang_));
       case Code::Cancelled:
-        return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled));
+        return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled, lang_));
       default:
-        return Stop(kExtractWriteError, text::BuildResultMessage(rc));
+        return Stop(kExtractWriteError, text::BuildResultMessage(rc, lang_));
     }
   }
 
@@ -374,6 +377,7 @@ class Extraction {
   const std::string output_folder_;
   const ExtractionSources& sources_;
   platform::Prompter& prompter_;
+  const text::Language lang_ = prompter_.language();
   platform::Progress& progress_;
 
   std::vector<uint8_t> buffer_;
@@ -409,12 +413,14 @@ int ExtractAudio(const ExtractJob& job, const std::string& output_folder,
                  const SourceChooser& choose) {
   platform::Prompter& prompter = job.prompter;
   if (!platform::IsFullPath(output_folder)) {
-    prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputNotFullPath)));
+    prompter.Show(platform::Caption::Error,
+                  std::string(text::Text(Msg::OutputNotFullPath, prompter.language())));
     return kExtractNotRun;
   }
   const std::string folder = platform::EnsureTrailingSlash(output_folder);
   if (!platform::EnsureFolder(folder)) {
-    prompter.Show(platform::Caption::Error, std::string(text::Text(Msg::OutputCannotCreate)));
+    prompter.Show(platform::Caption::Error,
+                  std::string(text::Text(Msg::OutputCannotCreate, prompter.language())));
     return kExtractNotRun;
   }
   if (!DeleteOldTracks(folder, prompter)) return kExtractNotRun;

@@ -124,17 +124,17 @@ TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
   return TitleSetRead::Ok;
 }
 
-std::string_view TitleSetReadMessage(TitleSetRead result) {
+std::string_view TitleSetReadMessage(TitleSetRead result, text::Language lang) {
   using text::Msg;
   switch (result) {
     case TitleSetRead::Ok:
       return "";
     case TitleSetRead::CannotOpen:
-      return text::Text(Msg::VtsiCannotOpen);
+      return text::Text(Msg::VtsiCannotOpen, lang);
     case TitleSetRead::BadFormat:
-      return text::Text(Msg::VtsiBadFormat);
+      return text::Text(Msg::VtsiBadFormat, lang);
     case TitleSetRead::NoVob:
-      return text::Text(Msg::VtsiNoVob);
+      return text::Text(Msg::VtsiNoVob, lang);
   }
   return "";
 }
@@ -144,7 +144,8 @@ bool GatherInputFiles(platform::Io& io, platform::Prompter& prompter, int split_
   out.InputFiles.clear();
   out.ChapterSectors.clear();
   if (selected.empty()) {
-    prompter.Show(platform::Caption::Error, std::string(text::Text(text::Msg::NoFileSelected)));
+    prompter.Show(platform::Caption::Error,
+                  std::string(text::Text(text::Msg::NoFileSelected, prompter.language())));
     return false;
   }
   if (split_mode != kSplitChapters) {
@@ -155,7 +156,8 @@ bool GatherInputFiles(platform::Io& io, platform::Prompter& prompter, int split_
   const std::string& ifo = selected.front();
   TitleSetRead r = ReadTitleSetInfo(io, platform::DirName(ifo), platform::BaseName(ifo), out);
   if (r != TitleSetRead::Ok) {
-    prompter.Show(platform::Caption::Error, std::string(TitleSetReadMessage(r)));
+    prompter.Show(platform::Caption::Error,
+                  std::string(TitleSetReadMessage(r, prompter.language())));
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/prompter.h"
 #include "project/extraction_settings.h"
+#include "text/language.h"
 
 namespace brisalto::extract {
 
@@ -24,7 +25,8 @@ constexpr size_t kVtsiReadBytes = 65536;
 TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
                               const std::string& ifo_name, ExtractionSources& out);
 
-std::string_view TitleSetReadMessage(TitleSetRead result);
+std::string_view TitleSetReadMessage(TitleSetRead result,
+                                     text::Language lang = text::Language::Japanese);
 
 // The confirm step of the source dialog, shared with the command line. `selected` are
 // the chosen files as full paths, in list order. Cell and silence modes take them as

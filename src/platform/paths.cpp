@@ -67,13 +67,14 @@ bool DeleteListedFiles(const std::string& folder, const std::vector<platform::Di
   for (const auto& e : entries) {
     const std::string full = folder + e.name;
     if (e.is_dir) {
-      prompter.Show(platform::Caption::Error, text::Fill(text::Text(Msg::EntryIsFolder), {full}));
+      prompter.Show(platform::Caption::Error,
+                    text::Fill(text::Text(Msg::EntryIsFolder, prompter.language()), {full}));
       return false;
     }
     if (e.read_only) platform::ClearReadOnly(full);
     if (!platform::DeleteFile(full)) {
       prompter.Show(platform::Caption::Error,
-                    text::Fill(text::Text(Msg::CannotDeleteFile), {full}));
+                    text::Fill(text::Text(Msg::CannotDeleteFile, prompter.language()), {full}));
       return false;
     }
   }
@@ -88,7 +89,8 @@ Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter
   for (const auto& e : entries) any = any || IsOldOutputName(e.name);
   if (!any) return Prepare::Continue;
 
-  if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldOutputQuestion)))) return Prepare::Stop;
+  if (!prompter.Ask(std::string(text::Text(Msg::DeleteOldOutputQuestion, prompter.language()))))
+    return Prepare::Stop;
 
   platform::ListFolder(output_folder, "*.*", platform::kListAll, entries);
   std::erase_if(entries, [](const platform::DirEntry& e) { return !IsOldOutputName(e.name); });

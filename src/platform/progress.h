@@ -12,6 +12,11 @@ namespace brisalto::platform {
 
 enum class BarColor { Blue, Cyan };
 
+// The part of a build that the reports after a Stage call measure: the multiplex of a
+// title (its sectors within the whole build's estimate) or that title's VOBU pointer
+// update (its VOBUs).
+enum class Phase { Multiplex, VobuPointers };
+
 class Progress {
  public:
   virtual ~Progress() = default;
@@ -19,6 +24,9 @@ class Progress {
   virtual void SetCaption(const std::string& caption) = 0;
   // done out of full, drawn in `color`.
   virtual void Report(uint64_t done, uint64_t full, BarColor color) = 0;
+  // The build is at `phase` of title `title` (0-based) of `titles`; a progress that shows
+  // one bar for the whole build places the reports after it with this.
+  virtual void Stage(int /*title*/, int /*titles*/, Phase /*phase*/) {}
   // Lets waiting work through (window messages, a pending SIGINT).
   virtual void Pump() = 0;
   virtual void Close() = 0;

@@ -1,17 +1,17 @@
 #include "platform/prompter.h"
 
-#include <string>
+#include "text/messages.h"
 
 namespace brisalto::platform {
 
-const char* CaptionText(Caption caption) {
+const char* CaptionText(Caption caption, text::Language lang) {
   switch (caption) {
     case Caption::Error:
-      return "エラー";
+      return text::Text(text::Msg::CaptionError, lang).data();
     case Caption::Confirm:
-      return "確認";
+      return text::Text(text::Msg::CaptionConfirm, lang).data();
     case Caption::Info:
-      return "情報";
+      return text::Text(text::Msg::CaptionInfo, lang).data();
   }
   return "";
 }

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "text/language.h"
+
 namespace brisalto::platform {
 
 enum class Caption { Error, Confirm, Info };
 
-// The caption text of a message box.
-const char* CaptionText(Caption caption);
+// The caption text of a message box (a literal of the message table).
+const char* CaptionText(Caption caption, text::Language lang = text::Language::Japanese);
 
 class Prompter {
  public:
@@ -18,6 +20,9 @@ class Prompter {
   virtual void Show(Caption caption, const std::string& text) = 0;
   // A Yes/No question with the caption "確認"; true for Yes.
   virtual bool Ask(const std::string& text) = 0;
+  // The language its messages and questions are given in; the core words what it shows
+  // through this prompter in it.
+  virtual text::Language language() const { return text::Language::Japanese; }
 };
 
 }  // namespace brisalto::platform

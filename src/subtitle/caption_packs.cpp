@@ -44,13 +44,13 @@ Code CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
   return vob::kCaptionOk;
 }
 
-std::string CaptionPacks::Message(Code code) const {
-  if (code == vob::kCaptionInvalid) return CaptionErrorMessage(state_.error);
+std::string CaptionPacks::Message(Code code, text::Language lang) const {
+  if (code == vob::kCaptionInvalid) return CaptionErrorMessage(state_.error, lang);
   if (code == vob::kCaptionTooLarge) {
-    return text::Fill(text::BuildResultMessage(Code::CaptionTooLarge),
+    return text::Fill(text::BuildResultMessage(Code::CaptionTooLarge, lang),
                       {FindCaptionFile(track_path_)});
   }
-  return std::string(text::BuildResultMessage(code));
+  return std::string(text::BuildResultMessage(code, lang));
 }
 
 }  // namespace brisalto::subtitle

@@ -10,6 +10,7 @@
 #include "platform/text_canvas.h"
 #include "subtitle/captions.h"
 #include "subtitle/subpicture.h"
+#include "text/language.h"
 #include "vob/caption_source.h"
 
 namespace brisalto::subtitle {
@@ -33,7 +34,7 @@ class CaptionPacks : public vob::CaptionSource {
 
   // The build's message for a code this source returned: the caption error (30) with
   // its four values, or the size message (40) with the caption file's name.
-  std::string Message(Code code) const;
+  std::string Message(Code code, text::Language lang = text::Language::Japanese) const;
 
   // The page encoded last (for inspection).
   const EncodedPage& LastPage() const { return page_; }

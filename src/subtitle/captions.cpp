@@ -245,7 +245,7 @@ class Parser {
       if (line_number_ < LLONG_MAX) ++line_number_;
       if (status == LineReader::Status::Error) {
         line.clear();
-        return Fail(line, text::BuildResultMessage(Code::WaveTooShort));
+        return Fail(line, Msg::InputReadError);
       }
       if (!started) {
         started = StartsWith(line, "@START");
@@ -257,7 +257,7 @@ class Parser {
     }
     if (!started) {
       line_number_ = 1;
-      return Fail(std::string(), text::Text(Msg::CapNoStart));
+      return Fail(std::string(), Msg::CapNoStart);
     }
     return kCaptionsOk;
   }
@@ -442,16 +442,17 @@ class Parser {
   }
 
   Step FailStep(const std::string& line, Msg reason) {
-    Fail(line, text::Text(reason));
+    Fail(line, reason);
     return Step::Fail;
   }
 
-  int Fail(const std::string& line, std::string_view reason) {
+  int Fail(const std::string& line, Msg reason) {
     CaptionError& e = state_.error;
     e.Path = path_;
     e.LineNumber = line_number_;
     e.LineCopy = CopyForReport(line);
-    e.Reason = std::string(reason);
+    e.Reason = std::string(text::Text(reason));
+    e.ReasonId = reason;
     return kCaptionsFailed;
   }
 
@@ -533,11 +534,11 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
   return result;
 }
 
-std::string CaptionErrorMessage(const CaptionError& error) {
+std::string CaptionErrorMessage(const CaptionError& error, text::Language lang) {
   const std::string line_number = std::to_string(error.LineNumber);
   const std::string line = text::Cp932ToUtf8(error.LineCopy);
-  return text::Fill(text::BuildResultMessage(Code::CaptionInvalid),
-                    {error.Path, line_number, line, error.Reason});
+  return text::Fill(text::BuildResultMessage(Code::CaptionInvalid, lang),
+                    {error.Path, line_number, line, text::Text(error.ReasonId, lang)});
 }
 
 int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,

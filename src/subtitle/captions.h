@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "project/project.h"
 #include "project/settings.h"
+#include "text/messages.h"
 
 namespace brisalto::subtitle {
 
@@ -91,7 +92,8 @@ struct CaptionError {
   std::string LineCopy;      // Shift-JIS: the line's first 80 bytes (81 when a double-byte
                              // character straddles byte 80), then "…" when 80 were copied;
                              // empty when "@START" is missing
-  std::string Reason;        // the message text (UTF-8, from text/messages.h)
+  std::string Reason;        // the message text (UTF-8, from text/messages.h), in Japanese
+  text::Msg ReasonId = text::Msg::CapNoStart;  // the same message, for either language
 
   void Clear() { *this = CaptionError(); }
 };
@@ -144,7 +146,8 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
                   const std::string& track_path, CaptionState& state);
 
 // The build's caption message (result code 30) filled with the four values of `error`.
-std::string CaptionErrorMessage(const CaptionError& error);
+std::string CaptionErrorMessage(const CaptionError& error,
+                                text::Language lang = text::Language::Japanese);
 
 // Parses the caption file of every track of every title in order, before any VOB is
 // written. 0 when all parsed; 30 at the first failure, with the filled message in

@@ -4,275 +4,625 @@
 
 namespace brisalto::text {
 
-std::string_view Text(Msg msg) {
-  switch (msg) {
-    case Msg::TemplateNotFullPath:
-      return "雛形ファイルはフルパス（例：C:\\SAMPLE\\VTS_01_1.VOB）で指定してください.";
-    case Msg::TemplateMissing:
-      return "雛形ファイルは存在しません.";
-    case Msg::TooManyTitles:
-      return "タイトル数が９９個を超えています.";
-    case Msg::TooManyTracks:
-      return "チャプタ数（曲数）が多過ぎます（１タイトル当たり最大127個）.";
-    case Msg::NoWaveFiles:
-      return "WAVEファイルがありません.";
-    case Msg::OutputNotFullPath:
-      return "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
-    case Msg::OutputCannotCreate:
-      return "出力先フォルダが作成できません.";
-    case Msg::TemplateFolderIsOutput:
-      return "雛形ファイルが存在するフォルダーと出力先フォルダが同じです.";
-    case Msg::TrackUnusable:
-      return "%s は見つからないか、使用できない形式のファイルです.";
-    case Msg::TitleOver9Gb:
-      return "１タイトルで9GBを超えています.\n複数タイトルに分割してください.";
-    case Msg::OutputTooLarge:
-      return "出力データサイズが大き過ぎます.";
-    case Msg::SingleLayerQuestion:
-      return "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
-             "実行を継続しますか？";
-    case Msg::VobCannotCreate:
-      return "ファイル（VTS_##_#.VOB）が作成できません.";
-    case Msg::VtsInfoCannotCreate:
-      return "ファイル（VTS_##_0.*）が作成できません.";
-    case Msg::VobuPointerFailed:
-      return "VOBファイルの作成に失敗しました（VOBUポインタ設定時）.";
-    case Msg::VideoTsCannotCreate:
-      return "ファイル（VIDEO_TS.*）が作成できません.";
-    case Msg::Finished:
-      return "正常終了しました.";
-    case Msg::ProgressBuilding:
-      return "DVD-Video Volume作成中";
-    case Msg::ProgressVobuPointers:
-      return "VOBUﾎﾟｲﾝﾀ更新中";
-    case Msg::ExitQuestion:
-      return "終了しますか？";
-    case Msg::DeleteOldOutputQuestion:
-      return "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します."
-             "\nこれらをすべて削除してよいですか？";
-    case Msg::EntryIsFolder:
-      return "%s はフォルダです. 削除できません.";
-    case Msg::CannotDeleteFile:
-      return "%s を削除できません.";
-    case Msg::OutputFolderBusy:
-      return "出力先フォルダは他の処理が使用中です.";
-    case Msg::PlayerMissing:
-      return "指定した再生プログラムは存在しません.";
-    case Msg::WaveAddReadError:
-      return "\"%s\" の読み込みでエラーが発生しました.\nファイルの読み込みを中止します.";
-    case Msg::WaveAddBadFormat:
-      return "\"%s\" は使用できないファイル形式です.\nファイルの読み込みを中止します.";
-    case Msg::WaveAddTooLong180:
-      return "\"%s\" "
-             "は使用できないファイル形式です（180分以上のWAVE）.\nファイルの読み込みを中止します.";
-    case Msg::WaveAddTooLong20:
-      return "\"%s\" "
-             "は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.";
-    case Msg::WaveAddUnknown:
-      return "\"%s\" "
-             "の読み込みでエラーが発生しました（不明のエラー）.\nファイルの読み込みを中止します.";
-    case Msg::ConvNot48kStereo:
-      return "PCM, 48KHz, ステレオではありません（サンプリング変換時）.";
-    case Msg::ExtractionCancelled:
-      return "音声抽出を中止しました.";
-    case Msg::CapNoStart:
-      return "『@START』文がありません.";
-    case Msg::CapTooManyPages:
-      return "字幕データが多すぎます（１曲500ページ以内）.";
-    case Msg::CapNoTime:
-      return "時間情報が定義されていません.";
-    case Msg::CapBadTime:
-      return "時間情報が正しくありません.";
-    case Msg::CapTimeNotAscending:
-      return "時間情報が昇順になっていません.";
-    case Msg::CapTimeTooClose:
-      return "時間情報は0.25秒以上の間隔を空けてください.";
-    case Msg::CapTimeFirst:
-      return "『@TIME』文を先に定義してください.";
-    case Msg::CapNoFontName:
-      return "フォント名が定義されていません.";
-    case Msg::CapFontNameNotQuoted:
-      return "フォント名が\" \"で囲まれていません.";
-    case Msg::CapNoFontSize:
-      return "フォントサイズが定義されていません.";
-    case Msg::CapBadFontSize:
-      return "フォントサイズが正しくありません（有効値＝10～72）.";
-    case Msg::CapBadLineSpacing:
-      return "行間の値が正しくありません（有効値＝0～72）.";
-    case Msg::CapBadBold:
-      return "水平方向太字指定が正しくありません（有効値＝0, 1）.";
-    case Msg::CapNoPosX:
-      return "位置情報（Ｘ）が定義されていません.";
-    case Msg::CapBadPosX:
-      return "位置情報（Ｘ）が正しくありません（有効値＝0～719）.";
-    case Msg::CapNoPosY:
-      return "位置情報（Ｙ）が定義されていません.";
-    case Msg::CapBadPosY:
-      return "位置情報（Ｙ）が正しくありません（有効値＝0～479）.";
-    case Msg::CapNoColor:
-      return "色情報が定義されていません.";
-    case Msg::CapBadColor:
-      return "色情報が正しくありません（有効値＝1～3）.";
-    case Msg::CapDiffOnFirstPage:
-      return "最初のページには『@DIFF』文は使えません.";
-    case Msg::CapDiffTwice:
-      return "１ページに『@DIFF』文を２度使用することはできません.";
-    case Msg::CapDiffAfterText:
-      return "字幕文字列を定義したページには『@DIFF』文は書けません.";
-    case Msg::CapTooManyLines:
-      return "字幕データが多すぎます（１曲5000行以内）.";
-    case Msg::CapBadDiffColor:
-      return "色情報が正しくありません（有効値＝各要素1～3）.";
-    case Msg::CapNoAdjust:
-      return "時間補正情報が定義されていません.";
-    case Msg::CapBadAdjust:
-      return "時間補正情報が正しくありません（有効値＝-100.0～100.0）.";
-    case Msg::CapNotReserved:
-      return "『@....』は予約語ではありません.";
-    case Msg::CapTextOnDiffPage:
-      return "『@DIFF』文を定義したページには字幕文字列は書けません.";
-    case Msg::CapNoTimeForText:
-      return "『@TIME』文がありません.";
-    case Msg::CapLineTooLong:
-      return "１行の文字数が多すぎます（全角72文字以内）.";
-    case Msg::DeleteOldTracksQuestion:
-      return "出力先フォルダに『Track???.wav』が既に存在します."
-             "\nこれらをすべて削除してよいですか？";
-    case Msg::ProgressExtracting:
-      return "音声抽出中（VOB/VRO→WAVE）";
-    case Msg::InputFileMissing:
-      return BuildResultMessage(Code::WaveCannotOpen);
-    case Msg::InputReadError:
-      return BuildResultMessage(Code::WaveTooShort);
-    case Msg::TrackCannotCreate:
-      return BuildResultMessage(Code::CannotCreate);
-    case Msg::TrackWriteError:
-      return BuildResultMessage(Code::WriteError);
-    case Msg::NoExtractableAudio:
-      return "抽出可能な音声はありません.";
-    case Msg::UnextractableQuestion:
-      return "抽出不可能な音声を検出しました.\n処理を継続しますか？";
-    case Msg::NoFileSelected:
-      return "ファイルが選択されていません.";
-    case Msg::VtsiCannotOpen:
-      return "VTSIファイルが開けません.";
-    case Msg::VtsiBadFormat:
-      return "VTSIファイルの形式が異常です.";
-    case Msg::VtsiNoVob:
-      return "VTSIファイルに対応するVOBファイルが見つかりません.";
-    case Msg::FolderListCaptionActive:
-      return "◆ﾌｫﾙﾀﾞ：";
-    case Msg::FolderListCaption:
-      return "◇ﾌｫﾙﾀﾞ：";
-    case Msg::FileListCaptionActive:
-      return "◆ﾌｧｲﾙ：";
-    case Msg::FileListCaption:
-      return "◇ﾌｧｲﾙ：";
-    case Msg::PasteOtherFolder:
-      return "異なるﾌｫﾙﾀﾞ間でﾌｧｲﾙの移動はできません.";
-    case Msg::PasteOverLimit:
-      return "データ数が上限値に達しました. これ以上挿入できません.";
-    case Msg::BrowseTemplateCaption:
-      return "雛形ファイル選択";
-    case Msg::BrowseOutputCaption:
-      return "出力先フォルダ選択";
-    case Msg::BrowseInputCaption:
-      return "入力ﾌｧｲﾙ選択";
-    case Msg::BrowsePlayerCaption:
-      return "再生プログラム選択";
-    case Msg::BrowseExtractCaption:
-      return "音声抽出（VOB/VRO→WAVE）";
-    case Msg::ExtDetailCaption:
-      return "詳細設定（入力ｿｰｽ…VOB／VRO）";
-    case Msg::BrowseConfirmSelect:
-      return "選択(&S)";
-    case Msg::BrowseConfirmRead:
-      return "読み込み(&R)";
-    case Msg::BrowseConfirmExtract:
-      return "抽出実行(&G)";
-  }
-  return "";
-}
+Rendering Renderings(Msg msg);
 
-std::string_view BuildResultMessage(Code code) {
+namespace {
+
+Rendering Of(Code code) {
   switch (code) {
     case Code::ConvInputMissing:
-      return "入力ファイルが見つかりません（サンプリング変換時）.";
+      return {"入力ファイルが見つかりません（サンプリング変換時）.",
+              "The input file is not found (during sample-rate conversion)."};
     case Code::ConvReadError:
-      return "ファイルの読み込みでエラーが発生しました（サンプリング変換時）.";
+      return {"ファイルの読み込みでエラーが発生しました（サンプリング変換時）.",
+              "An error occurred while reading the file (during sample-rate conversion)."};
     case Code::ConvNotWave:
-      return "WAVEファイルではありません（サンプリング変換時）.";
+      return {"WAVEファイルではありません（サンプリング変換時）.",
+              "Not a WAVE file (during sample-rate conversion)."};
     case Code::ConvNotPcm:
-      return "PCM, 44.1KHz, ステレオではありません（サンプリング変換時）.";
+      return {"PCM, 44.1KHz, ステレオではありません（サンプリング変換時）.",
+              "Not PCM, 44.1 kHz, stereo (during sample-rate conversion)."};
     case Code::ConvTooLarge:
-      return "WAVEファイルのサイズが大きすぎます（サンプリング変換時）.";
+      return {"WAVEファイルのサイズが大きすぎます（サンプリング変換時）.",
+              "The WAVE file is too large (during sample-rate conversion)."};
     case Code::ConvCannotCreate:
-      return "出力ファイルが作成できません（サンプリング変換時）.";
+      return {"出力ファイルが作成できません（サンプリング変換時）.",
+              "The output file cannot be created (during sample-rate conversion)."};
     case Code::ConvWriteError:
-      return "出力ファイルの書き込みでエラーが発生しました（サンプリング変換時）.";
+      return {"出力ファイルの書き込みでエラーが発生しました（サンプリング変換時）.",
+              "An error occurred while writing the output file (during sample-rate conversion)."};
     case Code::WaveCannotOpen:
-      return "入力ファイルが見つかりません.";
+      return {"入力ファイルが見つかりません.", "The input file is not found."};
     case Code::WaveTooShort:
-      return "ファイルの読み込みでエラーが発生しました.";
+      return {"ファイルの読み込みでエラーが発生しました.",
+              "An error occurred while reading the file."};
     case Code::WaveNotWave:
-      return "WAVEファイルではありません.";
+      return {"WAVEファイルではありません.", "Not a WAVE file."};
     case Code::WaveBadFormat:
-      return "PCM, 48KHz, ステレオではありません.";
+      return {"PCM, 48KHz, ステレオではありません.", "Not PCM, 48 kHz, stereo."};
     case Code::WaveTooLarge:
-      return "WAVEファイルのサイズが大きすぎます.";
+      return {"WAVEファイルのサイズが大きすぎます.", "The WAVE file is too large."};
     case Code::CannotCreate:
-      return "出力ファイルが作成できません.";
+      return {"出力ファイルが作成できません.", "The output file cannot be created."};
     case Code::WriteError:
-      return "書き込みエラーが発生しました.";
+      return {"書き込みエラーが発生しました.", "A write error occurred."};
     case Code::TooLarge:
-      return "出力データが大きすぎます（1VTSで9GBを超えました）.";
+      return {"出力データが大きすぎます（1VTSで9GBを超えました）.",
+              "The output data is too large (over 9 GB in one VTS)."};
     case Code::TooManyCells:
-      return "セル数が２５５を超えました.\n複数のタイトルに分割してください.";
+      return {"セル数が２５５を超えました.\n複数のタイトルに分割してください.",
+              "More than 255 cells.\nSplit into several titles."};
     case Code::TemplateCannotOpen:
-      return "雛形ファイルが開けません.";
+      return {"雛形ファイルが開けません.", "The template file cannot be opened."};
     case Code::TemplateNoLpcm:
-      return "雛形ファイルにリニアPCM音声がありません.";
+      return {"雛形ファイルにリニアPCM音声がありません.",
+              "The template file has no linear PCM audio."};
     case Code::TemplateBadFormat:
-      return "雛形ファイルの形式が異常です.";
+      return {"雛形ファイルの形式が異常です.", "The template file's format is not valid."};
     case Code::TemplateTooShort:
-      return "WAVEファイルに対して、雛形ファイルの長さが足りません.";
+      return {"WAVEファイルに対して、雛形ファイルの長さが足りません.",
+              "The template file is too short for the WAVE files."};
     case Code::CaptionInvalid:
-      return "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"%s\"\n\n行番号＝%d：\n\"%"
-             "s\"\n%s";
+      return {
+          "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"%s\"\n\n行番号＝%d：\n\"%"
+          "s\"\n%s",
+          "The caption file is not written correctly.\n\nFile name:\n\"%s\"\n\nLine "
+          "%d:\n\"%s\"\n%s"};
     case Code::CaptionTooLarge:
-      return "字幕データ量が規格容量をオーバーしました.\n各ページの表示文字数を減らしてください."
-             "\n\n"
-             "ファイル名：\n\"%s\"\n";
+      return {
+          "字幕データ量が規格容量をオーバーしました.\n各ページの表示文字数を減らしてください."
+          "\n\n"
+          "ファイル名：\n\"%s\"\n",
+          "The caption data exceeds the capacity of the standard.\nShow fewer characters on each "
+          "page.\n\nFile name:\n\"%s\"\n"};
     case Code::Cancelled:
-      return "DVD-Video Volumeの作成を中止しました.";
+      return {"DVD-Video Volumeの作成を中止しました.",
+              "Making the DVD-Video volume was cancelled."};
     case Code::Ok:
       break;
   }
-  return "不明のエラーが発生しました.";
+  return Renderings(Msg::UnknownError);
 }
 
-std::string_view BuildResultMessage(int code) {
-  return BuildResultMessage(static_cast<Code>(code));
+}  // namespace
+
+Rendering Renderings(Msg msg) {
+  switch (msg) {
+    case Msg::TemplateNotFullPath:
+      return {"雛形ファイルはフルパス（例：C:\\SAMPLE\\VTS_01_1.VOB）で指定してください.",
+              "Give the template file as a full path (for example C:\\SAMPLE\\VTS_01_1.VOB)."};
+    case Msg::TemplateMissing:
+      return {"雛形ファイルは存在しません.", "The template file does not exist."};
+    case Msg::TooManyTitles:
+      return {"タイトル数が９９個を超えています.", "There are more than 99 titles."};
+    case Msg::TooManyTracks:
+      return {"チャプタ数（曲数）が多過ぎます（１タイトル当たり最大127個）.",
+              "Too many chapters (tracks) (at most 127 per title)."};
+    case Msg::NoWaveFiles:
+      return {"WAVEファイルがありません.", "There are no WAVE files."};
+    case Msg::OutputNotFullPath:
+      return {"出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.",
+              "Give the output folder as a full path (for example C:\\VIDEO_TS)."};
+    case Msg::OutputCannotCreate:
+      return {"出力先フォルダが作成できません.", "The output folder cannot be created."};
+    case Msg::TemplateFolderIsOutput:
+      return {"雛形ファイルが存在するフォルダーと出力先フォルダが同じです.",
+              "The template file's folder and the output folder are the same."};
+    case Msg::TrackUnusable:
+      return {"%s は見つからないか、使用できない形式のファイルです.",
+              "%s is missing or is a file of a format that cannot be used."};
+    case Msg::TitleOver9Gb:
+      return {"１タイトルで9GBを超えています.\n複数タイトルに分割してください.",
+              "One title exceeds 9 GB.\nSplit it into several titles."};
+    case Msg::OutputTooLarge:
+      return {"出力データサイズが大き過ぎます.", "The output data is too large."};
+    case Msg::SingleLayerQuestion:
+      return {
+          "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
+          "実行を継続しますか？",
+          "The size of a single-layer disc (4.3 GB) is exceeded.\nThis data cannot be written to a "
+          "DVD-R/RW.\nContinue?"};
+    case Msg::VobCannotCreate:
+      return {"ファイル（VTS_##_#.VOB）が作成できません.",
+              "A file (VTS_##_#.VOB) cannot be created."};
+    case Msg::VtsInfoCannotCreate:
+      return {"ファイル（VTS_##_0.*）が作成できません.", "A file (VTS_##_0.*) cannot be created."};
+    case Msg::VobuPointerFailed:
+      return {"VOBファイルの作成に失敗しました（VOBUポインタ設定時）.",
+              "Making the VOB file failed (while setting the VOBU pointers)."};
+    case Msg::VideoTsCannotCreate:
+      return {"ファイル（VIDEO_TS.*）が作成できません.", "A file (VIDEO_TS.*) cannot be created."};
+    case Msg::Finished:
+      return {"正常終了しました.", "Finished successfully."};
+    case Msg::ProgressBuilding:
+      return {"DVD-Video Volume作成中", "Making the DVD-Video volume"};
+    case Msg::ProgressVobuPointers:
+      return {"VOBUﾎﾟｲﾝﾀ更新中", "Updating the VOBU pointers"};
+    case Msg::ExitQuestion:
+      return {"終了しますか？", "Quit?"};
+    case Msg::DeleteOldOutputQuestion:
+      return {
+          "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します."
+          "\nこれらをすべて削除してよいですか？",
+          "The output folder already holds *.VOB, *.IFO and *.BUP files.\nDelete them all?"};
+    case Msg::EntryIsFolder:
+      return {"%s はフォルダです. 削除できません.", "%s is a folder. It cannot be deleted."};
+    case Msg::CannotDeleteFile:
+      return {"%s を削除できません.", "%s cannot be deleted."};
+    case Msg::OutputFolderBusy:
+      return {"出力先フォルダは他の処理が使用中です.",
+              "The output folder is in use by another job."};
+    case Msg::PlayerMissing:
+      return {"指定した再生プログラムは存在しません.", "The player program given does not exist."};
+    case Msg::WaveAddReadError:
+      return {"\"%s\" の読み込みでエラーが発生しました.\nファイルの読み込みを中止します.",
+              "\"%s\": an error occurred while reading it.\nReading the files stops."};
+    case Msg::WaveAddBadFormat:
+      return {"\"%s\" は使用できないファイル形式です.\nファイルの読み込みを中止します.",
+              "\"%s\" is of a file format that cannot be used.\nReading the files stops."};
+    case Msg::WaveAddTooLong180:
+      return {
+          "\"%s\" "
+          "は使用できないファイル形式です（180分以上のWAVE）.\nファイルの読み込みを中止します.",
+          "\"%s\" is of a file format that cannot be used (a WAVE of 180 minutes or "
+          "more).\nReading the files stops."};
+    case Msg::WaveAddTooLong20:
+      return {
+          "\"%s\" "
+          "は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.",
+          "\"%s\" is of a file format that cannot be used (a WAVE of 20 minutes or more).\nReading "
+          "the files stops."};
+    case Msg::WaveAddUnknown:
+      return {
+          "\"%s\" "
+          "の読み込みでエラーが発生しました（不明のエラー）.\nファイルの読み込みを中止します.",
+          "\"%s\": an error occurred while reading it (unknown error).\nReading the files stops."};
+    case Msg::ConvNot48kStereo:
+      return {"PCM, 48KHz, ステレオではありません（サンプリング変換時）.",
+              "Not PCM, 48 kHz, stereo (during sample-rate conversion)."};
+    case Msg::ExtractionCancelled:
+      return {"音声抽出を中止しました.", "The audio extraction was cancelled."};
+    case Msg::CapNoStart:
+      return {"『@START』文がありません.", "There is no \"@START\" statement."};
+    case Msg::CapTooManyPages:
+      return {"字幕データが多すぎます（１曲500ページ以内）.",
+              "Too much caption data (at most 500 pages per track)."};
+    case Msg::CapNoTime:
+      return {"時間情報が定義されていません.", "The time is not given."};
+    case Msg::CapBadTime:
+      return {"時間情報が正しくありません.", "The time is not valid."};
+    case Msg::CapTimeNotAscending:
+      return {"時間情報が昇順になっていません.", "The times are not in ascending order."};
+    case Msg::CapTimeTooClose:
+      return {"時間情報は0.25秒以上の間隔を空けてください.",
+              "Leave at least 0.25 seconds between times."};
+    case Msg::CapTimeFirst:
+      return {"『@TIME』文を先に定義してください.", "Give a \"@TIME\" statement first."};
+    case Msg::CapNoFontName:
+      return {"フォント名が定義されていません.", "The font name is not given."};
+    case Msg::CapFontNameNotQuoted:
+      return {"フォント名が\" \"で囲まれていません.", "The font name is not enclosed in \" \"."};
+    case Msg::CapNoFontSize:
+      return {"フォントサイズが定義されていません.", "The font size is not given."};
+    case Msg::CapBadFontSize:
+      return {"フォントサイズが正しくありません（有効値＝10～72）.",
+              "The font size is not valid (valid values: 10 to 72)."};
+    case Msg::CapBadLineSpacing:
+      return {"行間の値が正しくありません（有効値＝0～72）.",
+              "The line spacing is not valid (valid values: 0 to 72)."};
+    case Msg::CapBadBold:
+      return {"水平方向太字指定が正しくありません（有効値＝0, 1）.",
+              "The horizontal bold flag is not valid (valid values: 0, 1)."};
+    case Msg::CapNoPosX:
+      return {"位置情報（Ｘ）が定義されていません.", "The position (X) is not given."};
+    case Msg::CapBadPosX:
+      return {"位置情報（Ｘ）が正しくありません（有効値＝0～719）.",
+              "The position (X) is not valid (valid values: 0 to 719)."};
+    case Msg::CapNoPosY:
+      return {"位置情報（Ｙ）が定義されていません.", "The position (Y) is not given."};
+    case Msg::CapBadPosY:
+      return {"位置情報（Ｙ）が正しくありません（有効値＝0～479）.",
+              "The position (Y) is not valid (valid values: 0 to 479)."};
+    case Msg::CapNoColor:
+      return {"色情報が定義されていません.", "The color is not given."};
+    case Msg::CapBadColor:
+      return {"色情報が正しくありません（有効値＝1～3）.",
+              "The color is not valid (valid values: 1 to 3)."};
+    case Msg::CapDiffOnFirstPage:
+      return {"最初のページには『@DIFF』文は使えません.",
+              "A \"@DIFF\" statement cannot be used on the first page."};
+    case Msg::CapDiffTwice:
+      return {"１ページに『@DIFF』文を２度使用することはできません.",
+              "A \"@DIFF\" statement cannot be used twice on one page."};
+    case Msg::CapDiffAfterText:
+      return {"字幕文字列を定義したページには『@DIFF』文は書けません.",
+              "A \"@DIFF\" statement cannot be written on a page that has caption text."};
+    case Msg::CapTooManyLines:
+      return {"字幕データが多すぎます（１曲5000行以内）.",
+              "Too much caption data (at most 5000 lines per track)."};
+    case Msg::CapBadDiffColor:
+      return {"色情報が正しくありません（有効値＝各要素1～3）.",
+              "The color is not valid (valid values: 1 to 3 for each element)."};
+    case Msg::CapNoAdjust:
+      return {"時間補正情報が定義されていません.", "The time adjustment is not given."};
+    case Msg::CapBadAdjust:
+      return {"時間補正情報が正しくありません（有効値＝-100.0～100.0）.",
+              "The time adjustment is not valid (valid values: -100.0 to 100.0)."};
+    case Msg::CapNotReserved:
+      return {"『@....』は予約語ではありません.", "\"@....\" is not a reserved word."};
+    case Msg::CapTextOnDiffPage:
+      return {"『@DIFF』文を定義したページには字幕文字列は書けません.",
+              "Caption text cannot be written on a page with a \"@DIFF\" statement."};
+    case Msg::CapNoTimeForText:
+      return {"『@TIME』文がありません.", "There is no \"@TIME\" statement."};
+    case Msg::CapLineTooLong:
+      return {"１行の文字数が多すぎます（全角72文字以内）.",
+              "Too many characters on one line (at most 72 full-width characters)."};
+    case Msg::DeleteOldTracksQuestion:
+      return {
+          "出力先フォルダに『Track???.wav』が既に存在します."
+          "\nこれらをすべて削除してよいですか？",
+          "The output folder already holds Track???.wav files.\nDelete them all?"};
+    case Msg::ProgressExtracting:
+      return {"音声抽出中（VOB/VRO→WAVE）", "Extracting audio (VOB/VRO -> WAVE)"};
+    case Msg::InputFileMissing:
+      return Of(Code::WaveCannotOpen);
+    case Msg::InputReadError:
+      return Of(Code::WaveTooShort);
+    case Msg::TrackCannotCreate:
+      return Of(Code::CannotCreate);
+    case Msg::TrackWriteError:
+      return Of(Code::WriteError);
+    case Msg::NoExtractableAudio:
+      return {"抽出可能な音声はありません.", "There is no audio that can be extracted."};
+    case Msg::UnextractableQuestion:
+      return {"抽出不可能な音声を検出しました.\n処理を継続しますか？",
+              "Audio that cannot be extracted was found.\nContinue?"};
+    case Msg::NoFileSelected:
+      return {"ファイルが選択されていません.", "No file is selected."};
+    case Msg::VtsiCannotOpen:
+      return {"VTSIファイルが開けません.", "The VTSI file cannot be opened."};
+    case Msg::VtsiBadFormat:
+      return {"VTSIファイルの形式が異常です.", "The VTSI file's format is not valid."};
+    case Msg::VtsiNoVob:
+      return {"VTSIファイルに対応するVOBファイルが見つかりません.",
+              "The VOB files of the VTSI file are not found."};
+    case Msg::FolderListCaptionActive:
+      return {"◆ﾌｫﾙﾀﾞ：", "◆Folders:"};
+    case Msg::FolderListCaption:
+      return {"◇ﾌｫﾙﾀﾞ：", "◇Folders:"};
+    case Msg::FileListCaptionActive:
+      return {"◆ﾌｧｲﾙ：", "◆Files:"};
+    case Msg::FileListCaption:
+      return {"◇ﾌｧｲﾙ：", "◇Files:"};
+    case Msg::PasteOtherFolder:
+      return {"異なるﾌｫﾙﾀﾞ間でﾌｧｲﾙの移動はできません.",
+              "Files cannot be moved between different folders."};
+    case Msg::PasteOverLimit:
+      return {"データ数が上限値に達しました. これ以上挿入できません.",
+              "The number of entries has reached its limit. No more can be inserted."};
+    case Msg::BrowseTemplateCaption:
+      return {"雛形ファイル選択", "Select the template file"};
+    case Msg::BrowseOutputCaption:
+      return {"出力先フォルダ選択", "Select the output folder"};
+    case Msg::BrowseInputCaption:
+      return {"入力ﾌｧｲﾙ選択", "Select input files"};
+    case Msg::BrowsePlayerCaption:
+      return {"再生プログラム選択", "Select the player program"};
+    case Msg::BrowseExtractCaption:
+      return {"音声抽出（VOB/VRO→WAVE）", "Audio extraction (VOB/VRO -> WAVE)"};
+    case Msg::ExtDetailCaption:
+      return {"詳細設定（入力ｿｰｽ…VOB／VRO）", "Details (input source: VOB/VRO)"};
+    case Msg::BrowseConfirmSelect:
+      return {"選択(&S)", "&Select"};
+    case Msg::BrowseConfirmRead:
+      return {"読み込み(&R)", "&Read"};
+    case Msg::BrowseConfirmExtract:
+      return {"抽出実行(&G)", "Extract (&G)"};
+    case Msg::CaptionError:
+      return {"エラー", "Error"};
+    case Msg::CaptionConfirm:
+      return {"確認", "Confirm"};
+    case Msg::CaptionInfo:
+      return {"情報", "Information"};
+    case Msg::ButtonYes:
+      return {"はい(&Y)", "&Yes"};
+    case Msg::ButtonNo:
+      return {"いいえ(&N)", "&No"};
+    case Msg::UnknownError:
+      return {"不明のエラーが発生しました.", "An unknown error occurred."};
+    case Msg::TemplateResolutionUnknown:
+      return {"雛形ファイルの映像解像度が判定できません.",
+              "The video resolution of the template file cannot be determined."};
+    case Msg::RefusalNotWave:
+      return {"RIFF/WAVE のヘッダがなく、WAVEファイルではありません",
+              "it has no RIFF/WAVE header: it is not a WAVE file"};
+    case Msg::RefusalTruncated:
+      return {"ファイルがヘッダの途中で終わっています", "the file ends inside its header"};
+    case Msg::RefusalFormatTag:
+      return {"形式タグが %d です（リニアPCMは 1）", "its format tag is %d (linear PCM is 1)"};
+    case Msg::RefusalExtensible:
+      return {"拡張形式（WAVE_FORMAT_EXTENSIBLE）のヘッダです. 形式タグ 1 のリニアPCMが必要です",
+              "it has an extensible (WAVE_FORMAT_EXTENSIBLE) header; linear PCM with format "
+              "tag 1 is needed"};
+    case Msg::RefusalBits:
+      return {"%d ビットのサンプルです（16 ビットが必要です）",
+              "its samples are %d-bit (16-bit samples are needed)"};
+    case Msg::RefusalChannels:
+      return {"チャンネル数が %d です（ステレオ 2 チャンネルが必要です）",
+              "it has %d channel(s) (2, stereo, are needed)"};
+    case Msg::RefusalRate:
+      return {"サンプリング周波数が %d Hz です（44100 Hz または 48000 Hz が必要です）",
+              "its sample rate is %d Hz (44100 Hz or 48000 Hz are needed)"};
+    case Msg::RefusalChunk:
+      return {"『%s』チャンクがあります（ここには『%s』チャンクが必要です）",
+              "it has a \"%s\" chunk where the \"%s\" chunk must be"};
+    case Msg::RefusalTooLong:
+      return {"スケジュールが収める %s 分を超える長さです",
+              "it is longer than the %s minutes the schedule covers"};
+    case Msg::CliTryHelp:
+      return {"'brisalto %s--help' で使い方を表示します.", "Try 'brisalto %s--help'."};
+    case Msg::CliUnknownCommand:
+      return {"'%s' というコマンドはありません", "unknown command '%s'"};
+    case Msg::CliUnknownOption:
+      return {"%s: '%s' というオプションはありません", "%s: unknown option '%s'"};
+    case Msg::CliDidYouMean:
+      return {"'%s' のことですか？", "Did you mean '%s'?"};
+    case Msg::CliNeedsValue:
+      return {"%s: %s には値が必要です（%s）", "%s: %s needs a value (%s)"};
+    case Msg::CliBadValue:
+      return {"%s: '%s' は %s の値に使えません（使える値：%s）",
+              "%s: bad value '%s' for %s (allowed: %s)"};
+    case Msg::CliTakesNoValue:
+      return {"%s: %s は値をとりません", "%s: %s takes no value"};
+    case Msg::CliRequired:
+      return {"%s: %s を指定してください", "%s: %s is required"};
+    case Msg::CliNothingGiven:
+      return {"%s: %s が指定されていません", "%s: no %s given"};
+    case Msg::CliPathTooLong:
+      return {"%s: パスが長すぎます: %s", "%s: path too long: %s"};
+    case Msg::CliFolderUnreadable:
+      return {"%s: フォルダ %s を読めません", "%s: cannot read folder %s"};
+    case Msg::CliFolderEmpty:
+      return {"%s: %s に *.wav ファイルがありません", "%s: no *.wav files in %s"};
+    case Msg::CliTooManyTracks:
+      return {"%s: 曲数が1000を超えています", "%s: more than 1000 tracks"};
+    case Msg::CliChaptersOneIfo:
+      return {"extract: --split chapters には VTS_nn_0.IFO を1つ指定してください",
+              "extract: --split chapters takes one VTS_nn_0.IFO"};
+    case Msg::CliTooManySources:
+      return {"extract: 入力は1000個までです", "extract: at most 1000 sources"};
+    case Msg::CliNotAFile:
+      return {"extract: '%s' はファイルではありません", "extract: '%s' is not a file"};
+    case Msg::CliCannotWrite:
+      return {"%s に書き込めません", "cannot write %s"};
+    case Msg::CliCannotCreate:
+      return {"%s を作成できません", "cannot create %s"};
+    case Msg::CliCannotWriteCaptions:
+      return {"%s の字幕ファイルに書き込めません", "cannot write the caption file of %s"};
+    case Msg::CliScheduleRefused:
+      return {"BRISALTO.EXT は使いません（%s）. 組み込みのスケジュールを使います",
+              "BRISALTO.EXT is not used (%s); the built-in schedule applies"};
+    case Msg::CliAnsweredYes:
+      return {"[y/N] y (--yes)", "[y/N] y (--yes)"};
+    case Msg::CliAnsweredNoTerminal:
+      return {"[y/N] n（端末がありません. はいと答えるには --yes を付けてください）",
+              "[y/N] n (no terminal; give --yes to answer Yes)"};
+    case Msg::CliAskPrompt:
+      return {"[y/N] ", "[y/N] "};
+    case Msg::CliHintExtended:
+      return {
+          "20分30秒を超える曲には、拡張スケジュールを書き出してください: brisalto schedule "
+          "--extended -o \"%s\"",
+          "for tracks over 20 min 30 s, write the extended schedule: brisalto schedule "
+          "--extended -o \"%s\""};
+    case Msg::CliHint:
+      return {"ヒント: %s", "hint: %s"};
+    case Msg::CliHintNotFolder:
+      return {"%s はフォルダではありません", "%s is not a folder"};
+    case Msg::CliHintCannotCreate:
+      return {"フォルダ %s を作成できません", "the folder %s cannot be created"};
+    case Msg::CliSummaryTitles:
+      return {"%s タイトル: %s", "%s title(s) in %s"};
+    case Msg::CliSummaryTitle:
+      return {"  タイトル %s: %s チャプタ, %s, %s MB", "  title %s: %s chapter(s), %s, %s MB"};
+    case Msg::CliSummaryTotal:
+      return {"  合計 %s MB", "  total %s MB"};
+    case Msg::CliSummaryDisc:
+      return {"  %s, 再生モード %s, 自動再生 %s", "  %s, play mode %s, autoplay %s"};
+    case Msg::CliRegion2Only:
+      return {"リージョン2のみ", "region 2 only"};
+    case Msg::CliRegionAll:
+      return {"全リージョン", "all regions"};
+    case Msg::CliOn:
+      return {"オン", "on"};
+    case Msg::CliOff:
+      return {"オフ", "off"};
+    case Msg::CliProgressTitle:
+      return {"タイトル %s/%s", "title %s of %s"};
+    case Msg::CliProgressTime:
+      return {"経過 %s 残り %s", "%s elapsed, %s left"};
+    case Msg::CliScheduleWritten:
+      return {"%s: %s バイト, %s VOBU, %s オーディオパック（%s 秒の音声%s）",
+              "%s: %s bytes, %s VOBUs, %s audio packs (%s s of audio%s)"};
+    case Msg::CliScheduleOneMore:
+      return {"と VOBU 1つ", " and one VOBU more"};
+    case Msg::CliSettingsReset:
+      return {"# 既定値を %s に書き込みました", "# defaults written to %s"};
+    case Msg::CliDemoMade:
+      return {"%s を作成しました（%s 秒, %s Hz）", "made %s (%s s, %s Hz)"};
+    case Msg::CliDemoMadeCaptions:
+      return {"%s を作成しました（1曲目の字幕）", "made %s (subtitles of the first track)"};
+    case Msg::CliDemoPlay:
+      return {"\n再生の例:\n  mpv dvd:// --dvd-device=%s\n  vlc dvd://%s\n",
+              "\nPlay it with, for example:\n  mpv dvd:// --dvd-device=%s\n  vlc dvd://%s\n"};
+    case Msg::CliHelpIntro:
+      return {
+          "Brisalto %s: WAVEファイルから音声だけの DVD-Video ボリュームを作成し、\n"
+          "DVD-Video の VOB と DVD-VR の VRO ファイルのリニアPCM音声を WAVE ファイルに"
+          "取り出します.\n",
+          "Brisalto %s: audio-only DVD-Video volumes from WAVE files, and the LPCM audio of\n"
+          "DVD-Video VOB and DVD-VR VRO files back into WAVE files.\n"};
+    case Msg::CliHelpUsage:
+      return {"使い方:", "usage:"};
+    case Msg::CliHelpCommandUsage:
+      return {"使い方: brisalto %s", "usage: brisalto %s"};
+    case Msg::CliHelpGlobal:
+      return {"全体のオプション（サブコマンドの前にも後にも書けます）:",
+              "global options (before or after the sub-command):"};
+    case Msg::CliHelpOptions:
+      return {"オプション:", "options:"};
+    case Msg::CliHelpFooter:
+      return {
+          "メッセージは標準エラー出力に「見出し: 本文」の形で出します.\n"
+          "終了ステータス: 0 正常終了, 1 失敗または「いいえ」, 2 使い方の誤り, 中止のときは"
+          " 128 + シグナル番号\n"
+          "（130 Ctrl-C/SIGINT, 143 SIGTERM, 129 SIGHUP）.\n"
+          "設定、BRISALTO.EXT、BRISALTO.OBJ は $BRISALTO_HOME、なければ\n"
+          "$XDG_DATA_HOME/brisalto、なければ ~/.local/share/brisalto に置きます.\n"
+          "言語: --lang、BRISALTO_LANG、LANGUAGE、LC_ALL、LC_MESSAGES、LANG の順に決めます.\n"
+          "'brisalto help COMMAND' で各コマンドのオプションを表示します.\n",
+          "Messages are the system's fixed texts on stderr as \"caption: text\".\n"
+          "Exit status: 0 done, 1 failed or declined, 2 usage error, 128 + the signal when\n"
+          "cancelled (130 Ctrl-C/SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
+          "Settings, BRISALTO.EXT and BRISALTO.OBJ live in $BRISALTO_HOME, else\n"
+          "$XDG_DATA_HOME/brisalto, else ~/.local/share/brisalto.\n"
+          "Language: --lang, else BRISALTO_LANG, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG.\n"
+          "'brisalto help COMMAND' lists the options of a command.\n"};
+    case Msg::CliHelpDefault:
+      return {"（既定値: %s）", " (default: %s)"};
+    case Msg::CliHelpStored:
+      return {"既定値は保存された設定（brisalto settings）です.",
+              "Defaults are the stored settings (brisalto settings)."};
+    case Msg::CliCmdAuthor:
+      return {"VIDEO_TS ボリュームを作成します", "build a VIDEO_TS volume"};
+    case Msg::CliCmdExtract:
+      return {"VOB/VRO（または VTS_nn_0.IFO 1つ）から Track001.wav … を取り出します",
+              "VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …"};
+    case Msg::CliCmdProbe:
+      return {"各ファイルの WAVE 検査結果とヘッダを表示します",
+              "WAVE check result and header of each file"};
+    case Msg::CliCmdSchedule:
+      return {"組み込みまたは 10,830 秒のスケジュールを書き出します",
+              "write the built-in or the 10,830-second schedule"};
+    case Msg::CliCmdSettings:
+      return {"保存された設定を表示（または初期化）します", "show (or reset) the stored settings"};
+    case Msg::CliCmdDemo:
+      return {"字幕付きのサンプル曲を作り、ボリュームにします",
+              "make sample tracks with captions and author them"};
+    case Msg::CliCmdHelp:
+      return {"コマンドの使い方を表示します", "the usage of a command"};
+    case Msg::CliOptYes:
+      return {"確認にすべて「はい」と答えます（ないときは端末で尋ねます）",
+              "answer Yes to every confirmation (else asked on a terminal)"};
+    case Msg::CliOptLang:
+      return {"メッセージの言語", "the language of the messages"};
+    case Msg::CliOptQuiet:
+      return {"エラーだけを出します", "print errors only"};
+    case Msg::CliOptHelp:
+      return {"この説明", "this text"};
+    case Msg::CliOptVersion:
+      return {"バージョン", "the version"};
+    case Msg::CliOptOutput:
+      return {"出力先フォルダ", "the output folder"};
+    case Msg::CliOptTitle:
+      return {"次の INPUT のフォルダエントリから新しいタイトルにします",
+              "the next INPUT's folder entry opens a new title"};
+    case Msg::CliOptTemplate:
+      return {"雛形ファイル（VTS_nn_n.VOB）を使います", "use a template file (VTS_nn_n.VOB)"};
+    case Msg::CliOptNoTemplate:
+      return {"雛形ファイルを使いません", "do not use the template file"};
+    case Msg::CliOptSaveSettings:
+      return {"この実行の設定を保存します", "store this run's settings"};
+    case Msg::CliOptPlayMode:
+      return {"タイトルの再生が終わった後", "what follows the end of a title"};
+    case Msg::CliOptMenuKeyNext:
+      return {"メニューキーで次のタイトルへ", "the menu key goes to the next title"};
+    case Msg::CliOptAutoplay:
+      return {"ディスクを入れると再生を始めます", "start playing when the disc is inserted"};
+    case Msg::CliOptVtsAttributes:
+      return {"タイトルセットの属性を書きます", "write the title-set attributes"};
+    case Msg::CliOptRegion:
+      return {"再生できるリージョン", "the regions the disc plays in"};
+    case Msg::CliOptVobuPointers:
+      return {"VOBU ポインタを更新します", "update the VOBU pointers"};
+    case Msg::CliOptAspect:
+      return {"画面の縦横比", "the display aspect ratio"};
+    case Msg::CliOptCellIds:
+      return {"セル番号の付け方", "how cell ids are counted"};
+    case Msg::CliOptResampler:
+      return {"44.1 kHz → 48 kHz 変換の方式", "the 44.1 kHz to 48 kHz converter"};
+    case Msg::CliOptSubtitles:
+      return {"字幕ファイル（*.atr）を使います", "use the caption files (*.atr)"};
+    case Msg::CliOptSubtitlesOn:
+      return {"字幕を表示した状態で始めます", "subtitles start shown"};
+    case Msg::CliOptSubtitlesOff:
+      return {"字幕を消した状態で始めます", "subtitles start hidden"};
+    case Msg::CliOptSubtitleBackground:
+      return {"字幕の背景色", "the subtitle background color"};
+    case Msg::CliOptStopSequence:
+      return {"最後に停止シーケンスを置きます", "end with a stop sequence"};
+    case Msg::CliOptSplit:
+      return {"新しい曲を始める位置", "where a new track starts"};
+    case Msg::CliOptDownsample:
+      return {"各曲を 44.1 kHz に変換します", "convert each track to 44.1 kHz"};
+    case Msg::CliOptSilenceSplit:
+      return {"無音モードで、無音の位置でも分割します", "in silence mode, split at silences too"};
+    case Msg::CliOptSilenceLevel:
+      return {"無音のしきい値 -80 -72 -66 -60 -54 -48 -42 dB",
+              "threshold -80 -72 -66 -60 -54 -48 -42 dB"};
+    case Msg::CliOptSilenceTime:
+      return {"1～10 秒を超える無音", "a silence lasts more than 1 to 10 seconds"};
+    case Msg::CliOptMinInterval:
+      return {"無音での分割の最小間隔 5, 10, 30, 60 秒",
+              "silence splits at least 5, 10, 30, 60 s apart"};
+    case Msg::CliOptScheduleOutput:
+      return {"書き出すスケジュールファイル", "the schedule file to write"};
+    case Msg::CliOptExtended:
+      return {"10,830 秒の拡張スケジュール", "the extended 10,830-second schedule"};
+    case Msg::CliOptReset:
+      return {"設定を既定値に戻して保存します",
+              "reset the settings to their defaults and store them"};
+    case Msg::CliOptDemoOutput:
+      return {"サンプルを作るフォルダ", "the folder the demo is made in"};
+    case Msg::CliExtractAbout:
+      return {
+          "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"
+          "Track001.wav, Track002.wav, ... として書き出します. SOURCE は指定の順に読みます. "
+          "--split chapters\nでは SOURCE は VTS_nn_0.IFO 1つで、その VOB ファイルを読みます.\n",
+          "Writes the 16-bit 48 kHz stereo LPCM audio of VOB and VRO files into OUTDIR as\n"
+          "Track001.wav, Track002.wav, ... SOURCEs are read in the order given; with\n"
+          "--split chapters the one SOURCE is a VTS_nn_0.IFO and its VOB files are read.\n"};
+  }
+  return {"", ""};
 }
 
-std::string_view TemplateProbeMessage(int result) {
+std::string_view Text(Msg msg, Language lang) { return Renderings(msg).In(lang); }
+
+std::string_view BuildResultMessage(Code code, Language lang) { return Of(code).In(lang); }
+
+std::string_view BuildResultMessage(int code, Language lang) {
+  return BuildResultMessage(static_cast<Code>(code), lang);
+}
+
+std::string_view TemplateProbeMessage(int result, Language lang) {
   switch (result) {
     case 1:
-      return BuildResultMessage(Code::TemplateCannotOpen);
+      return BuildResultMessage(Code::TemplateCannotOpen, lang);
     case 2:
-      return BuildResultMessage(Code::TemplateTooShort);
+      return BuildResultMessage(Code::TemplateTooShort, lang);
     case 3:
-      return BuildResultMessage(Code::TemplateBadFormat);
+      return BuildResultMessage(Code::TemplateBadFormat, lang);
     case 5:
-      return "雛形ファイルの映像解像度が判定できません.";
+      return Text(Msg::TemplateResolutionUnknown, lang);
     case 6:
-      return BuildResultMessage(Code::TemplateNoLpcm);
+      return BuildResultMessage(Code::TemplateNoLpcm, lang);
     default:
-      return BuildResultMessage(-1);
+      return BuildResultMessage(-1, lang);
   }
 }
 
-std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path) {
+std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path, Language lang) {
   Msg m;
   switch (code) {
     case ToInt(Code::WaveCannotOpen):
@@ -290,7 +640,7 @@ std::string WaveAddMessage(int code, int exe_data_enable, const std::string& pat
       m = Msg::WaveAddUnknown;
       break;
   }
-  return Fill(Text(m), {path});
+  return Fill(Text(m, lang), {path});
 }
 
 std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {

@@ -1,12 +1,15 @@
-// The system's fixed message texts. Every text is written once, here; callers map their
-// result codes through these tables. Texts are UTF-8 renderings of the Shift-JIS window
-// texts, character for character (half-width katakana stay half-width).
+// The system's fixed message texts and the command line's own texts, each written once,
+// here, in its two renderings: the Japanese one (the UTF-8 rendering of the Shift-JIS
+// window text, character for character; half-width katakana stay half-width) and the
+// English one. Callers map their result codes through these tables and pass the
+// language of the run.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "text/language.h"
 #include "text/result_code.h"
 
 namespace brisalto::text {
@@ -112,24 +115,149 @@ enum class Msg {
   BrowseConfirmSelect,
   BrowseConfirmRead,
   BrowseConfirmExtract,
+  // Message box captions
+  CaptionError,
+  CaptionConfirm,
+  CaptionInfo,
+  ButtonYes,  // the buttons of a question
+  ButtonNo,
+  UnknownError,
+  TemplateResolutionUnknown,
+  // What is wrong with a refused WAVE file (the hint after its fixed message)
+  RefusalNotWave,
+  RefusalTruncated,   // the file ends inside its header
+  RefusalFormatTag,   // %d = the format tag
+  RefusalExtensible,  // WAVE_FORMAT_EXTENSIBLE
+  RefusalBits,        // %d = bits per sample
+  RefusalChannels,    // %d = channels
+  RefusalRate,        // %d = sample rate
+  RefusalChunk,       // %s = the chunk id found where "data" must be
+  RefusalTooLong,     // %s = minutes the schedule covers
+  // The command line's own texts
+  CliTryHelp,           // %s = the sub-command ("" for the program)
+  CliUnknownCommand,    // %s = the word given
+  CliUnknownOption,     // %s = command, %s = the option
+  CliDidYouMean,        // %s = the nearest option or command
+  CliNeedsValue,        // %s = command, %s = option, %s = allowed values
+  CliBadValue,          // %s = command, %s = value, %s = option, %s = allowed values
+  CliTakesNoValue,      // %s = command, %s = option
+  CliRequired,          // %s = command, %s = option and its argument
+  CliNothingGiven,      // %s = command, %s = the operand's name
+  CliPathTooLong,       // %s = command, %s = path
+  CliFolderUnreadable,  // %s = command, %s = folder
+  CliFolderEmpty,       // %s = command, %s = folder
+  CliTooManyTracks,     // %s = command
+  CliChaptersOneIfo,
+  CliTooManySources,
+  CliNotAFile,             // %s = path
+  CliCannotWrite,          // %s = path
+  CliCannotCreate,         // %s = path
+  CliCannotWriteCaptions,  // %s = track path
+  CliScheduleRefused,      // %s = reason
+  CliAnsweredYes,
+  CliAnsweredNoTerminal,
+  CliAskPrompt,
+  CliHintExtended,      // %s = the schedule file's path in the program folder
+  CliHint,              // %s = the hint
+  CliHintNotFolder,     // %s = path
+  CliHintCannotCreate,  // %s = path
+  CliSummaryTitles,     // %s = count, %s = folder
+  CliSummaryTitle,      // %s = number, %s = chapters, %s = duration, %s = MB
+  CliSummaryTotal,      // %s = MB
+  CliSummaryDisc,       // %s = region, %s = play mode, %s = autoplay
+  CliRegion2Only,
+  CliRegionAll,
+  CliOn,
+  CliOff,
+  CliProgressTitle,    // %s = title number, %s = titles
+  CliProgressTime,     // %s = elapsed, %s = remaining
+  CliScheduleWritten,  // %s = file, bytes, VOBUs, audio packs, seconds, %s = extended note
+  CliScheduleOneMore,
+  CliSettingsReset,     // %s = settings file
+  CliDemoMade,          // %s = path, %s = seconds, %s = rate
+  CliDemoMadeCaptions,  // %s = path
+  CliDemoPlay,          // %s = volume folder, twice
+  // Help
+  CliHelpIntro,  // %s = version
+  CliHelpUsage,
+  CliHelpCommandUsage,  // %s = synopsis
+  CliHelpGlobal,
+  CliHelpOptions,
+  CliHelpFooter,
+  CliHelpDefault,  // %s = the value
+  CliHelpStored,   // the stored settings are the defaults
+  CliCmdAuthor,
+  CliCmdExtract,
+  CliCmdProbe,
+  CliCmdSchedule,
+  CliCmdSettings,
+  CliCmdDemo,
+  CliCmdHelp,
+  CliOptYes,
+  CliOptLang,
+  CliOptQuiet,
+  CliOptHelp,
+  CliOptVersion,
+  CliOptOutput,
+  CliOptTitle,
+  CliOptTemplate,
+  CliOptNoTemplate,
+  CliOptSaveSettings,
+  CliOptPlayMode,
+  CliOptMenuKeyNext,
+  CliOptAutoplay,
+  CliOptVtsAttributes,
+  CliOptRegion,
+  CliOptVobuPointers,
+  CliOptAspect,
+  CliOptCellIds,
+  CliOptResampler,
+  CliOptSubtitles,
+  CliOptSubtitlesOn,
+  CliOptSubtitlesOff,
+  CliOptSubtitleBackground,
+  CliOptStopSequence,
+  CliOptSplit,
+  CliOptDownsample,
+  CliOptSilenceSplit,
+  CliOptSilenceLevel,
+  CliOptSilenceTime,
+  CliOptMinInterval,
+  CliOptScheduleOutput,
+  CliOptExtended,
+  CliOptReset,
+  CliOptDemoOutput,
+  CliExtractAbout,
 };
 
-std::string_view Text(Msg msg);
+// One past the last message, for walking the whole table.
+constexpr int kMsgCount = static_cast<int>(Msg::CliExtractAbout) + 1;
+
+// A text in both languages.
+struct Rendering {
+  std::string_view ja;
+  std::string_view en;
+  std::string_view In(Language lang) const { return lang == Language::English ? en : ja; }
+};
+
+Rendering Renderings(Msg msg);
+std::string_view Text(Msg msg, Language lang = Language::Japanese);
 
 // The message of a build result code (conversion 1–7, WAVE probe 10–14, output and
 // limits 15–18, template 20–24, caption 30, subtitle size 40, cancel 100); any other
 // code gives the unknown-error text. Codes 30 and 40 carry %s/%d fields for Fill().
-std::string_view BuildResultMessage(Code code);
+std::string_view BuildResultMessage(Code code, Language lang = Language::Japanese);
 // The same for a code carried as its number (any number outside the table: unknown).
-std::string_view BuildResultMessage(int code);
+std::string_view BuildResultMessage(int code, Language lang = Language::Japanese);
 
 // The message of a template probe result (1, 2, 3, 5, 6): the template codes of the
 // build for 1, 2, 3 and 6; other results give the unknown-error text.
-std::string_view TemplateProbeMessage(int result);
+std::string_view TemplateProbeMessage(int result, Language lang = Language::Japanese);
 
 // The message the main dialog shows for a CheckWave code when a file is added: the
 // quoted path followed by the text of the code.
-std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path);
+std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path,
+                           Language lang = Language::Japanese);
 
 // Replaces the printf-style fields %s and %d of `fmt`, in order, by `args`; "%%" gives
 // "%". Fields without an argument are left empty.

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "text/messages.h"
+
 namespace brisalto::ui {
 
 namespace {
@@ -28,7 +30,7 @@ QWidget* QtPrompter::Parent() const {
 }
 
 void QtPrompter::Show(platform::Caption caption, const std::string& text) {
-  QMessageBox box(IconOf(caption), QString::fromUtf8(platform::CaptionText(caption)),
+  QMessageBox box(IconOf(caption), QString::fromUtf8(platform::CaptionText(caption, lang_)),
                   QString::fromStdString(text), QMessageBox::Ok, Parent());
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.exec();
@@ -36,11 +38,11 @@ void QtPrompter::Show(platform::Caption caption, const std::string& text) {
 
 bool QtPrompter::Ask(const std::string& text) {
   QMessageBox box(QMessageBox::Question,
-                  QString::fromUtf8(platform::CaptionText(platform::Caption::Confirm)),
+                  QString::fromUtf8(platform::CaptionText(platform::Caption::Confirm, lang_)),
                   QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, Parent());
   // The buttons of a Japanese system's message box; Yes is the default, as there.
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+  box.button(QMessageBox::Yes)->setText(QString::fromUtf8(text::Text(text::Msg::ButtonYes, lang_)));
+  box.button(QMessageBox::No)->setText(QString::fromUtf8(text::Text(text::Msg::ButtonNo, lang_)));
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }

@@ -13,6 +13,9 @@ class QtPrompter : public platform::Prompter {
  public:
   explicit QtPrompter(QWidget* owner = nullptr) : owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
+  // The window speaks Japanese, as it was made; a caller may choose English.
+  void SetLanguage(text::Language lang) { lang_ = lang; }
+  text::Language language() const override { return lang_; }
 
   // "エラー" with the warning icon, "情報" with the information icon, OK.
   void Show(platform::Caption caption, const std::string& text) override;
@@ -23,6 +26,7 @@ class QtPrompter : public platform::Prompter {
   QWidget* Parent() const;
 
   QPointer<QWidget> owner_;
+  text::Language lang_ = text::Language::Japanese;
 };
 
 }  // namespace brisalto::ui

@@ -16,8 +16,9 @@ using testing::Quote;
 using testing::RunCommand;
 using testing::TempDir;
 
+// These tests pin the command line's English texts.
 std::string Cli(const TempDir& home) {
-  return "BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI;
+  return "BRISALTO_LANG=en BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI;
 }
 
 TEST(Cli, HelpVersionAndUsageErrors) {

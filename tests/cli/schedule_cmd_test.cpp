@@ -14,8 +14,10 @@ using testing::Quote;
 
 int Cli(const testing::TempDir& home, const std::string& args, std::string* out = nullptr,
         std::string* err = nullptr) {
-  return testing::RunCommand(
-      "BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) + " " + args, out, err);
+  // The command line's English texts are the ones pinned here.
+  return testing::RunCommand("BRISALTO_LANG=en BRISALTO_HOME=" + Quote(home.path()) + " " +
+                                 Quote(BRISALTO_CLI) + " " + args,
+                             out, err);
 }
 
 TEST(ScheduleCommand, WritesTheBuiltInAndTheExtendedSchedule) {
@@ -51,11 +53,11 @@ TEST(ScheduleCommand, AFailedWriteKeepsTheOldFile) {
   const std::vector<uint8_t> old = testing::ReadBytes(file);
   std::string err;
   // 1 MB at most per file; the extended schedule is about 10 MB.
-  EXPECT_EQ(
-      testing::RunCommand("trap '' XFSZ; ulimit -f 2048; BRISALTO_HOME=" + Quote(home.path()) +
-                              " " + Quote(BRISALTO_CLI) + " schedule --extended -o " + Quote(file),
-                          nullptr, &err),
-      1);
+  EXPECT_EQ(testing::RunCommand("trap '' XFSZ; ulimit -f 2048; BRISALTO_LANG=en BRISALTO_HOME=" +
+                                    Quote(home.path()) + " " + Quote(BRISALTO_CLI) +
+                                    " schedule --extended -o " + Quote(file),
+                                nullptr, &err),
+            1);
   EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
   EXPECT_EQ(testing::ReadBytes(file), old);
   size_t entries = 0;

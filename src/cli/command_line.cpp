@@ -1,0 +1,240 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "brisalto_version.h"
+#include "cli/cli.h"
+
+namespace brisalto::cli {
+
+using text::Fill;
+using text::Msg;
+
+std::vector<OptionSpec> GlobalOptions(bool version) {
+  std::vector<OptionSpec> rows = {
+      {.id = kOptYes, .name = "yes", .help = Msg::CliOptYes},
+      {.id = kOptLang,
+       .name = "lang",
+       .arg = ArgKind::Value,
+       .values = {"ja", "en"},
+       .help = Msg::CliOptLang},
+      {.id = kOptQuiet, .name = "quiet", .short_name = 'q', .help = Msg::CliOptQuiet},
+      {.id = kOptHelp, .name = "help", .short_name = 'h', .help = Msg::CliOptHelp},
+  };
+  if (version) rows.push_back({.id = kOptVersion, .name = "version", .help = Msg::CliOptVersion});
+  return rows;
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> table = {
+      {"author", "author -o OUTDIR [options] INPUT...", Msg::CliCmdAuthor, AuthorOptions,
+       AuthorDefault, RunAuthor},
+      {"extract", "extract -o OUTDIR [options] SOURCE...", Msg::CliCmdExtract, ExtractOptions,
+       ExtractDefault, RunExtract},
+      {"probe", "probe WAVE...", Msg::CliCmdProbe, ProbeOptions, nullptr, RunProbe},
+      {"schedule", "schedule -o FILE [--extended]", Msg::CliCmdSchedule, ScheduleOptions, nullptr,
+       RunSchedule},
+      {"settings", "settings [--reset]", Msg::CliCmdSettings, SettingsOptions, nullptr,
+       RunSettings},
+      {"demo", "demo [-o DIR]", Msg::CliCmdDemo, DemoOptions, nullptr, RunDemo},
+  };
+  return table;
+}
+
+std::vector<std::string> Env::Operands() const {
+  std::vector<std::string> out;
+  for (const ParsedItem& item : items)
+    if (item.id == kOperand) out.push_back(item.value);
+  return out;
+}
+
+void Env::Say(const std::string& line) const {
+  if (!quiet) std::printf("%s\n", TerminalSafe(line).c_str());
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+int UsageError(const Env& env, const std::string& text) {
+  const std::string command = env.command.empty() ? "" : env.command + " ";
+  std::fprintf(stderr, "brisalto: %s\n%s\n", TerminalSafe(text).c_str(),
+               Fill(Text(Msg::CliTryHelp, env.lang), {command}).c_str());
+  return kExitUsage;
+}
+
+int Failure(const std::string& text) {
+  std::fprintf(stderr, "brisalto: %s\n", TerminalSafe(text).c_str());
+  return kExitFailed;
+}
+
+void PrintHint(text::Language lang, const std::string& hint) {
+  std::fprintf(stderr, "%s\n", TerminalSafe(Fill(Text(Msg::CliHint, lang), {hint})).c_str());
+}
+
+std::string CommandHelp(const Command& command, app::Session* session, text::Language lang) {
+  std::string out = Fill(Text(Msg::CliHelpCommandUsage, lang), {command.synopsis}) + "\n";
+  out += std::string(Text(command.about, lang)) + "\n";
+  if (std::string(command.name) == "extract")
+    out += "\n" + std::string(Text(Msg::CliExtractAbout, lang));
+  const std::vector<OptionSpec>& own = command.options();
+  std::function<std::string(int)> default_of;
+  if (command.default_of && session)
+    default_of = [&](int id) { return command.default_of(id, *session); };
+  if (!own.empty()) {
+    out += "\n" + std::string(Text(Msg::CliHelpOptions, lang)) + "\n";
+    out += OptionLines(own, default_of, lang);
+  }
+  out += "\n" + std::string(Text(Msg::CliHelpGlobal, lang)) + "\n";
+  out += OptionLines(GlobalOptions(false), nullptr, lang);
+  if (command.default_of) out += "\n" + std::string(Text(Msg::CliHelpStored, lang)) + "\n";
+  return out;
+}
+
+std::string ProgramHelp(text::Language lang) {
+  std::string out = Fill(Text(Msg::CliHelpIntro, lang), {BRISALTO_VERSION}) + "\n";
+  out += std::string(Text(Msg::CliHelpUsage, lang)) + "\n";
+  for (const Command& c : Commands()) {
+    std::string line = std::string("  brisalto ") + c.synopsis;
+    if (line.size() < 50) line.append(50 - line.size(), ' ');
+    out += line + " " + std::string(Text(c.about, lang)) + "\n";
+  }
+  std::string help = "  brisalto help COMMAND";
+  help.append(50 - help.size(), ' ');
+  out += help + " " + std::string(Text(Msg::CliCmdHelp, lang)) + "\n";
+  out += "\n" + std::string(Text(Msg::CliHelpGlobal, lang)) + "\n";
+  out += OptionLines(GlobalOptions(true), nullptr, lang);
+  out += "\n" + std::string(Text(Msg::CliHelpFooter, lang));
+  return out;
+}
+
+namespace {
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& c : Commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+int UnknownCommand(Env& env, const std::string& word) {
+  std::vector<std::string> names = {"help"};
+  for (const Command& c : Commands()) names.emplace_back(c.name);
+  std::string text = Fill(Text(Msg::CliUnknownCommand, env.lang), {word});
+  if (std::string near = Nearest(word, names); !near.empty())
+    text += "\n" + Fill(Text(Msg::CliDidYouMean, env.lang), {near});
+  env.command.clear();
+  return UsageError(env, text);
+}
+
+// The --lang value among the arguments, looked up before they are parsed so that the
+// parser's own messages are already in that language.
+std::optional<text::Language> LangArgument(const std::vector<std::string>& args) {
+  std::optional<text::Language> found;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") break;
+    if (args[i] == "--lang" && i + 1 < args.size()) {
+      if (auto l = text::ParseLanguage(args[i + 1])) found = l;
+    } else if (args[i].rfind("--lang=", 0) == 0) {
+      if (auto l = text::ParseLanguage(args[i].substr(7))) found = l;
+    }
+  }
+  return found;
+}
+
+void TakeGlobals(Env& env, const std::vector<ParsedItem>& items, bool* help) {
+  for (const ParsedItem& item : items) {
+    switch (item.id) {
+      case kOptYes:
+        env.yes = true;
+        break;
+      case kOptQuiet:
+        env.quiet = true;
+        break;
+      case kOptLang:
+        env.lang = *text::ParseLanguage(item.value);
+        break;
+      case kOptHelp:
+        *help = true;
+        break;
+      default:
+        env.items.push_back(item);
+    }
+  }
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args) {
+  Env env;
+  env.lang = text::ChooseLanguage(LangArgument(args), [](const char* n) { return std::getenv(n); });
+
+  // The global options before the sub-command.
+  std::vector<std::string> rest;
+  const std::vector<OptionSpec> globals = GlobalOptions(true);
+  ParseResult head = ParseOptions("brisalto", globals, args, env.lang, true, &rest);
+  // Its messages name the program as their command; UsageError names it once.
+  if (!head.ok()) return UsageError(env, head.error.substr(std::string_view("brisalto: ").size()));
+  bool help = false;
+  for (const ParsedItem& item : head.items) {
+    if (item.id == kOptVersion) {
+      std::printf("brisalto %s\n", BRISALTO_VERSION);
+      return kExitDone;
+    }
+  }
+  TakeGlobals(env, head.items, &help);
+  if (help) {
+    std::fputs(ProgramHelp(env.lang).c_str(), stdout);
+    return kExitDone;
+  }
+  if (rest.empty()) {
+    std::fputs(ProgramHelp(env.lang).c_str(), stdout);
+    return kExitUsage;
+  }
+
+  std::string name = rest.front();
+  const Command* command = nullptr;
+  if (name == "help") {
+    // "brisalto help" and "brisalto help COMMAND".
+    if (rest.size() < 2) {
+      std::fputs(ProgramHelp(env.lang).c_str(), stdout);
+      return kExitDone;
+    }
+    command = FindCommand(rest[1]);
+    if (!command) return UnknownCommand(env, rest[1]);
+    help = true;
+  } else {
+    command = FindCommand(name);
+    if (!command) return UnknownCommand(env, name);
+    env.command = name;
+    std::vector<OptionSpec> specs = command->options();
+    for (const OptionSpec& g : GlobalOptions(false)) specs.push_back(g);
+    const std::vector<std::string> tail(rest.begin() + 1, rest.end());
+    ParseResult parsed = ParseOptions(name, specs, tail, env.lang);
+    if (!parsed.ok()) return UsageError(env, parsed.error);
+    TakeGlobals(env, parsed.items, &help);
+  }
+  env.command = command->name;
+  env.session.set_language(env.lang);
+
+  std::string error;
+  if (!env.session.Start(&error)) return Failure(error);
+  if (help) {
+    std::fputs(CommandHelp(*command, &env.session, env.lang).c_str(), stdout);
+    return kExitDone;
+  }
+  if (const std::string& why = env.session.schedule_file_refused(); !why.empty())
+    std::fprintf(stderr, "brisalto: %s\n",
+                 Fill(Text(Msg::CliScheduleRefused, env.lang), {why}).c_str());
+  TerminalPrompter prompter(env.yes, env.quiet, env.lang);
+  TerminalProgress progress(env.session.cancel_flag(), env.quiet, env.lang);
+  InstallInterruptHandler();
+  env.prompter = &prompter;
+  env.progress = &progress;
+  const int code = command->run(env);
+  return code == kExitCancelled ? progress.CancelledExit() : code;
+}
+
+}  // namespace brisalto::cli

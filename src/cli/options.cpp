@@ -1,0 +1,200 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace brisalto::cli {
+
+namespace {
+
+using text::Fill;
+using text::Msg;
+
+std::string Spelled(const OptionSpec& spec) { return "--" + std::string(spec.name); }
+
+// The value's check against the row: nothing when it is allowed, else the message.
+std::string CheckValue(std::string_view command, const OptionSpec& spec, const std::string& value,
+                       text::Language lang) {
+  bool fine = true;
+  if (!spec.values.empty()) {
+    fine = std::find(spec.values.begin(), spec.values.end(), value) != spec.values.end();
+  } else if (spec.max >= spec.min) {
+    int n = 0;
+    const char* end = value.data() + value.size();
+    auto [p, ec] = std::from_chars(value.data(), end, n);
+    fine = !value.empty() && ec == std::errc() && p == end && n >= spec.min && n <= spec.max;
+  }
+  if (fine) return "";
+  return Fill(Text(Msg::CliBadValue, lang),
+              {command, value, Spelled(spec), AllowedValues(spec, ", ")});
+}
+
+std::string UnknownOption(std::string_view command, const std::string& given,
+                          std::span<const OptionSpec> specs, text::Language lang) {
+  std::string error = Fill(Text(Msg::CliUnknownOption, lang), {command, given});
+  std::vector<std::string> names;
+  for (const OptionSpec& s : specs) {
+    names.push_back(Spelled(s));
+    if (s.negatable) names.push_back("--no-" + std::string(s.name));
+  }
+  const std::string bare = given.substr(0, given.find('='));
+  if (std::string near = Nearest(bare, names); !near.empty())
+    error += "\n" + Fill(Text(Msg::CliDidYouMean, lang), {near});
+  return error;
+}
+
+}  // namespace
+
+std::string AllowedValues(const OptionSpec& spec, std::string_view separator) {
+  if (spec.max >= spec.min) return std::to_string(spec.min) + "-" + std::to_string(spec.max);
+  std::string out;
+  for (std::string_view v : spec.values) {
+    if (!out.empty()) out += separator;
+    out += v;
+  }
+  return out.empty() ? std::string(spec.metavar) : out;
+}
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string Nearest(std::string_view given, std::span<const std::string> candidates) {
+  std::string best;
+  size_t best_distance = 0;
+  for (const std::string& c : candidates) {
+    const size_t d = EditDistance(given, c);
+    if (best.empty() || d < best_distance) {
+      best = c;
+      best_distance = d;
+    }
+  }
+  // A third of the word may be wrong, and at least two letters.
+  const size_t allowed = std::max<size_t>(2, given.size() / 3);
+  return best_distance <= allowed ? best : "";
+}
+
+ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> specs,
+                         std::span<const std::string> args, text::Language lang,
+                         bool stop_at_operand, std::vector<std::string>* rest) {
+  ParseResult result;
+  const auto fail = [&](std::string error) {
+    result.error = std::move(error);
+    return result;
+  };
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool option = !options_done && a.size() > 1 && a[0] == '-';
+    if (!option) {
+      if (stop_at_operand) {
+        if (rest) rest->assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+        return result;
+      }
+      result.items.push_back({kOperand, a, false});
+      continue;
+    }
+    if (a == "--") {
+      options_done = true;
+      continue;
+    }
+    if (a[1] == '-') {
+      // "--name", "--name=value", "--no-name".
+      const size_t eq = a.find('=');
+      const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      const OptionSpec* spec = nullptr;
+      bool negated = false;
+      for (const OptionSpec& s : specs) {
+        if (name == s.name) {
+          spec = &s;
+        } else if (s.negatable && name.size() > 3 && name.compare(0, 3, "no-") == 0 &&
+                   name.compare(3, std::string::npos, s.name) == 0) {
+          spec = &s;
+          negated = true;
+        }
+        if (spec) break;
+      }
+      if (!spec) return fail(UnknownOption(command, a, specs, lang));
+      ParsedItem item{spec->id, "", negated};
+      if (spec->arg == ArgKind::None || negated) {
+        if (eq != std::string::npos)
+          return fail(Fill(Text(Msg::CliTakesNoValue, lang), {command, "--" + name}));
+      } else if (eq != std::string::npos) {
+        item.value = a.substr(eq + 1);
+      } else if (i + 1 < args.size()) {
+        item.value = args[++i];
+      } else {
+        return fail(Fill(Text(Msg::CliNeedsValue, lang),
+                         {command, Spelled(*spec), AllowedValues(*spec, "|")}));
+      }
+      if (spec->arg == ArgKind::Value && !negated) {
+        if (std::string bad = CheckValue(command, *spec, item.value, lang); !bad.empty())
+          return fail(bad);
+      }
+      result.items.push_back(std::move(item));
+      continue;
+    }
+    // "-o DIR", "-oDIR", "-qt": short options, a value taking the rest of the word.
+    for (size_t k = 1; k < a.size(); ++k) {
+      const OptionSpec* spec = nullptr;
+      for (const OptionSpec& s : specs)
+        if (s.short_name != 0 && s.short_name == a[k]) spec = &s;
+      if (!spec) return fail(UnknownOption(command, "-" + a.substr(k, 1), specs, lang));
+      ParsedItem item{spec->id, "", false};
+      if (spec->arg == ArgKind::Value) {
+        if (k + 1 < a.size()) {
+          item.value = a.substr(k + 1);
+        } else if (i + 1 < args.size()) {
+          item.value = args[++i];
+        } else {
+          return fail(
+              Fill(Text(Msg::CliNeedsValue, lang),
+                   {command, std::string("-") + spec->short_name, AllowedValues(*spec, "|")}));
+        }
+        if (std::string bad = CheckValue(command, *spec, item.value, lang); !bad.empty())
+          return fail(bad);
+        result.items.push_back(std::move(item));
+        break;
+      }
+      result.items.push_back(std::move(item));
+    }
+  }
+  if (stop_at_operand && rest) rest->clear();
+  return result;
+}
+
+std::string OptionLines(std::span<const OptionSpec> specs,
+                        const std::function<std::string(int id)>& default_of, text::Language lang) {
+  constexpr size_t kColumn = 30;
+  std::string out;
+  for (const OptionSpec& s : specs) {
+    std::string left = s.short_name ? std::string("  -") + s.short_name + ", " : "      ";
+    left += s.negatable ? "--[no-]" : "--";
+    left += s.name;
+    if (s.arg == ArgKind::Value) left += "=" + AllowedValues(s, "|");
+    std::string right(Text(s.help, lang));
+    if (default_of) {
+      if (std::string d = default_of(s.id); !d.empty())
+        right += Fill(Text(Msg::CliHelpDefault, lang), {d});
+    }
+    if (left.size() + 2 > kColumn) {
+      out += left + "\n" + std::string(kColumn, ' ') + right + "\n";
+    } else {
+      out += left + std::string(kColumn - left.size(), ' ') + right + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace brisalto::cli
