@@ -1,0 +1,163 @@
+// The command line as users type it: help on stdout for every sub-command, global
+// options before the sub-command, the language choice, -q, and the hints after a
+// refused WAVE file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cli/cli.h"
+#include "platform/endian.h"
+#include "support/test_support.h"
+
+namespace brisalto {
+namespace {
+
+using testing::Quote;
+using testing::RunCommand;
+using testing::TempDir;
+
+std::string Cli(const TempDir& home, const std::string& env = "") {
+  return env + " BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI " ";
+}
+
+std::string Wave(const TempDir& dir, const std::string& name, uint16_t channels = 2) {
+  auto bytes = testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.2, 0.25));
+  PutLe16(bytes.data(), 22, channels);
+  testing::WriteBytes(dir / name, bytes);
+  return dir / name;
+}
+
+// Every sub-command's help, both ways of asking, in both languages: stdout, exit 0, each
+// option of its table listed, and the defaults those of the stored settings.
+TEST(CommandLine, HelpOfEverySubCommandListsItsOptions) {
+  TempDir home;
+  for (const cli::Command& c : cli::Commands()) {
+    for (const char* lang : {"ja", "en"}) {
+      std::string by_flag, by_help, err;
+      const std::string base = Cli(home, std::string("BRISALTO_LANG=") + lang);
+      ASSERT_EQ(RunCommand(base + c.name + " --help", &by_flag, &err), 0) << c.name << err;
+      ASSERT_EQ(RunCommand(base + "help " + c.name, &by_help), 0) << c.name;
+      EXPECT_EQ(by_flag, by_help) << c.name;
+      EXPECT_EQ(err, "");
+      EXPECT_NE(by_flag.find(std::string("brisalto ") + c.synopsis), std::string::npos);
+      for (const cli::OptionSpec& o : c.options())
+        EXPECT_NE(by_flag.find(std::string(o.name)), std::string::npos) << c.name << " " << o.name;
+      EXPECT_NE(by_flag.find("--lang=ja|en"), std::string::npos);
+    }
+  }
+  std::string out;
+  ASSERT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "settings --reset", &out), 0);
+  ASSERT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "author --help", &out), 0);
+  EXPECT_NE(out.find("--play-mode=next|endless|stop|repeat\n"
+                     "                              what follows the end of a title (default: "
+                     "next)"),
+            std::string::npos)
+      << out;
+  // A stored setting is the default the help names.
+  TempDir work;
+  ASSERT_EQ(RunCommand(Cli(home) +
+                       "author --yes --save-settings --play-mode=endless "
+                       "--no-autoplay --region all -o " +
+                       Quote(work / "v") + " " + Quote(Wave(work, "a.wav"))),
+            0);
+  ASSERT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "help author", &out), 0);
+  EXPECT_NE(out.find("(default: endless)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(default: --no-autoplay)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(default: all)"), std::string::npos) << out;
+  ASSERT_EQ(RunCommand(Cli(home) + "help", &out), 0);
+  EXPECT_EQ(RunCommand(Cli(home) + "help nosuch"), 2);
+}
+
+TEST(CommandLine, GlobalOptionsBeforeTheSubCommandAndTheLanguage) {
+  TempDir home, work;
+  const std::string wave = Wave(work, "a.wav");
+  const std::string out_dir = Quote(work / "VIDEO_TS");
+  std::string out, err;
+  // The second run finds the first one's files: --yes before "author" answers the question.
+  ASSERT_EQ(RunCommand(Cli(home) + "--yes --lang=en author -o" + out_dir + " " + Quote(wave)), 0);
+  ASSERT_EQ(RunCommand(Cli(home) + "--yes --lang en author -o " + out_dir + " " + Quote(wave), &out,
+                       &err),
+            0)
+      << err;
+  EXPECT_NE(err.find("Confirm: The output folder already holds"), std::string::npos) << err;
+  EXPECT_NE(err.find("[y/N] y (--yes)\nInformation: Finished successfully.\n"), std::string::npos)
+      << err;
+  EXPECT_NE(out.find("  region 2 only, play mode next, autoplay on\n"), std::string::npos) << out;
+
+  struct Case {
+    std::string env, args, error_line;
+  } cases[] = {
+      {"LANG=C.UTF-8", "", "エラー: "},
+      {"LANG=en_US.UTF-8", "", "Error: "},
+      {"LANG=ja_JP.UTF-8 BRISALTO_LANG=en", "", "Error: "},
+      {"LANG=en_US.UTF-8 BRISALTO_LANG=en", "--lang ja", "エラー: "},  // --lang is strongest
+      {"LANG=en_US.UTF-8", "-q --lang=ja", "エラー: "},
+  };
+  const std::string mono = Wave(work, "m.wav", 1);
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunCommand(Cli(home, c.env) + c.args + " author -o " + out_dir + " " + Quote(mono),
+                         &out, &err),
+              1);
+    EXPECT_EQ(err.rfind(c.error_line, 0), 0u) << c.env << " " << c.args << ": " << err;
+  }
+}
+
+TEST(CommandLine, QuietLeavesOnlyErrors) {
+  TempDir home, work;
+  const std::string wave = Wave(work, "a.wav");
+  std::string out, err;
+  for (int run = 0; run < 2; ++run) {  // the second run also answers the delete question
+    ASSERT_EQ(RunCommand(Cli(home) + "author -q --yes -o " + Quote(work / "v") + " " + Quote(wave),
+                         &out, &err),
+              0);
+    EXPECT_EQ(out + err, "");
+  }
+  ASSERT_EQ(RunCommand(Cli(home) + "-q schedule -o " + Quote(work / "s.ext"), &out, &err), 0);
+  EXPECT_EQ(out + err, "");
+  EXPECT_EQ(RunCommand(Cli(home) + "-q author -o " + Quote(work / "v") + " " +
+                           Quote(Wave(work, "m.wav", 1)),
+                       &out, &err),
+            1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err.rfind("エラー: ", 0), 0u) << err;
+}
+
+// The 20.5-minute limit names the command that lifts it, with the real program folder;
+// a refused file says what is wrong with it; an output folder under a file says so.
+TEST(CommandLine, HintsAfterTheFixedMessage) {
+  TempDir home, work;
+  const std::string wave = Wave(work, "long.wav");
+  ASSERT_EQ(::truncate(wave.c_str(), 1231 * 192000), 0);
+  std::string out, err;
+  EXPECT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "author -o " + Quote(work / "v") + " " +
+                           Quote(wave),
+                       &out, &err),
+            1);
+  EXPECT_NE(err.find("(a WAVE of 20 minutes or more).\nReading the files stops.\n"
+                     "hint: it is longer than the 20.5 minutes the schedule covers\n"
+                     "hint: for tracks over 20 min 30 s, write the extended schedule: brisalto "
+                     "schedule --extended -o \"" +
+                     home.path() + "BRISALTO.EXT\"\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(
+      RunCommand(Cli(home, "BRISALTO_LANG=en") + "probe " + Quote(Wave(work, "m.wav", 1)), &out),
+      1);
+  EXPECT_NE(out.find("  hint      it has 1 channel(s) (2, stereo, are needed)\n"),
+            std::string::npos)
+      << out;
+
+  testing::WriteBytes(work / "file", {1});
+  EXPECT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "author -o " + Quote(work / "file/v") + " " +
+                           Quote(Wave(work, "a.wav")),
+                       &out, &err),
+            1);
+  EXPECT_NE(err.find("Error: The output folder cannot be created.\nhint: " + work.path() +
+                     "file is not a folder\n"),
+            std::string::npos)
+      << err;
+}
+
+}  // namespace
+}  // namespace brisalto
