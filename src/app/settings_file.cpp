@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "platform/program_folder.h"
 #include "platform/replace_file.h"
+#include "text/messages.h"
 
 namespace brisalto::app {
 
@@ -161,7 +162,8 @@ std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx
 bool StartUp(Context& ctx, std::string* error) {
   std::string folder = platform::ProgramFolderPath();
   if (!platform::EnsureProgramFolder(folder)) {
-    if (error) *error = "cannot create the program folder " + folder;
+    if (error)
+      *error = text::Fill(text::Text(text::Msg::ProgramFolderCannotCreate, ctx.language), {folder});
     return false;
   }
   ctx.project.ProgramFolder = folder;

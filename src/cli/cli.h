@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ struct Command {
   // The default of an option as the stored settings give it ("" for none).
   std::string (*default_of)(int id, app::Session& session);
   int (*run)(Env& env);
+  std::optional<text::Msg> details;  // a paragraph the help gives after `about`
 };
 
 const std::vector<OptionSpec>& AuthorOptions();

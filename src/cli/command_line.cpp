@@ -28,16 +28,31 @@ std::vector<OptionSpec> GlobalOptions(bool version) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
-      {"author", "author -o OUTDIR [options] INPUT...", Msg::CliCmdAuthor, AuthorOptions,
-       AuthorDefault, RunAuthor},
+      {"author",
+       "author -o OUTDIR [options] INPUT...",
+       Msg::CliCmdAuthor,
+       AuthorOptions,
+       AuthorDefault,
+       RunAuthor,
+       {}},
       {"extract", "extract -o OUTDIR [options] SOURCE...", Msg::CliCmdExtract, ExtractOptions,
-       ExtractDefault, RunExtract},
-      {"probe", "probe WAVE...", Msg::CliCmdProbe, ProbeOptions, nullptr, RunProbe},
-      {"schedule", "schedule -o FILE [--extended]", Msg::CliCmdSchedule, ScheduleOptions, nullptr,
-       RunSchedule},
-      {"settings", "settings [--reset]", Msg::CliCmdSettings, SettingsOptions, nullptr,
-       RunSettings},
-      {"demo", "demo [-o DIR]", Msg::CliCmdDemo, DemoOptions, nullptr, RunDemo},
+       ExtractDefault, RunExtract, Msg::CliExtractAbout},
+      {"probe", "probe WAVE...", Msg::CliCmdProbe, ProbeOptions, nullptr, RunProbe, {}},
+      {"schedule",
+       "schedule -o FILE [--extended]",
+       Msg::CliCmdSchedule,
+       ScheduleOptions,
+       nullptr,
+       RunSchedule,
+       {}},
+      {"settings",
+       "settings [--reset]",
+       Msg::CliCmdSettings,
+       SettingsOptions,
+       nullptr,
+       RunSettings,
+       {}},
+      {"demo", "demo [-o DIR]", Msg::CliCmdDemo, DemoOptions, nullptr, RunDemo, {}},
   };
   return table;
 }
@@ -78,8 +93,7 @@ void PrintHint(text::Language lang, const std::string& hint) {
 std::string CommandHelp(const Command& command, app::Session* session, text::Language lang) {
   std::string out = Fill(Text(Msg::CliHelpCommandUsage, lang), {command.synopsis}) + "\n";
   out += std::string(Text(command.about, lang)) + "\n";
-  if (std::string(command.name) == "extract")
-    out += "\n" + std::string(Text(Msg::CliExtractAbout, lang));
+  if (command.details) out += "\n" + std::string(Text(*command.details, lang));
   const std::vector<OptionSpec>& own = command.options();
   std::function<std::string(int)> default_of;
   if (command.default_of && session)

@@ -329,6 +329,8 @@ Rendering Renderings(Msg msg) {
       return {"はい(&Y)", "&Yes"};
     case Msg::ButtonNo:
       return {"いいえ(&N)", "&No"};
+    case Msg::ProgramFolderCannotCreate:
+      return {"プログラムフォルダ %s を作成できません", "cannot create the program folder %s"};
     case Msg::UnknownError:
       return {"不明のエラーが発生しました.", "An unknown error occurred."};
     case Msg::TemplateResolutionUnknown:
@@ -588,8 +590,8 @@ Rendering Renderings(Msg msg) {
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"
-          "Track001.wav, Track002.wav, ... として書き出します. SOURCE は指定の順に読みます. "
-          "--split chapters\nでは SOURCE は VTS_nn_0.IFO 1つで、その VOB ファイルを読みます.\n",
+          "Track001.wav, Track002.wav, ... として書き出します. SOURCE は指定の順に読みます.\n"
+          "--split chapters では SOURCE は VTS_nn_0.IFO 1つで、その VOB ファイルを読みます.\n",
           "Writes the 16-bit 48 kHz stereo LPCM audio of VOB and VRO files into OUTDIR as\n"
           "Track001.wav, Track002.wav, ... SOURCEs are read in the order given; with\n"
           "--split chapters the one SOURCE is a VTS_nn_0.IFO and its VOB files are read.\n"};

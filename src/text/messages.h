@@ -123,6 +123,7 @@ enum class Msg {
   ButtonNo,
   UnknownError,
   TemplateResolutionUnknown,
+  ProgramFolderCannotCreate,  // %s = the folder
   // What is wrong with a refused WAVE file (the hint after its fixed message)
   RefusalNotWave,
   RefusalTruncated,   // the file ends inside its header
