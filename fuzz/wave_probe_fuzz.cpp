@@ -1,5 +1,6 @@
 // The WAVE probe on a file written from the input, then the reader: the samples read to
-// the end of the data chunk, and a 44.1 kHz file converted to 48 kHz.
+// the end of the data chunk, and a 44.1 kHz file converted to 48 kHz; a refused file's
+// header read once more for the hint.
 // Option bytes: [0] bit 0 ExeDataEnable, bits 1–2 the file grown (sparse) to the size
 // limit, one byte past it or to 4 GiB, bit 3 RateConvType 2; [1] an I/O fault: 0 none,
 // else call (b / 5) + 1 of kind b % 5 fails. The rest is the file.
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "audio/refusal.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
@@ -80,5 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::Io io;
     if (audio::CheckWave(io, exe, path) != code) abort();
   }
+  // The hint after a refusal reads the same header on its own.
+  if (code >= audio::kWaveNotWave)
+    audio::DescribeRefusal(ctx->io, exe, path, text::Language::English);
   return 0;
 }

@@ -69,7 +69,9 @@ std::string TerminalSafe(std::string_view text) {
 
 void TerminalPrompter::Show(Caption caption, const std::string& text) {
   if (caption == Caption::Error) last_error_ = text;
-  if (quiet_ && caption != Caption::Error) return;
+  // -q drops the report of success only: the extraction ends with its failures under the
+  // "情報" caption too, and those are errors.
+  if (quiet_ && caption == Caption::Info && text == text::Text(text::Msg::Finished, lang_)) return;
   std::fprintf(stderr, "%s: %s\n", CaptionText(caption, lang_), TerminalSafe(text).c_str());
   std::fflush(stderr);
 }

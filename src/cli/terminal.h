@@ -25,7 +25,7 @@ std::string TerminalSafe(std::string_view text);
 
 // The command line's prompter: messages go to stderr as "caption: text"; a question is
 // answered on the terminal (y/N), Yes with --yes, and No when there is no terminal.
-// With -q (`quiet`) only errors and the questions that need an answer are shown.
+// With -q (`quiet`) the report of success and the questions --yes answers are not shown.
 class TerminalPrompter : public platform::Prompter {
  public:
   TerminalPrompter(bool yes_to_all, bool quiet, text::Language lang)

@@ -121,6 +121,13 @@ TEST(CommandLine, QuietLeavesOnlyErrors) {
             1);
   EXPECT_EQ(out, "");
   EXPECT_EQ(err.rfind("エラー: ", 0), 0u) << err;
+  // An extraction that finds nothing ends with its message under "情報": still a failure.
+  testing::WriteBytes(work / "x.vob", std::vector<uint8_t>(4096, 0));
+  EXPECT_EQ(
+      RunCommand(Cli(home) + "-q extract -o " + Quote(work / "t") + " " + Quote(work / "x.vob"),
+                 &out, &err),
+      1);
+  EXPECT_EQ(err, "情報: 抽出可能な音声はありません.\n");
 }
 
 // The 20.5-minute limit names the command that lifts it, with the real program folder;
