@@ -55,6 +55,10 @@ int Failure(const std::string& text);
 // Prints "hint: <text>" (in the run's language) on stderr, after a fixed message.
 void PrintHint(text::Language lang, const std::string& hint);
 
+// After the output folder could not be made ("出力先フォルダが作成できません."): the hint
+// that names the level of `folder` that is not a folder or could not be created.
+void PrintOutputFolderHint(const Env& env, const std::string& folder);
+
 // The hints after a refused WAVE file: what is wrong with it, and for a file longer than
 // the built-in schedule covers, how to write the extended one.
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path);

@@ -92,20 +92,6 @@ std::string Megabytes(double bytes) {
   return buf;
 }
 
-// The first level of `folder` that is missing or not a folder: the hint after the output
-// folder could not be made.
-void PrintFolderHint(text::Language lang, const std::string& folder) {
-  for (size_t i = 1; i <= folder.size(); ++i) {
-    if (i < folder.size() && folder[i] != '/') continue;
-    const std::string prefix = folder.substr(0, i);
-    if (prefix.empty() || prefix.back() == '/' || platform::IsDirectory(prefix)) continue;
-    const bool exists = platform::FileSize(prefix).has_value();
-    PrintHint(lang, Fill(Text(exists ? Msg::CliHintNotFolder : Msg::CliHintCannotCreate, lang),
-                         {prefix}));
-    return;
-  }
-}
-
 }  // namespace
 
 const std::vector<OptionSpec>& AuthorOptions() {
@@ -342,8 +328,7 @@ int RunAuthor(Env& env) {
       session.Author({session.project().TemplatePath, out_abs}, *env.prompter, *env.progress);
   if (report.outcome == app::BuildOutcome::Done && !env.quiet)
     PrintBuildSummary(report, s, env.lang);
-  if (env.prompter->last_error() == Text(Msg::OutputCannotCreate, env.lang))
-    PrintFolderHint(env.lang, platform::EnsureTrailingSlash(out_abs));
+  PrintOutputFolderHint(env, out_abs);
   return ExitOf(report.outcome);
 }
 

@@ -159,6 +159,7 @@ int RunExtract(Env& env) {
         return extract::GatherInputFiles(session.io(), *env.prompter, split_mode, sources, chosen);
       },
       *env.prompter, *env.progress);
+  PrintOutputFolderHint(env, out_abs);
   switch (code) {
     case extract::kExtractDone:
       return kExitDone;

@@ -5,6 +5,8 @@
 
 #include "brisalto_version.h"
 #include "cli/cli.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace brisalto::cli {
 
@@ -88,6 +90,22 @@ int Failure(const std::string& text) {
 
 void PrintHint(text::Language lang, const std::string& hint) {
   std::fprintf(stderr, "%s\n", TerminalSafe(Fill(Text(Msg::CliHint, lang), {hint})).c_str());
+}
+
+void PrintOutputFolderHint(const Env& env, const std::string& folder) {
+  if (env.prompter->last_error() != Text(Msg::OutputCannotCreate, env.lang)) return;
+  // The first level of the folder that is missing or not a folder.
+  const std::string path = platform::EnsureTrailingSlash(folder);
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string prefix = path.substr(0, i);
+    if (prefix.empty() || prefix.back() == '/' || platform::IsDirectory(prefix)) continue;
+    const bool exists = platform::FileSize(prefix).has_value();
+    PrintHint(
+        env.lang,
+        Fill(Text(exists ? Msg::CliHintNotFolder : Msg::CliHintCannotCreate, env.lang), {prefix}));
+    return;
+  }
 }
 
 std::string CommandHelp(const Command& command, app::Session* session, text::Language lang) {

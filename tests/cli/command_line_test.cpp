@@ -164,6 +164,12 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
                      "file is not a folder\n"),
             std::string::npos)
       << err;
+  EXPECT_EQ(
+      RunCommand(Cli(home) + "extract -o " + Quote(work / "file/v") + " " + Quote(work / "a.wav"),
+                 &out, &err),
+      1);
+  EXPECT_EQ(err, "エラー: 出力先フォルダが作成できません.\nヒント: " + work.path() +
+                     "file はフォルダではありません\n");
 }
 
 }  // namespace
