@@ -254,7 +254,8 @@ int Main(const std::vector<std::string>& args) {
   std::string error;
   if (!env.session.Start(&error)) return Failure(error);
   if (help) {
-    std::fputs(CommandHelp(*command, &env.session, env.lang).c_str(), stdout);
+    // A stored path among the defaults reaches the terminal as any other name does.
+    std::fputs(TerminalSafe(CommandHelp(*command, &env.session, env.lang)).c_str(), stdout);
     return kExitDone;
   }
   if (const std::string& why = env.session.schedule_file_refused(); !why.empty())
