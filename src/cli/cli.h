@@ -21,7 +21,7 @@ enum Exit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitCancelled = 130
 enum GlobalOption { kOptYes = 900, kOptLang, kOptQuiet, kOptHelp, kOptVersion };
 
 // The global option rows; with `version` also --version (before a sub-command only).
-std::vector<OptionSpec> GlobalOptions(bool version);
+std::vector<OptionRow> GlobalOptions(bool version);
 
 struct Env {
   app::Session session;
@@ -74,19 +74,19 @@ struct Command {
   const char* name;
   const char* synopsis;  // after "brisalto "
   text::Msg about;
-  const std::vector<OptionSpec>& (*options)();
+  const std::vector<OptionRow>& (*options)();
   // The default of an option as the stored settings give it ("" for none).
   std::string (*default_of)(int id, app::Session& session);
   int (*run)(Env& env);
   std::optional<text::Msg> details;  // a paragraph the help gives after `about`
 };
 
-const std::vector<OptionSpec>& AuthorOptions();
-const std::vector<OptionSpec>& ExtractOptions();
-const std::vector<OptionSpec>& ProbeOptions();
-const std::vector<OptionSpec>& ScheduleOptions();
-const std::vector<OptionSpec>& SettingsOptions();
-const std::vector<OptionSpec>& DemoOptions();
+const std::vector<OptionRow>& AuthorOptions();
+const std::vector<OptionRow>& ExtractOptions();
+const std::vector<OptionRow>& ProbeOptions();
+const std::vector<OptionRow>& ScheduleOptions();
+const std::vector<OptionRow>& SettingsOptions();
+const std::vector<OptionRow>& DemoOptions();
 std::string AuthorDefault(int id, app::Session& session);
 std::string ExtractDefault(int id, app::Session& session);
 

@@ -94,8 +94,8 @@ std::string Megabytes(double bytes) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& AuthorOptions() {
-  static const std::vector<OptionSpec> rows = {
+const std::vector<OptionRow>& AuthorOptions() {
+  static const std::vector<OptionRow> rows = {
       {.id = kOutput,
        .name = "output",
        .short_name = 'o',

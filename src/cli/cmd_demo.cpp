@@ -94,8 +94,8 @@ namespace {
 enum DemoOption { kOutput };
 }  // namespace
 
-const std::vector<OptionSpec>& DemoOptions() {
-  static const std::vector<OptionSpec> rows = {
+const std::vector<OptionRow>& DemoOptions() {
+  static const std::vector<OptionRow> rows = {
       {.id = kOutput,
        .name = "output",
        .short_name = 'o',

@@ -34,8 +34,8 @@ constexpr int kSplitModes[] = {kSplitCells, kSplitChapters, kSplitSilence};
 
 }  // namespace
 
-const std::vector<OptionSpec>& ExtractOptions() {
-  static const std::vector<OptionSpec> rows = {
+const std::vector<OptionRow>& ExtractOptions() {
+  static const std::vector<OptionRow> rows = {
       {.id = kOutput,
        .name = "output",
        .short_name = 'o',

@@ -28,8 +28,8 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& ProbeOptions() {
-  static const std::vector<OptionSpec> rows;
+const std::vector<OptionRow>& ProbeOptions() {
+  static const std::vector<OptionRow> rows;
   return rows;
 }
 

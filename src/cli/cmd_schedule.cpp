@@ -11,8 +11,8 @@ namespace {
 enum ScheduleOption { kOutput, kExtended };
 }  // namespace
 
-const std::vector<OptionSpec>& ScheduleOptions() {
-  static const std::vector<OptionSpec> rows = {
+const std::vector<OptionRow>& ScheduleOptions() {
+  static const std::vector<OptionRow> rows = {
       {.id = kOutput,
        .name = "output",
        .short_name = 'o',

@@ -11,8 +11,8 @@ namespace {
 enum SettingsOption { kReset };
 }  // namespace
 
-const std::vector<OptionSpec>& SettingsOptions() {
-  static const std::vector<OptionSpec> rows = {
+const std::vector<OptionRow>& SettingsOptions() {
+  static const std::vector<OptionRow> rows = {
       {.id = kReset, .name = "reset", .help = text::Msg::CliOptReset},
   };
   return rows;

@@ -13,8 +13,8 @@ namespace brisalto::cli {
 using text::Fill;
 using text::Msg;
 
-std::vector<OptionSpec> GlobalOptions(bool version) {
-  std::vector<OptionSpec> rows = {
+std::vector<OptionRow> GlobalOptions(bool version) {
+  std::vector<OptionRow> rows = {
       {.id = kOptYes, .name = "yes", .help = Msg::CliOptYes},
       {.id = kOptLang,
        .name = "lang",
@@ -112,7 +112,7 @@ std::string CommandHelp(const Command& command, app::Session* session, text::Lan
   std::string out = Fill(Text(Msg::CliHelpCommandUsage, lang), {command.synopsis}) + "\n";
   out += std::string(Text(command.about, lang)) + "\n";
   if (command.details) out += "\n" + std::string(Text(*command.details, lang));
-  const std::vector<OptionSpec>& own = command.options();
+  const std::vector<OptionRow>& own = command.options();
   std::function<std::string(int)> default_of;
   if (command.default_of && session)
     default_of = [&](int id) { return command.default_of(id, *session); };
@@ -205,7 +205,7 @@ int Main(const std::vector<std::string>& args) {
 
   // The global options before the sub-command.
   std::vector<std::string> rest;
-  const std::vector<OptionSpec> globals = GlobalOptions(true);
+  const std::vector<OptionRow> globals = GlobalOptions(true);
   ParseResult head = ParseOptions("brisalto", globals, args, env.lang, true, &rest);
   // Its messages name the program as their command; UsageError names it once.
   if (!head.ok()) return UsageError(env, head.error.substr(std::string_view("brisalto: ").size()));
@@ -241,10 +241,10 @@ int Main(const std::vector<std::string>& args) {
     command = FindCommand(name);
     if (!command) return UnknownCommand(env, name);
     env.command = name;
-    std::vector<OptionSpec> specs = command->options();
-    for (const OptionSpec& g : GlobalOptions(false)) specs.push_back(g);
+    std::vector<OptionRow> rows = command->options();
+    for (const OptionRow& g : GlobalOptions(false)) rows.push_back(g);
     const std::vector<std::string> tail(rest.begin() + 1, rest.end());
-    ParseResult parsed = ParseOptions(name, specs, tail, env.lang);
+    ParseResult parsed = ParseOptions(name, rows, tail, env.lang);
     if (!parsed.ok()) return UsageError(env, parsed.error);
     TakeGlobals(env, parsed.items, &help);
   }

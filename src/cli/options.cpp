@@ -10,30 +10,30 @@ namespace {
 using text::Fill;
 using text::Msg;
 
-std::string Spelled(const OptionSpec& spec) { return "--" + std::string(spec.name); }
+std::string Spelled(const OptionRow& row) { return "--" + std::string(row.name); }
 
 // The value's check against the row: nothing when it is allowed, else the message.
-std::string CheckValue(std::string_view command, const OptionSpec& spec, const std::string& value,
+std::string CheckValue(std::string_view command, const OptionRow& row, const std::string& value,
                        text::Language lang) {
   bool fine = true;
-  if (!spec.values.empty()) {
-    fine = std::find(spec.values.begin(), spec.values.end(), value) != spec.values.end();
-  } else if (spec.max >= spec.min) {
+  if (!row.values.empty()) {
+    fine = std::find(row.values.begin(), row.values.end(), value) != row.values.end();
+  } else if (row.max >= row.min) {
     int n = 0;
     const char* end = value.data() + value.size();
     auto [p, ec] = std::from_chars(value.data(), end, n);
-    fine = !value.empty() && ec == std::errc() && p == end && n >= spec.min && n <= spec.max;
+    fine = !value.empty() && ec == std::errc() && p == end && n >= row.min && n <= row.max;
   }
   if (fine) return "";
   return Fill(Text(Msg::CliBadValue, lang),
-              {command, value, Spelled(spec), AllowedValues(spec, ", ")});
+              {command, value, Spelled(row), AllowedValues(row, ", ")});
 }
 
 std::string UnknownOption(std::string_view command, const std::string& given,
-                          std::span<const OptionSpec> specs, text::Language lang) {
+                          std::span<const OptionRow> rows, text::Language lang) {
   std::string error = Fill(Text(Msg::CliUnknownOption, lang), {command, given});
   std::vector<std::string> names;
-  for (const OptionSpec& s : specs) {
+  for (const OptionRow& s : rows) {
     names.push_back(Spelled(s));
     if (s.negatable) names.push_back("--no-" + std::string(s.name));
   }
@@ -45,14 +45,14 @@ std::string UnknownOption(std::string_view command, const std::string& given,
 
 }  // namespace
 
-std::string AllowedValues(const OptionSpec& spec, std::string_view separator) {
-  if (spec.max >= spec.min) return std::to_string(spec.min) + "-" + std::to_string(spec.max);
+std::string AllowedValues(const OptionRow& row, std::string_view separator) {
+  if (row.max >= row.min) return std::to_string(row.min) + "-" + std::to_string(row.max);
   std::string out;
-  for (std::string_view v : spec.values) {
+  for (std::string_view v : row.values) {
     if (!out.empty()) out += separator;
     out += v;
   }
-  return out.empty() ? std::string(spec.metavar) : out;
+  return out.empty() ? std::string(row.metavar) : out;
 }
 
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -85,7 +85,7 @@ std::string Nearest(std::string_view given, std::span<const std::string> candida
   return best_distance <= allowed ? best : "";
 }
 
-ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> specs,
+ParseResult ParseOptions(std::string_view command, std::span<const OptionRow> rows,
                          std::span<const std::string> args, text::Language lang,
                          bool stop_at_operand, std::vector<std::string>* rest) {
   ParseResult result;
@@ -113,21 +113,21 @@ ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> s
       // "--name", "--name=value", "--no-name".
       const size_t eq = a.find('=');
       const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec* spec = nullptr;
+      const OptionRow* row = nullptr;
       bool negated = false;
-      for (const OptionSpec& s : specs) {
+      for (const OptionRow& s : rows) {
         if (name == s.name) {
-          spec = &s;
+          row = &s;
         } else if (s.negatable && name.size() > 3 && name.compare(0, 3, "no-") == 0 &&
                    name.compare(3, std::string::npos, s.name) == 0) {
-          spec = &s;
+          row = &s;
           negated = true;
         }
-        if (spec) break;
+        if (row) break;
       }
-      if (!spec) return fail(UnknownOption(command, a, specs, lang));
-      ParsedItem item{spec->id, "", negated};
-      if (spec->arg == ArgKind::None || negated) {
+      if (!row) return fail(UnknownOption(command, a, rows, lang));
+      ParsedItem item{row->id, "", negated};
+      if (row->arg == ArgKind::None || negated) {
         if (eq != std::string::npos)
           return fail(Fill(Text(Msg::CliTakesNoValue, lang), {command, "--" + name}));
       } else if (eq != std::string::npos) {
@@ -136,10 +136,10 @@ ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> s
         item.value = args[++i];
       } else {
         return fail(Fill(Text(Msg::CliNeedsValue, lang),
-                         {command, Spelled(*spec), AllowedValues(*spec, "|")}));
+                         {command, Spelled(*row), AllowedValues(*row, "|")}));
       }
-      if (spec->arg == ArgKind::Value && !negated) {
-        if (std::string bad = CheckValue(command, *spec, item.value, lang); !bad.empty())
+      if (row->arg == ArgKind::Value && !negated) {
+        if (std::string bad = CheckValue(command, *row, item.value, lang); !bad.empty())
           return fail(bad);
       }
       result.items.push_back(std::move(item));
@@ -147,12 +147,12 @@ ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> s
     }
     // "-o DIR", "-oDIR", "-qt": short options, a value taking the rest of the word.
     for (size_t k = 1; k < a.size(); ++k) {
-      const OptionSpec* spec = nullptr;
-      for (const OptionSpec& s : specs)
-        if (s.short_name != 0 && s.short_name == a[k]) spec = &s;
-      if (!spec) return fail(UnknownOption(command, "-" + a.substr(k, 1), specs, lang));
-      ParsedItem item{spec->id, "", false};
-      if (spec->arg == ArgKind::Value) {
+      const OptionRow* row = nullptr;
+      for (const OptionRow& s : rows)
+        if (s.short_name != 0 && s.short_name == a[k]) row = &s;
+      if (!row) return fail(UnknownOption(command, "-" + a.substr(k, 1), rows, lang));
+      ParsedItem item{row->id, "", false};
+      if (row->arg == ArgKind::Value) {
         if (k + 1 < a.size()) {
           item.value = a.substr(k + 1);
         } else if (i + 1 < args.size()) {
@@ -160,9 +160,9 @@ ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> s
         } else {
           return fail(
               Fill(Text(Msg::CliNeedsValue, lang),
-                   {command, std::string("-") + spec->short_name, AllowedValues(*spec, "|")}));
+                   {command, std::string("-") + row->short_name, AllowedValues(*row, "|")}));
         }
-        if (std::string bad = CheckValue(command, *spec, item.value, lang); !bad.empty())
+        if (std::string bad = CheckValue(command, *row, item.value, lang); !bad.empty())
           return fail(bad);
         result.items.push_back(std::move(item));
         break;
@@ -174,11 +174,11 @@ ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> s
   return result;
 }
 
-std::string OptionLines(std::span<const OptionSpec> specs,
+std::string OptionLines(std::span<const OptionRow> rows,
                         const std::function<std::string(int id)>& default_of, text::Language lang) {
   constexpr size_t kColumn = 30;
   std::string out;
-  for (const OptionSpec& s : specs) {
+  for (const OptionRow& s : rows) {
     std::string left = s.short_name ? std::string("  -") + s.short_name + ", " : "      ";
     left += s.negatable ? "--[no-]" : "--";
     left += s.name;

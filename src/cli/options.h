@@ -1,7 +1,7 @@
 // One GNU-style option parser for every sub-command: "--name=value", "--name value",
 // "-oVALUE", "-o VALUE", bundled short flags, "--no-name" for the options that have it,
 // and "--" ending the options. Each sub-command states its options as one table of
-// OptionSpec rows; the parser, the usage errors and the help text all come from it.
+// OptionRow rows; the parser, the usage errors and the help text all come from it.
 #pragma once
 
 #include <functional>
@@ -16,7 +16,7 @@ namespace brisalto::cli {
 
 enum class ArgKind { None, Value };
 
-struct OptionSpec {
+struct OptionRow {
   int id;                 // the sub-command's own number for the option
   std::string_view name;  // the long name without "--"
   char short_name = 0;    // 0 when there is none
@@ -43,24 +43,24 @@ struct ParseResult {
   bool ok() const { return error.empty(); }
 };
 
-// Parses `args` against `specs`. With `stop_at_operand` the parse ends at the first
+// Parses `args` against `rows`. With `stop_at_operand` the parse ends at the first
 // operand, which stays unparsed with everything after it in `rest` (the global options
 // before the sub-command).
-ParseResult ParseOptions(std::string_view command, std::span<const OptionSpec> specs,
+ParseResult ParseOptions(std::string_view command, std::span<const OptionRow> rows,
                          std::span<const std::string> args, text::Language lang,
                          bool stop_at_operand = false, std::vector<std::string>* rest = nullptr);
 
 // The allowed values of an option as the help and the bad-value message name them.
-std::string AllowedValues(const OptionSpec& spec, std::string_view separator);
+std::string AllowedValues(const OptionRow& row, std::string_view separator);
 
 // Levenshtein distance, for the nearest option or command.
 size_t EditDistance(std::string_view a, std::string_view b);
 // The candidate nearest `given`, or "" when none is near enough to be meant.
 std::string Nearest(std::string_view given, std::span<const std::string> candidates);
 
-// The help lines of `specs`: each option with its value form and description, and the
+// The help lines of `rows`: each option with its value form and description, and the
 // default `default_of` gives for it ("" for none).
-std::string OptionLines(std::span<const OptionSpec> specs,
+std::string OptionLines(std::span<const OptionRow> rows,
                         const std::function<std::string(int id)>& default_of, text::Language lang);
 
 }  // namespace brisalto::cli

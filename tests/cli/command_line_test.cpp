@@ -41,7 +41,7 @@ TEST(CommandLine, HelpOfEverySubCommandListsItsOptions) {
       EXPECT_EQ(by_flag, by_help) << c.name;
       EXPECT_EQ(err, "");
       EXPECT_NE(by_flag.find(std::string("brisalto ") + c.synopsis), std::string::npos);
-      for (const cli::OptionSpec& o : c.options())
+      for (const cli::OptionRow& o : c.options())
         EXPECT_NE(by_flag.find(std::string(o.name)), std::string::npos) << c.name << " " << o.name;
       EXPECT_NE(by_flag.find("--lang=ja|en"), std::string::npos);
     }

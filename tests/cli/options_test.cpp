@@ -13,7 +13,7 @@ using text::Language;
 
 enum { kOut, kMode, kLevel, kAuto, kQuiet, kTitle };
 
-const std::vector<OptionSpec> kSpecs = {
+const std::vector<OptionRow> kRows = {
     {.id = kOut, .name = "output", .short_name = 'o', .arg = ArgKind::Value, .metavar = "DIR"},
     {.id = kMode, .name = "play-mode", .arg = ArgKind::Value, .values = {"next", "stop"}},
     {.id = kLevel, .name = "level", .arg = ArgKind::Value, .min = 0, .max = 6},
@@ -31,7 +31,7 @@ std::string Shown(const ParseResult& r) {
 }
 
 ParseResult Parse(std::vector<std::string> args, Language lang = Language::English) {
-  return ParseOptions("author", kSpecs, args, lang);
+  return ParseOptions("author", kRows, args, lang);
 }
 
 TEST(Options, EveryFormOfAnOptionAndItsValue) {
@@ -89,7 +89,7 @@ TEST(Options, UsageErrorsNameWhatIsAllowed) {
 TEST(Options, StopsAtTheFirstOperandForTheGlobalOptions) {
   std::vector<std::string> rest;
   const std::vector<std::string> args = {"-q", "author", "-o", "D"};
-  const ParseResult r = ParseOptions("brisalto", kSpecs, args, Language::English, true, &rest);
+  const ParseResult r = ParseOptions("brisalto", kRows, args, Language::English, true, &rest);
   EXPECT_EQ(Shown(r), "4: ");
   EXPECT_EQ(rest, (std::vector<std::string>{"author", "-o", "D"}));
 }
