@@ -228,6 +228,8 @@ enum class Msg {
   CliOptExtended,
   CliOptReset,
   CliOptDemoOutput,
+  // New messages go above this one, which stays last: kMsgCount counts up to it, and the
+  // table's test walks every message below kMsgCount.
   CliExtractAbout,
 };
 
