@@ -198,11 +198,19 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   return BuildOutcome::Done;
 }
 
+bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable) {
+  // bytes_441k × 48000 / 44100 is their size at 48 kHz; both sides times 441.
+  return 441 * bytes_48k + 480 * bytes_441k <= 441 * audio::WaveSizeLimit(true, exe_data_enable);
+}
+
 int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   const bool smp = ctx_.authoring.SmpEnable == 1;
+  // With a template the template's own timing is copied track by track: no gapless title.
+  const bool gapless = ctx_.authoring.Gapless && !smp;
   int n = 0;
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     int64_t title_sum = 0;
+    uint64_t bytes_48k = 0, bytes_441k = 0;
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
       uint64_t size = platform::FileSize(path).value_or(0);
@@ -220,6 +228,12 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       }
       if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
         *failure = text::Text(Msg::OutputTooLarge);
+        return 1;
+      }
+      (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
+      if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
+        *failure = text::Text(ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180
+                                                        : Msg::GaplessTitleTooLong20);
         return 1;
       }
     }

@@ -73,6 +73,12 @@ int FinishTitleSet(Context& ctx, int t);
 // video manager (also when the write fails). ifo::kIfoOk or ifo::kIfoFileFailed.
 int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
 
+// Whether a gapless title's tracks, of `bytes_48k` and `bytes_441k` bytes in all (file
+// sizes at each rate), fit the one walk of the schedule the title is multiplexed along:
+// together at most the length one track may have (1230 s, 10,830 s with the extension
+// schedule), judged on the file sizes as a single track's limit is.
+bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable);
+
 // Sector thresholds of the estimate.
 constexpr int64_t kTitleSectorLimit = 4666154;      // 9 GB in one title
 constexpr int64_t kVolumeSectorLimit = 1073741824;  // 2^30 sectors

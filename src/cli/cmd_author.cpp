@@ -119,6 +119,10 @@ int RunAuthor(Env& env) {
       save = true;
       continue;
     }
+    if (arg == "--gapless" || arg == "--no-gapless") {
+      s.Gapless = arg == "--gapless";
+      continue;
+    }
     if (arg == "--subtitles-on" || arg == "--subtitles-off") {
       s.CaptionInitOn = arg == "--subtitles-on" ? 1 : 0;
       continue;

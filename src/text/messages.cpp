@@ -28,6 +28,12 @@ std::string_view Text(Msg msg) {
       return "１タイトルで9GBを超えています.\n複数タイトルに分割してください.";
     case Msg::OutputTooLarge:
       return "出力データサイズが大き過ぎます.";
+    case Msg::GaplessTitleTooLong20:
+      return "ギャップレスのタイトルが長過ぎます（１タイトルの曲の合計で20分30秒まで）.\n"
+             "複数タイトルに分割してください.";
+    case Msg::GaplessTitleTooLong180:
+      return "ギャップレスのタイトルが長過ぎます（１タイトルの曲の合計で180分30秒まで）.\n"
+             "複数タイトルに分割してください.";
     case Msg::SingleLayerQuestion:
       return "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
              "実行を継続しますか？";

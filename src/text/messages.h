@@ -24,6 +24,9 @@ enum class Msg {
   TrackUnusable,  // %s = the track's path
   TitleOver9Gb,
   OutputTooLarge,
+  // A gapless title is one walk of the schedule: its tracks together within its length
+  GaplessTitleTooLong20,
+  GaplessTitleTooLong180,
   SingleLayerQuestion,
   VobCannotCreate,
   VtsInfoCannotCreate,
