@@ -118,6 +118,8 @@ void ScheduleSeeds() {
   Seed(t, "split-files", {0, 24, 40, 0}, s);
   Seed(t, "441k-captions", {2 | 32, 12, 0, 0}, s);
   Seed(t, "two-titles", {128 | 8, 4, 0, 0}, s);
+  // Two short tracks of one gapless title with captions: the second waits for VOBU 1.
+  Seed(t, "gapless-two-tracks", {64 | 24 | 32, 20, 0, 0}, s);
   Seed(t, "too-short", {4, 60, 0, 0}, s);
   const Bytes e = vob::GenerateSchedule({3 * 2008, vob::ScheduleEnd::AtAudioEnd});
   Seed(t, "at-audio-end", {4, 6, 0, 0}, e);

@@ -433,7 +433,7 @@ Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   const bool first = e.kind == EntryKind::FirstNav;
   // A track's first NAV pack opens a cell: the schedule's first one, or in a gapless
   // title the one of the VOBU that holds the track's first sample.
-  const bool opens_cell = gapless_ ? NextTrackStartsIn(nav_index_) : first;
+  const bool opens_cell = first || (gapless_ && NextTrackStartsIn(nav_index_));
   ++nav_index_;
   if (final_nav_ && vobu_open_) {
     // The VOBU before this NAV pack is complete.

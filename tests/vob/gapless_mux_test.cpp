@@ -8,6 +8,7 @@
 
 #include "mux_support.h"
 #include "vob/mux_title.h"
+#include "vob/vobu_sri.h"
 
 namespace brisalto::vob::test {
 namespace {
@@ -195,6 +196,33 @@ TEST_F(GaplessMux, CellsAreNumberedAsCellsOfOneVobUnlessEveryVobComesFirst) {
       const uint8_t* nav = PackAt(vob, vt.VobuSector[v]);
       EXPECT_EQ(GetBe16(nav, nav::kVobIdn), static_cast<uint32_t>(cell.VobId)) << v;
       EXPECT_EQ(nav[nav::kCellIdn], cell.CellId) << v;
+    }
+  }
+}
+
+// Without the pointer update each NAV pack leaves with its VOBU's end and its
+// neighbours within the cell: a seamless cell boundary ends the search like any other.
+TEST_F(GaplessMux, WithoutThePointerUpdateTheSearchStopsAtEveryCellBoundary) {
+  ctx.authoring.DC_VobuPointer = 0;
+  AddEntry(MakeTracks({2008 * 200 + 8, 2008 * 180 + 400, 2008 * 90}));
+  ASSERT_EQ(Run(), Code::Ok);
+  const std::vector<uint8_t> vob = Vob(1);
+  const VobuTable& vt = ctx.build.vobu;
+  ASSERT_EQ(ctx.build.layouts[0].PrgNum, 3);
+  for (int j = 0; j < vt.VobuCount; ++j) {
+    SCOPED_TRACE(j);
+    const uint8_t* p = PackAt(vob, vt.VobuSector[j]);
+    const auto d = [&](int a, int b) {
+      return static_cast<uint32_t>(vt.VobuSector[b] - vt.VobuSector[a]) | sri::kBit31;
+    };
+    const bool next_in_cell = j + 1 < vt.VobuCount && vt.VobuCellNo[j + 1] == vt.VobuCellNo[j];
+    const bool prev_in_cell = j > 0 && vt.VobuCellNo[j - 1] == vt.VobuCellNo[j];
+    EXPECT_EQ(GetBe32(p, nav::kVobuEa),
+              static_cast<uint32_t>(vt.VobuSector[j + 1] - vt.VobuSector[j] - 1));
+    EXPECT_EQ(GetBe32(p, sri::kNextVobu), next_in_cell ? d(j, j + 1) : sri::kNone);
+    EXPECT_EQ(GetBe32(p, sri::kPrevVobu), prev_in_cell ? d(j - 1, j) : sri::kNone);
+    if (vt.VobuCellNo[j] > 1) {
+      EXPECT_EQ(GetBe32(p, sri::kPrevVideo), sri::kNoVideo) << "no picture in a later cell";
     }
   }
 }
