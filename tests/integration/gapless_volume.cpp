@@ -6,6 +6,7 @@
 #include <dvdnav/dvdnav.h>
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
+#include <dvdread/nav_read.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +215,22 @@ TEST_F(GaplessVolume, LibdvdreadSeesOneTitleOfFourChaptersOnSeamlessCellsAtTheTr
     EXPECT_EQ(pgc->cell_position[j].cell_nr, adr.cell_id);
   }
   EXPECT_EQ(next_first, sectors);
+  // The VOBU search information stays within each cell; the still picture is the first
+  // cell's only.
+  for (size_t i = 0; i + 1 < navs.size(); ++i) {
+    SCOPED_TRACE(i);
+    dsi_t dsi;
+    navRead_DSI(&dsi,
+                const_cast<uint8_t*>(vob.data()) + static_cast<size_t>(navs[i]) * 2048 + 0x407);
+    int cell = 0;
+    while (cell < 3 && pgc->cell_playback[cell + 1].first_sector <= navs[i]) ++cell;
+    const bool last_in_cell = navs[i + 1] > pgc->cell_playback[cell].last_sector;
+    EXPECT_EQ(dsi.vobu_sri.next_vobu,
+              last_in_cell ? 0x3FFFFFFFu : (navs[i + 1] - navs[i]) | 0x80000000u);
+    if (cell > 0) {
+      EXPECT_EQ(dsi.vobu_sri.prev_video, 0xBFFFFFFFu);
+    }
+  }
   // No discontinuity in the time map.
   const vts_tmap_t& tmap = vts->vts_tmapt->tmap[0];
   ASSERT_GT(tmap.nr_of_entries, 1);
