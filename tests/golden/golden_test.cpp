@@ -255,6 +255,11 @@ const Row kRows[] = {
     {"gapless",
      {"brisalto author -o out --gapless --subtitles in/sub48.wav in/d44.wav in/b48.wav -t "
       "in/a48.wav in/c48.wav"}},
+    // A stored gapless setting, overridden for one run: the default row's volume. (The
+    // settings file names the row's folder, so it goes before the sums are taken.)
+    {"no_gapless_over_stored",
+     {"brisalto author -o vol --gapless --save-settings in/b48.wav",
+      "brisalto author -o out --no-gapless" TRACKS, "rm home/BRISALTO.DAT"}},
     {"gapless_template",
      {"brisalto author -o vol in/long48.wav", "mkdir tpl && cp vol/VTS_01_1.VOB tpl/",
       "brisalto author -o out --gapless --template tpl/VTS_01_1.VOB" TEMPLATE_TRACKS}},
