@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/json_report.h"
 #include "app/session.h"
 #include "cli/terminal.h"
 
@@ -31,6 +32,13 @@ int ExitOf(app::BuildOutcome outcome);
 // Prints "brisalto: <text>" and the sub-command's usage hint on stderr; returns 2.
 int UsageError(const std::string& text);
 
+// Writes the ISO image image.path of the volume in `volume_folder` with its progress,
+// fills `image` and prints the outcome (on stdout when done, unless `json`); the exit
+// status.
+int WriteImage(Env& env, const std::string& volume_folder, const std::string& volume_id, bool json,
+               app::IsoResult& image);
+
+int RunIso(Env& env);
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
 int RunAuthor(Env& env);

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "app/author.h"
+#include "app/iso_image.h"
+#include "app/json_report.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -81,6 +83,9 @@ int RunAuthor(Env& env) {
   AuthoringSettings& s = session.authoring();
   std::string output;
   bool save = false;
+  bool json = false;
+  std::string iso;
+  std::string volume_id = app::kDefaultVolumeId;
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
@@ -113,6 +118,21 @@ int RunAuthor(Env& env) {
     if (arg == "--no-template") {
       // This run builds its own VOBs even when the stored settings use the template.
       s.SmpEnable = 0;
+      continue;
+    }
+    if (arg == "--json") {
+      json = true;
+      continue;
+    }
+    if (arg == "--iso" || arg == "--volume-id") {
+      std::string v;
+      if (!value(&v) || v.empty())
+        return UsageError("author: " + arg + (arg == "--iso" ? " needs a file" : " needs an id"));
+      if (arg == "--iso") {
+        iso = AbsolutePath(v);
+      } else if (!app::ValidVolumeId(volume_id = v)) {
+        return UsageError("author: --volume-id takes 1 to 32 of A-Z, 0-9 and _");
+      }
       continue;
     }
     if (arg == "--save-settings") {
@@ -192,10 +212,26 @@ int RunAuthor(Env& env) {
       return kExitFailed;
     }
   }
+  app::RecordingPrompter prompter(*env.prompter);
   const app::BuildReport report =
-      session.Author({session.project().TemplatePath, out_abs}, *env.prompter, *env.progress);
-  if (report.outcome == app::BuildOutcome::Done) PrintBuildSummary(report);
-  return ExitOf(report.outcome);
+      session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);
+  int exit = ExitOf(report.outcome);
+  app::IsoResult image;
+  image.path = iso;
+  std::string message = prompter.last_error();
+  if (report.outcome == app::BuildOutcome::Done) {
+    if (!json) PrintBuildSummary(report);
+    if (!iso.empty()) {
+      exit = WriteImage(env, report.output_folder, volume_id, json, image);
+      if (exit != kExitDone) message = image.message;
+    }
+  }
+  if (json)
+    std::fputs(app::AuthorJson(report, s, session.project(), app::VolumeFiles(report.output_folder),
+                               message, iso.empty() ? nullptr : &image)
+                   .c_str(),
+               stdout);
+  return exit;
 }
 
 }  // namespace brisalto::cli
