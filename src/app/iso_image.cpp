@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "app/json_report.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
@@ -17,13 +19,9 @@ namespace brisalto::app {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-// The temporary folder genisoimage reads: VIDEO_TS (a link to the volume) and an empty
-// AUDIO_TS. Removed again when this goes.
+// The temporary folder genisoimage reads: a VIDEO_TS folder with a link to each
+// information and VOB file of the volume, and an empty AUDIO_TS. Removed again when this
+// goes.
 class Staging {
  public:
   bool Make(const std::string& volume_folder) {
@@ -31,13 +29,21 @@ class Staging {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brisalto-iso-XXXXXX";
     if (!::mkdtemp(pattern.data())) return false;
     dir_ = pattern;
-    return ::symlink(WithoutTrailingSlash(volume_folder).c_str(), (dir_ + "/VIDEO_TS").c_str()) ==
-               0 &&
-           ::mkdir((dir_ + "/AUDIO_TS").c_str(), 0700) == 0;
+    if (::mkdir((dir_ + "/VIDEO_TS").c_str(), 0700) != 0 ||
+        ::mkdir((dir_ + "/AUDIO_TS").c_str(), 0700) != 0)
+      return false;
+    const std::string from = platform::EnsureTrailingSlash(volume_folder);
+    for (const WrittenFile& f : VolumeFiles(from)) {
+      const std::string link = dir_ + "/VIDEO_TS/" + f.name;
+      if (::symlink((from + f.name).c_str(), link.c_str()) != 0) return false;
+      links_.push_back(link);
+    }
+    return true;
   }
   ~Staging() {
     if (dir_.empty()) return;
-    ::unlink((dir_ + "/VIDEO_TS").c_str());
+    for (const std::string& link : links_) ::unlink(link.c_str());
+    ::rmdir((dir_ + "/VIDEO_TS").c_str());
     ::rmdir((dir_ + "/AUDIO_TS").c_str());
     ::rmdir(dir_.c_str());
   }
@@ -45,6 +51,7 @@ class Staging {
 
  private:
   std::string dir_;
+  std::vector<std::string> links_;
 };
 
 // genisoimage's progress lines: " 12.34% done, estimate finish …".

@@ -2,8 +2,9 @@
 // with "-dvd-video -udf" (the UDF bridge, VIDEO_TS first and its files in order).
 // genisoimage must be pointed at the folder that holds VIDEO_TS, and an output folder
 // need not be named so: the image is always made from a temporary folder that holds a
-// symbolic link "VIDEO_TS" to the volume (followed with -f) and an empty AUDIO_TS, so
-// that nothing beside the volume enters the image.
+// VIDEO_TS folder of symbolic links to the volume's .IFO, .BUP and .VOB files (followed
+// with -f) and an empty AUDIO_TS, so that nothing else of the output folder (the WAVE
+// files of a build made beside them) enters the image.
 #pragma once
 
 #include <atomic>

@@ -65,6 +65,25 @@ class FileSource : public CaptionInput {
   platform::File& file_;
 };
 
+// `first` to its end (or its read error), then `second`.
+class ChainSource : public CaptionInput {
+ public:
+  ChainSource(CaptionInput& first, CaptionInput& second) : first_(first), second_(second) {}
+  long long Read(uint8_t* buf, size_t n) override {
+    if (!first_done_) {
+      const long long r = first_.Read(buf, n);
+      if (r != 0) return r;
+      first_done_ = true;
+    }
+    return second_.Read(buf, n);
+  }
+
+ private:
+  CaptionInput& first_;
+  CaptionInput& second_;
+  bool first_done_ = false;
+};
+
 // Reads the caption file as text: CR LF is one line break, a line longer than 254 bytes
 // comes in pieces of 254 bytes, each piece a line of its own, and a Ctrl-Z ends the
 // file (old editors append one; nothing after it is read).
@@ -555,30 +574,40 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
   platform::File file;
   // A caption file that cannot be opened means the track has no subtitles.
   if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;
-  // The whole file first: whether it is UTF-8 is a question about all of its bytes.
+  // The whole file first: whether it is UTF-8 is a question about all of its bytes. A
+  // file beyond kWholeCaptionFileBytes is far more than 5000 lines and is read as
+  // Shift-JIS, as it comes, without being held whole.
   std::string bytes;
   bool read_failed = false;
-  for (;;) {
+  bool whole = false;
+  while (bytes.size() < kWholeCaptionFileBytes) {
     uint8_t chunk[65536];
     const long long r = file.Read(chunk, sizeof chunk);
     if (r < 0) {
       read_failed = true;
       break;
     }
-    if (r == 0) break;
+    if (r == 0) {
+      whole = true;
+      break;
+    }
     bytes.append(reinterpret_cast<const char*>(chunk),
                  static_cast<size_t>(std::min<long long>(r, sizeof chunk)));
   }
-  file.Close();  // read only: nothing to lose on a failing close
   const auto as_span = [](const std::string& b) {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.data()), b.size());
   };
-  if (read_failed) {
-    // The parser meets the read error where reading stopped, as it would have reading
-    // the file itself.
-    BufferSource source(as_span(bytes), true);
-    return ParseCaptionInput(source, path, state);
+  if (!whole) {
+    // The parser meets a read error where reading stopped, as it would have reading the
+    // file itself; a large file goes on from the file after the bytes held.
+    BufferSource held(as_span(bytes), read_failed);
+    FileSource rest(file);
+    ChainSource source(held, rest);
+    const int result = ParseCaptionInput(source, path, state);
+    file.Close();  // read only: nothing to lose on a failing close
+    return result;
   }
+  file.Close();
   const CaptionText text = ToCaptionText(bytes);
   if (text.bad_line != 0)
     return Parser(state, path)

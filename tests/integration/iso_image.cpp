@@ -93,9 +93,10 @@ class IsoImage : public ::testing::Test {
 // times and VOB bytes, and the chapter times of the JSON document are those of the disc.
 TEST_F(IsoImage, AuthorWritesAnImageLibdvdreadReadsLikeTheFolder) {
   const std::string folder = work / "album", iso = work / "album.iso";
+  TempDir tmp;  // where the staging folder goes, and is gone from afterwards
   std::string json, err;
-  ASSERT_EQ(RunCommand(Cli() + " author --yes --json --iso " + Quote(iso) +
-                           " --volume-id MY_ALBUM -o " + Quote(folder) + Tracks(),
+  ASSERT_EQ(RunCommand(Cli("TMPDIR=" + Quote(tmp.path()) + " ") + " author --yes --json --iso " +
+                           Quote(iso) + " --volume-id MY_ALBUM -o " + Quote(folder) + Tracks(),
                        &json, &err),
             0)
       << err;
@@ -121,6 +122,7 @@ TEST_F(IsoImage, AuthorWritesAnImageLibdvdreadReadsLikeTheFolder) {
           << key;
     }
   }
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
   // Nothing is left beside the image.
   for (const auto& e : std::filesystem::directory_iterator(work.path()))
     EXPECT_FALSE(e.path().string().ends_with(".part")) << e.path();
@@ -135,6 +137,8 @@ TEST_F(IsoImage, IsoCommandTakesAVideoTsFolderOrItsParent) {
       << err;
   Disc folder;
   ASSERT_TRUE(ReadDisc(parent + "/VIDEO_TS", folder));
+  // Only the volume's files enter the image.
+  testing::WriteText(parent + "/VIDEO_TS/notes.txt", "not part of the disc");
   for (const std::string& dir : {parent, parent + "/VIDEO_TS/"}) {
     SCOPED_TRACE(dir);
     const std::string iso = work / "vol.iso";
@@ -145,6 +149,11 @@ TEST_F(IsoImage, IsoCommandTakesAVideoTsFolderOrItsParent) {
     EXPECT_EQ(image.chapters, folder.chapters);
     EXPECT_TRUE(image.vobs == folder.vobs);
     EXPECT_EQ(image.volume_id, "BRISALTO");
+    ASSERT_EQ(RunCommand("isoinfo -f -i " + Quote(iso), &out, &err), 0) << err;
+    EXPECT_EQ(out,
+              "/AUDIO_TS\n/VIDEO_TS\n/VIDEO_TS/VIDEO_TS.BUP;1\n/VIDEO_TS/VIDEO_TS.IFO;1\n"
+              "/VIDEO_TS/VTS_01_0.BUP;1\n/VIDEO_TS/VTS_01_0.IFO;1\n/VIDEO_TS/VTS_01_1.VOB;1\n"
+              "/VIDEO_TS/VTS_02_0.BUP;1\n/VIDEO_TS/VTS_02_0.IFO;1\n/VIDEO_TS/VTS_02_1.VOB;1\n");
   }
 }
 
