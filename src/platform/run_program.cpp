@@ -44,7 +44,7 @@ class Pipe {
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::function<void(const std::string&)>& on_line,
-                      const std::function<void()>& poll, const std::atomic<int>& cancel,
+                      const std::function<void()>& between, const std::atomic<int>& cancel,
                       int pass_fd) {
   ProgramRun run;
   Pipe err;
@@ -113,7 +113,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         }
       }
     }
-    if (poll) poll();
+    if (between) between();
   }
   // A failed read leaves the program without its reader: it is ended, not waited on.
   if (open && !terminated) ::kill(pid, SIGTERM);

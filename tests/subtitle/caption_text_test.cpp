@@ -42,6 +42,10 @@ TEST(CaptionText, ConvertsOnlyWhatTheRuleReadsAsUtf8) {
        Sjis("@START\r\n@TIME 1\r\nｱ〜①\r\n")},
       {"BOM on ascii", kBom + "@START\n", true, "@START\n"},
       {"utf-8 that is also shift-jis", "@START\n@TIME 1\n日本\n", false, "@START\n@TIME 1\n日本\n"},
+      // "é" (C3 A9) is two half-width katakana in Shift-JIS: without kanji or a
+      // byte-order mark such a file stays Shift-JIS.
+      {"latin utf-8 that is also shift-jis", "@START\n@TIME 1\nCafé\n", false,
+       "@START\n@TIME 1\nCafé\n"},
       {"broken utf-8", "@START\n\xE5\xAD\n", false, "@START\n\xE5\xAD\n"},
       {"utf-8 up to a Ctrl-Z", "@START\n字幕\n\x1A\xE2\x82\xAC\xC3\xA9", true,
        Sjis("@START\n字幕\n")},
