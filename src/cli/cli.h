@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/iso_image.h"
 #include "app/json_report.h"
 #include "app/session.h"
 #include "cli/terminal.h"
@@ -37,6 +38,18 @@ int UsageError(const std::string& text);
 // status.
 int WriteImage(Env& env, const std::string& volume_folder, const std::string& volume_id, bool json,
                app::IsoResult& image);
+
+// What author's --json, --iso and --volume-id ask for.
+struct AuthorOutputs {
+  bool json = false;
+  std::string iso;  // a full path; empty: no image
+  std::string volume_id = app::kDefaultVolumeId;
+};
+
+// After a build: the image when it is done and one was asked for, then the JSON document
+// when asked for. The exit status: `exit` (the build's), or the image's when that fails.
+int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& last_error,
+                 const AuthorOutputs& outputs, int exit);
 
 int RunIso(Env& env);
 int RunSchedule(Env& env);

@@ -4,7 +4,6 @@
 
 #include "app/author.h"
 #include "app/iso_image.h"
-#include "app/json_report.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -83,9 +82,7 @@ int RunAuthor(Env& env) {
   AuthoringSettings& s = session.authoring();
   std::string output;
   bool save = false;
-  bool json = false;
-  std::string iso;
-  std::string volume_id = app::kDefaultVolumeId;
+  AuthorOutputs outputs;
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
@@ -121,7 +118,7 @@ int RunAuthor(Env& env) {
       continue;
     }
     if (arg == "--json") {
-      json = true;
+      outputs.json = true;
       continue;
     }
     if (arg == "--iso" || arg == "--volume-id") {
@@ -129,8 +126,8 @@ int RunAuthor(Env& env) {
       if (!value(&v) || v.empty())
         return UsageError("author: " + arg + (arg == "--iso" ? " needs a file" : " needs an id"));
       if (arg == "--iso") {
-        iso = AbsolutePath(v);
-      } else if (!app::ValidVolumeId(volume_id = v)) {
+        outputs.iso = AbsolutePath(v);
+      } else if (!app::ValidVolumeId(outputs.volume_id = v)) {
         return UsageError("author: --volume-id takes 1 to 32 of A-Z, 0-9 and _");
       }
       continue;
@@ -215,23 +212,8 @@ int RunAuthor(Env& env) {
   app::RecordingPrompter prompter(*env.prompter);
   const app::BuildReport report =
       session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);
-  int exit = ExitOf(report.outcome);
-  app::IsoResult image;
-  image.path = iso;
-  std::string message = prompter.last_error();
-  if (report.outcome == app::BuildOutcome::Done) {
-    if (!json) PrintBuildSummary(report);
-    if (!iso.empty()) {
-      exit = WriteImage(env, report.output_folder, volume_id, json, image);
-      if (exit != kExitDone) message = image.message;
-    }
-  }
-  if (json)
-    std::fputs(app::AuthorJson(report, s, session.project(), app::VolumeFiles(report.output_folder),
-                               message, iso.empty() ? nullptr : &image)
-                   .c_str(),
-               stdout);
-  return exit;
+  if (report.outcome == app::BuildOutcome::Done && !outputs.json) PrintBuildSummary(report);
+  return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
 
 }  // namespace brisalto::cli

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/iso_image.h"
+#include "app/json_report.h"
 #include "cli/cli.h"
 
 namespace brisalto::cli {
@@ -31,6 +32,24 @@ int WriteImage(Env& env, const std::string& volume_folder, const std::string& vo
       std::fprintf(stderr, "brisalto: %s\n", TerminalSafe(r.message).c_str());
       return kExitFailed;
   }
+}
+
+int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& last_error,
+                 const AuthorOutputs& outputs, int exit) {
+  app::IsoResult image;
+  image.path = outputs.iso;
+  std::string message = last_error;
+  if (report.outcome == app::BuildOutcome::Done && !outputs.iso.empty()) {
+    exit = WriteImage(env, report.output_folder, outputs.volume_id, outputs.json, image);
+    if (exit != kExitDone) message = image.message;
+  }
+  if (outputs.json) {
+    const std::string doc = app::AuthorJson(report, env.session.authoring(), env.session.project(),
+                                            app::VolumeFiles(report.output_folder), message,
+                                            outputs.iso.empty() ? nullptr : &image);
+    std::fputs(doc.c_str(), stdout);
+  }
+  return exit;
 }
 
 int RunIso(Env& env) {
