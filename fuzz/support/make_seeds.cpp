@@ -88,6 +88,15 @@ void CaptionSeeds() {
   Seed(t, "unknown", {7}, Text("@START\n@TIME 0\n@BOGUS\n"));
   Seed(t, "long-line", {200}, Text("@START\n@TIME 0\n" + std::string(300, 'x') + "\r\r\nend"));
   Seed(t, "no-start", {0}, Text("@TIME 1\nA\n"));
+
+  // Caption files saved in UTF-8, with and without the byte-order mark.
+  const std::string u = "caption_text_fuzz";
+  Seed(u, "utf8", {},
+       Text("前置き\n@START\n@FONT=\"ＭＳ ゴシック\",24\n@TIME 1.5\n字幕の一行目\n"));
+  Seed(u, "bom", {}, Text("\xEF\xBB\xBF@START\r\n@TIME 1\r\nｱｲｳ〜①\r\n@END é\r\n"));
+  Seed(u, "not-shift-jis", {},
+       Text("Café\n@START\n@TIME 1\n字幕\nRésumé " + std::string(300, 'x')));
+  Seed(u, "shift-jis", {}, Text(sjis));
 }
 
 void SettingsSeeds() {

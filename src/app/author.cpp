@@ -325,10 +325,27 @@ BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompte
   ctx.progress = before;
   if (report.outcome == BuildOutcome::Done) {
     report.output_folder = ctx.project.OutputFolder;
+    size_t track = 0;
     for (int t = 0; t < ctx.build.titles.DC_TitleNum; ++t) {
       const TitleLayout& l = ctx.build.layout(t);
-      report.titles.push_back(
-          {ctx.build.titles.DC_ChapterNum[static_cast<size_t>(t)], l.TotalTime, l.TotalSize});
+      TitleReport r;
+      r.chapters = ctx.build.titles.DC_ChapterNum[static_cast<size_t>(t)];
+      r.total_time = l.TotalTime;
+      r.size_bytes = l.TotalSize;
+      // A chapter is the run of cells from one that starts a chapter to the next.
+      int64_t at_ms = 0;
+      for (int c = 0; c < l.PrgNum && c < kMaxCellsPerTitle; ++c) {
+        const CellTime& d = l.cells[static_cast<size_t>(c)].Time;
+        const int64_t ms = ((d.hours * 60LL + d.minutes) * 60 + d.seconds) * 1000 + d.milliseconds;
+        if (l.cells[static_cast<size_t>(c)].PrgChapterFlg == 1 || r.chapter_times.empty())
+          r.chapter_times.push_back({at_ms, 0});
+        r.chapter_times.back().duration_ms += ms;
+        at_ms += ms;
+      }
+      const int count = ctx.build.titles.DC_ListNum[static_cast<size_t>(t)];
+      for (int k = 0; k < count && track < ctx.project.SRC_SrcFName.size(); ++k)
+        r.tracks.push_back(ctx.project.SRC_SrcFName[track++]);
+      report.titles.push_back(std::move(r));
     }
   }
   return report;

@@ -31,11 +31,20 @@ struct AuthorRequest {
   std::string output_text;
 };
 
+// One chapter of a finished title: where it starts in the title and how long it plays,
+// from the durations of its cells.
+struct ChapterReport {
+  int64_t start_ms = 0;
+  int64_t duration_ms = 0;
+};
+
 // One title of a finished build, as the summary shows it.
 struct TitleReport {
   int chapters = 0;
   std::array<uint8_t, 4> total_time{};  // BCD hours, minutes, seconds, frames
   double size_bytes = 0;
+  std::vector<ChapterReport> chapter_times;
+  std::vector<std::string> tracks;  // the title's WAVE files, in order
 };
 
 // What a build came to: its outcome and, when it is Done, the output folder and titles.

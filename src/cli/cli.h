@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/iso_image.h"
+#include "app/json_report.h"
 #include "app/session.h"
 #include "cli/terminal.h"
 
@@ -31,6 +33,25 @@ int ExitOf(app::BuildOutcome outcome);
 // Prints "brisalto: <text>" and the sub-command's usage hint on stderr; returns 2.
 int UsageError(const std::string& text);
 
+// Writes the ISO image image.path of the volume in `volume_folder` with its progress,
+// fills `image` and prints the outcome (on stdout when done, unless `json`); the exit
+// status.
+int WriteImage(Env& env, const std::string& volume_folder, const std::string& volume_id, bool json,
+               app::IsoResult& image);
+
+// What author's --json, --iso and --volume-id ask for.
+struct AuthorOutputs {
+  bool json = false;
+  std::string iso;  // a full path; empty: no image
+  std::string volume_id = app::kDefaultVolumeId;
+};
+
+// After a build: the image when it is done and one was asked for, then the JSON document
+// when asked for. The exit status: `exit` (the build's), or the image's when that fails.
+int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& last_error,
+                 const AuthorOutputs& outputs, int exit);
+
+int RunIso(Env& env);
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
 int RunAuthor(Env& env);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/author.h"
+#include "app/iso_image.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -81,6 +82,7 @@ int RunAuthor(Env& env) {
   AuthoringSettings& s = session.authoring();
   std::string output;
   bool save = false;
+  AuthorOutputs outputs;
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
@@ -113,6 +115,21 @@ int RunAuthor(Env& env) {
     if (arg == "--no-template") {
       // This run builds its own VOBs even when the stored settings use the template.
       s.SmpEnable = 0;
+      continue;
+    }
+    if (arg == "--json") {
+      outputs.json = true;
+      continue;
+    }
+    if (arg == "--iso" || arg == "--volume-id") {
+      std::string v;
+      if (!value(&v) || v.empty())
+        return UsageError("author: " + arg + (arg == "--iso" ? " needs a file" : " needs an id"));
+      if (arg == "--iso") {
+        outputs.iso = AbsolutePath(v);
+      } else if (!app::ValidVolumeId(outputs.volume_id = v)) {
+        return UsageError("author: --volume-id takes 1 to 32 of A-Z, 0-9 and _");
+      }
       continue;
     }
     if (arg == "--save-settings") {
@@ -196,10 +213,11 @@ int RunAuthor(Env& env) {
       return kExitFailed;
     }
   }
+  app::RecordingPrompter prompter(*env.prompter);
   const app::BuildReport report =
-      session.Author({session.project().TemplatePath, out_abs}, *env.prompter, *env.progress);
-  if (report.outcome == app::BuildOutcome::Done) PrintBuildSummary(report);
-  return ExitOf(report.outcome);
+      session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);
+  if (report.outcome == app::BuildOutcome::Done && !outputs.json) PrintBuildSummary(report);
+  return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
 
 }  // namespace brisalto::cli

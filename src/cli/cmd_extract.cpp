@@ -50,6 +50,7 @@ void PrintExtractHelp() {
       "  --silence-level 0-6              threshold -80 -72 -66 -60 -54 -48 -42 dB\n"
       "  --silence-time 0-9               a silence lasts more than 1 to 10 seconds\n"
       "  --min-interval 0-3               silence splits at least 5, 10, 30, 60 s apart\n"
+      "  --json                           the tracks written, as one JSON document on stdout\n"
       "  --yes                            answer Yes to every confirmation\n\n"
       "The stored settings (brisalto settings) are the defaults; nothing is stored.\n");
 }
@@ -62,6 +63,7 @@ int RunExtract(Env& env) {
   std::string output;
   std::vector<std::string> sources;
   bool options_done = false;
+  bool json = false;
   const std::vector<std::string>& args = env.args;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -90,6 +92,8 @@ int RunExtract(Env& env) {
       } else {
         return UsageError("extract: --split takes cells, chapters or silence");
       }
+    } else if (a == "--json") {
+      json = true;
     } else if (a == "--downsample" || a == "--no-downsample") {
       x.Downsample441 = a == "--downsample" ? 1 : 0;
     } else if (a == "--silence-split" || a == "--no-silence-split") {
@@ -124,12 +128,17 @@ int RunExtract(Env& env) {
     return UsageError("extract: output path too long");
 
   const int split_mode = x.SplitMode;
+  app::RecordingPrompter prompter(*env.prompter);
   int code = session.Extract(
       out_abs,
       [&](ExtractionSources& chosen) {
-        return extract::GatherInputFiles(session.io(), *env.prompter, split_mode, sources, chosen);
+        return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
       },
-      *env.prompter, *env.progress);
+      prompter, *env.progress);
+  if (json)
+    std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error())
+                   .c_str(),
+               stdout);
   switch (code) {
     case extract::kExtractDone:
       return kExitDone;

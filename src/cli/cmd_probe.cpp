@@ -31,9 +31,12 @@ std::string FullPath(const std::string& path) {
 int RunProbe(Env& env) {
   std::vector<std::string> files;
   bool options_done = false;
+  bool json = false;
   for (const std::string& a : env.args) {
     if (!options_done && a == "--") {
       options_done = true;
+    } else if (!options_done && a == "--json") {
+      json = true;
     } else if (!options_done && a.size() > 1 && a[0] == '-') {
       return UsageError("probe: unknown option '" + a + "'");
     } else {
@@ -44,6 +47,12 @@ int RunProbe(Env& env) {
 
   app::Session& session = env.session;
   bool all_accepted = true;
+  if (json) {
+    std::fputs(
+        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted).c_str(),
+        stdout);
+    return all_accepted ? kExitDone : kExitFailed;
+  }
   for (const std::string& path : files) {
     platform::File stream;
     audio::WaveInfo info;

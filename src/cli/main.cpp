@@ -14,6 +14,8 @@ const std::vector<Command>& Commands() {
       {"extract",
        "extract -o OUTDIR [options] SOURCE...  VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …",
        RunExtract},
+      {"iso", "iso -o FILE [--volume-id ID] DIR        a DVD-Video ISO image of a built volume",
+       RunIso},
       {"probe", "probe WAVE...                           WAVE check result and header of each file",
        RunProbe},
       {"schedule",

@@ -141,6 +141,8 @@ std::string_view Text(Msg msg) {
       return "『@TIME』文がありません.";
     case Msg::CapLineTooLong:
       return "１行の文字数が多すぎます（全角72文字以内）.";
+    case Msg::CapNotShiftJis:
+      return "『%s』（U+%s）はShift-JISで表せない文字です.";
     case Msg::DeleteOldTracksQuestion:
       return "出力先フォルダに『Track???.wav』が既に存在します."
              "\nこれらをすべて削除してよいですか？";

@@ -84,6 +84,7 @@ enum class Msg {
   CapTextOnDiffPage,
   CapNoTimeForText,
   CapLineTooLong,
+  CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
