@@ -3,7 +3,8 @@
 // the build does, with the title-set files, the VOBU pointer update and the
 // video-manager files after them.
 // Option bytes: [0] bit 0 ExeDataEnable, bit 1 44.1 kHz tracks, bit 2 no VOBU pointer
-// update, bits 3–4 DC_CellIdCnt, bit 5 captions, bit 6 two tracks, bit 7 two titles;
+// update, bits 3–4 DC_CellIdCnt (3: as 2, with gapless titles), bit 5 captions, bit 6 two
+// tracks, bit 7 two titles;
 // [1] track length in 1004-byte steps (the low four bits with 44.1 kHz tracks); [2] VOB file size
 // limit in sectors (0: the normal one); [3] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5
 // fails). The rest is the schedule.
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PrepareProject(*ctx, prompter, setup);
   ctx->authoring.DC_VobuPointer = (flags & 4) ? 0 : 1;
   ctx->authoring.DC_CellIdCnt = (flags >> 3) & 3;
+  ctx->authoring.Gapless = ((flags >> 3) & 3) == 3;
   if (file_limit != 0) ctx->build.cursor.MaxVobFileSectors = file_limit;
   if (fault != 0)
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,

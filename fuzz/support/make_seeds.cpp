@@ -88,6 +88,15 @@ void CaptionSeeds() {
   Seed(t, "unknown", {7}, Text("@START\n@TIME 0\n@BOGUS\n"));
   Seed(t, "long-line", {200}, Text("@START\n@TIME 0\n" + std::string(300, 'x') + "\r\r\nend"));
   Seed(t, "no-start", {0}, Text("@TIME 1\nA\n"));
+
+  // Caption files saved in UTF-8, with and without the byte-order mark.
+  const std::string u = "caption_text_fuzz";
+  Seed(u, "utf8", {},
+       Text("前置き\n@START\n@FONT=\"ＭＳ ゴシック\",24\n@TIME 1.5\n字幕の一行目\n"));
+  Seed(u, "bom", {}, Text("\xEF\xBB\xBF@START\r\n@TIME 1\r\nｱｲｳ〜①\r\n@END é\r\n"));
+  Seed(u, "not-shift-jis", {},
+       Text("Café\n@START\n@TIME 1\n字幕\nRésumé " + std::string(300, 'x')));
+  Seed(u, "shift-jis", {}, Text(sjis));
 }
 
 void SettingsSeeds() {
@@ -118,6 +127,8 @@ void ScheduleSeeds() {
   Seed(t, "split-files", {0, 24, 40, 0}, s);
   Seed(t, "441k-captions", {2 | 32, 12, 0, 0}, s);
   Seed(t, "two-titles", {128 | 8, 4, 0, 0}, s);
+  // Two short tracks of one gapless title with captions: the second waits for VOBU 1.
+  Seed(t, "gapless-two-tracks", {64 | 24 | 32, 20, 0, 0}, s);
   Seed(t, "too-short", {4, 60, 0, 0}, s);
   const Bytes e = vob::GenerateSchedule({3 * 2008, vob::ScheduleEnd::AtAudioEnd});
   Seed(t, "at-audio-end", {4, 6, 0, 0}, e);

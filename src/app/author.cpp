@@ -201,11 +201,19 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   return BuildOutcome::Done;
 }
 
+bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable) {
+  // bytes_441k × 48000 / 44100 is their size at 48 kHz; both sides times 441.
+  return 441 * bytes_48k + 480 * bytes_441k <= 441 * audio::WaveSizeLimit(true, exe_data_enable);
+}
+
 int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   const bool smp = ctx_.authoring.SmpEnable == 1;
+  // With a template the template's own timing is copied track by track: no gapless title.
+  const bool gapless = ctx_.authoring.Gapless && !smp;
   int n = 0;
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     int64_t title_sum = 0;
+    uint64_t bytes_48k = 0, bytes_441k = 0;
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
       uint64_t size = platform::FileSize(path).value_or(0);
@@ -223,6 +231,12 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       }
       if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
         *failure = text::Text(Msg::OutputTooLarge, lang_);
+        return 1;
+      }
+      (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
+      if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
+        *failure = text::Text(ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180
+                                                        : Msg::GaplessTitleTooLong20);
         return 1;
       }
     }
@@ -315,10 +329,27 @@ BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompte
   ctx.progress = before;
   if (report.outcome == BuildOutcome::Done) {
     report.output_folder = ctx.project.OutputFolder;
+    size_t track = 0;
     for (int t = 0; t < ctx.build.titles.DC_TitleNum; ++t) {
       const TitleLayout& l = ctx.build.layout(t);
-      report.titles.push_back(
-          {ctx.build.titles.DC_ChapterNum[static_cast<size_t>(t)], l.TotalTime, l.TotalSize});
+      TitleReport r;
+      r.chapters = ctx.build.titles.DC_ChapterNum[static_cast<size_t>(t)];
+      r.total_time = l.TotalTime;
+      r.size_bytes = l.TotalSize;
+      // A chapter is the run of cells from one that starts a chapter to the next.
+      int64_t at_ms = 0;
+      for (int c = 0; c < l.PrgNum && c < kMaxCellsPerTitle; ++c) {
+        const CellTime& d = l.cells[static_cast<size_t>(c)].Time;
+        const int64_t ms = ((d.hours * 60LL + d.minutes) * 60 + d.seconds) * 1000 + d.milliseconds;
+        if (l.cells[static_cast<size_t>(c)].PrgChapterFlg == 1 || r.chapter_times.empty())
+          r.chapter_times.push_back({at_ms, 0});
+        r.chapter_times.back().duration_ms += ms;
+        at_ms += ms;
+      }
+      const int count = ctx.build.titles.DC_ListNum[static_cast<size_t>(t)];
+      for (int k = 0; k < count && track < ctx.project.SRC_SrcFName.size(); ++k)
+        r.tracks.push_back(ctx.project.SRC_SrcFName[track++]);
+      report.titles.push_back(std::move(r));
     }
   }
   return report;

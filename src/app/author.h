@@ -31,11 +31,20 @@ struct AuthorRequest {
   std::string output_text;
 };
 
+// One chapter of a finished title: where it starts in the title and how long it plays,
+// from the durations of its cells.
+struct ChapterReport {
+  int64_t start_ms = 0;
+  int64_t duration_ms = 0;
+};
+
 // One title of a finished build, as the summary shows it.
 struct TitleReport {
   int chapters = 0;
   std::array<uint8_t, 4> total_time{};  // BCD hours, minutes, seconds, frames
   double size_bytes = 0;
+  std::vector<ChapterReport> chapter_times;
+  std::vector<std::string> tracks;  // the title's WAVE files, in order
 };
 
 // What a build came to: its outcome and, when it is Done, the output folder and titles.
@@ -72,6 +81,12 @@ int FinishTitleSet(Context& ctx, int t);
 // output folder, with the title's chapter count and VtsInfoBlockLen stored back for the
 // video manager (also when the write fails). ifo::kIfoOk or ifo::kIfoFileFailed.
 int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
+
+// Whether a gapless title's tracks, of `bytes_48k` and `bytes_441k` bytes in all (file
+// sizes at each rate), fit the one walk of the schedule the title is multiplexed along:
+// together at most the length one track may have (1230 s, 10,830 s with the extension
+// schedule), judged on the file sizes as a single track's limit is.
+bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable);
 
 // Sector thresholds of the estimate.
 constexpr int64_t kTitleSectorLimit = 4666154;      // 9 GB in one title

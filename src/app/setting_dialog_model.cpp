@@ -36,6 +36,8 @@ auto* CheckBoxField(State& s, int id) {
       return &s.menu_key_next;
     case sd::kAspect169:
       return &s.aspect_169;
+    case sd::kGapless:
+      return &s.gapless;
     default:
       return static_cast<decltype(&s.auto_play)>(nullptr);
   }
@@ -101,6 +103,7 @@ SettingDialogState SettingDialogModel::Initial() const {
   st.captions_on = s.CaptionInitOn == 1;
   st.menu_key_next = s.DC_NoMenuMode == 1;
   st.aspect_169 = s.DC_Aspect == 1;
+  st.gapless = s.Gapless;
   // A stored value outside the listed ones checks the group's last button, as the
   // navigation writers treat it as their last case.
   switch (s.DC_TitleSeries) {
@@ -152,6 +155,7 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
   s.DC_Aspect = Flag(st.aspect_169);
   s.CaptionMode = Flag(st.captions);
   s.CaptionInitOn = Flag(st.captions_on);
+  s.Gapless = st.gapless;
   s.DC_TitleSeries = st.Checked(sd::kNextTitle)       ? 0
                      : st.Checked(sd::kEndless)       ? 1
                      : st.Checked(sd::kStopEachTitle) ? 2

@@ -30,6 +30,7 @@ constexpr int kCaptions = 112;       // CaptionMode
 constexpr int kCaptionsOn = 114;     // CaptionInitOn
 constexpr int kMenuKeyNext = 115;    // DC_NoMenuMode
 constexpr int kAspect169 = 120;      // DC_Aspect
+constexpr int kGapless = 122;  // Gapless: "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"
 // Radio group DC_TitleSeries.
 constexpr int kNextTitle = 105;
 constexpr int kEndless = 106;
@@ -46,9 +47,9 @@ constexpr int kTypeII = 119;
 constexpr int kBackColor = 113;
 
 // The check boxes, in id order.
-inline constexpr std::array<int, 8> kCheckBoxes = {kAutoPlay,      kRegionAll, kVobuPointer,
+inline constexpr std::array<int, 9> kCheckBoxes = {kAutoPlay,      kRegionAll, kVobuPointer,
                                                    kVtsAttributes, kCaptions,  kCaptionsOn,
-                                                   kMenuKeyNext,   kAspect169};
+                                                   kMenuKeyNext,   kAspect169, kGapless};
 // The three radio groups, each in its order of precedence on OK.
 inline constexpr std::array<int, 4> kTitleSeriesRadios = {kNextTitle, kEndless, kStopEachTitle,
                                                           kRepeatInTitle};
@@ -63,7 +64,7 @@ constexpr int kBackColorRows = 16;
 
 // What the controls of the dialog hold, other than the path edit box.
 struct SettingDialogState {
-  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120.
+  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122.
   bool auto_play = false;
   bool region_all = false;
   bool vobu_pointer = false;
@@ -72,6 +73,7 @@ struct SettingDialogState {
   bool captions_on = false;
   bool menu_key_next = false;
   bool aspect_169 = false;
+  bool gapless = false;
   // The checked radio button of each group (its id), or 0 for none checked.
   int title_series_radio = 0;
   int cell_id_radio = 0;
@@ -106,7 +108,7 @@ class SettingDialogModel {
   // The dialog opens over `settings`; its path buffer holds settings.PlayerPath.
   explicit SettingDialogModel(const AuthoringSettings& settings);
 
-  // The set-up: every check box checked when its field is 1; the radio of each group
+  // The set-up: every check box checked when its field is 1 (or true); the radio of each group
   // (DC_TitleSeries 0, 1, 2 → 105, 106, 107, anything else 108; DC_CellIdCnt 0, 1 → 111,
   // 116, anything else 117; RateConvType 0 → 118, anything else 119); the colour row
   // CapBackColor, none for a value outside 0–15.

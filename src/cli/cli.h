@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/iso_image.h"
+#include "app/json_report.h"
 #include "app/session.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
@@ -63,6 +65,25 @@ void PrintOutputFolderHint(const Env& env, const std::string& folder);
 // the built-in schedule covers, how to write the extended one.
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path);
 
+// Writes the ISO image image.path of the volume in `volume_folder` with its progress,
+// fills `image` and prints the outcome (on stdout when done, unless `json`); the exit
+// status.
+int WriteImage(Env& env, const std::string& volume_folder, const std::string& volume_id, bool json,
+               app::IsoResult& image);
+
+// What author's --json, --iso and --volume-id ask for.
+struct AuthorOutputs {
+  bool json = false;
+  std::string iso;  // a full path; empty: no image
+  std::string volume_id = app::kDefaultVolumeId;
+};
+
+// After a build: the image when it is done and one was asked for, then the JSON document
+// when asked for. The exit status: `exit` (the build's), or the image's when that fails.
+int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& last_error,
+                 const AuthorOutputs& outputs, int exit);
+
+int RunIso(Env& env);
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
 int RunAuthor(Env& env);
@@ -87,6 +108,7 @@ const std::vector<OptionRow>& ProbeOptions();
 const std::vector<OptionRow>& ScheduleOptions();
 const std::vector<OptionRow>& SettingsOptions();
 const std::vector<OptionRow>& DemoOptions();
+const std::vector<OptionRow>& IsoOptions();
 std::string AuthorDefault(int id, app::Session& session);
 std::string ExtractDefault(int id, app::Session& session);
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/author.h"
+#include "app/iso_image.h"
 #include "audio/refusal.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
@@ -39,6 +40,10 @@ enum AuthorOption {
   kSubtitlesOff,
   kSubtitleBackground,
   kStopSequence,
+  kGapless,
+  kJson,
+  kIso,
+  kVolumeId,
 };
 
 // The options bound to one authoring setting: a --[no-]flag, or a choice of named values.
@@ -157,6 +162,14 @@ const std::vector<OptionRow>& AuthorOptions() {
        .min = 0,
        .max = 15,
        .help = Msg::CliOptSubtitleBackground},
+      {.id = kGapless, .name = "gapless", .negatable = true, .help = Msg::CliOptGapless},
+      {.id = kJson, .name = "json", .help = Msg::CliOptJson},
+      {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
+      {.id = kVolumeId,
+       .name = "volume-id",
+       .arg = ArgKind::Value,
+       .metavar = "ID",
+       .help = Msg::CliOptVolumeId},
       {.id = kStopSequence,
        .name = "stop-sequence",
        .negatable = true,
@@ -169,7 +182,9 @@ std::string AuthorDefault(int id, app::Session& session) {
   const AuthoringSettings& s = session.authoring();
   if (const Binding* b = BindingOf(id)) {
     if (!b->values.empty()) return ValueName(*b, s.*b->field);
-    const std::string name(AuthorOptions()[static_cast<size_t>(id)].name);
+    std::string name;
+    for (const OptionRow& row : AuthorOptions())
+      if (row.id == id) name = row.name;
     return s.*b->field == 1 ? "--" + name : "--no-" + name;
   }
   switch (id) {
@@ -180,6 +195,10 @@ std::string AuthorDefault(int id, app::Session& session) {
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
     case kSubtitleBackground:
       return std::to_string(s.CapBackColor);
+    case kGapless:
+      return s.Gapless ? "--gapless" : "--no-gapless";
+    case kVolumeId:
+      return app::kDefaultVolumeId;
     default:
       return "";
   }
@@ -235,6 +254,7 @@ int RunAuthor(Env& env) {
   AuthoringSettings& s = session.authoring();
   std::string output;
   bool save = false;
+  AuthorOutputs outputs;
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
@@ -287,6 +307,23 @@ int RunAuthor(Env& env) {
       case kSubtitleBackground:
         s.CapBackColor = std::atoi(item.value.c_str());  // the parser checked 0-15
         break;
+      case kGapless:
+        s.Gapless = !item.negated;
+        break;
+      case kJson:
+        outputs.json = true;
+        break;
+      case kIso:
+        if (item.value.empty())
+          return UsageError(env,
+                            Fill(Text(Msg::CliNeedsValue, env.lang), {"author", "--iso", "FILE"}));
+        outputs.iso = AbsolutePath(item.value);
+        break;
+      case kVolumeId:
+        outputs.volume_id = item.value;
+        if (!app::ValidVolumeId(outputs.volume_id))
+          return UsageError(env, Fill(Text(Msg::CliBadVolumeId, env.lang), {"author"}));
+        break;
     }
   }
   const app::AddResult added = session.AddInputs(inputs);
@@ -324,12 +361,13 @@ int RunAuthor(Env& env) {
     if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
   }
   env.progress->ExpectPointerUpdates(s.DC_VobuPointer == 1);
+  app::RecordingPrompter prompter(*env.prompter);
   const app::BuildReport report =
-      session.Author({session.project().TemplatePath, out_abs}, *env.prompter, *env.progress);
-  if (report.outcome == app::BuildOutcome::Done && !env.quiet)
+      session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);
+  if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
   PrintOutputFolderHint(env, out_abs);
-  return ExitOf(report.outcome);
+  return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
 
 }  // namespace brisalto::cli

@@ -20,6 +20,7 @@ using text::Fill;
 using text::Msg;
 
 enum ExtractOption {
+  kJson,
   kOutput,
   kSplit,
   kDownsample,
@@ -64,6 +65,7 @@ const std::vector<OptionRow>& ExtractOptions() {
        .min = 0,
        .max = 9,
        .help = Msg::CliOptSilenceTime},
+      {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kMinInterval,
        .name = "min-interval",
        .arg = ArgKind::Value,
@@ -101,6 +103,7 @@ int RunExtract(Env& env) {
   ExtractionSettings& x = session.extraction();  // the stored settings are the defaults
   std::string output;
   std::vector<std::string> sources;
+  bool json = false;
   for (const ParsedItem& item : env.items) {
     const int n = std::atoi(item.value.c_str());  // ranges checked by the parser
     switch (item.id) {
@@ -109,6 +112,9 @@ int RunExtract(Env& env) {
         break;
       case kOutput:
         output = item.value;
+        break;
+      case kJson:
+        json = true;
         break;
       case kSplit:
         for (size_t i = 0; i < std::size(kSplitModes); ++i)
@@ -153,12 +159,17 @@ int RunExtract(Env& env) {
     return UsageError(env, Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
 
   const int split_mode = x.SplitMode;
+  app::RecordingPrompter prompter(*env.prompter);
   int code = session.Extract(
       out_abs,
       [&](ExtractionSources& chosen) {
-        return extract::GatherInputFiles(session.io(), *env.prompter, split_mode, sources, chosen);
+        return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
       },
-      *env.prompter, *env.progress);
+      prompter, *env.progress);
+  if (json)
+    std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error())
+                   .c_str(),
+               stdout);
   PrintOutputFolderHint(env, out_abs);
   switch (code) {
     case extract::kExtractDone:

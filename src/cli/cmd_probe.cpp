@@ -28,8 +28,14 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
+namespace {
+enum ProbeOption { kJson };
+}  // namespace
+
 const std::vector<OptionRow>& ProbeOptions() {
-  static const std::vector<OptionRow> rows;
+  static const std::vector<OptionRow> rows = {
+      {.id = kJson, .name = "json", .help = text::Msg::CliOptJson},
+  };
   return rows;
 }
 
@@ -41,6 +47,14 @@ int RunProbe(Env& env) {
 
   app::Session& session = env.session;
   bool all_accepted = true;
+  bool json = false;
+  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
+  if (json) {
+    std::fputs(
+        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted).c_str(),
+        stdout);
+    return all_accepted ? kExitDone : kExitFailed;
+  }
   for (const std::string& path : files) {
     platform::File stream;
     audio::WaveInfo info;

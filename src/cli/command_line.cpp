@@ -39,6 +39,7 @@ const std::vector<Command>& Commands() {
        {}},
       {"extract", "extract -o OUTDIR [options] SOURCE...", Msg::CliCmdExtract, ExtractOptions,
        ExtractDefault, RunExtract, Msg::CliExtractAbout},
+      {"iso", "iso -o FILE [--volume-id ID] DIR", Msg::CliCmdIso, IsoOptions, nullptr, RunIso, {}},
       {"probe", "probe WAVE...", Msg::CliCmdProbe, ProbeOptions, nullptr, RunProbe, {}},
       {"schedule",
        "schedule -o FILE [--extended]",

@@ -3,15 +3,34 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "platform/file.h"
 #include "platform/fs.h"
+#include "subtitle/caption_text.h"
 #include "text/messages.h"
 #include "text/sjis.h"
 
 namespace brisalto::subtitle {
+
+namespace {
+
+// The reason of a caption error with its fields filled in.
+std::string ReasonText(const CaptionError& e, text::Language lang) {
+  const std::string_view fmt = text::Text(e.ReasonId, lang);
+  switch (e.ReasonFields.size()) {
+    case 0:
+      return std::string(fmt);
+    case 1:
+      return text::Fill(fmt, {e.ReasonFields[0]});
+    default:
+      return text::Fill(fmt, {e.ReasonFields[0], e.ReasonFields[1]});
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -34,11 +53,15 @@ constexpr int64_t kMaxWholeSeconds = 1000000;
 // Integers beyond this read as this; every such value is out of range.
 constexpr int64_t kMaxInteger = 1000000000;
 
+// Bytes held in memory; with `fails_at_end` the read after the last byte is a read error
+// (the point at which reading the file failed).
 class BufferSource : public CaptionInput {
  public:
-  explicit BufferSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit BufferSource(std::span<const uint8_t> bytes, bool fails_at_end = false)
+      : bytes_(bytes), fails_at_end_(fails_at_end) {}
   long long Read(uint8_t* buf, size_t n) override {
     size_t k = std::min(n, bytes_.size() - pos_);
+    if (k == 0 && fails_at_end_) return -1;
     std::copy_n(bytes_.data() + pos_, k, buf);
     pos_ += k;
     return static_cast<long long>(k);
@@ -46,6 +69,7 @@ class BufferSource : public CaptionInput {
 
  private:
   std::span<const uint8_t> bytes_;
+  bool fails_at_end_;
   size_t pos_ = 0;
 };
 
@@ -56,6 +80,25 @@ class FileSource : public CaptionInput {
 
  private:
   platform::File& file_;
+};
+
+// `first` to its end (or its read error), then `second`.
+class ChainSource : public CaptionInput {
+ public:
+  ChainSource(CaptionInput& first, CaptionInput& second) : first_(first), second_(second) {}
+  long long Read(uint8_t* buf, size_t n) override {
+    if (!first_done_) {
+      const long long r = first_.Read(buf, n);
+      if (r != 0) return r;
+      first_done_ = true;
+    }
+    return second_.Read(buf, n);
+  }
+
+ private:
+  CaptionInput& first_;
+  CaptionInput& second_;
+  bool first_done_ = false;
 };
 
 // Reads the caption file as text: CR LF is one line break, a line longer than 254 bytes
@@ -230,6 +273,14 @@ class Parser {
       state_.CurrentFontSize = out_.pages.back().FontSize;
     }
     return result;
+  }
+
+  // A failure found before parsing (a character of a UTF-8 file that does not convert),
+  // reported as the parser reports its own.
+  int FailOnLine(long long line_number, const std::string& line, Msg reason,
+                 std::vector<std::string> fields) {
+    line_number_ = line_number;
+    return Fail(line, reason, std::move(fields));
   }
 
  private:
@@ -446,13 +497,14 @@ class Parser {
     return Step::Fail;
   }
 
-  int Fail(const std::string& line, Msg reason) {
+  int Fail(const std::string& line, Msg reason, std::vector<std::string> fields = {}) {
     CaptionError& e = state_.error;
     e.Path = path_;
     e.LineNumber = line_number_;
     e.LineCopy = CopyForReport(line);
-    e.Reason = std::string(text::Text(reason));
     e.ReasonId = reason;
+    e.ReasonFields = std::move(fields);
+    e.Reason = ReasonText(e, text::Language::Japanese);
     return kCaptionsFailed;
   }
 
@@ -476,6 +528,20 @@ class Parser {
   uint8_t color_ = 1;
   int64_t adjustment_ = 0;  // 10^-12 s
 };
+
+// The fields of the caption error for a character of a UTF-8 caption file that Shift-JIS
+// cannot hold: the character and its code point.
+std::vector<std::string> NotShiftJisFields(const std::string& utf8_char) {
+  uint32_t code = 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(utf8_char.data());
+  const size_t n = utf8_char.size();
+  if (n == 1) code = b[0];
+  if (n >= 2) code = b[0] & (0xFF >> (n + 1));
+  for (size_t i = 1; i < n; ++i) code = (code << 6) | (b[i] & 0x3F);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%04X", code);
+  return {utf8_char, hex};
+}
 
 }  // namespace
 
@@ -528,17 +594,53 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
   platform::File file;
   // A caption file that cannot be opened means the track has no subtitles.
   if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;
-  FileSource source(file);
-  int result = ParseCaptionInput(source, path, state);
-  file.Close();  // read only: nothing to lose on a failing close
-  return result;
+  // The whole file first: whether it is UTF-8 is a question about all of its bytes. A
+  // file beyond kWholeCaptionFileBytes is far more than 5000 lines and is read as
+  // Shift-JIS, as it comes, without being held whole.
+  std::string bytes;
+  bool read_failed = false;
+  bool whole = false;
+  while (bytes.size() < kWholeCaptionFileBytes) {
+    uint8_t chunk[65536];
+    const long long r = file.Read(chunk, sizeof chunk);
+    if (r < 0) {
+      read_failed = true;
+      break;
+    }
+    if (r == 0) {
+      whole = true;
+      break;
+    }
+    bytes.append(reinterpret_cast<const char*>(chunk),
+                 static_cast<size_t>(std::min<long long>(r, sizeof chunk)));
+  }
+  const auto as_span = [](const std::string& b) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+  };
+  if (!whole) {
+    // The parser meets a read error where reading stopped, as it would have reading the
+    // file itself; a large file goes on from the file after the bytes held.
+    BufferSource held(as_span(bytes), read_failed);
+    FileSource rest(file);
+    ChainSource source(held, rest);
+    const int result = ParseCaptionInput(source, path, state);
+    file.Close();  // read only: nothing to lose on a failing close
+    return result;
+  }
+  file.Close();
+  const CaptionText text = ToCaptionText(bytes);
+  if (text.bad_line != 0)
+    return Parser(state, path)
+        .FailOnLine(text.bad_line, text.bad_line_sjis, Msg::CapNotShiftJis,
+                    NotShiftJisFields(text.bad_char));
+  return ParseCaptionBytes(as_span(text.sjis), path, state);
 }
 
 std::string CaptionErrorMessage(const CaptionError& error, text::Language lang) {
   const std::string line_number = std::to_string(error.LineNumber);
   const std::string line = text::Cp932ToUtf8(error.LineCopy);
   return text::Fill(text::BuildResultMessage(Code::CaptionInvalid, lang),
-                    {error.Path, line_number, line, text::Text(error.ReasonId, lang)});
+                    {error.Path, line_number, line, ReasonText(error, lang)});
 }
 
 int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,

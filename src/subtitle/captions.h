@@ -30,6 +30,9 @@ constexpr size_t kErrorCopyBytes = 80;          // bytes of the offending line i
 constexpr uint32_t kMaxPageTime = 2268000000u;  // 7 hours of 90 kHz ticks
 constexpr uint32_t kMinPageInterval = 22500;    // 0.25 s
 constexpr uint32_t kTicksPerSecond = 90000;
+// A caption file up to this size is read whole, to tell UTF-8 from Shift-JIS; a larger
+// one is read as Shift-JIS.
+constexpr size_t kWholeCaptionFileBytes = 16u << 20;
 
 // "ＭＳ 明朝" in Shift-JIS: the font face of a track's first page until "@FONT" says
 // otherwise.
@@ -94,6 +97,7 @@ struct CaptionError {
                              // empty when "@START" is missing
   std::string Reason;        // the message text (UTF-8, from text/messages.h), in Japanese
   text::Msg ReasonId = text::Msg::CapNoStart;  // the same message, for either language
+  std::vector<std::string> ReasonFields;       // its %s fields, in order
 
   void Clear() { *this = CaptionError(); }
 };

@@ -116,6 +116,18 @@ Rendering Renderings(Msg msg) {
               "One title exceeds 9 GB.\nSplit it into several titles."};
     case Msg::OutputTooLarge:
       return {"出力データサイズが大き過ぎます.", "The output data is too large."};
+    case Msg::GaplessTitleTooLong20:
+      return {
+          "ギャップレスのタイトルが長過ぎます（１タイトルの曲の合計で20分30秒まで）.\n"
+          "複数タイトルに分割してください.",
+          "A gapless title is too long (its tracks together up to 20 min 30 s).\n"
+          "Split it into several titles."};
+    case Msg::GaplessTitleTooLong180:
+      return {
+          "ギャップレスのタイトルが長過ぎます（１タイトルの曲の合計で180分30秒まで）.\n"
+          "複数タイトルに分割してください.",
+          "A gapless title is too long (its tracks together up to 180 min 30 s).\n"
+          "Split it into several titles."};
     case Msg::SingleLayerQuestion:
       return {
           "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
@@ -258,6 +270,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CapLineTooLong:
       return {"１行の文字数が多すぎます（全角72文字以内）.",
               "Too many characters on one line (at most 72 full-width characters)."};
+    case Msg::CapNotShiftJis:
+      return {"『%s』（U+%s）はShift-JISで表せない文字です.",
+              "\"%s\" (U+%s) is a character that Shift-JIS cannot hold."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -587,6 +602,34 @@ Rendering Renderings(Msg msg) {
               "reset the settings to their defaults and store them"};
     case Msg::CliOptDemoOutput:
       return {"サンプルを作るフォルダ", "the folder the demo is made in"};
+    case Msg::CliOptGapless:
+      return {"タイトルの曲を間を空けずにつなぎます",
+              "a title's tracks follow each other without a gap"};
+    case Msg::CliOptJson:
+      return {"結果を1つの JSON 文書として標準出力に出します",
+              "the result as one JSON document on stdout"};
+    case Msg::CliOptIso:
+      return {"作成後にボリュームの ISO イメージを書き出します",
+              "write an ISO image of the volume after the build"};
+    case Msg::CliOptIsoOutput:
+      return {"書き出す ISO イメージファイル", "the ISO image file to write"};
+    case Msg::CliOptVolumeId:
+      return {"ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字）",
+              "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
+    case Msg::CliCmdIso:
+      return {"作成済みボリュームの DVD-Video ISO イメージを書き出します",
+              "a DVD-Video ISO image of a built volume"};
+    case Msg::CliBadVolumeId:
+      return {"%s: --volume-id は A-Z, 0-9, _ の1～32文字です",
+              "%s: --volume-id takes 1 to 32 of A-Z, 0-9 and _"};
+    case Msg::CliIsoOneFolder:
+      return {"iso: ボリュームのフォルダ（VIDEO_TS またはその親）を1つ指定してください",
+              "iso: one volume folder (VIDEO_TS or its parent)"};
+    case Msg::CliNoVolume:
+      return {"%s に DVD-Video ボリューム（VIDEO_TS.IFO）がありません",
+              "no DVD-Video volume (VIDEO_TS.IFO) in %s"};
+    case Msg::CliIsoWritten:
+      return {"ISO イメージ %s, %s MB", "ISO image %s, %s MB"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

@@ -27,6 +27,9 @@ enum class Msg {
   TrackUnusable,  // %s = the track's path
   TitleOver9Gb,
   OutputTooLarge,
+  // A gapless title is one walk of the schedule: its tracks together within its length
+  GaplessTitleTooLong20,
+  GaplessTitleTooLong180,
   SingleLayerQuestion,
   VobCannotCreate,
   VtsInfoCannotCreate,
@@ -84,6 +87,7 @@ enum class Msg {
   CapTextOnDiffPage,
   CapNoTimeForText,
   CapLineTooLong,
+  CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -228,6 +232,16 @@ enum class Msg {
   CliOptExtended,
   CliOptReset,
   CliOptDemoOutput,
+  CliOptGapless,
+  CliOptJson,
+  CliOptIso,
+  CliOptIsoOutput,
+  CliOptVolumeId,
+  CliCmdIso,
+  CliBadVolumeId,  // %s = command
+  CliIsoOneFolder,
+  CliNoVolume,    // %s = folder
+  CliIsoWritten,  // %s = image, %s = MB
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

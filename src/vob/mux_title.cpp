@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,132 @@ constexpr Code kScheduleTooShort = Code::WaveTooLarge;
 
 enum class StreamState { Reading, Draining, Finished };
 
+// The first audio pack of every VOBU of the schedule, by VOBU: where the audio of a title
+// multiplexed as one stream along the whole schedule crosses each VOBU boundary.
+std::vector<uint32_t> VobuAudioStarts(const std::vector<uint8_t>& schedule) {
+  std::vector<uint32_t> starts;
+  ScheduleReader r(schedule);
+  ScheduleEntry e;
+  uint32_t audio = 0;
+  while (r.Next(e)) {
+    if (e.kind == EntryKind::FirstNav || e.kind == EntryKind::Nav) starts.push_back(audio);
+    if (e.kind == EntryKind::Audio) ++audio;
+  }
+  return starts;
+}
+
+// The audio of a gapless title: its tracks' samples back to back in one stream, each
+// track's converted copy in place of a 44.1 kHz one. Each track must open a cell and a
+// chapter at the VOBU boundary at or before its first sample, one cell per VOBU at most:
+// a track that ends in the VOBU it began in (shorter than the rest of that VOBU) is
+// followed by silence up to the next VOBU boundary, where the next track begins.
+class GaplessFeed {
+ public:
+  GaplessFeed(const TitleJob& j, const std::vector<uint32_t>& vobu_audio)
+      : j_(j), vobu_audio_(vobu_audio) {}
+
+  // The title's tracks are SRC_SrcFName[first] and the `count` after it.
+  void Start(int first, int count) {
+    first_ = first;
+    count_ = count;
+  }
+  // Fills `dst` with up to `want` bytes of the stream; `got` falls short of `want` only
+  // at the end of the title's last track. 0, or the WAVE probe's or the rate converter's
+  // code; a data chunk that holds fewer bytes than its header says is a read error.
+  Code Fill(uint8_t* dst, size_t want, size_t& got);
+  // The stream offset of the first sample of the title's track `i`, once it is known
+  // (from the moment the track before it has been opened).
+  bool StartOf(int i, uint64_t& start) const;
+  // The VOBU holding stream byte `b`.
+  int VobuOfByte(uint64_t b) const {
+    const uint64_t pack = b / lpcm::kPayloadSize;
+    auto it = std::upper_bound(vobu_audio_.begin(), vobu_audio_.end(), pack);
+    return static_cast<int>(it - vobu_audio_.begin()) - 1;
+  }
+  int count() const { return count_; }
+
+ private:
+  Code OpenNext();
+  void CloseTrack() {
+    wave_.Close();
+    temp_.reset();
+    open_ = false;
+  }
+
+  const TitleJob& j_;
+  const std::vector<uint32_t>& vobu_audio_;
+  int first_ = 0, count_ = 0;
+  int opened_ = 0;  // tracks of the title opened so far
+  std::vector<uint64_t> starts_;
+  uint64_t next_start_ = 0;  // where track `opened_` begins
+  uint64_t pos_ = 0;         // stream bytes filled so far
+  bool open_ = false;
+  uint64_t remaining_ = 0;  // bytes of the open track not yet read
+  platform::File wave_;
+  std::unique_ptr<TempWave> temp_;
+};
+
+Code GaplessFeed::Fill(uint8_t* dst, size_t want, size_t& got) {
+  got = 0;
+  while (got < want) {
+    if (open_ && remaining_ > 0) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining_, want - got));
+      const long long r = wave_.Read(dst + got, n);
+      // A read error, or the end of a file before the end of its data.
+      if (r <= 0) return Code::WaveTooShort;
+      got += static_cast<size_t>(r);
+      pos_ += static_cast<uint64_t>(r);
+      remaining_ -= static_cast<uint64_t>(r);
+    } else if (open_) {
+      CloseTrack();
+    } else if (opened_ == count_) {
+      break;
+    } else if (pos_ < next_start_) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(next_start_ - pos_, want - got));
+      std::memset(dst + got, 0, n);
+      got += n;
+      pos_ += n;
+    } else if (Code rc = OpenNext(); rc != Code::Ok) {
+      return rc;
+    }
+  }
+  return Code::Ok;
+}
+
+Code GaplessFeed::OpenNext() {
+  const int index = first_ + opened_;
+  if (index < 0 || index >= j_.project.TrackCount()) return Code::WaveCannotOpen;
+  temp_ = std::make_unique<TempWave>();
+  audio::WaveInfo info;
+  if (Code rc = OpenTrackAt48k(j_, j_.project.SRC_SrcFName[index], *temp_, wave_, info);
+      rc != Code::Ok)
+    return rc;
+  open_ = true;
+  remaining_ = info.DataSize();
+  starts_.push_back(pos_);
+  ++opened_;
+  const uint64_t end = pos_ + remaining_;
+  const int v = VobuOfByte(pos_);
+  if (VobuOfByte(end) != v || static_cast<size_t>(v + 1) >= vobu_audio_.size())
+    next_start_ = end;
+  else
+    next_start_ =
+        static_cast<uint64_t>(vobu_audio_[static_cast<size_t>(v + 1)]) * lpcm::kPayloadSize;
+  return Code::Ok;
+}
+
+bool GaplessFeed::StartOf(int i, uint64_t& start) const {
+  if (i < static_cast<int>(starts_.size())) {
+    start = starts_[static_cast<size_t>(i)];
+    return true;
+  }
+  if (i == opened_ && i < count_) {
+    start = next_start_;
+    return true;
+  }
+  return false;
+}
+
 class TitleMux {
  public:
   TitleMux(const TitleJob& j, int title, CaptionSource& captions)
@@ -38,7 +165,9 @@ class TitleMux {
         in_(j.build.MuxInput),
         out_(j.build.MuxOutput),
         final_nav_(j.settings.DC_VobuPointer != 1),
-        first_buffered_(j.build.cursor.CurSector) {
+        first_buffered_(j.build.cursor.CurSector),
+        gapless_(j.settings.Gapless),
+        feed_(j, vobu_audio_) {
     // Sized once and kept from one title (and build) to the next, as within a title from
     // one chunk to the next: every pack is written whole before it is buffered, and a
     // short chunk's last pack is completed by the zeros put after its bytes. 2008 spare
@@ -50,11 +179,20 @@ class TitleMux {
 
   // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
   Code Track();
+  // Multiplexes the `count` tracks from cursor.TrackIndex on as one gapless stream along
+  // one walk of the schedule: one clock for the whole title, a seamless cell and a
+  // chapter for every track; 0 or a result code.
+  Code GaplessTitle(int count);
   // After the title's last track.
   void EndTitle() { stamp_.EndTitle(); }
 
  private:
-  Code TrackFromStream(platform::File& wave, uint32_t data_size);
+  // Walks the schedule from its start over the audio that `fill(dst, want, got)`
+  // delivers chunk by chunk, until the VOBU after the end of that audio would begin.
+  template <class Fill>
+  Code Stream(Fill&& fill);
+  // A gapless title: whether the NAV pack of VOBU `v` opens the cell of the next track.
+  bool NextTrackStartsIn(int v) const;
   // Produces the packs of one chunk of `count` audio packs.
   Code ProduceChunk(int count);
   // One schedule entry into the pack at the end of the output buffer; `audio_used` tells
@@ -62,6 +200,9 @@ class TitleMux {
   Code Entry(const ScheduleEntry& e, int sector, int used, bool& audio_used);
   Code NavPack(const ScheduleEntry& e, uint8_t* p, int sector);
   Code AudioPack(const ScheduleEntry& e, uint8_t* p, int used);
+  // A gapless title: the next track's caption pages start with the audio pack about to
+  // be made when it holds that track's first sample.
+  Code StartCaptionsInPack();
   // After every schedule entry: the running time and the time-map accumulator.
   void AfterEntry(const ScheduleEntry& e);
   Code SplitFile();
@@ -112,6 +253,17 @@ class TitleMux {
   Pack open_nav_{};
   int open_sector_ = 0;
   int open_file_ = 0;
+
+  // A gapless title.
+  const bool gapless_;
+  std::vector<uint32_t> vobu_audio_;  // the first audio pack of each VOBU of the schedule
+  GaplessFeed feed_;
+  int nav_index_ = 0;         // NAV packs of the title so far: the next one's VOBU
+  int cells_opened_ = 0;      // tracks whose cell is open or closed
+  int captions_started_ = 0;  // tracks whose caption pages are being shown
+  // Ticks from the title's first sample to the first sample of the track whose caption
+  // pages are shown; 0 when every track has a clock of its own.
+  uint64_t caption_offset_ = 0;
 };
 
 Code TitleMux::Track() {
@@ -127,14 +279,41 @@ Code TitleMux::Track() {
   platform::File wave;
   audio::WaveInfo info;
   if (Code rc = OpenTrackAt48k(j_, track, temp, wave, info); rc != Code::Ok) return rc;
-  if (Code rc = TrackFromStream(wave, info.DataSize()); rc != Code::Ok) return rc;
+  const uint32_t data_size = info.DataSize();
+  uint64_t bytes_read = 0;
+  auto fill = [&](uint8_t* dst, size_t want, size_t& got) {
+    want = static_cast<size_t>(std::min<uint64_t>(want, data_size - bytes_read));
+    long long r = want ? wave.Read(dst, want) : 0;
+    if (r < 0) return Code::WaveTooShort;  // a read error, never the end of the data
+    got = static_cast<size_t>(r);
+    bytes_read += got;
+    return Code::Ok;
+  };
+  if (Code rc = Stream(fill); rc != Code::Ok) return rc;
   wave.Close();
   ++cur_.TrackIndex;
   return Code::Ok;
 }
 
-Code TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
-  uint64_t bytes_read = 0;
+Code TitleMux::GaplessTitle(int count) {
+  vobu_audio_ = VobuAudioStarts(j_.schedule.bytes);
+  feed_.Start(cur_.TrackIndex, count);
+  pending_.clear();
+  pending_next_ = 0;
+  auto fill = [&](uint8_t* dst, size_t want, size_t& got) { return feed_.Fill(dst, want, got); };
+  if (Code rc = Stream(fill); rc != Code::Ok) return rc;
+  cur_.TrackIndex += count;
+  return Code::Ok;
+}
+
+bool TitleMux::NextTrackStartsIn(int v) const {
+  uint64_t start;
+  return cells_opened_ < feed_.count() && feed_.StartOf(cells_opened_, start) &&
+         feed_.VobuOfByte(start) == v;
+}
+
+template <class Fill>
+Code TitleMux::Stream(Fill&& fill) {
   schedule_.Restart();
   k_ = 0;
   nav_in_track_ = false;
@@ -145,11 +324,7 @@ Code TitleMux::TrackFromStream(platform::File& wave, uint32_t data_size) {
     progress.Pump();
     size_t got = 0;
     if (state_ == StreamState::Reading) {
-      uint64_t want = std::min<uint64_t>(kChunkBytes, data_size - bytes_read);
-      long long r = want ? wave.Read(in_.data(), want) : 0;
-      if (r < 0) return Code::WaveTooShort;  // a read error, never the end of the data
-      got = static_cast<size_t>(r);
-      bytes_read += got;
+      if (Code rc = fill(in_.data(), kChunkBytes, got); rc != Code::Ok) return rc;
       if (got == 0) state_ = StreamState::Draining;
     }
     int count;
@@ -192,7 +367,10 @@ Code TitleMux::ProduceChunk(int count) {
       ScheduleEntry e;
       bool have = schedule_.PeekKind(kind);
       bool is_nav = have && (kind == EntryKind::FirstNav || kind == EntryKind::Nav);
-      if (have && is_nav && state_ == StreamState::Draining && nav_in_track_) {
+      // A gapless title's last track may still have to open its cell (a track without
+      // samples after one shorter than its VOBU).
+      const bool all_cells = !gapless_ || cells_opened_ == feed_.count();
+      if (have && is_nav && state_ == StreamState::Draining && nav_in_track_ && all_cells) {
         // The next VOBU would start: the track ends with the silent VOBU before it.
         DropLastPack();
         state_ = StreamState::Finished;
@@ -201,7 +379,7 @@ Code TitleMux::ProduceChunk(int count) {
       if (!have || !schedule_.Next(e)) {
         DropLastPack();
         // All audio is placed and its VOBU is as complete as the schedule makes it.
-        if (state_ == StreamState::Draining && nav_in_track_) {
+        if (state_ == StreamState::Draining && nav_in_track_ && all_cells) {
           state_ = StreamState::Finished;
           return Code::Ok;
         }
@@ -241,6 +419,7 @@ Code TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_u
       stamp_.VideoPack();
       break;
     case EntryKind::Audio:
+      if (gapless_ && (rc = StartCaptionsInPack()) != Code::Ok) return rc;
       rc = AudioPack(e, p, used);
       audio_used = true;
       break;
@@ -252,9 +431,13 @@ Code TitleMux::Entry(const ScheduleEntry& e, int sector, int used, bool& audio_u
 
 Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   const bool first = e.kind == EntryKind::FirstNav;
+  // A track's first NAV pack opens a cell: the schedule's first one, or in a gapless
+  // title the one of the VOBU that holds the track's first sample.
+  const bool opens_cell = first || (gapless_ && NextTrackStartsIn(nav_index_));
+  ++nav_index_;
   if (final_nav_ && vobu_open_) {
-    // The VOBU before this NAV pack is complete; a track's first NAV pack opens a cell.
-    if (Code rc = CloseVobu(sector, !first); rc != Code::Ok) return rc;
+    // The VOBU before this NAV pack is complete.
+    if (Code rc = CloseVobu(sector, !opens_cell); rc != Code::Ok) return rc;
   }
   std::memcpy(p, (first ? NavTemplateFirst() : NavTemplateNext()).data(), kPackSize);
   WriteScr(p, e.scr_base, e.scr_ext);
@@ -279,7 +462,17 @@ Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
       return rc;
     prev_scr_base_ = 0;
     nav_in_track_ = true;
+  } else if (opens_cell) {
+    // A track of a gapless title after its first: the clock runs on. The cell before
+    // lasts up to this NAV pack, so the cells' times add up to the title's clock.
+    int64_t t = static_cast<int64_t>(e.scr_base) - stamp_.cell_start_base();
+    if (e.scr_ext < stamp_.cell_start_ext()) --t;
+    cur_.RunningTime = CellTime::FromTicks(t);
+    if (Code rc = stamp_.OpenCell(p, sector, CellOpening::kSeamlessChapter, e.scr_base, e.scr_ext);
+        rc != Code::Ok)
+      return rc;
   }
+  if (opens_cell) ++cells_opened_;
   if (Code rc = stamp_.Stamp(p, sector); rc != Code::Ok) return rc;
   if (final_nav_) OpenVobu(e, p, sector);
   return Code::Ok;
@@ -323,6 +516,19 @@ Code TitleMux::RewriteNav(const uint8_t* p, int sector, int file_no) {
   return RewriteNavPack(j_, title_, p, sector, file_no);
 }
 
+Code TitleMux::StartCaptionsInPack() {
+  uint64_t start;
+  if (captions_started_ < feed_.count() && feed_.StartOf(captions_started_, start) &&
+      start < (static_cast<uint64_t>(k_) + 1) * lpcm::kPayloadSize) {
+    // This pack holds the track's first sample: its caption pages are timed from there.
+    if (captions_.StartTrack(cur_.TrackIndex + captions_started_) != kCaptionOk)
+      return kCaptionInvalid;
+    ++captions_started_;
+    caption_offset_ = start / 4 * 90000 / 48000;  // samples at 48 kHz in 90 kHz ticks
+  }
+  return Code::Ok;
+}
+
 Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
   std::memcpy(p, (k_ == 0 ? AudioHeaderFirst() : AudioHeaderNext()).data(), lpcm::kHeaderSize);
   WriteScr(p, e.scr_base, e.scr_ext);
@@ -341,7 +547,8 @@ Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
   ++k_;
 
   uint32_t start;
-  if (captions_.NextPageStart(start) && start < static_cast<uint32_t>(ReadPts(p, lpcm::kPts))) {
+  if (captions_.NextPageStart(start) &&
+      start + caption_offset_ < static_cast<uint32_t>(ReadPts(p, lpcm::kPts))) {
     pending_.clear();
     pending_next_ = 0;
     if (captions_.TakeNextPage(pending_) != kCaptionOk) {
@@ -414,6 +621,11 @@ Code OpenNextVobFile(const TitleJob& j, int title) {
 Code MuxTitle(const TitleJob& j, int title, CaptionSource& captions) {
   TitleMux mux(j, title, captions);
   const int tracks = j.build.titles.DC_ListNum[title];
+  if (j.settings.Gapless) {
+    if (Code rc = mux.GaplessTitle(tracks); rc != Code::Ok) return rc;
+    mux.EndTitle();
+    return kMuxOk;
+  }
   for (int i = 0; i < tracks; ++i) {
     Code rc = mux.Track();
     if (rc != Code::Ok) return rc;

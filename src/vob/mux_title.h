@@ -6,6 +6,15 @@
 // update will follow (DC_VobuPointer other than 1), each NAV pack also gets final values:
 // its VOBU's end address and next VOBU once the VOBU is complete (none at the end of a
 // cell), the previous VOBUs and backward distances, and none for anything further ahead.
+//
+// With the Gapless setting a title is instead one stream: its tracks' samples back to
+// back, multiplexed along one walk of the schedule from its start, so one clock runs over
+// the whole title (no SCR or PTS restart, the time map without discontinuities). Each
+// track still opens a cell and a chapter, a seamless one without STC discontinuity, at
+// the NAV pack of the VOBU that holds its first sample; only the title's last VOBU is
+// completed with silence, and the rest of the VOBU of a track that ends in the VOBU it
+// began in (the next track waits for the next VOBU so that it has a cell of its own).
+// Each track's caption pages are timed from its first sample.
 #pragma once
 
 #include "text/result_code.h"

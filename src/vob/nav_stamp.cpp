@@ -44,10 +44,11 @@ Code NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_ba
   if (n >= max_cells_) return kMuxTooManyCells;
   Cell& cell = layout_.cells[n];
   cell.StartIndex = sector;
-  cell.PrgTimeReset = static_cast<int>(how);
-  cell.PrgChapterFlg = how == CellOpening::kChapter ? 1 : 0;
+  const bool chapter = how == CellOpening::kChapter || how == CellOpening::kSeamlessChapter;
+  cell.PrgTimeReset = TimeResetOf(how);
+  cell.PrgChapterFlg = chapter ? 1 : 0;
   NumberCell(cell_id_mode_, n > 0 ? &layout_.cells[n - 1] : nullptr, cell);
-  if (how == CellOpening::kChapter) {
+  if (chapter) {
     p[nav::kChapterMark] = 0x5A;
     p[nav::kChapterMark + 1] = 0xA5;
   }
@@ -55,7 +56,8 @@ Code NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_ba
   cell_start_base_ = scr_base;
   cell_start_ext_ = scr_ext;
   cell_start_eltm_ = BcdToFrames(ReadBcd(p, nav::kPciCEltm));
-  build_.tmap.CellStarted();
+  // A gapless title's clock runs on across its cells: no discontinuity in the time map.
+  if (how != CellOpening::kSeamlessChapter) build_.tmap.CellStarted();
   return Code::Ok;
 }
 

@@ -14,19 +14,28 @@
 
 namespace brisalto::vob {
 
-// How a cell opens; the value is its PrgTimeReset.
+// How a cell opens; the value of the first three is its PrgTimeReset.
 enum class CellOpening : int {
   kContinues = 0,  // template material whose clock runs on from the preceding cell
   kNewVob = 1,     // template material whose clock starts again at SCR 0
   kChapter = 2,    // a track or a template chapter: a program of its own
+  // A track of a gapless title: a program of its own whose clock runs on from the
+  // preceding cell (PrgTimeReset 0, a seamless cell without STC discontinuity).
+  kSeamlessChapter = 3,
 };
+
+// The PrgTimeReset of a cell opened as `how`.
+constexpr int TimeResetOf(CellOpening how) {
+  return how == CellOpening::kSeamlessChapter ? 0 : static_cast<int>(how);
+}
 
 // The VOB id and cell id of `cell`, opening after `prev` (null for the title's first
 // cell), under the numbering setting DC_CellIdCnt: 1 puts every cell of the title in
 // VOB 1 as cells 1, 2, …; 0 gives every cell a VOB of its own; 2 (and any other value)
 // keeps a cell that continues the preceding cell's clock in that cell's VOB as its next
 // cell and opens the next VOB for any other. Each track of the audio title multiplexer
-// is a chapter, so there 2 numbers as 0 does. `cell.PrgTimeReset` must be set.
+// is a chapter whose clock starts again, so there 2 numbers as 0 does; the tracks of a
+// gapless title run on, so there 2 numbers as 1 does. `cell.PrgTimeReset` must be set.
 void NumberCell(int cell_id_mode, const Cell* prev, Cell& cell);
 
 // Closes the title's open cell, if any: its Time from cursor.RunningTime, its last VOBU at
@@ -44,7 +53,8 @@ class NavStamp {
   // the open cell is closed (its Time from cursor.RunningTime, its last VOBU at
   // cursor.LastNavSector, its last pack at sector − 1), the new one is numbered and, as a
   // chapter, gets the chapter mark; its clock starts at this SCR and this pack's PCI
-  // c_eltm, and the time map marks its next entry as a cell start. kMuxTooManyCells
+  // c_eltm, and, unless its clock runs on, the time map marks its next entry as a
+  // discontinuity. kMuxTooManyCells
   // when the title has `max_cells` cells already; 0 otherwise.
   Code OpenCell(uint8_t* nav, int sector, CellOpening how, uint32_t scr_base, uint32_t scr_ext);
 

@@ -67,8 +67,10 @@ VobuSri ComputeVobuSri(const VobuLayoutView& l, int j) {
   }
   if (j > 0 && l.cell[j - 1] == c) {
     s.prev_vobu = static_cast<uint32_t>(S[j] - S[j - 1]) | sri::kBit31;
-    s.prev_video = j - 1 <= l.last_video
-                       ? s.prev_vobu
+    // A picture in an earlier cell (a gapless title's first) is none of this cell's.
+    s.prev_video = j - 1 <= l.last_video ? s.prev_vobu
+                   : l.cell[l.last_video] != c
+                       ? sri::kNoVideo
                        : static_cast<uint32_t>(S[j] - S[l.last_video]) | sri::kBit31;
   } else {
     s.prev_vobu = sri::kNone;

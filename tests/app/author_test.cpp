@@ -382,6 +382,54 @@ TEST_F(BuildDriver, NineGigabyteLimitOfOneTitle) {
   }
 }
 
+// A gapless title is one walk of the schedule: its tracks together may last as long as
+// one track may, judged on the file sizes at each rate.
+TEST(GaplessEstimate, TheTracksOfATitleTogetherFitTheSchedule) {
+  const uint64_t s48 = 1230ull * 192000, s441 = 1230ull * 176400;
+  struct Case {
+    uint64_t bytes_48k, bytes_441k;
+    int exe_data_enable;
+    bool fits;
+  } cases[] = {
+      {s48, 0, 0, true},
+      {s48 + 1, 0, 0, false},
+      {0, s441, 0, true},
+      {0, s441 + 1, 0, false},
+      {s48 / 2, s441 / 2, 0, true},
+      {s48 / 2 + 1, s441 / 2, 0, false},
+      {10830ull * 192000, 0, 1, true},
+      {10830ull * 192000 + 1, 0, 1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::GaplessTitleFits(c.bytes_48k, c.bytes_441k, c.exe_data_enable), c.fits)
+        << c.bytes_48k << " + " << c.bytes_441k;
+}
+
+// Two sparse 48 kHz tracks in one title: each within a track's limit, together over the
+// built-in schedule. Gapless, the estimate refuses them with its own message; without the
+// option it lets them through and the build goes on to its first block of work, where it
+// is cancelled.
+TEST_F(BuildDriver, GaplessTitleLongerThanTheScheduleFailsTheEstimate) {
+  auto sparse = [&](const std::string& name, uint64_t size) {
+    std::string path = dir / (name + ".wav");
+    audio::WaveInfo header = audio::WaveInfo::Canonical(48000, static_cast<uint32_t>(size - 44));
+    testing::WriteBytes(path, std::vector<uint8_t>(header.bytes.begin(), header.bytes.end()));
+    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    return path;
+  };
+  const uint64_t half = 1230ull * 192000 / 2;
+  AddTitle({sparse("a", half), sparse("b", half + 4)});
+  progress->cancel_at = 1;
+  ctx->authoring.Gapless = true;
+  EXPECT_EQ(Run(dir / "out1"), app::BuildOutcome::Failed);
+  EXPECT_EQ(Shown(), (std::vector{Error(Msg::GaplessTitleTooLong20)}));
+  EXPECT_TRUE(Names(dir / "out1").empty());
+
+  prompter = WatchingPrompter{};
+  ctx->authoring.Gapless = false;
+  EXPECT_EQ(Run(dir / "out2"), app::BuildOutcome::Cancelled);
+}
+
 // The single-layer question: an estimate of exactly 2,254,438 sectors asks nothing,
 // one more asks. A bad caption file in the last track stops a build that goes on
 // before it writes anything.

@@ -34,7 +34,7 @@ const BoxField kBoxes[] = {
 std::vector<int> AllFields(const AuthoringSettings& s) {
   return {s.DC_NoMenuMode,  s.DC_TitleSeries, s.DC_FirstPlayPgc, s.DC_VtsAtr,    s.DC_Region,
           s.DC_VobuPointer, s.DC_Aspect,      s.DC_CellIdCnt,    s.RateConvType, s.CaptionMode,
-          s.CaptionInitOn,  s.WinDvdMode,     s.CapBackColor,    s.SmpEnable};
+          s.CaptionInitOn,  s.WinDvdMode,     s.CapBackColor,    s.SmpEnable,    s.Gapless};
 }
 
 // Settings whose player exists.
@@ -133,6 +133,22 @@ TEST(SettingDialogModel, OkStoresEveryRadioAndCheckBox) {
     AuthoringSettings expected = f.settings;
     expected.*b.field = 1 - f.settings.*b.field;
     EXPECT_EQ(AllFields(out.settings), AllFields(expected)) << b.id;
+  }
+}
+
+TEST(SettingDialogModel, GaplessBoxShowsAndStoresOnlyTheGaplessFlag) {
+  for (bool on : {false, true}) {
+    Fixture f;
+    f.settings.Gapless = on;
+    SettingDialogModel m(f.settings);
+    SettingDialogState st = m.Initial();
+    EXPECT_EQ(st.Checked(sd::kGapless), on);
+    st.SetChecked(sd::kGapless, !on);
+    const SettingDialogOutcome out = m.Ok(f.player, st);
+    ASSERT_TRUE(out.accepted);
+    AuthoringSettings expected = f.settings;
+    expected.Gapless = !on;
+    EXPECT_EQ(AllFields(out.settings), AllFields(expected));
   }
 }
 

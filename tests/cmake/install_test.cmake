@@ -9,7 +9,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix /opt/brisal
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/brisalto share/doc/brisalto/README.md)
+foreach(f bin/brisalto share/doc/brisalto/README.md share/man/man1/brisalto.1
+    share/man/man5/brisalto-captions.5 share/bash-completion/completions/brisalto)
   if(NOT EXISTS ${STAGE}/opt/brisalto/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()

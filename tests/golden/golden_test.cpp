@@ -250,6 +250,19 @@ const Row kRows[] = {
     {"template_cell_ids_cell",
      {"brisalto author -o vol in/long48.wav", "mkdir tpl && cp vol/VTS_01_1.VOB tpl/",
       "brisalto author -o out --cell-ids cell --template tpl/VTS_01_1.VOB" TEMPLATE_TRACKS}},
+    // Gapless titles: one clock over each title, a 44.1 kHz track and captions in the
+    // first. With a template the option is ignored: the template row's bytes.
+    {"gapless",
+     {"brisalto author -o out --gapless --subtitles in/sub48.wav in/d44.wav in/b48.wav -t "
+      "in/a48.wav in/c48.wav"}},
+    // A stored gapless setting, overridden for one run: the default row's volume. (The
+    // settings file names the row's folder, so it goes before the sums are taken.)
+    {"no_gapless_over_stored",
+     {"brisalto author -o vol --gapless --save-settings in/b48.wav",
+      "brisalto author -o out --no-gapless" TRACKS, "rm home/BRISALTO.DAT"}},
+    {"gapless_template",
+     {"brisalto author -o vol in/long48.wav", "mkdir tpl && cp vol/VTS_01_1.VOB tpl/",
+      "brisalto author -o out --gapless --template tpl/VTS_01_1.VOB" TEMPLATE_TRACKS}},
     // The extension changes nothing in a title this short; the report shows it was read.
     {"extended_schedule",
      {"brisalto schedule -o home/BRISALTO.EXT --extended", "touch home/BRISALTO.OBJ",

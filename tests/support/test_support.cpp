@@ -117,4 +117,37 @@ int RunCommand(const std::string& command, std::string* out, std::string* err) {
   return WEXITSTATUS(status);
 }
 
+std::map<std::string, std::string> ParseJson(const std::string& json) {
+  TempDir tmp;
+  WriteText(tmp / "doc.json", json);
+  // Numbers keep their written form (parse_float/parse_int=str); a line per value, the
+  // key and the value separated by a tab.
+  const std::string script = R"(import json, sys
+d = json.load(open(sys.argv[1], encoding='utf-8'), parse_float=str, parse_int=str)
+def walk(k, v):
+    if isinstance(v, (dict, list)):
+        print(k + '#\t' + str(len(v)))
+        items = v.items() if isinstance(v, dict) else enumerate(v)
+        for n, x in items:
+            walk((k + '.' if k else '') + str(n), x)
+    else:
+        s = v if isinstance(v, str) else {True: 'true', False: 'false', None: 'null'}[v]
+        print(k + '\t' + s.replace('\n', '\\n'))
+walk('', d)
+)";
+  WriteText(tmp / "flat.py", script);
+  std::string out;
+  std::map<std::string, std::string> flat;
+  if (RunCommand("PYTHONIOENCODING=utf-8 python3 " + Quote(tmp / "flat.py") + " " +
+                     Quote(tmp / "doc.json"),
+                 &out) != 0)
+    return flat;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) flat[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return flat;
+}
+
 }  // namespace brisalto::testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,5 +48,11 @@ int RunCommand(const std::string& command, std::string* out = nullptr, std::stri
 
 // Shell-quotes one argument.
 std::string Quote(const std::string& arg);
+
+// A JSON document parsed by python3's json module and flattened to one entry per value:
+// "titles.0.chapters.1.start" → "11.364" (strings as they are with "\n" for a line
+// break, numbers as written, true/false/null), and the size of each object or array
+// under its key and "#": "titles#" → "2". Empty when the text does not parse.
+std::map<std::string, std::string> ParseJson(const std::string& json);
 
 }  // namespace brisalto::testing

@@ -98,6 +98,7 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
         {118, "TYPE-I（従来方式）"},
         {119, "TYPE-II（改良型）"},
         {120, "ｱｽﾍﾟｸﾄ比 16:9"},
+        {122, "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"},
         {1, "設定(&S)"},
         {2, "ｷｬﾝｾﾙ(&C)"},
     };
@@ -119,7 +120,7 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
     EXPECT_EQ(Control<QLineEdit>(d, 101)->text(), Q(player_));
     // The defaults: the first play mode, automatic numbering, TYPE-II.
     for (int id : {105, 117, 119, 103, 109, 110, 112, 114, 115}) EXPECT_TRUE(Checked(d, id)) << id;
-    for (int id : {106, 107, 108, 111, 116, 118, 104, 120}) EXPECT_FALSE(Checked(d, id)) << id;
+    for (int id : {106, 107, 108, 111, 116, 118, 104, 120, 122}) EXPECT_FALSE(Checked(d, id)) << id;
     EXPECT_EQ(d->minimumSize(), d->maximumSize());
   });
 }
@@ -131,6 +132,7 @@ TEST_F(SettingDialogTest, EndlessAndTheOtherControlsAreStoredOnOkAndKeptInTheSet
     ClickControl(d, 112);  // no captions
     ClickControl(d, 111);
     ClickControl(d, 118);
+    ClickControl(d, 122);  // gapless titles
     Control<QComboBox>(d, 113)->setCurrentIndex(3);
     // Only one radio of each group is checked.
     EXPECT_FALSE(Checked(d, 105));
@@ -148,6 +150,7 @@ TEST_F(SettingDialogTest, EndlessAndTheOtherControlsAreStoredOnOkAndKeptInTheSet
   EXPECT_EQ(a.DC_CellIdCnt, 0);
   EXPECT_EQ(a.RateConvType, 0);
   EXPECT_EQ(a.CapBackColor, 3);
+  EXPECT_TRUE(a.Gapless);
   EXPECT_EQ(a.PlayerPath, player_);
 
   // The next build follows it: its one title, the last, goes back to the menu's first
@@ -170,6 +173,7 @@ TEST_F(SettingDialogTest, EndlessAndTheOtherControlsAreStoredOnOkAndKeptInTheSet
   ASSERT_TRUE(next.Start(&error)) << error;
   EXPECT_EQ(next.authoring().DC_TitleSeries, 1);
   EXPECT_EQ(next.authoring().CapBackColor, 3);
+  EXPECT_TRUE(next.authoring().Gapless);
 }
 
 TEST_F(SettingDialogTest, StoredPlayModeSevenShowsRepeatAndIsWrittenAsThree) {

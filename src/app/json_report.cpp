@@ -1,0 +1,246 @@
+#include "app/json_report.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "audio/wave.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+#include "text/json.h"
+#include "text/messages.h"
+
+namespace brisalto::app {
+
+namespace {
+
+using text::JsonWriter;
+
+std::string FullPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+double Seconds(int64_t ms) { return static_cast<double>(ms) / 1000.0; }
+
+const char* Pick(int value, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* n : names)
+    if (i++ == value) return n;
+  return "unknown";
+}
+
+void WriteSettings(JsonWriter& j, const AuthoringSettings& s, const Project& project) {
+  j.Key("settings").BeginObject();
+  j.Key("play_mode").String(Pick(s.DC_TitleSeries, {"next", "endless", "stop", "repeat"}));
+  j.Key("menu_key_next").Bool(s.DC_NoMenuMode == 1);
+  j.Key("autoplay").Bool(s.DC_FirstPlayPgc == 1);
+  j.Key("vts_attributes").Bool(s.DC_VtsAtr == 1);
+  j.Key("region").String(s.DC_Region == 1 ? "all" : "2");
+  j.Key("vobu_pointers").Bool(s.DC_VobuPointer == 1);
+  j.Key("aspect").String(Pick(s.DC_Aspect, {"4:3", "16:9"}));
+  j.Key("cell_ids").String(Pick(s.DC_CellIdCnt, {"vob", "cell", "auto"}));
+  j.Key("resampler").String(Pick(s.RateConvType, {"1", "2", "hq"}));
+  j.Key("subtitles").Bool(s.CaptionMode == 1);
+  j.Key("subtitles_on").Bool(s.CaptionInitOn == 1);
+  j.Key("subtitle_background").Int(s.BackColor());
+  j.Key("stop_sequence").Bool(s.WinDvdMode == 1);
+  j.Key("template");
+  if (s.SmpEnable == 1)
+    j.String(project.TemplatePath);
+  else
+    j.Null();
+  j.Key("import").Bool(s.Import);
+  j.Key("gapless").Bool(s.Gapless);
+  j.EndObject();
+}
+
+const char* OutcomeName(BuildOutcome o) {
+  switch (o) {
+    case BuildOutcome::Done:
+      return "done";
+    case BuildOutcome::Cancelled:
+      return "cancelled";
+    case BuildOutcome::Failed:
+      return "failed";
+    case BuildOutcome::Stopped:
+      return "stopped";
+    case BuildOutcome::Ignored:
+      break;
+  }
+  return "ignored";
+}
+
+void MessageKey(JsonWriter& j, const std::string& message) {
+  j.Key("message");
+  if (message.empty())
+    j.Null();
+  else
+    j.String(message);
+}
+
+}  // namespace
+
+std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
+  std::vector<platform::DirEntry> entries;
+  std::vector<WrittenFile> out;
+  if (!platform::ListFolder(folder, "*.*", platform::kListFiles, entries)) return out;
+  for (const platform::DirEntry& e : entries) {
+    if (!e.regular) continue;
+    if (platform::MatchMask(e.name, "*.IFO") || platform::MatchMask(e.name, "*.BUP") ||
+        platform::MatchMask(e.name, "*.VOB"))
+      out.push_back({e.name, e.size});
+  }
+  return out;
+}
+
+std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
+                       const Project& project, const std::vector<WrittenFile>& files,
+                       const std::string& message, const IsoResult* iso) {
+  JsonWriter j;
+  j.BeginObject();
+  j.Key("command").String("author");
+  j.Key("outcome").String(OutcomeName(report.outcome));
+  MessageKey(j, message);
+  j.Key("output_folder").String(report.output_folder);
+  j.Key("titles").BeginArray();
+  int64_t total_bytes = 0;
+  for (size_t t = 0; t < report.titles.size(); ++t) {
+    const TitleReport& r = report.titles[t];
+    int64_t title_ms = 0;
+    for (const ChapterReport& c : r.chapter_times) title_ms += c.duration_ms;
+    const auto bytes = static_cast<int64_t>(r.size_bytes);
+    total_bytes += bytes;
+    j.BeginObject();
+    j.Key("title").Int(static_cast<int64_t>(t + 1));
+    j.Key("duration").Fixed(Seconds(title_ms), 3);
+    j.Key("bytes").Int(bytes);
+    j.Key("chapters").BeginArray();
+    for (size_t c = 0; c < r.chapter_times.size(); ++c) {
+      j.BeginObject();
+      j.Key("chapter").Int(static_cast<int64_t>(c + 1));
+      j.Key("start").Fixed(Seconds(r.chapter_times[c].start_ms), 3);
+      j.Key("duration").Fixed(Seconds(r.chapter_times[c].duration_ms), 3);
+      j.EndObject();
+    }
+    j.EndArray();
+    j.Key("tracks").BeginArray();
+    for (const std::string& path : r.tracks) j.String(path);
+    j.EndArray();
+    j.EndObject();
+  }
+  j.EndArray();
+  j.Key("total_bytes").Int(total_bytes);
+  j.Key("files").BeginArray();
+  for (const WrittenFile& f : files) {
+    j.BeginObject();
+    j.Key("name").String(f.name);
+    j.Key("bytes").Int(static_cast<int64_t>(f.bytes));
+    j.EndObject();
+  }
+  j.EndArray();
+  WriteSettings(j, settings, project);
+  if (iso) {
+    j.Key("iso").BeginObject();
+    j.Key("path").String(iso->path);
+    j.Key("written").Bool(iso->written);
+    j.Key("bytes").Int(static_cast<int64_t>(iso->bytes));
+    MessageKey(j, iso->message);
+    j.EndObject();
+  }
+  j.EndObject();
+  return j.Finish();
+}
+
+std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
+                      bool* all_accepted) {
+  JsonWriter j;
+  bool all = true;
+  j.BeginObject();
+  j.Key("command").String("probe");
+  j.Key("files").BeginArray();
+  for (const std::string& path : files) {
+    platform::File stream;
+    audio::WaveInfo info;
+    const int code = audio::OpenWave(io, exe_data_enable, path, stream, info);
+    stream.Close();
+    const bool accepted = code == audio::kWave441 || code == audio::kWave48;
+    all = all && accepted;
+    j.BeginObject();
+    j.Key("path").String(path);
+    j.Key("code").Int(code);
+    j.Key("accepted").Bool(accepted);
+    MessageKey(
+        j, accepted ? std::string() : text::WaveAddMessage(code, exe_data_enable, FullPath(path)));
+    // A refused format still shows what the file declares; other refusals have no header.
+    const bool has_format =
+        accepted || code == audio::kWaveBadFormat || code == audio::kWaveTooLarge;
+    j.Key("format");
+    if (has_format) {
+      j.BeginObject();
+      j.Key("tag").Int(info.FormatTag());
+      j.Key("rate").Int(info.SampleRate());
+      j.Key("channels").Int(info.Channels());
+      j.Key("bits").Int(info.BitsPerSample());
+      j.Key("data_bytes").Int(info.DataSize());
+      j.EndObject();
+    } else {
+      j.Null();
+    }
+    // Every consumer reads the data as 16-bit stereo frames.
+    j.Key("duration");
+    if (accepted)
+      j.Fixed(static_cast<double>(info.DataSize()) / (4.0 * info.SampleRate()), 3);
+    else
+      j.Null();
+    j.EndObject();
+  }
+  j.EndArray();
+  j.EndObject();
+  if (all_accepted) *all_accepted = all;
+  return j.Finish();
+}
+
+std::string ExtractJson(platform::Io& io, int code, const std::string& output_folder,
+                        const std::string& message) {
+  JsonWriter j;
+  j.BeginObject();
+  j.Key("command").String("extract");
+  j.Key("code").Int(code);
+  MessageKey(j, message);
+  j.Key("output_folder").String(output_folder);
+  j.Key("tracks").BeginArray();
+  std::vector<platform::DirEntry> entries;
+  const std::string folder = platform::EnsureTrailingSlash(output_folder);
+  if (platform::ListFolder(folder, "Track???.wav", platform::kListFiles, entries)) {
+    for (const platform::DirEntry& e : entries) {
+      if (!e.regular) continue;
+      // The header the extraction wrote: 44 bytes, 16-bit PCM.
+      platform::File f;
+      uint8_t head[44] = {};
+      bool ok = f.Open(io, folder + e.name, platform::OpenMode::Read) &&
+                f.Read(head, sizeof head) == static_cast<long long>(sizeof head);
+      f.Close();
+      audio::WaveInfo info;
+      std::copy(std::begin(head), std::end(head), info.bytes.begin());
+      const uint32_t frame = info.Channels() * (info.BitsPerSample() / 8u);
+      ok = ok && info.SampleRate() > 0 && frame > 0;
+      j.BeginObject();
+      j.Key("name").String(e.name);
+      j.Key("bytes").Int(static_cast<int64_t>(e.size));
+      j.Key("rate");
+      ok ? j.Int(info.SampleRate()) : j.Null();
+      j.Key("duration");
+      if (ok)
+        j.Fixed(static_cast<double>(info.DataSize()) / (1.0 * frame * info.SampleRate()), 3);
+      else
+        j.Null();
+      j.EndObject();
+    }
+  }
+  j.EndArray();
+  j.EndObject();
+  return j.Finish();
+}
+
+}  // namespace brisalto::app

@@ -1,0 +1,70 @@
+// The machine-readable results of the command line (--json): one JSON document each for
+// a build, a WAVE probe and an extraction. The keys are the ones brisalto(1) lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/author.h"
+#include "platform/file.h"
+#include "platform/prompter.h"
+#include "project/project.h"
+#include "project/settings.h"
+
+namespace brisalto::app {
+
+// Passes every message and question on to `inner` and keeps the last error message, for
+// the document of a run that did not finish.
+class RecordingPrompter : public platform::Prompter {
+ public:
+  explicit RecordingPrompter(platform::Prompter& inner) : inner_(inner) {}
+  void Show(platform::Caption caption, const std::string& text) override {
+    if (caption == platform::Caption::Error) last_error_ = text;
+    inner_.Show(caption, text);
+  }
+  bool Ask(const std::string& text) override { return inner_.Ask(text); }
+  text::Language language() const override { return inner_.language(); }
+  const std::string& last_error() const { return last_error_; }
+
+ private:
+  platform::Prompter& inner_;
+  std::string last_error_;
+};
+
+// A file of a finished volume or extraction, as it is in its folder.
+struct WrittenFile {
+  std::string name;  // the name in the folder
+  uint64_t bytes = 0;
+};
+
+// The volume's information and VOB files in `folder` (*.IFO, *.BUP, *.VOB), by name.
+std::vector<WrittenFile> VolumeFiles(const std::string& folder);
+
+// The image written after the build, when one was asked for.
+struct IsoResult {
+  std::string path;
+  bool written = false;
+  uint64_t bytes = 0;
+  std::string message;  // why it was not written
+};
+
+// The build's document: its outcome, the output folder, every title with its chapters
+// (start times and durations) and tracks, the sizes, the files written and the settings
+// that shaped the disc. `message` is the build's last message when it did not finish.
+std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
+                       const Project& project, const std::vector<WrittenFile>& files,
+                       const std::string& message, const IsoResult* iso);
+
+// The probe of each WAVE file: its code, the message of a refused file, the format
+// fields of its header and, when accepted, its duration. `all_accepted` tells whether
+// every file was.
+std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
+                      bool* all_accepted);
+
+// The extraction's document: its result code and the Track???.wav files in
+// `output_folder` with their sizes, sample rates and durations.
+std::string ExtractJson(platform::Io& io, int code, const std::string& output_folder,
+                        const std::string& message);
+
+}  // namespace brisalto::app

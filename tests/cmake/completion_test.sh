@@ -1,0 +1,44 @@
+# The bash completion script, sourced into a plain bash (no bash-completion loaded):
+# what it offers for a row of command lines.
+#   bash completion_test.sh <completion script>
+set -u
+source "$1" || exit 1
+cd "$(mktemp -d)" || exit 1
+mkdir disc
+touch song.wav SONG.FLAC notes.txt disc/VTS_01_1.VOB disc/VTS_01_0.IFO disc/x.bup
+failed=0
+# expect "words..." "completions, sorted, space-separated"
+expect() {
+    COMP_WORDS=($1)
+    [[ $1 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _brisalto
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+    if [[ $got != "$2" ]]; then
+        echo "'$1': got '$got', expected '$2'"
+        failed=1
+    fi
+}
+expect "brisalto au" "author"
+expect "brisalto s" "schedule settings"
+expect "brisalto --yes -q ex" "extract"
+expect "brisalto --lang en " "author demo extract help iso probe schedule settings"
+expect "brisalto --lang " "en ja"
+expect "brisalto author --play-mode " "endless next repeat stop"
+expect "brisalto author --play-mode = " "endless next repeat stop"
+expect "brisalto author --play-mode = e" "endless"
+expect "brisalto author --play-mode=s" "--play-mode=stop"
+expect "brisalto author --resampler " "1 2 hq"
+expect "brisalto extract --split c" "cells chapters"
+expect "brisalto author --no-g" "--no-gapless"
+expect "brisalto author " "SONG.FLAC disc song.wav"
+expect "brisalto extract disc/" "disc/VTS_01_0.IFO disc/VTS_01_1.VOB"
+expect "brisalto probe s" "song.wav"
+expect "brisalto help i" "iso"
+complete -p brisalto | grep -q -- '-F _brisalto brisalto' || {
+    echo "not registered for brisalto"
+    failed=1
+}
+exit $failed
