@@ -162,6 +162,10 @@ const std::vector<OptionRow>& AuthorOptions() {
        .min = 0,
        .max = 15,
        .help = Msg::CliOptSubtitleBackground},
+      {.id = kStopSequence,
+       .name = "stop-sequence",
+       .negatable = true,
+       .help = Msg::CliOptStopSequence},
       {.id = kGapless, .name = "gapless", .negatable = true, .help = Msg::CliOptGapless},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
@@ -170,10 +174,6 @@ const std::vector<OptionRow>& AuthorOptions() {
        .arg = ArgKind::Value,
        .metavar = "ID",
        .help = Msg::CliOptVolumeId},
-      {.id = kStopSequence,
-       .name = "stop-sequence",
-       .negatable = true,
-       .help = Msg::CliOptStopSequence},
   };
   return rows;
 }
