@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/author.h"
+#include "audio/import.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -43,7 +44,7 @@ const Choice kChoices[] = {
     {"--region", &AuthoringSettings::DC_Region, {{"all", 1}, {"2", 0}}},
     {"--aspect", &AuthoringSettings::DC_Aspect, {{"4:3", 0}, {"16:9", 1}}},
     {"--cell-ids", &AuthoringSettings::DC_CellIdCnt, {{"vob", 0}, {"cell", 1}, {"auto", 2}}},
-    {"--resampler", &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}}},
+    {"--resampler", &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}, {"hq", 2}}},
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -53,6 +54,11 @@ std::string Duration(const std::array<uint8_t, 4>& bcd) {
 }
 
 }  // namespace
+
+void PrintRefusalReason(app::Session& session, const std::string& path) {
+  const std::string line = audio::RefusalLine(audio::FindRefusal(session.io(), path), false);
+  if (!line.empty()) std::fprintf(stderr, "brisalto: %s\n", TerminalSafe(line).c_str());
+}
 
 void PrintBuildSummary(const app::BuildReport& report) {
   std::printf("%zu title(s) in %s\n", report.titles.size(),
@@ -115,6 +121,10 @@ int RunAuthor(Env& env) {
       s.SmpEnable = 0;
       continue;
     }
+    if (arg == "--import" || arg == "--no-import") {
+      s.Import = arg == "--import";
+      continue;
+    }
     if (arg == "--save-settings") {
       save = true;
       continue;
@@ -168,6 +178,7 @@ int RunAuthor(Env& env) {
       break;
     case app::AddResult::Problem::WaveRejected:
       env.prompter->Show(platform::Caption::Error, added.message);
+      PrintRefusalReason(session, added.path);
       return kExitFailed;
     case app::AddResult::Problem::FolderUnreadable:
       return UsageError("author: cannot read folder " + arg);
