@@ -9,20 +9,25 @@
 
 namespace brisalto::audio {
 
-double TpdfQuantizer::Uniform() {
+uint64_t TpdfQuantizer::Next() {
   // splitmix64: fast, well spread, and its sequence fixed by the seed.
   uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  z ^= z >> 31;
-  return static_cast<double>(z >> 11) * 0x1.0p-53;
+  return z ^ (z >> 31);
 }
 
 int16_t TpdfQuantizer::operator()(double x) {
-  double v = x * 32768.0 + (Uniform() - Uniform());
-  v = std::floor(v + 0.5);
-  v = std::min(std::max(v, -32768.0), 32767.0);
-  return static_cast<int16_t>(v);
+  // The difference of two uniform values (the two halves of one draw): triangular over
+  // ±1 LSB.
+  const uint64_t r = Next();
+  const double d = (static_cast<double>(static_cast<uint32_t>(r)) -
+                    static_cast<double>(static_cast<uint32_t>(r >> 32))) *
+                   0x1.0p-32;
+  double v = x * 32768.0 + d + 0.5;
+  v = std::min(std::max(v, -32768.0), 32767.5);
+  // Shifted to be positive, truncation is the floor.
+  return static_cast<int16_t>(static_cast<int32_t>(v + 32768.0) - 32768);
 }
 
 HqResampler::HqResampler(double in_rate, double out_rate, unsigned channels)

@@ -21,7 +21,7 @@ class TpdfQuantizer {
   int16_t operator()(double x);
 
  private:
-  double Uniform();
+  uint64_t Next();
   uint64_t state_ = 0x243F6A8885A308D3u;  // fixed: the same copy on every build
 };
 

@@ -118,7 +118,7 @@ ImportProbe Judge(const Source& src, int exe_data_enable) {
   return p;
 }
 
-constexpr size_t kReadFrames = 16384;
+constexpr size_t kReadFrames = 65536;
 
 }  // namespace
 
