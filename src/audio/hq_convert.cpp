@@ -73,6 +73,7 @@ bool FrameSink::PutDithered(const double* samples, size_t n) {
   for (size_t i = 0; i < 2 * n; ++i)
     PutLe16(buf_.data(), at + 2 * i, static_cast<uint16_t>(q_(samples[i])));
   left_ -= n;
+  written_ += n;
   return Drain(false);
 }
 
@@ -83,6 +84,7 @@ bool FrameSink::PutExact(const int16_t* samples, size_t n) {
   for (size_t i = 0; i < 2 * n; ++i)
     PutLe16(buf_.data(), at + 2 * i, static_cast<uint16_t>(samples[i]));
   left_ -= n;
+  written_ += n;
   return Drain(false);
 }
 
@@ -100,6 +102,7 @@ bool FrameSink::Finish() {
     size_t n = static_cast<size_t>(std::min(left_, kSilenceFrames));
     buf_.resize(buf_.size() + n * 4, 0);
     left_ -= n;
+    written_ += n;
     if (!Drain(false)) return false;
   }
   return Drain(true);

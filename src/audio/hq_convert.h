@@ -56,12 +56,14 @@ class FrameSink {
   bool PutExact(const int16_t* samples, size_t n);
   // Silence up to the fixed count, and the buffered rest; false on a write error.
   bool Finish();
-  uint64_t left() const { return left_; }
+  // Fixes the count anew, as a whole (frames already put count against it).
+  void SetTotal(uint64_t frames) { left_ = frames > written_ ? frames - written_ : 0; }
 
  private:
   bool Drain(bool all);
   platform::File& dst_;
   uint64_t left_;
+  uint64_t written_ = 0;
   TpdfQuantizer q_;
   std::vector<uint8_t> buf_;
 };

@@ -208,9 +208,10 @@ Code ConvertData(const RateConverter& conv, const Direction& d, platform::File& 
 }
 
 // The data part with libsoxr (RateConvType 2): the same reads of at most `data_size`
-// bytes and the same codes as ConvertData, `out_frames` frames written (the kernels'
-// block-rounded count, so the copy has the header and length of theirs). The filter's
-// delay is libsoxr's to take out; the output is dithered to 16 bits.
+// bytes and the same codes as ConvertData, and as many frames as the kernels would write
+// (their block-rounded count, `out_frames` for a source that holds all its data), so the
+// copy has their header and length. The filter's delay is libsoxr's to take out; the
+// output is dithered to 16 bits.
 Code ConvertDataHq(const RateConverter& conv, const Direction& d, platform::File& src,
                    platform::File& dst, uint32_t data_size, uint64_t out_frames) {
   const bool up = d.in_block == kUpInFrames * kFrame;
@@ -240,6 +241,9 @@ Code ConvertDataHq(const RateConverter& conv, const Direction& d, platform::File
     out.clear();
     if (!rs.Process(samples.data(), samples.size() / 2, out)) return Code::ConvNotPcm;
     if (last && !rs.Flush(out)) return Code::ConvNotPcm;
+    // A source shorter than its header says ends the copy where the kernels' would: the
+    // blocks of the bytes that came, not of the header's DataSize.
+    if (last) sink.SetTotal((total + d.in_block - 1) / d.in_block * (d.out_block / kFrame));
     if (!sink.PutDithered(out.data(), out.size() / 2)) return Code::ConvWriteError;
     if (last) return sink.Finish() ? Code::Ok : Code::ConvWriteError;
     if (conv.job.cancel) return Code::Cancelled;

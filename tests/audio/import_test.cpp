@@ -331,5 +331,27 @@ TEST_F(Import, HighQualityResamplerBothDirections) {
   }
 }
 
+// A source whose header claims more data than the file holds: the libsoxr copy ends where
+// the kernels' does, with the blocks of the bytes that came.
+TEST_F(Import, HighQualityCopyOfATruncatedSourceIsAsLongAsTheKernels) {
+  for (bool up : {true, false}) {
+    SCOPED_TRACE(up ? "up" : "down");
+    std::vector<uint8_t> f =
+        testing::MakeWave(up ? 44100 : 48000, 2, 16, std::vector<int16_t>(2 * 4001, 1000));
+    PutLe32(f.data(), 40, 1000000);
+    WriteBytes(tmp / "short.wav", f);
+    size_t sizes[2];
+    for (int type : {1, kRateConvHq}) {
+      ctx.authoring.RateConvType = type;
+      const std::string dst = tmp / ("out" + std::to_string(type) + ".wav");
+      ASSERT_EQ(up ? Resample441To48(ctx.converter(), tmp / "short.wav", dst)
+                   : Resample48To441(ctx.converter(), tmp / "short.wav", dst),
+                Code::Ok);
+      sizes[type == 1 ? 0 : 1] = ReadBytes(dst).size();
+    }
+    EXPECT_EQ(sizes[1], sizes[0]);
+  }
+}
+
 }  // namespace
 }  // namespace brisalto::audio
