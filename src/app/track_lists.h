@@ -103,6 +103,7 @@ class TrackLists {
   // files are then judged by audio::CheckTrack and folders give all their audio files.
   using ImportQuery = std::function<bool()>;
   void SetImportQuery(ImportQuery import) { import_ = std::move(import); }
+  bool ImportOn() const { return Import(); }
 
   // The main dialog's set-up: no entries, no tracks, an empty clipboard, the buttons
   // disabled, the folder list active.

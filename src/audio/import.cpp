@@ -122,18 +122,30 @@ constexpr size_t kReadFrames = 65536;
 
 }  // namespace
 
+namespace {
+
+// The extensions of the forms import reads, as libsndfile's Debian build does.
+const char* const kImportExtensions[] = {"wav",  "wave", "flac", "ogg",  "oga",
+                                         "opus", "aif",  "aiff", "aifc", "w64",
+                                         "rf64", "caf",  "au",   "snd",  "mp3"};
+
+}  // namespace
+
 bool IsImportName(const std::string& name) {
-  static const char* const kExtensions[] = {"wav",  "wave", "flac", "ogg",  "oga",
-                                            "opus", "aif",  "aiff", "aifc", "w64",
-                                            "rf64", "caf",  "au",   "snd",  "mp3"};
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
   std::string ext = name.substr(dot + 1);
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (const char* e : kExtensions)
+  for (const char* e : kImportExtensions)
     if (ext == e) return true;
   return false;
+}
+
+std::vector<std::string> ImportMasks() {
+  std::vector<std::string> masks;
+  for (const char* e : kImportExtensions) masks.push_back(std::string("*.") + e);
+  return masks;
 }
 
 uint64_t FramesAt48k(int64_t frames, int rate) {

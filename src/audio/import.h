@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "audio/resample.h"
 #include "audio/wave.h"
@@ -18,6 +19,8 @@ namespace brisalto::audio {
 // Whether a file name has the extension of a form that import reads ("*.wav" among
 // them), ignoring case: what a folder entry takes from a folder with import on.
 bool IsImportName(const std::string& name);
+// The same as file-list masks ("*.wav", "*.flac", …).
+std::vector<std::string> ImportMasks();
 
 // What libsndfile makes of a file.
 struct ImportProbe {
