@@ -57,6 +57,7 @@ bool HqResampler::Process(const double* in, size_t frames, std::vector<double>& 
     out.resize(base + odone * channels_);
     if (err) return false;
     if (in) {
+      if (idone == 0 && odone == 0) return false;  // no progress: never loop on it
       in += idone * channels_;
       frames -= idone;
       if (frames == 0) return true;
