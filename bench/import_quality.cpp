@@ -206,7 +206,7 @@ int main() {
     std::fprintf(stderr, "cannot write %s\n", flac.c_str());
     return 1;
   }
-  std::vector<double> ours, theirs_ffmpeg, theirs_sox;
+  std::vector<double> ours, theirs_ffmpeg, theirs_ffmpeg_vhq, theirs_sox;
   bool ok = true;
   for (int r = 0; r < rounds; ++r) {
     ours.push_back(Seconds(
@@ -226,6 +226,16 @@ int main() {
                                    .c_str()) == 0;
           },
           &ok));
+    // The same command at libsoxr's very-high-quality precision, the one import uses.
+    if (ffmpeg)
+      theirs_ffmpeg_vhq.push_back(Seconds(
+          [&] {
+            return std::system(("ffmpeg -v error -y -i " + Quote(flac) +
+                                " -af aresample=resampler=soxr:precision=28 -ar 48000 " +
+                                Quote(dir + "ffmpeg.wav"))
+                                   .c_str()) == 0;
+          },
+          &ok));
     if (sox)
       theirs_sox.push_back(Seconds(
           [&] {
@@ -241,6 +251,8 @@ int main() {
   std::printf("  brisalto import (libsoxr VHQ, TPDF)       %7.3f s\n", Median(ours));
   if (ffmpeg)
     std::printf("  ffmpeg -af aresample=resampler=soxr      %7.3f s\n", Median(theirs_ffmpeg));
+  if (ffmpeg)
+    std::printf("  ffmpeg ... resampler=soxr:precision=28   %7.3f s\n", Median(theirs_ffmpeg_vhq));
   if (sox) std::printf("  sox x.flac -r 48000 x.wav                %7.3f s\n", Median(theirs_sox));
 
   // Quality.
