@@ -48,6 +48,7 @@ HqResampler::~HqResampler() { soxr_delete(soxr_); }
 
 bool HqResampler::Process(const double* in, size_t frames, std::vector<double>& out) {
   if (!soxr_) return false;
+  if (in && frames == 0) return true;  // nothing to feed; an empty input is no end
   size_t room = static_cast<size_t>(std::ceil(static_cast<double>(frames) * ratio_)) + 1024;
   for (;;) {
     size_t base = out.size();

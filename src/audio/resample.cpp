@@ -239,7 +239,8 @@ Code ConvertDataHq(const RateConverter& conv, const Direction& d, platform::File
     samples.resize(bytes / 2);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = Sample(in, 2 * i) / 32768.0;
     out.clear();
-    if (!rs.Process(samples.data(), samples.size() / 2, out)) return Code::ConvNotPcm;
+    if (!samples.empty() && !rs.Process(samples.data(), samples.size() / 2, out))
+      return Code::ConvNotPcm;
     if (last && !rs.Flush(out)) return Code::ConvNotPcm;
     // A source shorter than its header says ends the copy where the kernels' would: the
     // blocks of the bytes that came, not of the header's DataSize.

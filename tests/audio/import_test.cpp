@@ -152,6 +152,9 @@ TEST_F(Import, EachFormBecomesA48kStereo16BitCopy) {
       {"mono 8-bit 48 kHz", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 48000, 1, 20000, 0},
       {"FLAC 16-bit 48 kHz", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, 40000, 0},
       {"FLAC 16-bit 44.1 kHz", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 40000, kDithered},
+      // The last read of the source comes back empty.
+      {"FLAC 24-bit 44.1 kHz, whole reads", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 44100, 2, 131072,
+       kDithered},
       {"float 48 kHz", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 20000, kDithered},
       {"AIFF 24-bit 48 kHz", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 48000, 2, 20000, kDithered},
       {"RF64 32-bit 22.05 kHz", SF_FORMAT_RF64 | SF_FORMAT_PCM_32, 22050, 2, 20000, kDithered},
