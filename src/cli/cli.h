@@ -26,6 +26,9 @@ struct Env {
 // A command-line path as a full path: relative paths are taken from the current folder.
 std::string AbsolutePath(const std::string& path);
 
+// After the fixed message of a refused input: one line saying why, and whether --import
+// takes the file.
+void PrintRefusalReason(app::Session& session, const std::string& path);
 // The build's summary after "正常終了しました." and the exit status of a build outcome.
 void PrintBuildSummary(const app::BuildReport& report);
 int ExitOf(app::BuildOutcome outcome);

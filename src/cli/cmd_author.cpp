@@ -4,6 +4,7 @@
 
 #include "app/author.h"
 #include "app/iso_image.h"
+#include "audio/import.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -44,7 +45,7 @@ const Choice kChoices[] = {
     {"--region", &AuthoringSettings::DC_Region, {{"all", 1}, {"2", 0}}},
     {"--aspect", &AuthoringSettings::DC_Aspect, {{"4:3", 0}, {"16:9", 1}}},
     {"--cell-ids", &AuthoringSettings::DC_CellIdCnt, {{"vob", 0}, {"cell", 1}, {"auto", 2}}},
-    {"--resampler", &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}}},
+    {"--resampler", &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}, {"hq", 2}}},
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -54,6 +55,11 @@ std::string Duration(const std::array<uint8_t, 4>& bcd) {
 }
 
 }  // namespace
+
+void PrintRefusalReason(app::Session& session, const std::string& path) {
+  const std::string line = audio::RefusalLine(audio::FindRefusal(session.io(), path), false);
+  if (!line.empty()) std::fprintf(stderr, "brisalto: %s\n", TerminalSafe(line).c_str());
+}
 
 void PrintBuildSummary(const app::BuildReport& report) {
   std::printf("%zu title(s) in %s\n", report.titles.size(),
@@ -132,6 +138,10 @@ int RunAuthor(Env& env) {
       }
       continue;
     }
+    if (arg == "--import" || arg == "--no-import") {
+      s.Import = arg == "--import";
+      continue;
+    }
     if (arg == "--save-settings") {
       save = true;
       continue;
@@ -189,6 +199,7 @@ int RunAuthor(Env& env) {
       break;
     case app::AddResult::Problem::WaveRejected:
       env.prompter->Show(platform::Caption::Error, added.message);
+      PrintRefusalReason(session, added.path);
       return kExitFailed;
     case app::AddResult::Problem::FolderUnreadable:
       return UsageError("author: cannot read folder " + arg);

@@ -46,6 +46,7 @@ void PrintExtractHelp() {
       "--split chapters the one SOURCE is a VTS_nn_0.IFO and its VOB files are read.\n\n"
       "  --split cells|chapters|silence   where a new track starts\n"
       "  --[no-]downsample                convert each track to 44.1 kHz\n"
+      "  --resampler 1|2|hq               its converter: TYPE-I, TYPE-II, libsoxr\n"
       "  --[no-]silence-split             in silence mode, split at silences too\n"
       "  --silence-level 0-6              threshold -80 -72 -66 -60 -54 -48 -42 dB\n"
       "  --silence-time 0-9               a silence lasts more than 1 to 10 seconds\n"
@@ -94,6 +95,13 @@ int RunExtract(Env& env) {
       }
     } else if (a == "--json") {
       json = true;
+    } else if (TakeValue(args, i, "--resampler", value, missing)) {
+      // The converter of --downsample (the authoring setting RateConvType governs both
+      // directions).
+      if (value == "1" || value == "2" || value == "hq")
+        session.authoring().RateConvType = value == "1" ? 0 : value == "2" ? 1 : 2;
+      else
+        return UsageError("extract: --resampler takes 1, 2 or hq");
     } else if (a == "--downsample" || a == "--no-downsample") {
       x.Downsample441 = a == "--downsample" ? 1 : 0;
     } else if (a == "--silence-split" || a == "--no-silence-split") {

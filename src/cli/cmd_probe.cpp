@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/import.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
 #include "text/messages.h"
@@ -68,6 +69,9 @@ int RunProbe(Env& env) {
       if (code == audio::kWaveBadFormat || code == audio::kWaveTooLarge)
         std::printf("  format    tag %u, %u Hz, %u channels, %u bits\n", info.FormatTag(),
                     info.SampleRate(), info.Channels(), info.BitsPerSample());
+      // Why, and whether --import takes the file.
+      const std::string why = audio::RefusalLine(audio::FindRefusal(session.io(), path), false);
+      if (!why.empty()) std::printf("  %s\n", TerminalSafe(why).c_str());
       continue;
     }
     uint32_t rate = info.SampleRate();
