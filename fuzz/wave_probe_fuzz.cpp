@@ -1,14 +1,14 @@
 // The WAVE probe on a file written from the input, then the reader: the samples read to
-// the end of the data chunk, and a 44.1 kHz file converted to 48 kHz; a refused file's
-// header read once more for the hint.
+// the end of the data chunk, and a 44.1 kHz file converted to 48 kHz.
 // Option bytes: [0] bit 0 ExeDataEnable, bits 1–2 the file grown (sparse) to the size
-// limit, one byte past it or to 4 GiB, bit 3 RateConvType 2; [1] an I/O fault: 0 none,
+// limit, one byte past it or to 4 GiB, bit 3 RateConvType 2, bit 4 import of a refused
+// file through libsndfile; [1] an I/O fault: 0 none,
 // else call (b / 5) + 1 of kind b % 5 fails. The rest is the file.
 #include <cstdlib>
 #include <vector>
 
 #include "app/context.h"
-#include "audio/refusal.h"
+#include "audio/import.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
@@ -78,12 +78,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  // Why a file is refused, and its import: the copy must probe as a 48 kHz track. Copies
+  // beyond a few MB (a tiny declared rate) are left out for speed.
+  if (code != audio::kWave441 && code != audio::kWave48)
+    (void)audio::RefusalLine(audio::FindRefusal(ctx->io, path), false);
+  if ((flags & 16) && !grown && (code == audio::kWaveNotWave || code == audio::kWaveBadFormat)) {
+    audio::ImportProbe probe;
+    const int c = audio::CheckTrack(ctx->io, exe, true, path, &probe);
+    if (!IsProbeCode(c)) abort();
+    if (c == audio::kWave48 && probe.copy_bytes < (8u << 20)) {
+      const std::string copy = scratch / "copy.wav";
+      platform::File dst;
+      if (dst.Open(ctx->io, copy, platform::OpenMode::Write)) {
+        const Code rc = audio::ImportTo48k(ctx->converter(), path, dst);
+        const bool closed = dst.Close();
+        if (rc == Code::Ok && fault == 0 && closed) {
+          platform::Io io;
+          if (audio::CheckWave(io, exe, copy) != audio::kWave48) abort();
+          if (platform::FileSize(copy).value_or(0) != probe.copy_bytes) abort();
+        }
+      }
+    }
+  }
   if (fault == 0) {
     platform::Io io;
     if (audio::CheckWave(io, exe, path) != code) abort();
   }
-  // The hint after a refusal reads the same header on its own.
-  if (code >= audio::kWaveNotWave)
-    audio::DescribeRefusal(ctx->io, exe, path, text::Language::English);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/debug_dump.h"
+#include "audio/import.h"
 #include "audio/wave.h"
 #include "ifo/title_set_info.h"
 #include "ifo/video_manager_info.h"
@@ -217,7 +218,11 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
       uint64_t size = platform::FileSize(path).value_or(0);
-      int code = audio::CheckWave(ctx_.io, ctx_.ExeDataEnable(), path);
+      audio::ImportProbe imported;
+      int code =
+          audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path, &imported);
+      // An imported track is estimated by its 48 kHz copy.
+      if (imported.code == audio::kWave48) size = imported.copy_bytes;
       if (code != audio::kWave441 && code != audio::kWave48) {
         *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;

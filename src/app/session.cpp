@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/settings_file.h"
+#include "audio/import.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/folder_lock.h"
@@ -14,11 +15,15 @@ namespace brisalto::app {
 
 namespace {
 
-// The *.wav files of a folder, sorted by path.
-bool FolderTracks(const std::string& folder, std::vector<std::string>& out) {
+// The *.wav files of a folder, sorted by path; with import on, every file of an audio
+// form that import takes.
+bool FolderTracks(const std::string& folder, bool import, std::vector<std::string>& out) {
   std::vector<platform::DirEntry> entries;
-  if (!platform::ListFolder(folder, "*.wav", platform::kListFiles, entries)) return false;
-  for (const auto& e : entries) out.push_back(platform::EnsureTrailingSlash(folder) + e.name);
+  if (!platform::ListFolder(folder, import ? "*" : "*.wav", platform::kListFiles, entries))
+    return false;
+  for (const auto& e : entries)
+    if (!import || audio::IsImportName(e.name))
+      out.push_back(platform::EnsureTrailingSlash(folder) + e.name);
   return true;
 }
 
@@ -63,13 +68,14 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
     if (platform::IsDirectory(in.path)) {
       flush();
       std::vector<std::string> tracks;
-      if (!FolderTracks(in.path, tracks))
+      if (!FolderTracks(in.path, ctx_.authoring.Import, tracks))
         return fail(AddResult::Problem::FolderUnreadable, in.path);
       if (tracks.empty()) return fail(AddResult::Problem::FolderEmpty, in.path);
       entries.emplace_back(tracks, in.opens_title);
       continue;
     }
-    const int code = audio::CheckWave(ctx_.io, ctx_.ExeDataEnable(), in.path);
+    const int code =
+        audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, in.path);
     if (code != audio::kWave441 && code != audio::kWave48) {
       result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), in.path, ctx_.language);
       return fail(AddResult::Problem::WaveRejected, in.path);

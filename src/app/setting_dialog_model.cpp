@@ -38,6 +38,8 @@ auto* CheckBoxField(State& s, int id) {
       return &s.aspect_169;
     case sd::kGapless:
       return &s.gapless;
+    case sd::kImport:
+      return &s.import;
     default:
       return static_cast<decltype(&s.auto_play)>(nullptr);
   }
@@ -104,6 +106,7 @@ SettingDialogState SettingDialogModel::Initial() const {
   st.menu_key_next = s.DC_NoMenuMode == 1;
   st.aspect_169 = s.DC_Aspect == 1;
   st.gapless = s.Gapless;
+  st.import = s.Import;
   // A stored value outside the listed ones checks the group's last button, as the
   // navigation writers treat it as their last case.
   switch (s.DC_TitleSeries) {
@@ -122,7 +125,9 @@ SettingDialogState SettingDialogModel::Initial() const {
   st.cell_id_radio = s.DC_CellIdCnt == 0   ? sd::kVobFirst
                      : s.DC_CellIdCnt == 1 ? sd::kCellFirst
                                            : sd::kCellIdAuto;
-  st.rate_conv_radio = s.RateConvType == 0 ? sd::kTypeI : sd::kTypeII;
+  st.rate_conv_radio = s.RateConvType == 0   ? sd::kTypeI
+                       : s.RateConvType == 2 ? sd::kTypeHq
+                                             : sd::kTypeII;
   st.back_color_row =
       s.CapBackColor >= 0 && s.CapBackColor < sd::kBackColorRows ? s.CapBackColor : -1;
   return st;
@@ -161,7 +166,8 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
                      : st.Checked(sd::kStopEachTitle) ? 2
                                                       : 3;
   s.DC_CellIdCnt = st.Checked(sd::kVobFirst) ? 0 : st.Checked(sd::kCellFirst) ? 1 : 2;
-  s.RateConvType = st.Checked(sd::kTypeI) ? 0 : 1;
+  s.RateConvType = st.Checked(sd::kTypeI) ? 0 : st.Checked(sd::kTypeHq) ? 2 : 1;
+  s.Import = st.import;
   s.CapBackColor = st.back_color_row >= 0 && st.back_color_row < sd::kBackColorRows
                        ? st.back_color_row
                        : settings_.BackColor();

@@ -31,6 +31,7 @@ constexpr int kCaptionsOn = 114;     // CaptionInitOn
 constexpr int kMenuKeyNext = 115;    // DC_NoMenuMode
 constexpr int kAspect169 = 120;      // DC_Aspect
 constexpr int kGapless = 122;  // Gapless: "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"
+constexpr int kImport = 131;   // Import: other audio forms become 48 kHz copies
 // Radio group DC_TitleSeries.
 constexpr int kNextTitle = 105;
 constexpr int kEndless = 106;
@@ -43,18 +44,19 @@ constexpr int kCellIdAuto = 117;
 // Radio group RateConvType.
 constexpr int kTypeI = 118;
 constexpr int kTypeII = 119;
+constexpr int kTypeHq = 130;  // RateConvType 2, libsoxr
 // Drop-down list of the subtitle background colour, CapBackColor = its row.
 constexpr int kBackColor = 113;
 
 // The check boxes, in id order.
-inline constexpr std::array<int, 9> kCheckBoxes = {kAutoPlay,      kRegionAll, kVobuPointer,
-                                                   kVtsAttributes, kCaptions,  kCaptionsOn,
-                                                   kMenuKeyNext,   kAspect169, kGapless};
+inline constexpr std::array<int, 10> kCheckBoxes = {
+    kAutoPlay,   kRegionAll,   kVobuPointer, kVtsAttributes, kCaptions,
+    kCaptionsOn, kMenuKeyNext, kAspect169,   kGapless,       kImport};
 // The three radio groups, each in its order of precedence on OK.
 inline constexpr std::array<int, 4> kTitleSeriesRadios = {kNextTitle, kEndless, kStopEachTitle,
                                                           kRepeatInTitle};
 inline constexpr std::array<int, 3> kCellIdRadios = {kVobFirst, kCellFirst, kCellIdAuto};
-inline constexpr std::array<int, 2> kRateConvRadios = {kTypeI, kTypeII};
+inline constexpr std::array<int, 3> kRateConvRadios = {kTypeI, kTypeII, kTypeHq};
 
 // Edit 101 holds at most this many characters (the dialog's path buffer of 260 bytes).
 constexpr size_t kPlayerPathChars = 259;
@@ -64,7 +66,7 @@ constexpr int kBackColorRows = 16;
 
 // What the controls of the dialog hold, other than the path edit box.
 struct SettingDialogState {
-  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122.
+  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131.
   bool auto_play = false;
   bool region_all = false;
   bool vobu_pointer = false;
@@ -74,6 +76,7 @@ struct SettingDialogState {
   bool menu_key_next = false;
   bool aspect_169 = false;
   bool gapless = false;
+  bool import = false;
   // The checked radio button of each group (its id), or 0 for none checked.
   int title_series_radio = 0;
   int cell_id_radio = 0;
@@ -110,7 +113,7 @@ class SettingDialogModel {
 
   // The set-up: every check box checked when its field is 1 (or true); the radio of each group
   // (DC_TitleSeries 0, 1, 2 → 105, 106, 107, anything else 108; DC_CellIdCnt 0, 1 → 111,
-  // 116, anything else 117; RateConvType 0 → 118, anything else 119); the colour row
+  // 116, anything else 117; RateConvType 0 → 118, 2 → 130, anything else 119); the colour row
   // CapBackColor, none for a value outside 0–15.
   SettingDialogState Initial() const;
   // What edit 101 shows: the path buffer.

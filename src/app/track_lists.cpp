@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "audio/import.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
 #include "text/messages.h"
@@ -393,7 +394,10 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (total + added >= kMaxTracks) break;
     uint32_t size = static_cast<uint32_t>(platform::FileSize(path).value_or(0));
-    int code = audio::CheckWave(io_, exe_data_enable_, path);
+    audio::ImportProbe imported;
+    int code = audio::CheckTrack(io_, exe_data_enable_, Import(), path, &imported);
+    // An imported track is estimated by its 48 kHz copy.
+    if (imported.code == audio::kWave48) size = static_cast<uint32_t>(imported.copy_bytes);
     if (code != audio::kWave441 && code != audio::kWave48) {
       messages_.push_back(
           {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable_, path)});
@@ -425,7 +429,8 @@ ListsView TrackLists::Drop(const std::vector<std::string>& items) {
 
   std::vector<std::string> loose;
   for (const std::string& item : dropped) {
-    if (platform::FileSize(item) && !platform::IsDirectory(item) && HasWavExtension(item))
+    if (platform::FileSize(item) && !platform::IsDirectory(item) &&
+        (Import() ? audio::IsImportName(item) : HasWavExtension(item)))
       loose.push_back(item);
   }
   SortFolded(loose);
@@ -435,11 +440,13 @@ ListsView TrackLists::Drop(const std::vector<std::string>& items) {
   for (const std::string& item : dropped) {
     if (!platform::IsDirectory(item)) continue;
     std::vector<platform::DirEntry> listing;
-    platform::ListFolder(item, "*.wav", platform::kListFiles | platform::kListHidden, listing);
+    platform::ListFolder(item, Import() ? "*" : "*.wav",
+                         platform::kListFiles | platform::kListHidden, listing);
     std::string folder = item.back() == '/' ? item : item + "/";
     std::vector<std::string> tracks;
     for (const platform::DirEntry& file : listing)
-      if (file.regular) tracks.push_back(folder + file.name);
+      if (file.regular && (!Import() || audio::IsImportName(file.name)))
+        tracks.push_back(folder + file.name);
     SortFolded(tracks);
     if (tracks.size() > static_cast<size_t>(kMaxTracks)) tracks.resize(kMaxTracks);
     AddFilesAsEntry(tracks);

@@ -99,6 +99,12 @@ class TrackLists {
   // as it stands; the lists are first filled by the first edit.
   TrackLists(Project& project, platform::Io& io, int exe_data_enable, BusyQuery busy = {});
 
+  // Tells whether import of other audio forms is on (AuthoringSettings::Import): added
+  // files are then judged by audio::CheckTrack and folders give all their audio files.
+  using ImportQuery = std::function<bool()>;
+  void SetImportQuery(ImportQuery import) { import_ = std::move(import); }
+  bool ImportOn() const { return Import(); }
+
   // The main dialog's set-up: no entries, no tracks, an empty clipboard, the buttons
   // disabled, the folder list active.
   ListsView Clear();
@@ -134,6 +140,7 @@ class TrackLists {
 
  private:
   bool Busy() const { return busy_ && busy_(); }
+  bool Import() const { return import_ && import_(); }
   void Begin(const ListsInput* in);
   ListsView Finish();
   int TotalTracks() const { return project_.TrackCount(); }
@@ -151,6 +158,7 @@ class TrackLists {
   platform::Io& io_;
   int exe_data_enable_;
   BusyQuery busy_;
+  ImportQuery import_;
 
   std::vector<double> estimates_;  // TrackEstimate, beside project_.SRC_SrcFName
   TrackClipboard clipboard_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/hq_convert.h"
 #include "audio/wave.h"
 
 namespace brisalto::audio {
@@ -206,6 +207,50 @@ Code ConvertData(const RateConverter& conv, const Direction& d, platform::File& 
   }
 }
 
+// The data part with libsoxr (RateConvType 2): the same reads of at most `data_size`
+// bytes and the same codes as ConvertData, and as many frames as the kernels would write
+// (their block-rounded count, `out_frames` for a source that holds all its data), so the
+// copy has their header and length. The filter's delay is libsoxr's to take out; the
+// output is dithered to 16 bits.
+Code ConvertDataHq(const RateConverter& conv, const Direction& d, platform::File& src,
+                   platform::File& dst, uint32_t data_size, uint64_t out_frames) {
+  const bool up = d.in_block == kUpInFrames * kFrame;
+  HqResampler rs(up ? 44100 : 48000, up ? 48000 : 44100, 2);
+  if (!rs.ok()) return Code::ConvNotPcm;
+  FrameSink sink(dst, out_frames);
+  uint8_t* in = conv.state.in.data();
+  std::vector<double> samples;
+  std::vector<double> out;
+  uint64_t total = 0;
+  for (;;) {
+    conv.job.progress.Pump();
+    size_t want = static_cast<size_t>(std::min<uint64_t>(d.chunk, data_size - total));
+    long long got = want > 0 ? src.Read(in, want) : 0;
+    if (got < 0) return Code::ConvReadError;
+    total += static_cast<uint64_t>(got);
+    bool last = static_cast<size_t>(got) < d.chunk;
+    size_t bytes = static_cast<size_t>(got);
+    if (last && bytes % kFrame != 0) {
+      // A frame cut short by the end of the data is completed with zeros, as the
+      // kernels complete their last block.
+      std::memset(in + bytes, 0, kFrame - bytes % kFrame);
+      bytes += kFrame - bytes % kFrame;
+    }
+    samples.resize(bytes / 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = Sample(in, 2 * i) / 32768.0;
+    out.clear();
+    if (!samples.empty() && !rs.Process(samples.data(), samples.size() / 2, out))
+      return Code::ConvNotPcm;
+    if (last && !rs.Flush(out)) return Code::ConvNotPcm;
+    // A source shorter than its header says ends the copy where the kernels' would: the
+    // blocks of the bytes that came, not of the header's DataSize.
+    if (last) sink.SetTotal((total + d.in_block - 1) / d.in_block * (d.out_block / kFrame));
+    if (!sink.PutDithered(out.data(), out.size() / 2)) return Code::ConvWriteError;
+    if (last) return sink.Finish() ? Code::Ok : Code::ConvWriteError;
+    if (conv.job.cancel) return Code::Cancelled;
+  }
+}
+
 // Header `DataSize` for `blocks` output blocks. Only a source header claiming far more
 // data than a usable file holds gives a size beyond 32 bits; the field keeps its low bits.
 uint32_t OutputDataSize(uint64_t blocks, size_t out_block) {
@@ -218,6 +263,8 @@ Code WriteConvertedInto(const RateConverter& conv, const Direction& d, platform:
   uint64_t blocks = (uint64_t{data_size} + d.in_block - 1) / d.in_block;
   WaveInfo header = WaveInfo::Canonical(rate, OutputDataSize(blocks, d.out_block));
   if (!dst.Write(header.bytes.data(), header.bytes.size())) return Code::ConvWriteError;
+  if (conv.type == kRateConvHq)
+    return ConvertDataHq(conv, d, src, dst, data_size, blocks * (d.out_block / kFrame));
   return ConvertData(conv, d, src, dst, data_size);
 }
 

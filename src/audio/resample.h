@@ -23,8 +23,12 @@ int16_t RoundToSample(double sum);
 // The converters' result for a destination that cannot be created.
 constexpr Code kConvCannotCreate = Code::ConvCannotCreate;
 
+// RateConvType 2: libsoxr at its very-high-quality setting, dithered to 16 bits, in both
+// directions. Any value other than 0 and 2 is TYPE-II.
+constexpr int kRateConvHq = 2;
+
 // What a conversion runs with: the job it reports to and is cancelled through, the
-// tables and buffers, the kernel (RateConvType: 0 TYPE-I, 1 TYPE-II) and the probe's
+// tables and buffers, the kernel (RateConvType: 0 TYPE-I, 1 TYPE-II, 2 libsoxr) and the probe's
 // length limit (ExeDataEnable).
 struct RateConverter {
   platform::Job job;

@@ -89,6 +89,9 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
   uint16_t tag = GetLe16(head, kFormatTag);
   uint16_t channels = GetLe16(head, kChannels);
   uint32_t rate = GetLe32(head, kSamplesPerSec);
+  // Every consumer reads the data as 16-bit stereo frames: a file of other samples
+  // (24-bit, 8-bit) or another frame size would be read as noise.
+  if (GetLe16(head, kBitsPerSample) != 16 || GetLe16(head, kBlockAlign) != 4) return kWaveBadFormat;
   int code;
   if (tag == 1 && channels == 2 && rate == 44100) {
     code = kWave441;

@@ -4,7 +4,7 @@
 
 #include "app/author.h"
 #include "app/iso_image.h"
-#include "audio/refusal.h"
+#include "audio/import.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
 #include "platform/fs.h"
@@ -41,6 +41,7 @@ enum AuthorOption {
   kSubtitleBackground,
   kStopSequence,
   kGapless,
+  kImport,
   kJson,
   kIso,
   kVolumeId,
@@ -65,7 +66,7 @@ const std::vector<Binding>& Bindings() {
       {kVobuPointers, &AuthoringSettings::DC_VobuPointer, {}},
       {kAspect, &AuthoringSettings::DC_Aspect, {{"4:3", 0}, {"16:9", 1}}},
       {kCellIds, &AuthoringSettings::DC_CellIdCnt, {{"vob", 0}, {"cell", 1}, {"auto", 2}}},
-      {kResampler, &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}}},
+      {kResampler, &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}, {"hq", 2}}},
       {kSubtitles, &AuthoringSettings::CaptionMode, {}},
       {kStopSequence, &AuthoringSettings::WinDvdMode, {}},
   };
@@ -151,7 +152,7 @@ const std::vector<OptionRow>& AuthorOptions() {
       {.id = kResampler,
        .name = "resampler",
        .arg = ArgKind::Value,
-       .values = {"1", "2"},
+       .values = {"1", "2", "hq"},
        .help = Msg::CliOptResampler},
       {.id = kSubtitles, .name = "subtitles", .negatable = true, .help = Msg::CliOptSubtitles},
       {.id = kSubtitlesOn, .name = "subtitles-on", .help = Msg::CliOptSubtitlesOn},
@@ -167,6 +168,7 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptStopSequence},
       {.id = kGapless, .name = "gapless", .negatable = true, .help = Msg::CliOptGapless},
+      {.id = kImport, .name = "import", .negatable = true, .help = Msg::CliOptImport},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -197,6 +199,8 @@ std::string AuthorDefault(int id, app::Session& session) {
       return std::to_string(s.CapBackColor);
     case kGapless:
       return s.Gapless ? "--gapless" : "--no-gapless";
+    case kImport:
+      return s.Import ? "--import" : "--no-import";
     case kVolumeId:
       return app::kDefaultVolumeId;
     default:
@@ -238,9 +242,10 @@ int ExitOf(app::BuildOutcome outcome) {
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
-  if (std::string why = audio::DescribeRefusal(env.session.io(), extended, path, env.lang);
-      !why.empty())
-    hints.push_back(why);
+  // What is wrong with the file, and whether --import takes it.
+  const std::string why = audio::RefusalLine(audio::FindRefusal(env.session.io(), path),
+                                             env.lang == text::Language::Japanese);
+  if (!why.empty()) hints.push_back(why);
   if (code == audio::kWaveTooLarge && extended != 1) {
     const std::string ext =
         platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
@@ -309,6 +314,9 @@ int RunAuthor(Env& env) {
         break;
       case kGapless:
         s.Gapless = !item.negated;
+        break;
+      case kImport:
+        s.Import = !item.negated;
         break;
       case kJson:
         outputs.json = true;

@@ -23,6 +23,7 @@ enum ExtractOption {
   kJson,
   kOutput,
   kSplit,
+  kResampler,
   kDownsample,
   kSilenceSplit,
   kSilenceLevel,
@@ -48,6 +49,11 @@ const std::vector<OptionRow>& ExtractOptions() {
        .arg = ArgKind::Value,
        .values = {"cells", "chapters", "silence"},
        .help = Msg::CliOptSplit},
+      {.id = kResampler,
+       .name = "resampler",
+       .arg = ArgKind::Value,
+       .values = {"1", "2", "hq"},
+       .help = Msg::CliOptExtractResampler},
       {.id = kDownsample, .name = "downsample", .negatable = true, .help = Msg::CliOptDownsample},
       {.id = kSilenceSplit,
        .name = "silence-split",
@@ -83,6 +89,10 @@ std::string ExtractDefault(int id, app::Session& session) {
       for (size_t i = 0; i < std::size(kSplitModes); ++i)
         if (x.SplitMode == kSplitModes[i]) return std::string(kSplitNames[i]);
       return std::to_string(x.SplitMode);
+    case kResampler: {
+      const int type = session.authoring().RateConvType;
+      return type == 0 ? "1" : type == 2 ? "hq" : "2";
+    }
     case kDownsample:
       return x.Downsample441 == 1 ? "--downsample" : "--no-downsample";
     case kSilenceSplit:
@@ -119,6 +129,10 @@ int RunExtract(Env& env) {
       case kSplit:
         for (size_t i = 0; i < std::size(kSplitModes); ++i)
           if (item.value == kSplitNames[i]) x.SplitMode = kSplitModes[i];
+        break;
+      case kResampler:
+        // The converter of --downsample: the authoring setting RateConvType governs both.
+        session.authoring().RateConvType = item.value == "1" ? 0 : item.value == "2" ? 1 : 2;
         break;
       case kDownsample:
         x.Downsample441 = item.negated ? 0 : 1;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/import.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
 #include "text/messages.h"

@@ -351,32 +351,6 @@ Rendering Renderings(Msg msg) {
     case Msg::TemplateResolutionUnknown:
       return {"雛形ファイルの映像解像度が判定できません.",
               "The video resolution of the template file cannot be determined."};
-    case Msg::RefusalNotWave:
-      return {"RIFF/WAVE のヘッダがなく、WAVEファイルではありません",
-              "it has no RIFF/WAVE header: it is not a WAVE file"};
-    case Msg::RefusalTruncated:
-      return {"ファイルがヘッダの途中で終わっています", "the file ends inside its header"};
-    case Msg::RefusalFormatTag:
-      return {"形式タグが %d です（リニアPCMは 1）", "its format tag is %d (linear PCM is 1)"};
-    case Msg::RefusalExtensible:
-      return {"拡張形式（WAVE_FORMAT_EXTENSIBLE）のヘッダです. 形式タグ 1 のリニアPCMが必要です",
-              "it has an extensible (WAVE_FORMAT_EXTENSIBLE) header; linear PCM with format "
-              "tag 1 is needed"};
-    case Msg::RefusalBits:
-      return {"%d ビットのサンプルです（16 ビットが必要です）",
-              "its samples are %d-bit (16-bit samples are needed)"};
-    case Msg::RefusalChannels:
-      return {"チャンネル数が %d です（ステレオ 2 チャンネルが必要です）",
-              "it has %d channel(s) (2, stereo, are needed)"};
-    case Msg::RefusalRate:
-      return {"サンプリング周波数が %d Hz です（44100 Hz または 48000 Hz が必要です）",
-              "its sample rate is %d Hz (44100 Hz or 48000 Hz are needed)"};
-    case Msg::RefusalChunk:
-      return {"『%s』チャンクがあります（ここには『%s』チャンクが必要です）",
-              "it has a \"%s\" chunk where the \"%s\" chunk must be"};
-    case Msg::RefusalTooLong:
-      return {"スケジュールが収める %s 分を超える長さです",
-              "it is longer than the %s minutes the schedule covers"};
     case Msg::CliTryHelp:
       return {"'brisalto %s--help' で使い方を表示します.", "Try 'brisalto %s--help'."};
     case Msg::CliUnknownCommand:
@@ -605,6 +579,11 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptGapless:
       return {"タイトルの曲を間を空けずにつなぎます",
               "a title's tracks follow each other without a gap"};
+    case Msg::CliOptImport:
+      return {"WAVE 以外の形式（FLAC, AIFF, 24 ビット, モノラル …）を 48 kHz の複製にして使います",
+              "read other forms (FLAC, AIFF, 24-bit, mono …) as 48 kHz copies"};
+    case Msg::CliOptExtractResampler:
+      return {"--downsample の変換の方式", "the converter of --downsample"};
     case Msg::CliOptJson:
       return {"結果を1つの JSON 文書として標準出力に出します",
               "the result as one JSON document on stdout"};

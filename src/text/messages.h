@@ -128,16 +128,6 @@ enum class Msg {
   UnknownError,
   TemplateResolutionUnknown,
   ProgramFolderCannotCreate,  // %s = the folder
-  // What is wrong with a refused WAVE file (the hint after its fixed message)
-  RefusalNotWave,
-  RefusalTruncated,   // the file ends inside its header
-  RefusalFormatTag,   // %d = the format tag
-  RefusalExtensible,  // WAVE_FORMAT_EXTENSIBLE
-  RefusalBits,        // %d = bits per sample
-  RefusalChannels,    // %d = channels
-  RefusalRate,        // %d = sample rate
-  RefusalChunk,       // %s = the chunk id found where "data" must be
-  RefusalTooLong,     // %s = minutes the schedule covers
   // The command line's own texts
   CliTryHelp,           // %s = the sub-command ("" for the program)
   CliUnknownCommand,    // %s = the word given
@@ -233,6 +223,8 @@ enum class Msg {
   CliOptReset,
   CliOptDemoOutput,
   CliOptGapless,
+  CliOptImport,
+  CliOptExtractResampler,
   CliOptJson,
   CliOptIso,
   CliOptIsoOutput,

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMetaObject>
 
+#include "audio/import.h"
 #include "text/messages.h"
 #include "ui/control_id.h"
 #include "ui/list_widgets.h"
@@ -160,7 +161,10 @@ SrcPathSelectDialog::SrcPathSelectDialog(const std::string& input_folder,
                                          platform::Prompter& prompter, QWidget* parent)
     : BrowserDialog(app::BrowserKind::InputFiles, input_folder, program_folder, prompter,
                     &Setup<Ui::SrcPathSelectDialog>, parent),
-      lists_(lists) {}
+      lists_(lists) {
+  // With import on, the files of every form it reads are listed beside the WAVE files.
+  if (lists_.ImportOn()) Render(browser().SetMasks(audio::ImportMasks()));
+}
 
 void SrcPathSelectDialog::Confirmed(const app::BrowserResult& result) {
   // The files become an entry now; the probe's messages appear over this dialog.

@@ -57,6 +57,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
       prompter_(prompter),
       lists_(session.project(), session.io(), session.exe_data_enable(),
              [&session] { return session.busy(); }) {
+  lists_.SetImportQuery([&session] { return session.authoring().Import; });
   Ui::MyDialog form;
   form.setupUi(this);
   PaintLightGrey(this, true);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "audio/import.h"
 #include "audio/resample.h"
 #include "platform/fs.h"
 
@@ -67,13 +68,23 @@ Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
                     platform::File& wave, audio::WaveInfo& info) {
   int code = audio::OpenWave(j.io(), j.ExeDataEnable(), path, wave, info);
   if (code == audio::kWave48) return Code::Ok;
-  if (code != audio::kWave441) return static_cast<Code>(code);
+  // With import on, a file of another form becomes a 48 kHz copy like a 44.1 kHz track.
+  const bool import =
+      j.settings.Import && (code == audio::kWaveNotWave || code == audio::kWaveBadFormat);
+  if (code != audio::kWave441 && !import) return static_cast<Code>(code);
   wave.Close();
   j.job().progress.Report(static_cast<uint64_t>(j.build.DoneSectors),
                           static_cast<uint64_t>(j.build.EstimatedSectors),
                           platform::BarColor::Blue);
   if (!ClaimTempWave(j.io(), j.project.ProgramFolder, temp)) return audio::kConvCannotCreate;
-  if (Code rc = audio::Resample441To48(j.conv, path, temp.file); rc != Code::Ok) return rc;
+  if (import) {
+    // A file libsndfile cannot read keeps the probe's own code.
+    Code rc = audio::ImportTo48k(j.conv, path, temp.file);
+    if (rc == Code::WaveBadFormat) return static_cast<Code>(code);
+    if (rc != Code::Ok) return rc;
+  } else if (Code rc = audio::Resample441To48(j.conv, path, temp.file); rc != Code::Ok) {
+    return rc;
+  }
   // The copy is no file of the user's: the source's length limit held, the copy's own
   // would refuse a track at that limit after every check passed.
   code = audio::OpenWave(j.io(), j.ExeDataEnable(), temp.path, wave, info,

@@ -67,6 +67,8 @@ TEST(SettingDialogModel, RadioGroupsShowTheLastButtonForAnyOtherValue) {
       {&AuthoringSettings::DC_CellIdCnt, 9, sd::kCellIdAuto},
       {&AuthoringSettings::RateConvType, 0, sd::kTypeI},
       {&AuthoringSettings::RateConvType, 1, sd::kTypeII},
+      {&AuthoringSettings::RateConvType, 2, sd::kTypeHq},
+      {&AuthoringSettings::RateConvType, 3, sd::kTypeII},
       {&AuthoringSettings::RateConvType, 4, sd::kTypeII},
   };
   for (const Case& c : cases) {
@@ -113,6 +115,7 @@ TEST(SettingDialogModel, OkStoresEveryRadioAndCheckBox) {
       {sd::kCellIdAuto, &AuthoringSettings::DC_CellIdCnt, 2},
       {sd::kTypeI, &AuthoringSettings::RateConvType, 0},
       {sd::kTypeII, &AuthoringSettings::RateConvType, 1},
+      {sd::kTypeHq, &AuthoringSettings::RateConvType, 2},
   };
   Fixture f;
   for (const Case& c : radios) {
@@ -149,6 +152,22 @@ TEST(SettingDialogModel, GaplessBoxShowsAndStoresOnlyTheGaplessFlag) {
     AuthoringSettings expected = f.settings;
     expected.Gapless = !on;
     EXPECT_EQ(AllFields(out.settings), AllFields(expected));
+  }
+}
+
+// The import option is a flag of its own beside the stored integers.
+TEST(SettingDialogModel, ImportBoxShowsAndStoresTheFlagOnly) {
+  Fixture f;
+  for (bool stored : {false, true}) {
+    f.settings.Import = stored;
+    SettingDialogModel m(f.settings);
+    SettingDialogState st = m.Initial();
+    EXPECT_EQ(st.Checked(sd::kImport), stored);
+    st.SetChecked(sd::kImport, !stored);
+    const SettingDialogOutcome out = m.Ok(f.player, st);
+    ASSERT_TRUE(out.accepted);
+    EXPECT_EQ(out.settings.Import, !stored);
+    EXPECT_EQ(AllFields(out.settings), AllFields(f.settings));
   }
 }
 

@@ -28,6 +28,7 @@ struct WaveLayout {
   uint16_t channels = 2;
   uint32_t rate = 48000;
   uint16_t bits = 16;
+  int block_align = -1;  // as declared; -1: channels × bits / 8
   std::vector<uint8_t> fmt_extra;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks;  // before "data"
   bool has_data = true;
@@ -56,7 +57,7 @@ std::vector<uint8_t> Build(const WaveLayout& s) {
   Put16(v, s.channels);
   Put32(v, s.rate);
   Put32(v, s.rate * s.channels * s.bits / 8);
-  Put16(v, s.channels * s.bits / 8);
+  Put16(v, s.block_align >= 0 ? static_cast<uint32_t>(s.block_align) : s.channels * s.bits / 8u);
   Put16(v, s.bits);
   v.insert(v.end(), s.fmt_extra.begin(), s.fmt_extra.end());
   for (const auto& [id, body] : s.chunks) {
@@ -178,8 +179,17 @@ TEST(OpenWave, ProbeCases) {
       {"96000 Hz", [](WaveLayout& s) { s.rate = 96000; }, 0, 0, kWaveBadFormat},
       {"float", [](WaveLayout& s) { s.tag = 3; }, 0, 0, kWaveBadFormat},
       {"extensible", [](WaveLayout& s) { s.tag = 0xFFFE; }, 0, 0, kWaveBadFormat},
-      {"8-bit 48 kHz", [](WaveLayout& s) { s.bits = 8; }, 0, 0, kWave48},
-      {"24-bit 48 kHz", [](WaveLayout& s) { s.bits = 24; }, 0, 0, kWave48},
+      // Samples other than 16-bit stereo frames would be read as noise.
+      {"8-bit 48 kHz", [](WaveLayout& s) { s.bits = 8; }, 0, 0, kWaveBadFormat},
+      {"24-bit 48 kHz", [](WaveLayout& s) { s.bits = 24; }, 0, 0, kWaveBadFormat},
+      {"24-bit 44.1 kHz",
+       [](WaveLayout& s) {
+         s.bits = 24;
+         s.rate = 44100;
+       },
+       0, 0, kWaveBadFormat},
+      {"16-bit, block align 6", [](WaveLayout& s) { s.block_align = 6; }, 0, 0, kWaveBadFormat},
+      {"16-bit, block align 2", [](WaveLayout& s) { s.block_align = 2; }, 0, 0, kWaveBadFormat},
       {"empty data", [](WaveLayout& s) { s.data.clear(); }, 0, 0, kWave48},
       // The RIFF head.
       {"riff", [](WaveLayout& s) { s.riff = "riff"; }, 0, 0, kWaveNotWave},

@@ -131,7 +131,8 @@ TEST(CommandLine, QuietLeavesOnlyErrors) {
 }
 
 // The 20.5-minute limit names the command that lifts it, with the real program folder;
-// a refused file says what is wrong with it; an output folder under a file says so.
+// a refused file says what is wrong with it (in the run's language); an output folder
+// under a file says so.
 TEST(CommandLine, HintsAfterTheFixedMessage) {
   TempDir home, work;
   const std::string wave = Wave(work, "long.wav");
@@ -142,7 +143,6 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
                        &out, &err),
             1);
   EXPECT_NE(err.find("(a WAVE of 20 minutes or more).\nReading the files stops.\n"
-                     "hint: it is longer than the 20.5 minutes the schedule covers\n"
                      "hint: for tracks over 20 min 30 s, write the extended schedule: brisalto "
                      "schedule --extended -o \"" +
                      home.path() + "BRISALTO.EXT\"\n"),
@@ -151,9 +151,14 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
   EXPECT_EQ(
       RunCommand(Cli(home, "BRISALTO_LANG=en") + "probe " + Quote(Wave(work, "m.wav", 1)), &out),
       1);
-  EXPECT_NE(out.find("  hint      it has 1 channel(s) (2, stereo, are needed)\n"),
-            std::string::npos)
-      << out;
+  EXPECT_NE(out.find("  hint      reason: mono; --import takes it\n"), std::string::npos) << out;
+
+  EXPECT_EQ(
+      RunCommand(Cli(home) + "author -o " + Quote(work / "v") + " " + Quote(Wave(work, "m.wav", 1)),
+                 &out, &err),
+      1);
+  EXPECT_NE(err.find("\nヒント: 理由: モノラル (--import で取り込めます)\n"), std::string::npos)
+      << err;
 
   testing::WriteBytes(work / "file", {1});
   EXPECT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "author -o " + Quote(work / "file/v") + " " +

@@ -228,6 +228,7 @@ const Row kRows[] = {
     {"cell_ids_auto", {"brisalto author -o out --cell-ids auto" TRACKS}},
     {"resampler_1", {"brisalto author -o out --resampler 1 in/d44.wav in/a48.wav"}},
     {"resampler_2", {"brisalto author -o out --resampler 2 in/d44.wav in/a48.wav"}},
+    {"resampler_hq", {"brisalto author -o out --resampler hq in/d44.wav in/a48.wav"}},
     {"subtitles_shown",
      {"brisalto author -o out --subtitles --subtitles-on in/sub48.wav in/b48.wav"}},
     {"subtitles_hidden",
@@ -280,6 +281,9 @@ const Row kRows[] = {
     {"extract_downsample",
      {"brisalto author -o vol" TRACKS,
       "brisalto extract -o out --split cells --downsample vol/VTS_01_1.VOB"}},
+    {"extract_downsample_hq",
+     {"brisalto author -o vol" TRACKS,
+      "brisalto extract -o out --split cells --downsample --resampler hq vol/VTS_01_1.VOB"}},
 };
 
 #undef TRACKS

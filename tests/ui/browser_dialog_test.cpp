@@ -134,5 +134,24 @@ TEST_F(BrowserDialogs, SingleFileChooserConfirmsTheSelectedFile) {
   EXPECT_TRUE(prompter_.shown.empty());
 }
 
+// With import on, the input file list shows the files of every form import reads.
+TEST_F(BrowserDialogs, InputFilesListOtherFormsWithImportOn) {
+  const std::string music = temp_ / "music";
+  std::filesystem::create_directories(music);
+  for (const char* name : {"a.wav", "b.flac", "c.aiff", "notes.txt"})
+    brisalto::testing::WriteText(music + "/" + name, "x");
+  for (bool import : {false, true}) {
+    SCOPED_TRACE(import);
+    lists_.SetImportQuery([import] { return import; });
+    auto d = Open(app::BrowserKind::InputFiles, music);
+    auto* files =
+        FindControl<QListWidget>(d.get(), app::Instance(app::BrowserKind::InputFiles).file_list_id);
+    ASSERT_NE(files, nullptr);
+    QStringList names;
+    for (int i = 0; i < files->count(); ++i) names << files->item(i)->text().trimmed();
+    EXPECT_EQ(names, import ? QStringList({"a.wav", "b.flac", "c.aiff"}) : QStringList({"a.wav"}));
+  }
+}
+
 }  // namespace
 }  // namespace brisalto::ui::testing

@@ -99,6 +99,8 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
         {119, "TYPE-II（改良型）"},
         {120, "ｱｽﾍﾟｸﾄ比 16:9"},
         {122, "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"},
+        {130, "高音質 (libsoxr)"},
+        {131, "他の形式を取り込む (FLAC など)"},
         {1, "設定(&S)"},
         {2, "ｷｬﾝｾﾙ(&C)"},
     };
@@ -120,7 +122,8 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
     EXPECT_EQ(Control<QLineEdit>(d, 101)->text(), Q(player_));
     // The defaults: the first play mode, automatic numbering, TYPE-II.
     for (int id : {105, 117, 119, 103, 109, 110, 112, 114, 115}) EXPECT_TRUE(Checked(d, id)) << id;
-    for (int id : {106, 107, 108, 111, 116, 118, 104, 120, 122}) EXPECT_FALSE(Checked(d, id)) << id;
+    for (int id : {106, 107, 108, 111, 116, 118, 130, 104, 120, 122, 131})
+      EXPECT_FALSE(Checked(d, id)) << id;
     EXPECT_EQ(d->minimumSize(), d->maximumSize());
   });
 }
@@ -176,14 +179,38 @@ TEST_F(SettingDialogTest, EndlessAndTheOtherControlsAreStoredOnOkAndKeptInTheSet
   EXPECT_TRUE(next.authoring().Gapless);
 }
 
+TEST_F(SettingDialogTest, HighQualityResamplerAndImportAreStoredAndKeptInTheSettingsFile) {
+  EXPECT_TRUE(Run([&](SettingDialog* d) {
+    ClickControl(d, 130);
+    ClickControl(d, 131);
+    EXPECT_FALSE(Checked(d, 119));
+    ClickControl(d, 1);
+  }));
+  EXPECT_EQ(session_.authoring().RateConvType, 2);
+  EXPECT_TRUE(session_.authoring().Import);
+  ASSERT_TRUE(session_.SaveSettings());
+  app::Session next;
+  std::string error;
+  ASSERT_TRUE(next.Start(&error)) << error;
+  EXPECT_EQ(next.authoring().RateConvType, 2);
+  EXPECT_TRUE(next.authoring().Import);
+  // Opened again, the dialog shows them.
+  EXPECT_FALSE(Run([&](SettingDialog* d) {
+    EXPECT_TRUE(Checked(d, 130));
+    EXPECT_TRUE(Checked(d, 131));
+    ClickControl(d, 2);
+  }));
+}
+
 TEST_F(SettingDialogTest, StoredPlayModeSevenShowsRepeatAndIsWrittenAsThree) {
   session_.authoring().DC_TitleSeries = 7;
   session_.authoring().DC_CellIdCnt = 9;
-  session_.authoring().RateConvType = 2;
+  session_.authoring().RateConvType = 5;
   EXPECT_TRUE(Run([&](SettingDialog* d) {
     EXPECT_TRUE(Checked(d, 108));
     EXPECT_TRUE(Checked(d, 117));
     EXPECT_TRUE(Checked(d, 119));
+    EXPECT_FALSE(Checked(d, 130));
     ClickControl(d, 1);
   }));
   EXPECT_EQ(session_.authoring().DC_TitleSeries, 3);

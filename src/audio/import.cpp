@@ -1,0 +1,406 @@
+#include "audio/import.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio/hq_convert.h"
+#include "audio/wave.h"
+#include "platform/endian.h"
+
+namespace brisalto::audio {
+
+namespace {
+
+// libsndfile reads through our File, so that a read error stays a read error (libsndfile
+// itself cannot tell it from the end of the file) and the test faults reach it.
+struct VirtualFile {
+  platform::File file;
+  long long pos = 0;
+  long long size = 0;
+  bool failed = false;
+};
+
+sf_count_t VioLength(void* user) { return static_cast<VirtualFile*>(user)->size; }
+
+sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
+  auto* v = static_cast<VirtualFile*>(user);
+  long long to = whence == SEEK_SET   ? offset
+                 : whence == SEEK_CUR ? v->pos + offset
+                                      : v->size + offset;
+  if (to < 0) return -1;
+  if (!v->file.Seek(static_cast<uint64_t>(to))) {
+    v->failed = true;
+    return -1;
+  }
+  v->pos = to;
+  return to;
+}
+
+sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
+  auto* v = static_cast<VirtualFile*>(user);
+  if (count <= 0) return 0;
+  long long got = v->file.Read(ptr, static_cast<size_t>(count));
+  if (got < 0) {
+    v->failed = true;
+    return 0;
+  }
+  v->pos += got;
+  return got;
+}
+
+sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t VioTell(void* user) { return static_cast<VirtualFile*>(user)->pos; }
+
+// A source opened through libsndfile.
+class Source {
+ public:
+  Source() = default;
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    if (sf_) sf_close(sf_);
+  }
+  // False when the file cannot be opened or libsndfile does not read it; `read_error`
+  // tells the two apart from a failed read.
+  bool Open(platform::Io& io, const std::string& path) {
+    if (!v_.file.Open(io, path, platform::OpenMode::Read)) return false;
+    v_.size = v_.file.Size();
+    if (v_.size < 0) {
+      v_.failed = true;
+      return false;
+    }
+    SF_VIRTUAL_IO vio{VioLength, VioSeek, VioRead, VioWrite, VioTell};
+    std::memset(&info_, 0, sizeof info_);
+    sf_ = sf_open_virtual(&vio, SFM_READ, &info_, &v_);
+    return sf_ != nullptr;
+  }
+  bool read_error() const { return v_.failed; }
+  const SF_INFO& info() const { return info_; }
+  SNDFILE* sf() const { return sf_; }
+  // A decoded sample of these forms is a 16-bit value exactly.
+  bool Exact16() const {
+    switch (info_.format & SF_FORMAT_SUBMASK) {
+      case SF_FORMAT_PCM_S8:
+      case SF_FORMAT_PCM_U8:
+      case SF_FORMAT_PCM_16:
+      case SF_FORMAT_ULAW:
+      case SF_FORMAT_ALAW:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  VirtualFile v_;
+  SNDFILE* sf_ = nullptr;
+  SF_INFO info_{};
+};
+
+ImportProbe Judge(const Source& src, int exe_data_enable) {
+  ImportProbe p;
+  const SF_INFO& i = src.info();
+  p.channels = i.channels;
+  p.rate = i.samplerate;
+  p.frames = i.frames;
+  // An unknown length (a stream) cannot be held to the limit nor given a header.
+  if (i.channels < 1 || i.channels > 2 || i.samplerate <= 0 || i.frames < 0 ||
+      i.frames == SF_COUNT_MAX)
+    return p;
+  p.copy_bytes = 44 + FramesAt48k(i.frames, i.samplerate) * 4;
+  p.code =
+      p.copy_bytes >= (uint64_t{1} << 32) || p.copy_bytes > WaveSizeLimit(true, exe_data_enable)
+          ? kWaveTooLarge
+          : kWave48;
+  return p;
+}
+
+constexpr size_t kReadFrames = 65536;
+
+}  // namespace
+
+namespace {
+
+// The extensions of the forms import reads, as libsndfile's Debian build does.
+const char* const kImportExtensions[] = {"wav",  "wave", "flac", "ogg",  "oga",
+                                         "opus", "aif",  "aiff", "aifc", "w64",
+                                         "rf64", "caf",  "au",   "snd",  "mp3"};
+
+}  // namespace
+
+bool IsImportName(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char* e : kImportExtensions)
+    if (ext == e) return true;
+  return false;
+}
+
+std::vector<std::string> ImportMasks() {
+  std::vector<std::string> masks;
+  for (const char* e : kImportExtensions) masks.push_back(std::string("*.") + e);
+  return masks;
+}
+
+uint64_t FramesAt48k(int64_t frames, int rate) {
+  if (frames <= 0 || rate <= 0) return 0;
+  if (rate == 48000) return static_cast<uint64_t>(frames);
+  unsigned __int128 n =
+      static_cast<unsigned __int128>(frames) * 48000u + static_cast<unsigned>(rate) - 1;
+  return static_cast<uint64_t>(n / static_cast<unsigned>(rate));
+}
+
+ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path) {
+  Source src;
+  if (!src.Open(io, path)) {
+    ImportProbe p;
+    p.code = src.read_error() ? kWaveTooShort : kWaveBadFormat;
+    return p;
+  }
+  return Judge(src, exe_data_enable);
+}
+
+int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
+               ImportProbe* imported) {
+  int code = CheckWave(io, exe_data_enable, path);
+  if (!import || (code != kWaveNotWave && code != kWaveBadFormat)) return code;
+  ImportProbe p = ProbeImport(io, exe_data_enable, path);
+  if (imported) *imported = p;
+  if (p.code == kWave48 || p.code == kWaveTooLarge || p.code == kWaveTooShort) return p.code;
+  return code;
+}
+
+Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::File& dst) {
+  Source src;
+  if (!src.Open(conv.job.io, path))
+    return src.read_error() ? Code::ConvReadError : Code::WaveBadFormat;
+  ImportProbe p = Judge(src, conv.exe_data_enable);
+  if (p.code != kWave48) return static_cast<Code>(p.code);
+  const uint64_t frames48 = FramesAt48k(p.frames, p.rate);
+  WaveInfo header = WaveInfo::Canonical(48000, static_cast<uint32_t>(frames48 * 4));
+  if (!dst.Write(header.bytes.data(), header.bytes.size())) return Code::ConvWriteError;
+
+  const int ch = p.channels;
+  const bool resample = p.rate != 48000;
+  // Only an exact 16-bit source at 48 kHz is copied as it is; everything else passes
+  // through double precision and is dithered once on the way back to 16 bits.
+  const bool exact = !resample && src.Exact16();
+  FrameSink sink(dst, frames48);
+  HqResampler rs(p.rate, 48000, static_cast<unsigned>(ch));
+  if (resample && !rs.ok()) return Code::WaveBadFormat;
+  TpdfQuantizer mono_q;
+  std::vector<int16_t> pcm(kReadFrames * 2);
+  std::vector<int16_t> stereo;
+  std::vector<double> in(kReadFrames * static_cast<size_t>(ch));
+  std::vector<double> out;
+
+  // Frames in `samples` (interleaved, `ch` channels) to the copy; mono goes to both
+  // channels with one dither value, so that left and right stay equal.
+  auto emit = [&](const double* samples, size_t frames) {
+    if (ch == 2) return sink.PutDithered(samples, frames);
+    stereo.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) stereo[2 * i] = stereo[2 * i + 1] = mono_q(samples[i]);
+    return sink.PutExact(stereo.data(), frames);
+  };
+
+  for (;;) {
+    conv.job.progress.Pump();
+    sf_count_t got;
+    if (exact) {
+      got = sf_readf_short(src.sf(), pcm.data(), kReadFrames);
+      if (src.read_error()) return Code::ConvReadError;
+      if (ch == 1)
+        for (sf_count_t i = got; i-- > 0;) pcm[2 * i] = pcm[2 * i + 1] = pcm[i];
+      if (!sink.PutExact(pcm.data(), static_cast<size_t>(got))) return Code::ConvWriteError;
+    } else {
+      got = sf_readf_double(src.sf(), in.data(), kReadFrames);
+      if (src.read_error()) return Code::ConvReadError;
+      const double* samples = in.data();
+      size_t frames = static_cast<size_t>(got);
+      if (resample) {
+        out.clear();
+        if (!rs.Process(in.data(), frames, out)) return Code::WaveBadFormat;
+        samples = out.data();
+        frames = out.size() / static_cast<size_t>(ch);
+      }
+      if (!emit(samples, frames)) return Code::ConvWriteError;
+    }
+    if (got < static_cast<sf_count_t>(kReadFrames)) break;
+    if (conv.job.cancel) return Code::Cancelled;
+  }
+  // A decoder that stopped early on a damaged stream is no end of the data.
+  if (sf_error(src.sf()) != SF_ERR_NO_ERROR) return Code::ConvReadError;
+  if (resample) {
+    out.clear();
+    if (!rs.Flush(out)) return Code::WaveBadFormat;
+    if (!emit(out.data(), out.size() / static_cast<size_t>(ch))) return Code::ConvWriteError;
+  }
+  return sink.Finish() ? Code::Ok : Code::ConvWriteError;
+}
+
+// --- Why the probe refuses a file ---------------------------------------------------
+
+namespace {
+
+struct Reason {
+  std::string en, ja;
+  void Add(const std::string& e, const std::string& j) {
+    if (!en.empty()) {
+      en += ", ";
+      ja += "、";
+    }
+    en += e;
+    ja += j;
+  }
+};
+
+// A chunk id as text, unprintable bytes as '?'.
+std::string ChunkId(const uint8_t* p) {
+  std::string s(4, '?');
+  for (int i = 0; i < 4; ++i)
+    if (p[i] >= 0x20 && p[i] < 0x7F) s[static_cast<size_t>(i)] = static_cast<char>(p[i]);
+  return s;
+}
+
+std::string Kilohertz(uint32_t rate) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g kHz", rate / 1000.0);
+  return buf;
+}
+
+// The walk of the probe over the bytes in `h` (the head of the file, `n` bytes, `whole`
+// when that is the whole file); the reason, or empty when the layout passes.
+Reason Explain(const uint8_t* h, size_t n, bool whole) {
+  Reason r;
+  auto is = [&](size_t off, const char* tag) {
+    size_t len = std::strlen(tag);
+    return off + len <= n && std::memcmp(h + off, tag, len) == 0;
+  };
+  if (n < 36) return r;
+  if (!is(0, "RIFF") || !is(8, "WAVEfmt ")) {
+    if (is(0, "fLaC"))
+      r.Add("a FLAC file, not a WAVE file", "FLAC ファイル (WAVE ではありません)");
+    else if (is(0, "OggS"))
+      r.Add("an Ogg file, not a WAVE file", "Ogg ファイル (WAVE ではありません)");
+    else if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC")))
+      r.Add("an AIFF file, not a WAVE file", "AIFF ファイル (WAVE ではありません)");
+    else if (is(0, "RF64") || is(0, "BW64"))
+      r.Add("an RF64 file", "RF64 ファイル");
+    else if (is(0, "riff") && n >= 16 && h[4] == 0x2E && h[5] == 0x91)
+      r.Add("a Wave64 file", "Wave64 ファイル");
+    else if (is(0, "RIFF") && is(8, "WAVE"))
+      r.Add("a \"" + ChunkId(h + 12) + "\" chunk before the format chunk",
+            "フォーマットチャンクの前に \"" + ChunkId(h + 12) + "\" チャンク");
+    else
+      r.Add("not a WAVE file", "WAVE ファイルではありません");
+    return r;
+  }
+  const uint16_t tag = GetLe16(h, 20);
+  const uint16_t channels = GetLe16(h, 22);
+  const uint32_t rate = GetLe32(h, 24);
+  const uint16_t align = GetLe16(h, 32);
+  const uint16_t bits = GetLe16(h, 34);
+  if (tag == 0xFFFE)
+    r.Add("an EXTENSIBLE format header", "EXTENSIBLE 形式");
+  else if (tag == 3)
+    r.Add("floating-point samples", "浮動小数点のサンプル");
+  else if (tag != 1)
+    r.Add("format tag " + std::to_string(tag) + " (not PCM)",
+          "PCM 以外の形式 (" + std::to_string(tag) + ")");
+  if (channels == 1)
+    r.Add("mono", "モノラル");
+  else if (channels != 2)
+    r.Add(std::to_string(channels) + " channels", std::to_string(channels) + " チャンネル");
+  if (rate != 44100 && rate != 48000) r.Add(Kilohertz(rate), Kilohertz(rate));
+  if ((tag == 1 || tag == 0xFFFE) && bits != 16)
+    r.Add(std::to_string(bits) + "-bit samples", std::to_string(bits) + " ビットのサンプル");
+  else if (tag == 1 && channels == 2 && align != 4)
+    r.Add("block align " + std::to_string(align), "ブロック長 " + std::to_string(align));
+  if (!r.en.empty()) return r;
+
+  // The chunks between the format chunk and the data, as the probe walks them.
+  const int64_t extra = static_cast<int32_t>(GetLe32(h, 16) - 16u);
+  if (extra > 256) {
+    r.Add("a format chunk of " + std::to_string(extra + 16) + " bytes",
+          std::to_string(extra + 16) + " バイトのフォーマットチャンク");
+    return r;
+  }
+  size_t at = 36 + static_cast<size_t>(extra > 0 ? extra : 0);
+  bool fact_seen = false;
+  for (;;) {
+    if (at + 8 > n) {
+      if (whole) r.Add("no \"data\" chunk", "\"data\" チャンクがありません");
+      return r;
+    }
+    const std::string id = ChunkId(h + at);
+    const uint32_t size = GetLe32(h, at + 4);
+    if (id == "data") return r;
+    if (id == "fact" && !fact_seen && size <= 256) {
+      fact_seen = true;
+      at += 8 + size;
+      continue;
+    }
+    if (id == "fact" && fact_seen) {
+      r.Add("two \"fact\" chunks", "2 つの \"fact\" チャンク");
+    } else if (id == "fact") {
+      r.Add("a \"fact\" chunk of " + std::to_string(size) + " bytes",
+            std::to_string(size) + " バイトの \"fact\" チャンク");
+    } else {
+      r.Add("a \"" + id + "\" chunk before the sample data",
+            "サンプルデータの前に \"" + id + "\" チャンク");
+    }
+    return r;
+  }
+}
+
+}  // namespace
+
+Refusal FindRefusal(platform::Io& io, const std::string& path) {
+  Refusal out;
+  constexpr size_t kHead = 4096;
+  std::vector<uint8_t> head(kHead);
+  {
+    platform::File f;
+    if (!f.Open(io, path, platform::OpenMode::Read)) return out;
+    long long got = f.Read(head.data(), head.size());
+    if (got < 0) return out;
+    head.resize(static_cast<size_t>(got));
+  }
+  Reason r = Explain(head.data(), head.size(), head.size() < kHead);
+  if (r.en.empty()) return out;
+  out.found = true;
+  out.what_en = r.en;
+  out.what_ja = r.ja;
+  Source src;
+  if (src.Open(io, path)) {
+    out.channels = src.info().channels;
+    out.importable = out.channels >= 1 && out.channels <= 2;
+  }
+  return out;
+}
+
+std::string RefusalLine(const Refusal& r, bool japanese) {
+  if (!r.found) return {};
+  if (japanese) {
+    std::string line = "理由: " + r.what_ja;
+    if (r.importable) return line + " (--import で取り込めます)";
+    if (r.channels > 2)
+      return line + " (" + std::to_string(r.channels) +
+             " チャンネルは取り込めません: モノラルかステレオのみ)";
+    return line + " (--import でも読めません)";
+  }
+  std::string line = "reason: " + r.what_en;
+  if (r.importable) return line + "; --import takes it";
+  if (r.channels > 2)
+    return line + "; " + std::to_string(r.channels) +
+           " channels cannot be imported (mono or stereo only)";
+  return line + "; --import cannot read it either";
+}
+
+}  // namespace brisalto::audio

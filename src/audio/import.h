@@ -1,0 +1,66 @@
+// Import of audio in other forms: a file the WAVE probe refuses for its format or its
+// chunks (FLAC, Ogg, AIFF, RF64/W64, EXTENSIBLE, float, 8/24/32-bit, mono, other rates)
+// is read through libsndfile and written as a canonical 16-bit stereo 48 kHz WAVE copy,
+// which then goes the way of any 48 kHz track. Mono is doubled to both channels; other
+// rates go through libsoxr at its very-high-quality setting; anything finer than 16 bits
+// is reduced with TPDF dither.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/resample.h"
+#include "audio/wave.h"
+#include "platform/file.h"
+
+namespace brisalto::audio {
+
+// Whether a file name has the extension of a form that import reads ("*.wav" among
+// them), ignoring case: what a folder entry takes from a folder with import on.
+bool IsImportName(const std::string& name);
+// The same as file-list masks ("*.wav", "*.flac", …).
+std::vector<std::string> ImportMasks();
+
+// What libsndfile makes of a file.
+struct ImportProbe {
+  int code = kWaveBadFormat;  // kWave48: importable; 13 refused; 14 too long once converted
+  int channels = 0;
+  int rate = 0;
+  int64_t frames = 0;       // at the source's rate
+  uint64_t copy_bytes = 0;  // the whole 48 kHz copy, header included
+};
+
+// The frame count of a source of `frames` frames at `rate` once converted to 48 kHz.
+uint64_t FramesAt48k(int64_t frames, int rate);
+
+// Opens `path` with libsndfile and judges it: more than two channels, an unknown length
+// or a file libsndfile cannot read gives 13; a copy longer than the 48 kHz limit of
+// `exe_data_enable` gives 14.
+ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path);
+
+// The probe a track of the project passes: the WAVE probe's code, and with `import` on,
+// a file refused with 12 or 13 that libsndfile reads counts as a 48 kHz track (its
+// ImportProbe in `imported`, code kWave48 there). Other codes stand.
+int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
+               ImportProbe* imported = nullptr);
+
+// Writes the canonical 48 kHz copy of `src` into `dst` (open for writing, left open).
+// 0 done; 13 refused (as ProbeImport); 14 too long; 2 read error; 7 write error;
+// 100 cancelled.
+Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::File& dst);
+
+// Why the WAVE probe refuses a file, for the line the command line prints after the
+// fixed message: what the file is or declares, and whether an import would take it.
+struct Refusal {
+  bool found = false;       // a format or chunk reason was found
+  bool importable = false;  // libsndfile reads it with one or two channels
+  std::string what_en;      // "a \"LIST\" chunk before the sample data", "24-bit samples, 96 kHz"
+  std::string what_ja;
+  int channels = 0;  // from libsndfile, when it read the file
+};
+Refusal FindRefusal(platform::Io& io, const std::string& path);
+// The whole line: the reason, and that --import takes the file (or why it cannot).
+std::string RefusalLine(const Refusal& r, bool japanese);
+
+}  // namespace brisalto::audio
