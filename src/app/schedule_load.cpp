@@ -59,7 +59,7 @@ void ChooseSchedule(Context& ctx) {
       return;
     }
   }
-  s.bytes = vob::GenerateSchedule(vob::kBuiltInSchedule);
+  s.bytes = BuiltInSchedule();
   s.ExeDataEnable = 0;
 }
 
