@@ -4,9 +4,10 @@
 //   `brisalto settings`, `--help`       under 5 ms
 //   authoring 10 and 20 minutes, 48 kHz at most 1.5 x cp of the WAVE (VOBU pointers on)
 //   extracting those titles             at most 1.5 x cp of the VOB
-// and, for comparison, authoring 10 minutes of 44.1 kHz (through the 48 kHz copy),
-// ffmpeg + dvdauthor making the 10-minute volume and ffmpeg taking its audio out of the
-// VOB (once each), and the peak memory of authoring 1 and 180 minutes.
+// (`cp` copies inside the kernel where it can; the same copy through read and write, as
+// the commands must, is printed beside it) and, for comparison, authoring 10 minutes of 44.1 kHz
+// (through the 48 kHz copy), ffmpeg + dvdauthor making the 10-minute volume and ffmpeg taking its
+// audio out of the VOB (once each), and the peak memory of authoring 1 and 180 minutes.
 //   bench_goals_bench [--runs N] [--skip-long] [--cli PATH]...
 // Every --cli is measured in the same pairs (the first is the reference the others are
 // compared with); without one, the brisalto of this build. BRISALTO_BENCH_DIR chooses the
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "audio/wave.h"
+#include "bench_support.h"
 #include "platform/endian.h"
 #include "platform/file.h"
 
@@ -116,6 +118,7 @@ struct Work {
 struct Row {
   std::string name;
   double copy = 0;                         // median of the paired copies
+  double rw_copy = 0;                      // the same through read and write, 1 MiB at a time
   std::vector<double> command;             // median per CLI
   std::string goal;                        // how the goal reads
   double (*limit)(double copy) = nullptr;  // the goal's limit for a copy time, or none
@@ -131,7 +134,8 @@ Row Paired(const std::string& name, const std::string& copy_from,
            const std::vector<std::string>& clis, const Work& w, int runs) {
   Row row;
   row.name = name;
-  std::vector<double> copies;
+  std::vector<double> copies, rw_copies;
+  std::vector<uint8_t> buffer(1 << 20);
   std::vector<std::vector<double>> times(clis.size());
   const std::string copy_to = g_dir + "copy.bin";
   for (int r = 0; r < runs; ++r) {
@@ -141,6 +145,13 @@ Row Paired(const std::string& name, const std::string& copy_from,
       const Outcome c = Run({"cp", copy_from, copy_to});
       if (!c.ok) std::fprintf(stderr, "cp %s failed\n", copy_from.c_str());
       copies.push_back(c.seconds);
+      fs::remove(copy_to);
+      ::sync();
+      const auto start = std::chrono::steady_clock::now();
+      if (!bench::CopyThroughFileLayer(copy_from, copy_to, buffer).empty())
+        std::fprintf(stderr, "copy of %s failed\n", copy_from.c_str());
+      rw_copies.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     for (size_t i = 0; i < clis.size(); ++i) {
       Clear(w.clear);
@@ -156,17 +167,19 @@ Row Paired(const std::string& name, const std::string& copy_from,
     }
   }
   row.copy = Median(copies);
+  row.rw_copy = Median(rw_copies);
   for (auto& t : times) row.command.push_back(Median(t));
   return row;
 }
 
 void Print(const Row& row, const std::vector<std::string>& clis) {
   std::printf("%-30s", row.name.c_str());
-  if (row.copy > 0) std::printf(" cp %8.2f ms |", row.copy * 1e3);
+  if (row.copy > 0)
+    std::printf(" cp %8.2f ms, read/write copy %8.2f ms |", row.copy * 1e3, row.rw_copy * 1e3);
   for (size_t i = 0; i < clis.size(); ++i) {
     const double t = row.command[i];
     std::printf(" [%zu] %8.2f ms", i + 1, t * 1e3);
-    if (row.copy > 0) std::printf(" %5.2fx", t / row.copy);
+    if (row.copy > 0) std::printf(" %5.2fx cp (%5.2fx r/w)", t / row.copy, t / row.rw_copy);
     if (row.limit) std::printf(" %s", t <= row.limit(row.copy) ? "ok  " : "OVER");
     if (i > 0) std::printf(" (%.2f of [1])", t / row.command[0]);
   }

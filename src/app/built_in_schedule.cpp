@@ -3,30 +3,32 @@
 #include <vector>
 
 #include "app/schedule_load.h"
+#ifndef BRISALTO_EMBEDDED_SCHEDULE
+#include "vob/schedule_gen.h"
+#endif
 
-#ifdef BRISALTO_EMBEDDED_SCHEDULE
 namespace brisalto::app {
 
+#ifdef BRISALTO_EMBEDDED_SCHEDULE
 namespace {
 
-// Laid out at build time from the same generator (tools/make_schedule.cpp).
+// Laid out at build time by the same generator (tools/make_schedule.cpp).
 constexpr uint8_t kBuiltInScheduleBytes[] = {
 #include "built_in_schedule.inc"
 };
 
 }  // namespace
 
-std::vector<uint8_t> BuiltInSchedule() {
-  return std::vector<uint8_t>(std::begin(kBuiltInScheduleBytes), std::end(kBuiltInScheduleBytes));
+void UseBuiltInSchedule(vob::ScheduleData& s) {
+  s.bytes.clear();
+  s.bytes.shrink_to_fit();
+  s.built_in = kBuiltInScheduleBytes;
 }
-
-}  // namespace brisalto::app
 #else
-#include "vob/schedule_gen.h"
-
-namespace brisalto::app {
-
-std::vector<uint8_t> BuiltInSchedule() { return vob::GenerateSchedule(vob::kBuiltInSchedule); }
+void UseBuiltInSchedule(vob::ScheduleData& s) {
+  s.bytes = vob::GenerateSchedule(vob::kBuiltInSchedule);
+  s.built_in = {};
+}
+#endif
 
 }  // namespace brisalto::app
-#endif

@@ -115,7 +115,7 @@ struct BuildState {
   // The template multiplexer's read window, kept for the next title and build.
   std::vector<uint8_t> TemplateWindow;
   // The schedule multiplexer's audio chunk and buffered packs, kept likewise.
-  std::vector<uint8_t> MuxInput, MuxOutput;
+  platform::ZeroedTable<uint8_t> MuxInput, MuxOutput;
 
   // The results of title t that the summary and the video manager need.
   const TitleLayout& layout(int t) const { return layouts[static_cast<size_t>(t)]; }

@@ -160,7 +160,7 @@ class TitleMux {
         layout_(j.build.layouts[title]),
         title_(title),
         captions_(captions),
-        schedule_(j.schedule.bytes),
+        schedule_(j.schedule.Bytes().data(), j.schedule.Bytes().size()),
         stamp_(j.build, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
         in_(j.build.MuxInput),
         out_(j.build.MuxOutput),
@@ -233,10 +233,10 @@ class TitleMux {
   CaptionSource& captions_;
   ScheduleReader schedule_;
   NavStamp stamp_;
-  std::vector<uint8_t>& in_;
-  std::vector<uint8_t>& out_;  // packs of the current chunk not yet written
-  size_t buffered_ = 0;        // packs in out_
-  size_t chunk_packs_ = 0;     // packs produced in the current chunk
+  platform::ZeroedTable<uint8_t>& in_;
+  platform::ZeroedTable<uint8_t>& out_;  // packs of the current chunk not yet written
+  size_t buffered_ = 0;                  // packs in out_
+  size_t chunk_packs_ = 0;               // packs produced in the current chunk
 
   StreamState state_ = StreamState::Reading;
   bool nav_in_track_ = false;  // the track's first NAV pack has been written
