@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ enum class StreamState { Reading, Draining, Finished };
 
 // The first audio pack of every VOBU of the schedule, by VOBU: where the audio of a title
 // multiplexed as one stream along the whole schedule crosses each VOBU boundary.
-std::vector<uint32_t> VobuAudioStarts(const std::vector<uint8_t>& schedule) {
+std::vector<uint32_t> VobuAudioStarts(std::span<const uint8_t> schedule) {
   std::vector<uint32_t> starts;
-  ScheduleReader r(schedule);
+  ScheduleReader r(schedule.data(), schedule.size());
   ScheduleEntry e;
   uint32_t audio = 0;
   while (r.Next(e)) {
@@ -296,7 +297,7 @@ Code TitleMux::Track() {
 }
 
 Code TitleMux::GaplessTitle(int count) {
-  vobu_audio_ = VobuAudioStarts(j_.schedule.bytes);
+  vobu_audio_ = VobuAudioStarts(j_.schedule.Bytes());
   feed_.Start(cur_.TrackIndex, count);
   pending_.clear();
   pending_next_ = 0;
