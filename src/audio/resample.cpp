@@ -173,8 +173,6 @@ static_assert(998 * kUp.out_block <= kRateConvBufferBytes);
 Code ConvertData(const RateConverter& conv, const Direction& d, platform::File& src,
                  platform::File& dst, uint32_t data_size) {
   RateConvState& s = conv.state;
-  // The tables and buffers are made by the first conversion of a run, not at start-up.
-  if (!s.loaded) LoadRateConvTables(s);
   bool type2 = conv.type != 0;
   uint8_t* in = s.in.data();
   uint8_t* out = s.out.data();
