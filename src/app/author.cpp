@@ -10,7 +10,6 @@
 #include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
-#include "platform/text_canvas.h"
 #include "subtitle/caption_packs.h"
 #include "subtitle/captions.h"
 #include "text/messages.h"
@@ -163,9 +162,9 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   busy_.emplace(ctx_);
   ctx_.CancelRequested = 0;
 
-  // The caption canvas, with the font the caption files left current.
-  platform::TextCanvas canvas;
-  subtitle::SetUpCaptionCanvas(canvas, ctx_.caption_state);
+  // The caption source, whose canvas starts with the font the caption files left
+  // current; the canvas and its fonts are made only once a page is drawn.
+  subtitle::CaptionPacks caption_packs(ctx_.io, s, project.SRC_SrcFName, ctx_.caption_state);
 
   // Every caption file is checked before any VOB file exists.
   std::string caption_error;
@@ -176,8 +175,6 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   ctx_.build.cursor.TrackIndex = 0;
 
   // Title by title.
-  subtitle::CaptionPacks caption_packs(ctx_.io, s, project.SRC_SrcFName, canvas,
-                                       ctx_.caption_state);
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     ctx_.Progress().Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
     int r = RunTitle(t, caption_packs);

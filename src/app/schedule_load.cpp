@@ -55,11 +55,12 @@ void ChooseSchedule(Context& ctx) {
     // multiplexer trusts every entry: it is taken only when it is sound.
     s.FileRefused = vob::CheckSchedule(s.bytes, vob::kExtendedSchedule);
     if (s.FileRefused.empty()) {
+      s.built_in = {};
       s.ExeDataEnable = 1;
       return;
     }
   }
-  s.bytes = vob::GenerateSchedule(vob::kBuiltInSchedule);
+  UseBuiltInSchedule(s);
   s.ExeDataEnable = 0;
 }
 

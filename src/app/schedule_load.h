@@ -19,6 +19,10 @@ std::string ScheduleFilePath(const std::string& program_folder);
 // fails (a schedule cut short by an I/O error is not taken) or nothing was read.
 bool ReadScheduleFile(platform::Io& io, const std::string& path, std::vector<uint8_t>& out);
 
+// Makes the built-in schedule the one in use: the bytes vob::GenerateSchedule(
+// vob::kBuiltInSchedule) gives, laid out when the program was built and used in place.
+void UseBuiltInSchedule(vob::ScheduleData& s);
+
 // Fills ctx.schedule from ctx.project.ProgramFolder's schedule file when it can be read
 // and holds a sound schedule of the extension's extent (vob::CheckSchedule), or generates
 // the built-in schedule; a file that was read but refused leaves the reason in

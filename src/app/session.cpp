@@ -2,7 +2,6 @@
 
 #include "app/settings_file.h"
 #include "audio/import.h"
-#include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/folder_lock.h"
 #include "platform/fs.h"
@@ -34,7 +33,6 @@ bool Session::Start(std::string* error) {
   // Copies left by a run that was killed or lost its power go; those another running
   // copy holds stay.
   vob::RemoveStaleTempWaves(ctx_.project.ProgramFolder);
-  audio::LoadRateConvTables(ctx_.rate_conv);
   return true;
 }
 

@@ -60,8 +60,12 @@ static bool TruncateRegular(int fd, int& error) {
     error = EINVAL;
     return false;
   }
+  // A file that is empty already (one just created) is not truncated: on ext4 a
+  // truncation to zero marks the file as replaced, and its close then starts writing it
+  // back at once, which costs a build a flush of every VOB file it closes.
   const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 ||
+      (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
     error = errno;
     return false;
   }

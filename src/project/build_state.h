@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/zeroed_allocator.h"
 #include "project/project.h"
 
 namespace brisalto {
@@ -37,7 +38,7 @@ struct TitleLayout {
   int PrgNum = 0;
   // Cells 0 .. PrgNum-1; cells[PrgNum].StartIndex holds the title's sector count once
   // the title is finished.
-  std::vector<Cell> cells = std::vector<Cell>(kMaxCellsPerTitle + 1);
+  platform::ZeroedTable<Cell> cells = platform::ZeroedTable<Cell>(kMaxCellsPerTitle + 1);
   std::array<uint8_t, 4> TotalTime{};
   double TotalSize = 0;
   int VtsInfoBlockLen = 0;
@@ -48,9 +49,9 @@ struct TitleLayout {
 struct VobuTable {
   int VobuCount = 0;
   // VobuSector[VobuCount] is the sentinel: the title's total sector count.
-  std::vector<int> VobuSector = std::vector<int>(kMaxVobus + 1);
-  std::vector<uint8_t> VobuFileNo = std::vector<uint8_t>(kMaxVobus + 1);
-  std::vector<uint8_t> VobuCellNo = std::vector<uint8_t>(kMaxVobus + 1);
+  platform::ZeroedTable<int> VobuSector = platform::ZeroedTable<int>(kMaxVobus + 1);
+  platform::ZeroedTable<uint8_t> VobuFileNo = platform::ZeroedTable<uint8_t>(kMaxVobus + 1);
+  platform::ZeroedTable<uint8_t> VobuCellNo = platform::ZeroedTable<uint8_t>(kMaxVobus + 1);
   int LastVideoVobu = 0;
 
   void Clear();
@@ -61,7 +62,7 @@ struct VobuTable {
 struct TimeMap {
   static constexpr int64_t kStep = 270000;
   int TmapCount = 0;
-  std::vector<uint32_t> entries = std::vector<uint32_t>(kMaxTmapEntries);
+  platform::ZeroedTable<uint32_t> entries = platform::ZeroedTable<uint32_t>(kMaxTmapEntries);
   int64_t accumulated = 0;
   bool cell_started = false;
 
@@ -114,7 +115,7 @@ struct BuildState {
   // The template multiplexer's read window, kept for the next title and build.
   std::vector<uint8_t> TemplateWindow;
   // The schedule multiplexer's audio chunk and buffered packs, kept likewise.
-  std::vector<uint8_t> MuxInput, MuxOutput;
+  platform::ZeroedTable<uint8_t> MuxInput, MuxOutput;
 
   // The results of title t that the summary and the video manager need.
   const TitleLayout& layout(int t) const { return layouts[static_cast<size_t>(t)]; }

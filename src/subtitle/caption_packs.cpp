@@ -10,6 +10,16 @@ void SetUpCaptionCanvas(platform::TextCanvas& canvas, const CaptionState& state)
   canvas.Clear();
 }
 
+platform::TextCanvas& CaptionPacks::Canvas() {
+  if (!canvas_) {
+    own_ = std::make_unique<platform::TextCanvas>();
+    own_->SetFont(text::Cp932ToUtf8(initial_font_face_), initial_font_size_);
+    own_->Clear();
+    canvas_ = own_.get();
+  }
+  return *canvas_;
+}
+
 Code CaptionPacks::StartTrack(int track) {
   const auto& tracks = tracks_;
   if (track < 0 || static_cast<size_t>(track) >= tracks.size()) {
@@ -35,8 +45,9 @@ Code CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
   CaptionPages& pages = state_.result;
   const int page = pages.NextPage;
   if (page < 0 || page >= pages.PageCount()) return vob::kCaptionOk;
-  RenderPage(canvas_, pages, page);
-  if (EncodePage(canvas_, settings_, pages, page, page_) != kEncodeOk) {
+  platform::TextCanvas& canvas = Canvas();
+  RenderPage(canvas, pages, page);
+  if (EncodePage(canvas, settings_, pages, page, page_) != kEncodeOk) {
     return vob::kCaptionTooLarge;
   }
   packs.insert(packs.end(), page_.packs.begin(), page_.packs.end());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,18 @@ class CaptionPacks : public vob::CaptionSource {
   CaptionPacks(platform::Io& io, const AuthoringSettings& settings,
                const std::vector<std::string>& tracks, platform::TextCanvas& canvas,
                CaptionState& state)
-      : io_(io), settings_(settings), tracks_(tracks), canvas_(canvas), state_(state) {}
+      : io_(io), settings_(settings), tracks_(tracks), canvas_(&canvas), state_(state) {}
+  // With a canvas of its own, made (fonts and all) only when the first page is drawn, set
+  // up with the font `state` has now: a build without caption pages never starts the
+  // font machinery.
+  CaptionPacks(platform::Io& io, const AuthoringSettings& settings,
+               const std::vector<std::string>& tracks, CaptionState& state)
+      : io_(io),
+        settings_(settings),
+        tracks_(tracks),
+        state_(state),
+        initial_font_face_(state.CurrentFontFace),
+        initial_font_size_(state.CurrentFontSize) {}
 
   Code StartTrack(int track) override;
   bool NextPageStart(uint32_t& start_ticks) const override;
@@ -40,11 +52,16 @@ class CaptionPacks : public vob::CaptionSource {
   const EncodedPage& LastPage() const { return page_; }
 
  private:
+  platform::TextCanvas& Canvas();
+
   platform::Io& io_;
   const AuthoringSettings& settings_;
   const std::vector<std::string>& tracks_;
-  platform::TextCanvas& canvas_;
+  platform::TextCanvas* canvas_ = nullptr;  // the caller's, or own_ once it is made
+  std::unique_ptr<platform::TextCanvas> own_;
   CaptionState& state_;
+  std::string initial_font_face_;  // Shift-JIS, as the parser keeps it
+  int initial_font_size_ = 0;
   std::string track_path_;
   EncodedPage page_;
 };

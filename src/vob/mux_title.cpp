@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ enum class StreamState { Reading, Draining, Finished };
 
 // The first audio pack of every VOBU of the schedule, by VOBU: where the audio of a title
 // multiplexed as one stream along the whole schedule crosses each VOBU boundary.
-std::vector<uint32_t> VobuAudioStarts(const std::vector<uint8_t>& schedule) {
+std::vector<uint32_t> VobuAudioStarts(std::span<const uint8_t> schedule) {
   std::vector<uint32_t> starts;
-  ScheduleReader r(schedule);
+  ScheduleReader r(schedule.data(), schedule.size());
   ScheduleEntry e;
   uint32_t audio = 0;
   while (r.Next(e)) {
@@ -160,7 +161,7 @@ class TitleMux {
         layout_(j.build.layouts[title]),
         title_(title),
         captions_(captions),
-        schedule_(j.schedule.bytes),
+        schedule_(j.schedule.Bytes().data(), j.schedule.Bytes().size()),
         stamp_(j.build, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
         in_(j.build.MuxInput),
         out_(j.build.MuxOutput),
@@ -233,10 +234,10 @@ class TitleMux {
   CaptionSource& captions_;
   ScheduleReader schedule_;
   NavStamp stamp_;
-  std::vector<uint8_t>& in_;
-  std::vector<uint8_t>& out_;  // packs of the current chunk not yet written
-  size_t buffered_ = 0;        // packs in out_
-  size_t chunk_packs_ = 0;     // packs produced in the current chunk
+  platform::ZeroedTable<uint8_t>& in_;
+  platform::ZeroedTable<uint8_t>& out_;  // packs of the current chunk not yet written
+  size_t buffered_ = 0;                  // packs in out_
+  size_t chunk_packs_ = 0;               // packs produced in the current chunk
 
   StreamState state_ = StreamState::Reading;
   bool nav_in_track_ = false;  // the track's first NAV pack has been written
@@ -296,7 +297,7 @@ Code TitleMux::Track() {
 }
 
 Code TitleMux::GaplessTitle(int count) {
-  vobu_audio_ = VobuAudioStarts(j_.schedule.bytes);
+  vobu_audio_ = VobuAudioStarts(j_.schedule.Bytes());
   feed_.Start(cur_.TrackIndex, count);
   pending_.clear();
   pending_next_ = 0;

@@ -55,8 +55,14 @@ void PutPstdBufferExtension(BitWriter& w, uint32_t size_kib) {
 }
 
 void WriteScr(uint8_t* p, uint32_t b, uint32_t e) {
-  auto w = BitWriter::Over({p + kScrOffset, kScrSize});
-  PutScr(w, b, e);
+  // The 48 bits PutScr writes, built in one word: every pack gets a clock, so this is in
+  // the multiplexers' inner loop.
+  const uint64_t bits = uint64_t{1} << 46 | uint64_t{(b >> 30) & 0x7} << 43 | uint64_t{1} << 42 |
+                        uint64_t{(b >> 15) & 0x7FFF} << 27 | uint64_t{1} << 26 |
+                        uint64_t{b & 0x7FFF} << 11 | uint64_t{1} << 10 | uint64_t{e & 0x1FF} << 1 |
+                        1;
+  for (size_t i = 0; i < kScrSize; ++i)
+    p[kScrOffset + i] = static_cast<uint8_t>(bits >> (8 * (kScrSize - 1 - i)));
 }
 
 uint32_t ReadScrBase(const uint8_t* p) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,19 @@ namespace brisalto::vob {
 constexpr size_t kMaxScheduleFileBytes = 11010048;
 
 struct ScheduleData {
+  // The schedule's bytes when they were read or made at run time; empty when the built-in
+  // schedule the program carries is in use (`built_in`, never copied).
   std::vector<uint8_t> bytes;
+  std::span<const uint8_t> built_in;
   int ExeDataEnable = 0;
   // Why the schedule file that was there is not used (it does not follow the schedule
   // rules); empty when it is used or there is none.
   std::string FileRefused;
+
+  // The schedule in use.
+  std::span<const uint8_t> Bytes() const {
+    return bytes.empty() ? built_in : std::span<const uint8_t>(bytes);
+  }
 };
 
 }  // namespace brisalto::vob

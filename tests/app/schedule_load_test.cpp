@@ -16,6 +16,12 @@
 namespace brisalto::app {
 namespace {
 
+// The schedule in use, as bytes.
+std::vector<uint8_t> InUse(const Context& c) {
+  const auto b = c.schedule.Bytes();
+  return {b.begin(), b.end()};
+}
+
 const std::vector<uint8_t>& ExtendedSchedule() {
   static const std::vector<uint8_t> bytes = vob::GenerateSchedule(vob::kExtendedSchedule);
   return bytes;
@@ -32,8 +38,8 @@ class ScheduleChoice : public ::testing::Test {
 TEST_F(ScheduleChoice, WithoutAFileTheBuiltInScheduleIsGenerated) {
   ChooseSchedule(ctx);
   EXPECT_EQ(ctx.ExeDataEnable(), 0);
-  EXPECT_EQ(ctx.schedule.bytes, vob::GenerateSchedule(vob::kBuiltInSchedule));
-  EXPECT_EQ(ctx.schedule.bytes.size(), 1260590u);
+  EXPECT_EQ(InUse(ctx), vob::GenerateSchedule(vob::kBuiltInSchedule));
+  EXPECT_EQ(ctx.schedule.Bytes().size(), 1260590u);
 }
 
 // The generated extension schedule is the schedule; a file that does not follow the
@@ -45,7 +51,7 @@ TEST_F(ScheduleChoice, OnlyASoundScheduleFileIsTaken) {
   testing::WriteBytes(ExtPath(), good);
   ChooseSchedule(ctx);
   EXPECT_EQ(ctx.ExeDataEnable(), 1);
-  EXPECT_EQ(ctx.schedule.bytes, good);
+  EXPECT_EQ(InUse(ctx), good);
   EXPECT_EQ(ctx.schedule.FileRefused, "");
 
   auto damaged = [&](size_t offset, uint8_t x) {
@@ -85,7 +91,7 @@ TEST_F(ScheduleChoice, OnlyASoundScheduleFileIsTaken) {
     testing::WriteBytes(ExtPath(), c.bytes);
     ChooseSchedule(ctx);
     EXPECT_EQ(ctx.ExeDataEnable(), 0);
-    EXPECT_EQ(ctx.schedule.bytes.size(), 1260590u);
+    EXPECT_EQ(ctx.schedule.Bytes().size(), 1260590u);
     EXPECT_NE(ctx.schedule.FileRefused.find(c.reason), std::string::npos)
         << ctx.schedule.FileRefused;
     EXPECT_EQ(ctx.schedule.FileRefused.find('\n'), std::string::npos);
@@ -96,13 +102,13 @@ TEST_F(ScheduleChoice, AnEmptyFileOrAFolderLeavesTheBuiltInSchedule) {
   testing::WriteBytes(ExtPath(), {});
   ChooseSchedule(ctx);
   EXPECT_EQ(ctx.ExeDataEnable(), 0);
-  EXPECT_EQ(ctx.schedule.bytes.size(), 1260590u);
+  EXPECT_EQ(ctx.schedule.Bytes().size(), 1260590u);
 
   std::filesystem::remove(ExtPath());
   std::filesystem::create_directory(ExtPath());
   ChooseSchedule(ctx);
   EXPECT_EQ(ctx.ExeDataEnable(), 0);
-  EXPECT_EQ(ctx.schedule.bytes.size(), 1260590u);
+  EXPECT_EQ(ctx.schedule.Bytes().size(), 1260590u);
 }
 
 TEST_F(ScheduleChoice, AnOversizeFileIsReadUpToTheBufferSize) {
@@ -126,7 +132,7 @@ TEST_F(ScheduleChoice, AReadErrorIsNotTakenForTheEndOfTheFile) {
   ctx.io.InjectFault(platform::IoOp::Read, 2);  // after the first megabyte
   ChooseSchedule(ctx);
   EXPECT_EQ(ctx.ExeDataEnable(), 0);
-  EXPECT_EQ(ctx.schedule.bytes.size(), 1260590u);
+  EXPECT_EQ(ctx.schedule.Bytes().size(), 1260590u);
 
   ctx.io.ClearFaults();
   ctx.io.InjectFault(platform::IoOp::Open, 1);
@@ -136,7 +142,7 @@ TEST_F(ScheduleChoice, AReadErrorIsNotTakenForTheEndOfTheFile) {
   ctx.io.ClearFaults();
   ChooseSchedule(ctx);
   EXPECT_EQ(ctx.ExeDataEnable(), 1);
-  EXPECT_EQ(ctx.schedule.bytes, ExtendedSchedule());
+  EXPECT_EQ(InUse(ctx), ExtendedSchedule());
 }
 
 TEST(StartUpSchedule, StartUpLoadsTheProgramFoldersScheduleFile) {
@@ -150,13 +156,13 @@ TEST(StartUpSchedule, StartUpLoadsTheProgramFoldersScheduleFile) {
   std::string error;
   ASSERT_TRUE(StartUp(with_file, &error)) << error;
   EXPECT_EQ(with_file.ExeDataEnable(), 1);
-  EXPECT_EQ(with_file.schedule.bytes, ext);
+  EXPECT_EQ(InUse(with_file), ext);
 
   std::filesystem::remove(dir / "BRISALTO.EXT");
   Context without;
   ASSERT_TRUE(StartUp(without, &error)) << error;
   EXPECT_EQ(without.ExeDataEnable(), 0);
-  EXPECT_EQ(without.schedule.bytes.size(), 1260590u);
+  EXPECT_EQ(without.schedule.Bytes().size(), 1260590u);
   if (old) {
     ::setenv("BRISALTO_HOME", saved.c_str(), 1);
   } else {

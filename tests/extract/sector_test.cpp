@@ -117,6 +117,33 @@ TEST(Sector, SwapGivesLittleEndianAndTheRoundedMeanAbsoluteLevel) {
   EXPECT_EQ(SwapAndLevel(nullptr, 0), 0u);
 }
 
+// Against a sample-by-sample model: lengths that end inside a word, on one, with an odd
+// byte left over, a whole pack, and a run long enough to overflow narrow sums.
+TEST(Sector, SwapAndLevelMatchesTheSampleBySampleRule) {
+  auto model = [](std::vector<uint8_t>& a) {
+    uint64_t sum = 0;
+    const size_t samples = a.size() / 2;
+    for (size_t i = 0; i < samples; ++i) {
+      const uint32_t v = (uint32_t{a[2 * i]} << 8) | a[2 * i + 1];
+      sum += v >= 0x8000 ? 0x10000 - v : v;
+      std::swap(a[2 * i], a[2 * i + 1]);
+    }
+    return samples ? static_cast<uint32_t>((a.size() / 4 + sum) / samples) : 0u;
+  };
+  uint32_t seed = 7;
+  for (size_t length : {2u, 7u, 8u, 9u, 15u, 16u, 18u, 2008u, 2009u, 2047u, 600001u}) {
+    std::vector<uint8_t> bytes(length);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (bool loudest : {false, true}) {
+      if (loudest)  // every sample -32768: the largest magnitude, the sign bit set
+        for (size_t i = 0; i + 1 < length; i += 2) bytes[i] = 0x80, bytes[i + 1] = 0x00;
+      std::vector<uint8_t> got = bytes, want = bytes;
+      EXPECT_EQ(SwapAndLevel(got.data(), got.size()), model(want)) << length << " " << loudest;
+      EXPECT_EQ(got, want) << length << " " << loudest;
+    }
+  }
+}
+
 TEST(Sector, ScrTakesBaseBitsThirtyOneToZero) {
   auto nav = testing::NavPack(0xFFFFFFFFu);
   EXPECT_EQ(SectorScr(nav.data()), 0xFFFFFFFFu);
