@@ -105,5 +105,6 @@ int main(int argc, char** argv) {
   env.prompter = &prompter;
   env.progress = &progress;
   const int code = found->run(env);
+  if (prompter.interrupted()) return 128 + prompter.interrupted();
   return code == kExitCancelled ? progress.CancelledExit() : code;
 }

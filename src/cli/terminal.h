@@ -28,9 +28,13 @@ class TerminalPrompter : public platform::Prompter {
   explicit TerminalPrompter(bool yes_to_all) : yes_to_all_(yes_to_all) {}
   void Show(Caption caption, const std::string& text) override;
   bool Ask(const std::string& text) override;
+  // The signal that arrived while a question waited for its answer, or 0. Ask returns
+  // false then; the run ends with 128 and this number, as a cancelled one does.
+  int interrupted() const { return interrupted_; }
 
  private:
   bool yes_to_all_;
+  int interrupted_ = 0;
 };
 
 // The command line's progress: a one-line bar on stderr, only when stderr is a terminal,

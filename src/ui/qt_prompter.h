@@ -13,6 +13,9 @@ class QtPrompter : public platform::Prompter {
  public:
   explicit QtPrompter(QWidget* owner = nullptr) : owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
+  // Once the program is told to stop nobody may be there to answer a box: messages then
+  // go to stderr and every question is answered No.
+  void SetUnattended() { unattended_ = true; }
 
   // "エラー" with the warning icon, "情報" with the information icon, OK.
   void Show(platform::Caption caption, const std::string& text) override;
@@ -23,6 +26,7 @@ class QtPrompter : public platform::Prompter {
   QWidget* Parent() const;
 
   QPointer<QWidget> owner_;
+  bool unattended_ = false;
 };
 
 }  // namespace brisalto::ui
