@@ -85,5 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           !(r >= 10 && r <= 16) && r != 30)
         abort();
   }
+  // What this input made goes with it: what a run leaves behind makes libFuzzer run the
+  // input once more to look for a leak.
+  fuzz::FreshContext();
   return 0;
 }

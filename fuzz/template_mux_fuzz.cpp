@@ -65,5 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (r != -1 && r != -2 && r != -3 && !(r >= 1 && r <= 7) && !(r >= 10 && r <= 16) && r != 20)
         abort();
   }
+  // What this input made goes with it: what a run leaves behind makes libFuzzer run the
+  // input once more to look for a leak.
+  fuzz::FreshContext();
   return 0;
 }

@@ -95,7 +95,8 @@ void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
   uint64_t sectors = 0;
   for (int m = 1; m <= 9; ++m) {
     auto size = platform::FileSize(ctx.project.OutputFolder + VobFileName(title + 1, m));
-    if (!size) continue;
+    // The files are made one after another: none after the first missing one.
+    if (!size) break;
     if (*size % 2048 != 0 && !faults) abort();
     sectors += *size / 2048;
   }

@@ -13,6 +13,7 @@
 #include "subtitle/caption_packs.h"
 #include "subtitle/captions.h"
 #include "text/messages.h"
+#include "vob/first_play_still.h"
 #include "vob/mux_title.h"
 #include "vob/nav_stamp.h"
 #include "vob/template_mux.h"
@@ -186,7 +187,11 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     if (r != 0) return FailCode(r);
   }
 
-  // The video manager, once every title set is on disk.
+  // The video manager, once every title set is on disk; without automatic play its
+  // first-play still before it.
+  static_assert(vob::kFirstPlayStillSectors == ifo::kFirstPlayStillSectors);
+  if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
+    return Fail(text::Text(Msg::VideoTsCannotCreate));
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
                                  ctx_.build.layouts) != 0)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));

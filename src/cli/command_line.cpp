@@ -268,6 +268,7 @@ int Main(const std::vector<std::string>& args) {
   env.prompter = &prompter;
   env.progress = &progress;
   const int code = command->run(env);
+  if (prompter.interrupted()) return 128 + prompter.interrupted();
   return code == kExitCancelled ? progress.CancelledExit() : code;
 }
 

@@ -67,6 +67,14 @@ std::string TerminalSafe(std::string_view text) {
   return out;
 }
 
+namespace {
+// The only process-wide datum of the layer: a latch written by the signal handler,
+// which cannot reach any context object. It holds the number of the signal.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int signal) { g_interrupted = signal; }
+}  // namespace
+
 void TerminalPrompter::Show(Caption caption, const std::string& text) {
   if (caption == Caption::Error) last_error_ = text;
   // -q drops the report of success only: the extraction ends with its failures under the
@@ -95,17 +103,17 @@ bool TerminalPrompter::Ask(const std::string& text) {
   std::fprintf(stderr, "%s", text::Text(Msg::CliAskPrompt, lang_).data());
   std::fflush(stderr);
   std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
+  // The handler does not restart the read: a stop signal ends the wait. It is no answer:
+  // the run is cancelled, not declined (the latch stays set for the progress to see).
+  const bool read = g_interrupted == 0 && std::getline(std::cin, answer);
+  if (g_interrupted != 0) {
+    interrupted_ = g_interrupted;
+    std::fputc('\n', stderr);
+    return false;
+  }
+  if (!read) return false;
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
-
-namespace {
-// The only process-wide datum of the layer: a latch written by the signal handler,
-// which cannot reach any context object. It holds the number of the signal.
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int signal) { g_interrupted = signal; }
-}  // namespace
 
 void InstallInterruptHandler() {
   struct sigaction sa = {};

@@ -35,9 +35,13 @@ class TerminalPrompter : public platform::Prompter {
   text::Language language() const override { return lang_; }
   // The text of the last error shown, for the hint that may follow it.
   const std::string& last_error() const { return last_error_; }
+  // The signal that arrived while a question waited for its answer, or 0. Ask returns
+  // false then; the run ends with 128 and this number, as a cancelled one does.
+  int interrupted() const { return interrupted_; }
 
  private:
   std::string last_error_;
+  int interrupted_ = 0;
   bool yes_to_all_;
   bool quiet_;
   text::Language lang_;

@@ -65,6 +65,51 @@ bool RepeatWithinTitle(int title_series) { return title_series < 0 || title_seri
 
 bool SubtitlesInUse(const AuthoringSettings& s) { return s.CaptionMode != 0 && s.SmpEnable != 1; }
 
+// The first-play PGC without automatic play: one program of one cell, VIDEO_TS.VOB's
+// still VOBU held for ever, no commands. Playing a title, a chapter or stopping are the
+// viewer operations it permits (and go-up, as the PGC with commands does).
+namespace still_pgc {
+constexpr size_t kProgramMap = pgc::kHeaderSize;  // entry cell 1, a pad byte
+constexpr size_t kCellPlayback = kProgramMap + 2;
+constexpr size_t kCellPosition = kCellPlayback + 24;
+constexpr size_t kSize = kCellPosition + 4;
+}  // namespace still_pgc
+
+namespace menu_c_adt {
+constexpr size_t kNrOfVobIds = 0;
+constexpr size_t kEndAddress = 4;
+constexpr size_t kEntries = 8;
+constexpr size_t kEntrySize = 12;
+constexpr size_t kVobId = 0;
+constexpr size_t kCellId = 2;
+constexpr size_t kStartSector = 4;
+constexpr size_t kLastSector = 8;
+}  // namespace menu_c_adt
+
+void WriteStillPgc(uint8_t* g) {
+  // One frame of 30 frames a second: the VOBU's one picture.
+  const uint8_t one_frame[4] = {0x00, 0x00, 0x00, 0xC1};
+  const uint8_t prohibited[4] = {0x01, 0xFF, 0xFF, 0xE0};
+  const uint8_t kEndlessStill = 0xFF;
+  g[pgc::kNrOfPrograms] = 1;
+  g[pgc::kNrOfCells] = 1;
+  std::memcpy(g + pgc::kPlaybackTime, one_frame, 4);
+  std::memcpy(g + pgc::kProhibitedOps, prohibited, 4);
+  PutBe16(g, pgc::kProgramMapOffset, still_pgc::kProgramMap);
+  PutBe16(g, pgc::kCellPlaybackOffset, still_pgc::kCellPlayback);
+  PutBe16(g, pgc::kCellPositionOffset, still_pgc::kCellPosition);
+  g[still_pgc::kProgramMap] = 1;
+  uint8_t* c = g + still_pgc::kCellPlayback;
+  c[0] = 0x02;                                  // STC discontinuity: the VOB's first cell
+  c[2] = kEndlessStill;                         // still time; no cell command
+  std::memcpy(c + 4, one_frame, 4);             // playback time
+  PutBe32(c, 8, 0);                             // first VOBU start sector
+  PutBe32(c, 16, 0);                            // last VOBU start sector
+  PutBe32(c, 20, kFirstPlayStillSectors - 1);   // last sector
+  PutBe16(g + still_pgc::kCellPosition, 0, 1);  // VOB 1
+  g[still_pgc::kCellPosition + 3] = 1;          // cell 1
+}
+
 // Reads the 768 attribute bytes of a written title set; bytes a short file lacks stay 0.
 bool ReadTitleSetAttributes(platform::Io& io, const std::string& path, uint8_t* out) {
   platform::File f;
@@ -87,26 +132,34 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
   const bool attributes = s.DC_VtsAtr == 1;
   const size_t atrt_size = 8 + 780 * static_cast<size_t>(T);
   const uint32_t atrt_sector = repeat ? 2 : 3;
-  const uint32_t N = atrt_sector + (attributes ? SectorsFor(atrt_size) : 0);
+  // Without automatic play the menu cell address table and VOBU address map of the
+  // first-play still come last, and VIDEO_TS.VOB sits between the IFO and the BUP.
+  const uint32_t menu_sector = atrt_sector + (attributes ? SectorsFor(atrt_size) : 0);
+  const uint32_t N = menu_sector + (first_play ? 0 : 2);
+  const uint32_t menu_vob = first_play ? 0 : kFirstPlayStillSectors;
 
   out.assign(N * kSectorSize, 0);
   uint8_t* p = out.data();
 
   // First-play PGC: jump to title 1, after clearing GPRM15 when subtitles are in use so
-  // the first title entered switches them on. Without automatic play it only exits: a
-  // volume without a first-play PGC leaves the player to pick a PGC of its own (the menu
-  // PGC, whose chain would start a title; or, with no menu table, none at all).
+  // the first title entered switches them on. Without automatic play it shows the still
+  // of VIDEO_TS.VOB for ever and has no commands: nothing starts by itself, a title the
+  // viewer picks plays from there, and skipping the still ends playback. (A volume without
+  // a first-play PGC leaves the player to pick a PGC of its own — the menu PGC, whose
+  // chain would start a title; one that only exits leaves some players stopped for good,
+  // so that a picked title no longer plays.)
   std::vector<Command> first_play_commands;
-  if (!first_play) {
-    first_play_commands.push_back(cmd::kExit);
-  } else {
+  if (first_play) {
     if (SubtitlesInUse(s)) first_play_commands.push_back(cmd::kGprm15Is0);
     first_play_commands.push_back(cmd::kJumpTt1);
   }
+  const size_t first_play_size = first_play ? pgc::kHeaderSize + cmdt::kHeaderSize +
+                                                  cmdt::kCommandSize * first_play_commands.size()
+                                            : still_pgc::kSize;
 
   // VMGI_MAT.
   std::memcpy(p + vmgi::kIdentifier, "DVDVIDEO-VMG", 12);
-  PutBe32(p, vmgi::kLastSectorOfVmg, 2 * N - 1);
+  PutBe32(p, vmgi::kLastSectorOfVmg, 2 * N + menu_vob - 1);
   PutBe32(p, vmgi::kLastSectorOfIfo, N - 1);
   PutBe16(p, vmgi::kVersion, 0x0010);
   p[vmgi::kRegionMask] = s.DC_Region == 0 ? 0xFD : 0x00;
@@ -115,16 +168,18 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
   p[vmgi::kSide] = 1;
   PutBe16(p, vmgi::kNrOfTitleSets, static_cast<uint32_t>(T));
   std::memcpy(p + vmgi::kProviderId, kProviderId, sizeof kProviderId - 1);
-  const uint32_t mat_end =
-      static_cast<uint32_t>(vmgi::kFirstPlayPgcStart + pgc::kHeaderSize + cmdt::kHeaderSize +
-                            cmdt::kCommandSize * first_play_commands.size() - 1);
-  PutBe32(p, vmgi::kMatEndAddress, mat_end);
+  PutBe32(p, vmgi::kMatEndAddress,
+          static_cast<uint32_t>(vmgi::kFirstPlayPgcStart + first_play_size - 1));
   PutBe32(p, vmgi::kFirstPlayPgc, vmgi::kFirstPlayPgcStart);
-  PutBe32(p, vmgi::kMenuVobsSector, 0);
+  PutBe32(p, vmgi::kMenuVobsSector, first_play ? 0 : N);
   PutBe32(p, vmgi::kTtSrptSector, 1);
   PutBe32(p, vmgi::kMenuPgciUtSector, repeat ? 0 : 2);
   PutBe32(p, vmgi::kParentalSector, 0);
   PutBe32(p, vmgi::kVtsAtrtSector, attributes ? atrt_sector : 0);
+  if (!first_play) {
+    PutBe32(p, vmgi::kMenuCAdtSector, menu_sector);
+    PutBe32(p, vmgi::kMenuVobuAdmapSector, menu_sector + 1);
+  }
   p[vmgi::kMenuVideoAttr] = 0x43;
   p[vmgi::kMenuVideoAttr + 1] = 0x00;
   PutBe16(p, vmgi::kNrOfMenuAudioStreams, 1);
@@ -132,12 +187,25 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
   p[vmgi::kMenuAudioAttr0 + 1] = 0xC1;
   PutBe16(p, vmgi::kNrOfMenuSubpStreams, 1);
 
-  {
+  if (first_play) {
     uint8_t* g = p + vmgi::kFirstPlayPgcStart;
     const uint8_t prohibited[4] = {0x01, 0xFF, 0xFF, 0xEF};  // all but go-up
     std::memcpy(g + pgc::kProhibitedOps, prohibited, 4);
     PutBe16(g, pgc::kCommandTableOffset, pgc::kHeaderSize);
     WriteCommandTable(g, pgc::kHeaderSize, first_play_commands, {});
+  } else {
+    WriteStillPgc(p + vmgi::kFirstPlayPgcStart);
+    // VMGM_C_ADT and VMGM_VOBU_ADMAP: the still's one cell and one VOBU.
+    uint8_t* a = p + menu_sector * kSectorSize;
+    PutBe16(a, menu_c_adt::kNrOfVobIds, 1);
+    PutBe32(a, menu_c_adt::kEndAddress, menu_c_adt::kEntries + menu_c_adt::kEntrySize - 1);
+    uint8_t* e = a + menu_c_adt::kEntries;
+    PutBe16(e, menu_c_adt::kVobId, 1);
+    e[menu_c_adt::kCellId] = 1;
+    PutBe32(e, menu_c_adt::kStartSector, 0);
+    PutBe32(e, menu_c_adt::kLastSector, kFirstPlayStillSectors - 1);
+    uint8_t* m = p + (menu_sector + 1) * kSectorSize;
+    PutBe32(m, 0, 4 + 4 - 1);  // end address; the one entry, sector 0, follows
   }
 
   // TT_SRPT: title set 1 right after VIDEO_TS.IFO and .BUP, each next one after the IFO,
@@ -146,7 +214,7 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
     uint8_t* a = p + 1 * kSectorSize;
     PutBe16(a, tt_srpt::kNrOfTitles, static_cast<uint32_t>(T));
     PutBe32(a, tt_srpt::kEndAddress, static_cast<uint32_t>(12 * T + 7));
-    uint32_t start = 2 * N;
+    uint32_t start = 2 * N + menu_vob;
     for (int i = 0; i < T; ++i) {
       const TitleLayout& L = layouts[i];
       uint8_t* e = a + tt_srpt::kEntries + tt_srpt::kEntrySize * i;

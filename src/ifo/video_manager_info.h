@@ -32,12 +32,21 @@ constexpr size_t kTtSrptSector = 0x0C4;
 constexpr size_t kMenuPgciUtSector = 0x0C8;
 constexpr size_t kParentalSector = 0x0CC;
 constexpr size_t kVtsAtrtSector = 0x0D0;
+constexpr size_t kMenuCAdtSector = 0x0D8;
+constexpr size_t kMenuVobuAdmapSector = 0x0DC;
 constexpr size_t kMenuVideoAttr = 0x100;
 constexpr size_t kNrOfMenuAudioStreams = 0x102;
 constexpr size_t kMenuAudioAttr0 = 0x104;
 constexpr size_t kNrOfMenuSubpStreams = 0x154;
 constexpr size_t kFirstPlayPgcStart = 0x400;
 }  // namespace vmgi
+
+// Without automatic play (DC_FirstPlayPgc 0) the first-play PGC shows one cell with an
+// endless still: VIDEO_TS.VOB, one VOBU of this many sectors (the NAV pack and the still
+// picture), written beside VIDEO_TS.IFO by the build driver. The video manager then also
+// has the menu cell address table and VOBU address map, and every title set starts
+// after the VOB.
+constexpr uint32_t kFirstPlayStillSectors = 4;
 
 // The bytes of VIDEO_TS.IFO into `out`, from the titles and layouts of the build and the
 // VTS_tt_0.IFO files already in `folder`. kIfoOk, or kIfoFileFailed when a VTS_tt_0.IFO

@@ -106,7 +106,9 @@ class ChainSource : public CaptionInput {
 // file (old editors append one; nothing after it is read).
 class LineReader {
  public:
-  enum class Status { Line, End, Error };
+  // TooLarge: the file goes on past kMaxCaptionFileBytes; `line` holds what was read of
+  // the line that crosses it.
+  enum class Status { Line, End, Error, TooLarge };
 
   explicit LineReader(CaptionInput& source) : source_(source) {}
 
@@ -116,6 +118,7 @@ class LineReader {
     for (;;) {
       int c = Get();
       if (c == kError) return Status::Error;
+      if (c == kTooLarge) return Status::TooLarge;
       if (c == kEnd) return line.empty() ? Status::End : Status::Line;
       if (c == '\n') return Status::Line;
       line.push_back(static_cast<char>(c));
@@ -124,6 +127,7 @@ class LineReader {
         // continues in the next piece.
         int d = Get();
         if (d == kError) return Status::Error;
+        if (d == kTooLarge) return Status::TooLarge;
         if (d != '\n' && d != kEnd) Unget(d);
         return Status::Line;
       }
@@ -133,6 +137,7 @@ class LineReader {
  private:
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
+  static constexpr int kTooLarge = -3;
   static constexpr uint8_t kCtrlZ = 0x1A;
 
   // The next byte, with CR LF turned into LF.
@@ -140,7 +145,7 @@ class LineReader {
     int c = Raw();
     if (c != '\r') return c;
     int d = Raw();
-    if (d == '\n' || d == kError) return d;
+    if (d == '\n' || d == kError || d == kTooLarge) return d;
     if (d != kEnd) Unget(d);
     return '\r';
   }
@@ -150,7 +155,22 @@ class LineReader {
     if (pos_ == len_) {
       if (failed_) return kError;
       if (ended_) return kEnd;
-      long long r = source_.Read(buf_, sizeof buf_);
+      if (taken_ >= kMaxCaptionFileBytes) {
+        // One byte past the bound tells a file of exactly that size from a larger one.
+        uint8_t more;
+        const long long r = source_.Read(&more, 1);
+        if (r < 0) {
+          failed_ = true;
+          return kError;
+        }
+        if (r == 0 || more == kCtrlZ) {
+          ended_ = true;
+          return kEnd;
+        }
+        return kTooLarge;
+      }
+      long long r = source_.Read(buf_, static_cast<size_t>(std::min<uint64_t>(
+                                           sizeof buf_, kMaxCaptionFileBytes - taken_)));
       if (r < 0) {
         failed_ = true;
         return kError;
@@ -161,6 +181,7 @@ class LineReader {
       }
       pos_ = 0;
       len_ = static_cast<size_t>(std::min<long long>(r, sizeof buf_));
+      taken_ += len_;
     }
     if (buf_[pos_] == kCtrlZ) {
       pos_ = len_;
@@ -178,6 +199,7 @@ class LineReader {
   uint8_t buf_[65536];
   size_t pos_ = 0;
   size_t len_ = 0;
+  uint64_t taken_ = 0;  // bytes read from the source
   int pushed_[2] = {kEnd, kEnd};
   int pushed_count_ = 0;
   bool ended_ = false;
@@ -298,6 +320,8 @@ class Parser {
         line.clear();
         return Fail(line, Msg::InputReadError);
       }
+      if (status == LineReader::Status::TooLarge)
+        return Fail(line, Msg::CapTooManyLines);
       if (!started) {
         started = StartsWith(line, "@START");
         continue;

@@ -21,12 +21,16 @@
 
 namespace brisalto::subtitle {
 
-constexpr int kMaxCaptionPages = 500;           // per track
-constexpr int kMaxCaptionLines = 5000;          // per track, all pages together
-constexpr size_t kFontFaceBytes = 127;          // longest font face kept
-constexpr size_t kCaptionLineBytes = 144;       // 72 full-width characters
-constexpr size_t kLinePieceBytes = 254;         // longer file lines are read in pieces of this
-constexpr size_t kErrorCopyBytes = 80;          // bytes of the offending line in the error report
+constexpr int kMaxCaptionPages = 500;      // per track
+constexpr int kMaxCaptionLines = 5000;     // per track, all pages together
+constexpr size_t kFontFaceBytes = 127;     // longest font face kept
+constexpr size_t kCaptionLineBytes = 144;  // 72 full-width characters
+constexpr size_t kLinePieceBytes = 254;    // longer file lines are read in pieces of this
+constexpr size_t kErrorCopyBytes = 80;     // bytes of the offending line in the error report
+// The most of a caption file that is read. 500 pages of 5000 lines take well under a
+// megabyte; a larger file is refused as too much caption data at the line that crosses
+// this, so a huge or growing file cannot hold the build up.
+constexpr uint64_t kMaxCaptionFileBytes = 4u << 20;
 constexpr uint32_t kMaxPageTime = 2268000000u;  // 7 hours of 90 kHz ticks
 constexpr uint32_t kMinPageInterval = 22500;    // 0.25 s
 constexpr uint32_t kTicksPerSecond = 90000;

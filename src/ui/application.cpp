@@ -2,14 +2,16 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "ui/frame_window.h"
 #include "ui/logo_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/stop_signals.h"
 
 namespace brisalto::ui {
 
-TMyApp::TMyApp() {
+TMyApp::TMyApp() : quit_([] { QCoreApplication::exit(0); }) {
   connect(qApp, &QCoreApplication::aboutToQuit, this, &TMyApp::WriteSettingsOnce);
 #if QT_CONFIG(sessionmanager)
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TMyApp::CommitData,
@@ -42,8 +44,36 @@ void TMyApp::Open(const std::vector<std::string>& paths) {
 int TMyApp::Run() {
   frame_->show();
   Open({});
-  QApplication::exec();
-  return 0;
+  // A stop signal before the loop runs ends it at once.
+  if (stop_signal_ == 0) QApplication::exec();
+  return stop_signal_ ? 128 + stop_signal_ : 0;
+}
+
+void TMyApp::CatchStopSignals() {
+  if (stop_signals_) return;
+  stop_signals_ = std::make_unique<StopSignals>();
+  connect(stop_signals_.get(), &StopSignals::Arrived, this, &TMyApp::OnStopSignal);
+}
+
+void TMyApp::OnStopSignal(int signal) {
+  // Read by the running job at its next pump; it stops, cleans up and returns.
+  session_.RequestCancel();
+  if (stop_signal_ != 0) return;
+  stop_signal_ = signal;
+  prompter_.SetUnattended();
+  QuitOnceIdle();
+}
+
+void TMyApp::QuitOnceIdle() {
+  if (quitting_) return;
+  if (session_.busy()) {
+    // The job returns from inside this loop's pumping; look again shortly.
+    QTimer::singleShot(20, this, &TMyApp::QuitOnceIdle);
+    return;
+  }
+  quitting_ = true;
+  // Without the window's exit question: nobody may be there to answer it.
+  quit_();
 }
 
 void TMyApp::WriteSettingsOnce() {

@@ -1,10 +1,12 @@
 // The application object `TMyApp`: builds the main window in the start-up order (program
 // folder, schedule, defaults, settings file, conversion tables, then the main dialog and
 // its frame) and writes the settings file once at the end: at a normal exit, or when the
-// desktop session ends and asks the program to save its data.
+// desktop session ends and asks the program to save its data. SIGTERM, SIGHUP and SIGINT
+// cancel a running build or extraction as its Cancel button does, then end the program.
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ class QSessionManager;
 namespace brisalto::ui {
 
 class MyFrameWindow;
+class StopSignals;
 
 class TMyApp : public QObject {
   Q_OBJECT
@@ -31,8 +34,16 @@ class TMyApp : public QObject {
   // Files and folders named on the command line, added as if dropped on the window (once
   // it is shown).
   void Open(const std::vector<std::string>& paths);
-  // Shows the main window and runs the message loop until the user exits; 0.
+  // Shows the main window and runs the message loop until the user exits; 0, or 128 and
+  // the number of the stop signal that ended it (as a shell reports one).
   int Run();
+  // Takes SIGTERM, SIGHUP and SIGINT from now on: each cancels the running build or
+  // extraction through the session's cancel flag (its temporary copies are removed, an
+  // open track is closed with a true header) and the program ends once it has stopped.
+  void CatchStopSignals();
+  // What ends the message loop after a stop signal; the tests replace it.
+  void SetQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+  int stop_signal() const { return stop_signal_; }
 
   app::Session& session() { return session_; }
   MyFrameWindow* frame() { return frame_.get(); }
@@ -41,12 +52,18 @@ class TMyApp : public QObject {
 
  private:
   void CommitData(QSessionManager& manager);
+  void OnStopSignal(int signal);
+  void QuitOnceIdle();
 
   app::Session session_;
   QtPrompter prompter_;
   std::unique_ptr<MyFrameWindow> frame_;
   bool settings_written_ = false;
   std::vector<std::string> pending_;  // named on the command line, before the window shows
+  std::unique_ptr<StopSignals> stop_signals_;
+  std::function<void()> quit_;
+  int stop_signal_ = 0;
+  bool quitting_ = false;
 };
 
 }  // namespace brisalto::ui

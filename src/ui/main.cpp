@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     brisalto::ui::QtPrompter().Show(brisalto::platform::Caption::Error, error);
     return 1;
   }
+  app.CatchStopSignals();
   app.Open(paths);
   return app.Run();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 #include "text/messages.h"
 
@@ -30,6 +31,11 @@ QWidget* QtPrompter::Parent() const {
 }
 
 void QtPrompter::Show(platform::Caption caption, const std::string& text) {
+  if (unattended_) {
+    std::fprintf(stderr, "brisalto-gui: %s: %s\n", platform::CaptionText(caption, lang_),
+                 text.c_str());
+    return;
+  }
   QMessageBox box(IconOf(caption), QString::fromUtf8(platform::CaptionText(caption, lang_)),
                   QString::fromStdString(text), QMessageBox::Ok, Parent());
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -37,6 +43,7 @@ void QtPrompter::Show(platform::Caption caption, const std::string& text) {
 }
 
 bool QtPrompter::Ask(const std::string& text) {
+  if (unattended_) return false;
   QMessageBox box(QMessageBox::Question,
                   QString::fromUtf8(platform::CaptionText(platform::Caption::Confirm, lang_)),
                   QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, Parent());

@@ -13,6 +13,9 @@ class QtPrompter : public platform::Prompter {
  public:
   explicit QtPrompter(QWidget* owner = nullptr) : owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
+  // Once the program is told to stop nobody may be there to answer a box: messages then
+  // go to stderr and every question is answered No.
+  void SetUnattended() { unattended_ = true; }
   // The window speaks Japanese, as it was made; a caller may choose English.
   void SetLanguage(text::Language lang) { lang_ = lang; }
   text::Language language() const override { return lang_; }
@@ -27,6 +30,7 @@ class QtPrompter : public platform::Prompter {
 
   QPointer<QWidget> owner_;
   text::Language lang_ = text::Language::Japanese;
+  bool unattended_ = false;
 };
 
 }  // namespace brisalto::ui

@@ -1,5 +1,6 @@
 #include "vob/vobu_pointers.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -21,8 +22,10 @@ class PointerUpdate {
         folder_(folder),
         max_file_sectors_(max_file_sectors),
         title_(title),
-        // Not zeroed: a slot is only used once its NAV pack has been read into it.
-        ring_(new uint8_t[static_cast<size_t>(kNavRingSlots) * kPackSize]),
+        // Not zeroed: a slot is only used once its NAV pack has been read into it. A
+        // title of fewer VOBUs than the ring has slots needs only as many.
+        ring_(new uint8_t[static_cast<size_t>(std::clamp(vobu.VobuCount, 0, kNavRingSlots)) *
+                          kPackSize]),
         times_(kNavRingSlots) {}
 
   int Run();

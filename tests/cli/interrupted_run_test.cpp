@@ -3,6 +3,8 @@
 // next start, while one another running copy holds stays.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +132,55 @@ TEST(InterruptedRun, AStaleCopyGoesAtTheNextStartAndAHeldOneStays) {
   EXPECT_EQ(testing::ReadBytes(home / "TMP3.WAV").size(), 6u);
   EXPECT_TRUE(fs::exists(work / "out/VIDEO_TS.IFO"));
   ::close(held);
+}
+
+// A stop signal while `author` waits at its y/N question on a terminal is no answer: the
+// run is cancelled with 128 and the signal's number, not declined (1), and the old
+// output the question was about stays.
+TEST(InterruptedRun, AStopSignalAtTheQuestionCancelsInsteadOfAnsweringNo) {
+  TempDir work;
+  const std::string wave = work / "short.wav";
+  testing::WriteBytes(wave,
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 1, 0.25)));
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempDir home;
+    const std::string out = work / ("out" + std::to_string(signal));
+    fs::create_directories(out);
+    const std::string old = out + "/VTS_01_1.VOB";
+    testing::WriteBytes(old, std::vector<uint8_t>(2048, 0));
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("BRISALTO_HOME", home.path().c_str(), 1);
+      ::execl(BRISALTO_CLI, BRISALTO_CLI, "author", "-o", out.c_str(), wave.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Waits for the question on the terminal.
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown.find("[y/N]") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd p = {master, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[256];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      shown.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_NE(shown.find("[y/N]"), std::string::npos) << shown;
+    // Past the prompt's flush the program is in (or about to enter) its read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_TRUE(fs::exists(old));
+  }
 }
 
 }  // namespace

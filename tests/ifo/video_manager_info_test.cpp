@@ -188,20 +188,40 @@ TEST_F(VideoManagerInfo, RepeatWithinTitleHasNoMenuPgc) {
 
 TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
   WriteTitleSets({1});
-  // No automatic play: a first-play PGC that only exits, so nothing starts by itself and
-  // a player has no reason to pick a menu PGC instead (with or without subtitles).
+  // No automatic play: a first-play PGC without commands whose one cell is the endless
+  // still of VIDEO_TS.VOB (4 sectors, between the IFO and the BUP), so nothing starts by
+  // itself, a player has no reason to pick a menu PGC instead and a picked title plays;
+  // the menu cell table and VOBU map come last, the title sets start after the VOB.
+  ctx->authoring.DC_FirstPlayPgc = 1;
+  const Bytes with = Write();
   ctx->authoring.DC_FirstPlayPgc = 0;
   for (int captions : {0, 1}) {
     SCOPED_TRACE(captions);
     ctx->authoring.CaptionMode = captions;
     Bytes ifo = Write();
-    EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x04FBu);
-    EXPECT_EQ(GetBe32(ifo.data(), 0x084), 0x400u);
-    EXPECT_EQ(At(ifo.data(), 0x400 + 0x08, 4), Bytes({0x01, 0xFF, 0xFF, 0xEF}));
-    EXPECT_EQ(GetBe16(ifo.data() + 0x400, 0xE4), 0x00ECu);
-    EXPECT_EQ(At(ifo.data(), 0x400 + 0xEC, 16),
-              Bytes({0, 1, 0, 0, 0, 0, 0, 15, 0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(At(ifo.data(), 0x4FC, 0x800 - 0x4FC), Bytes(0x800 - 0x4FC, 0));
+    const uint8_t* m = ifo.data();
+    const uint32_t n = GetBe32(m, 0x01C) + 1;
+    EXPECT_EQ(n, GetBe32(with.data(), 0x01C) + 3);
+    EXPECT_EQ(ifo.size(), n * 2048);
+    EXPECT_EQ(GetBe32(m, 0x00C), 2 * n + 4 - 1);
+    EXPECT_EQ(GetBe32(m, 0x0C0), n);
+    EXPECT_EQ(GetBe32(m, 0x0D8), n - 2);
+    EXPECT_EQ(GetBe32(m, 0x0DC), n - 1);
+    EXPECT_EQ(At(m, (n - 2) * 2048, 20),
+              Bytes({0, 1, 0, 0, 0, 0, 0, 19, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
+    EXPECT_EQ(At(m, (n - 1) * 2048, 8), Bytes({0, 0, 0, 7, 0, 0, 0, 0}));
+    EXPECT_EQ(GetBe32(m + 2048 + 8, 8), 2 * n + 4) << "title set 1 after the VOB";
+
+    EXPECT_EQ(GetBe32(m, 0x080), 0x0509u);
+    EXPECT_EQ(GetBe32(m, 0x084), 0x400u);
+    const uint8_t* g = m + 0x400;
+    EXPECT_EQ(At(g, 0, 8), Bytes({0, 0, 1, 1, 0, 0, 0, 0xC1}));
+    EXPECT_EQ(At(g, 0x08, 4), Bytes({0x01, 0xFF, 0xFF, 0xE0})) << "title play permitted";
+    EXPECT_EQ(At(g, 0xE4, 8), Bytes({0, 0, 0, 0xEC, 0, 0xEE, 0x01, 0x06}));
+    EXPECT_EQ(At(g, 0xEC, 26), Bytes({1, 0, 0x02, 0, 0xFF, 0, 0, 0, 0, 0xC1, 0, 0, 0,
+                                      0, 0, 0,    0, 0,    0, 0, 0, 0, 0,    0, 0, 3}));
+    EXPECT_EQ(At(g, 0x106, 4), Bytes({0, 1, 0, 1}));
+    EXPECT_EQ(At(m, 0x50A, 0x800 - 0x50A), Bytes(0x800 - 0x50A, 0));
   }
   ctx->authoring.CaptionMode = 1;
   Bytes ifo;

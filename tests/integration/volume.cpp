@@ -248,40 +248,45 @@ TEST(Volume, WithoutThePointerUpdateLibdvdnavPlaysAsPromised) {
   }
 }
 
-// Without automatic play the first-play PGC only exits: libdvdnav starts nothing by
-// itself and has no reason to fall back on a menu PGC (which repeat mode lacks, and
-// whose chain would start a title). It reports the exit at once as an error of its
-// first read. A title the viewer picks with dvdnav_title_play never crashes it and never
-// plays anything the play mode does not promise; the libdvdnav in use keeps its machine
-// stopped after the exit, so it reports the stop without a cell, where one that restarts
-// plays the promised cells, each whole.
+// Without automatic play the first-play PGC holds the still of VIDEO_TS.VOB for ever:
+// libdvdnav starts nothing by itself (it shows the still; skipped, playback stops) and
+// has no reason to fall back on a menu PGC (which repeat mode lacks, and whose chain
+// would start a title). A title the viewer picks with dvdnav_title_play plays as the
+// play mode promises, every cell whole, to its promised end; ffmpeg reads the still.
 TEST(Volume, WithoutAutoplayNothingStartsAndAPickedTitleCrashesNothing) {
+  const bool ffmpeg = RunCommand("ffmpeg -version") == 0;
   Volume v;
   std::string a = v.Track(0.6, 440), b = v.Track(1.0, 550), c = v.Track(0.6, 660);
-  for (const char* mode : kPlayModes) {
-    SCOPED_TRACE(mode);
-    std::string err;
-    ASSERT_EQ(v.Author(std::string("--no-autoplay --play-mode ") + mode + " " + Quote(a) + " -t " +
-                           Quote(b) + " -t " + Quote(c),
-                       &err),
-              0)
-        << err;
-    testing::Walked idle = testing::Walk(v.VideoTs(), 1);
-    EXPECT_TRUE(idle.cells.empty()) << "nothing plays by itself";
-    EXPECT_TRUE(idle.stopped || idle.error);
-    auto sectors = CellSectors(v.dir.path());
-    ASSERT_EQ(sectors.size(), 3u);
-    std::vector<int> cells(3, 1);
-    for (int title : {1, 2, 3}) {
-      SCOPED_TRACE(title);
-      testing::Walked w = testing::Walk(v.VideoTs(), 7, title);
-      EXPECT_FALSE(w.error) << w.message;
-      auto want = PromisedCells(mode, cells, w.cells.size(), title);
-      EXPECT_EQ(w.cells, want) << "only what the play mode promises, in its order";
-      if (w.cells.empty()) {
-        EXPECT_TRUE(w.stopped);
-      } else {
+  for (bool three_titles : {true, false}) {
+    const std::string sep = three_titles ? " -t " : " ";
+    for (const char* mode : kPlayModes) {
+      SCOPED_TRACE(std::string(mode) + (three_titles ? " three titles" : " one title"));
+      std::string err;
+      ASSERT_EQ(v.Author(std::string("--no-autoplay --play-mode ") + mode + " " + Quote(a) + sep +
+                             Quote(b) + sep + Quote(c),
+                         &err),
+                0)
+          << err;
+      testing::Walked idle = testing::Walk(v.VideoTs(), 1);
+      EXPECT_TRUE(idle.cells.empty()) << "nothing plays by itself";
+      EXPECT_TRUE(idle.stopped) << idle.message;
+      EXPECT_FALSE(idle.error) << idle.message;
+      auto sectors = CellSectors(v.dir.path());
+      ASSERT_EQ(sectors.size(), three_titles ? 3u : 1u);
+      for (int title = 1; title <= static_cast<int>(sectors.size()); ++title) {
+        SCOPED_TRACE(title);
+        testing::Walked w = testing::Walk(v.VideoTs(), 7, title);
+        ASSERT_FALSE(w.cells.empty()) << "the picked title plays";
         ExpectPromisedWalk(w, mode, sectors, 7, title);
+        if (HasFailure()) return;
+      }
+      if (ffmpeg) {
+        std::string out;
+        EXPECT_EQ(
+            RunCommand("ffmpeg -v error -i " + Quote(v.VideoTs() + "/VIDEO_TS.VOB") + " -f null -",
+                       &out, &err),
+            0);
+        EXPECT_EQ(err, "");
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -508,6 +509,51 @@ TEST_F(CaptionFiles, ReadErrorFailsTheTrackInsteadOfEndingTheFile) {
   EXPECT_EQ(state_.error.LineNumber, 1);
   EXPECT_EQ(state_.error.Reason, text::BuildResultMessage(11));
   EXPECT_EQ(ctx_.io.Calls(platform::IoOp::Close), 1);
+}
+
+// The reader takes at most kMaxCaptionFileBytes: a file of exactly that size (most of it
+// before the start line) parses, one byte more (also after a Ctrl-Z at the bound's
+// byte) is refused as too much caption data, and a 1 GiB sparse file is refused at once
+// instead of being read through.
+TEST_F(CaptionFiles, AFileLargerThanTheBoundIsRefusedWithoutReadingItThrough) {
+  const std::string tail = "@START\r\n@TIME 1\r\nA\r\n";
+  auto sized = [&](uint64_t size, const std::string& end) {
+    std::string bytes(static_cast<size_t>(size) - tail.size() - end.size(), 'x');
+    for (size_t i = 100; i < bytes.size(); i += 101) bytes[i] = '\n';
+    bytes.back() = '\n';
+    return bytes + tail + end;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool parses;
+  } cases[] = {
+      {"exactly the bound", sized(kMaxCaptionFileBytes, ""), true},
+      {"the bound and a Ctrl-Z", sized(kMaxCaptionFileBytes + 1, "\x1A"), true},
+      {"one byte past the bound", sized(kMaxCaptionFileBytes + 1, ""), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string track = Track("big", &c.bytes);
+    const int r = ParseCaptions(ctx_.io, ctx_.authoring, track, state_);
+    if (c.parses) {
+      EXPECT_EQ(r, kCaptionsOk) << state_.error.Reason;
+      EXPECT_EQ(state_.result.PageCount(), 1);
+    } else {
+      EXPECT_EQ(r, kCaptionsFailed);
+      EXPECT_EQ(state_.error.Path, dir_ / "big.atr");
+      EXPECT_EQ(state_.error.Reason, text::Text(Msg::CapTooManyLines));
+    }
+  }
+
+  // Zero bytes where the start line is looked for.
+  const std::string huge = Track("huge", nullptr);
+  testing::WriteText(dir_ / "huge.atr", "");
+  std::filesystem::resize_file(dir_ / "huge.atr", uint64_t{1} << 30);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, huge, state_), kCaptionsFailed);
+  EXPECT_EQ(state_.error.Reason, text::Text(Msg::CapTooManyLines));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(CaptionFiles, CheckAllCaptionsStopsAtTheFirstBadFile) {
