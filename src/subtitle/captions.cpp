@@ -619,8 +619,8 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
   // A caption file that cannot be opened means the track has no subtitles.
   if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;
   // The whole file first: whether it is UTF-8 is a question about all of its bytes. A
-  // file beyond kWholeCaptionFileBytes is far more than 5000 lines and is read as
-  // Shift-JIS, as it comes, without being held whole.
+  // file beyond kWholeCaptionFileBytes is past the bound of a caption file: it is read
+  // as Shift-JIS, as it comes, up to the line that crosses the bound.
   std::string bytes;
   bool read_failed = false;
   bool whole = false;

@@ -34,9 +34,10 @@ constexpr uint64_t kMaxCaptionFileBytes = 4u << 20;
 constexpr uint32_t kMaxPageTime = 2268000000u;  // 7 hours of 90 kHz ticks
 constexpr uint32_t kMinPageInterval = 22500;    // 0.25 s
 constexpr uint32_t kTicksPerSecond = 90000;
-// A caption file up to this size is read whole, to tell UTF-8 from Shift-JIS; a larger
-// one is read as Shift-JIS.
-constexpr size_t kWholeCaptionFileBytes = 16u << 20;
+// A caption file up to this size is read whole, to tell UTF-8 from Shift-JIS: every file
+// the bound lets through (and the byte that tells it from a larger one). A larger one is
+// read as Shift-JIS, as it comes, and meets the bound.
+constexpr size_t kWholeCaptionFileBytes = kMaxCaptionFileBytes + 1;
 
 // "ＭＳ 明朝" in Shift-JIS: the font face of a track's first page until "@FONT" says
 // otherwise.

@@ -142,19 +142,19 @@ TEST_F(Utf8CaptionFiles, ACharacterShiftJisCannotHoldIsACaptionError) {
   EXPECT_NE(message.find("行番号＝5：\n\"Caf?\"\n『é』"), std::string::npos) << message;
 }
 
-// A file too large to hold whole is read as Shift-JIS as it comes: the parser goes on
-// from the file after the bytes held, line numbers and all.
-TEST_F(Utf8CaptionFiles, ALargeFileIsReadAsShiftJisPastTheBytesHeld) {
+// A file too large to hold whole is read as Shift-JIS as it comes, and the bound of a
+// caption file refuses it at the line that crosses it, line numbers counted on from the
+// bytes held.
+TEST_F(Utf8CaptionFiles, ALargeFileIsReadAsShiftJisUpToTheBound) {
+  const std::string line = "notes 字\n";
   std::string notes;
-  while (notes.size() <= kWholeCaptionFileBytes) notes += "notes 字\n";
-  const long long lines = static_cast<long long>(notes.size() / std::string("notes 字\n").size());
+  while (notes.size() <= kWholeCaptionFileBytes) notes += line;
   const std::string track =
       Track("big", notes + "@START\n@TIME 1\n" + Sjis("字幕") + "\n@TIME 2\n@BAD\n");
   ASSERT_EQ(ParseCaptions(ctx.io, ctx.authoring, track, state), kCaptionsFailed);
-  EXPECT_EQ(state.error.LineNumber, lines + 5);
-  EXPECT_EQ(state.error.LineCopy, "@BAD");
-  ASSERT_EQ(state.result.PageCount(), 2);
-  EXPECT_EQ(state.result.LinesOf(0)[0].Text, Sjis("字幕"));
+  EXPECT_EQ(state.error.LineNumber, static_cast<long long>(kMaxCaptionFileBytes / line.size()) + 1);
+  EXPECT_EQ(state.error.Reason, text::Text(text::Msg::CapTooManyLines));
+  EXPECT_EQ(state.result.PageCount(), 0);
 }
 
 }  // namespace
