@@ -320,8 +320,7 @@ class Parser {
         line.clear();
         return Fail(line, Msg::InputReadError);
       }
-      if (status == LineReader::Status::TooLarge)
-        return Fail(line, Msg::CapTooManyLines);
+      if (status == LineReader::Status::TooLarge) return Fail(line, Msg::CapTooManyLines);
       if (!started) {
         started = StartsWith(line, "@START");
         continue;
