@@ -111,36 +111,36 @@ void PrintOutputFolderHint(const Env& env, const std::string& folder) {
 
 std::string CommandHelp(const Command& command, app::Session* session, text::Language lang) {
   std::string out = Fill(Text(Msg::CliHelpCommandUsage, lang), {command.synopsis}) + "\n";
-  out += std::string(Text(command.about, lang)) + "\n";
-  if (command.details) out += "\n" + std::string(Text(*command.details, lang));
+  (out += Text(command.about, lang)) += '\n';
+  if (command.details) (out += '\n') += Text(*command.details, lang);
   const std::vector<OptionRow>& own = command.options();
   std::function<std::string(int)> default_of;
   if (command.default_of && session)
     default_of = [&](int id) { return command.default_of(id, *session); };
   if (!own.empty()) {
-    out += "\n" + std::string(Text(Msg::CliHelpOptions, lang)) + "\n";
+    ((out += '\n') += Text(Msg::CliHelpOptions, lang)) += '\n';
     out += OptionLines(own, default_of, lang);
   }
-  out += "\n" + std::string(Text(Msg::CliHelpGlobal, lang)) + "\n";
+  ((out += '\n') += Text(Msg::CliHelpGlobal, lang)) += '\n';
   out += OptionLines(GlobalOptions(false), nullptr, lang);
-  if (command.default_of) out += "\n" + std::string(Text(Msg::CliHelpStored, lang)) + "\n";
+  if (command.default_of) ((out += '\n') += Text(Msg::CliHelpStored, lang)) += '\n';
   return out;
 }
 
 std::string ProgramHelp(text::Language lang) {
   std::string out = Fill(Text(Msg::CliHelpIntro, lang), {BRISALTO_VERSION}) + "\n";
-  out += std::string(Text(Msg::CliHelpUsage, lang)) + "\n";
+  (out += Text(Msg::CliHelpUsage, lang)) += '\n';
   for (const Command& c : Commands()) {
     std::string line = std::string("  brisalto ") + c.synopsis;
     if (line.size() < 50) line.append(50 - line.size(), ' ');
-    out += line + " " + std::string(Text(c.about, lang)) + "\n";
+    (((out += line) += ' ') += Text(c.about, lang)) += '\n';
   }
   std::string help = "  brisalto help COMMAND";
   help.append(50 - help.size(), ' ');
-  out += help + " " + std::string(Text(Msg::CliCmdHelp, lang)) + "\n";
-  out += "\n" + std::string(Text(Msg::CliHelpGlobal, lang)) + "\n";
+  (((out += help) += ' ') += Text(Msg::CliCmdHelp, lang)) += '\n';
+  ((out += '\n') += Text(Msg::CliHelpGlobal, lang)) += '\n';
   out += OptionLines(GlobalOptions(true), nullptr, lang);
-  out += "\n" + std::string(Text(Msg::CliHelpFooter, lang));
+  (out += '\n') += Text(Msg::CliHelpFooter, lang);
   return out;
 }
 
@@ -157,7 +157,7 @@ int UnknownCommand(Env& env, const std::string& word) {
   for (const Command& c : Commands()) names.emplace_back(c.name);
   std::string text = Fill(Text(Msg::CliUnknownCommand, env.lang), {word});
   if (std::string near = Nearest(word, names); !near.empty())
-    text += "\n" + Fill(Text(Msg::CliDidYouMean, env.lang), {near});
+    (text += '\n') += Fill(Text(Msg::CliDidYouMean, env.lang), {near});
   env.command.clear();
   return UsageError(env, text);
 }

@@ -39,7 +39,7 @@ std::string UnknownOption(std::string_view command, const std::string& given,
   }
   const std::string bare = given.substr(0, given.find('='));
   if (std::string near = Nearest(bare, names); !near.empty())
-    error += "\n" + Fill(Text(Msg::CliDidYouMean, lang), {near});
+    (error += '\n') += Fill(Text(Msg::CliDidYouMean, lang), {near});
   return error;
 }
 
@@ -150,7 +150,8 @@ ParseResult ParseOptions(std::string_view command, std::span<const OptionRow> ro
       const OptionRow* row = nullptr;
       for (const OptionRow& s : rows)
         if (s.short_name != 0 && s.short_name == a[k]) row = &s;
-      if (!row) return fail(UnknownOption(command, "-" + a.substr(k, 1), rows, lang));
+      if (!row)
+        return fail(UnknownOption(command, std::string(1, '-') += a.substr(k, 1), rows, lang));
       ParsedItem item{row->id, "", false};
       if (row->arg == ArgKind::Value) {
         if (k + 1 < a.size()) {
@@ -182,7 +183,7 @@ std::string OptionLines(std::span<const OptionRow> rows,
     std::string left = s.short_name ? std::string("  -") + s.short_name + ", " : "      ";
     left += s.negatable ? "--[no-]" : "--";
     left += s.name;
-    if (s.arg == ArgKind::Value) left += "=" + AllowedValues(s, "|");
+    if (s.arg == ArgKind::Value) (left += '=') += AllowedValues(s, "|");
     std::string right(Text(s.help, lang));
     if (default_of) {
       if (std::string d = default_of(s.id); !d.empty())

@@ -101,7 +101,8 @@ class GaplessVolume : public ::testing::Test {
         std::vector<int16_t> samples(data.size() / 2);
         std::memcpy(samples.data(), data.data(), data.size());
         testing::WriteBytes(path, testing::MakeWave(ins[i].rate, 2, 16, samples));
-        args += " " + Quote(path);
+        args += ' ';
+        args += Quote(path);
         if (ins[i].rate == 48000) {
           played.push_back(data);
           continue;

@@ -79,11 +79,15 @@ class IsoImage : public ::testing::Test {
     std::string args;
     const double seconds[] = {1.5, 1.0, 2.0};
     for (int i = 0; i < 3; ++i) {
-      const std::string path = work / ("t" + std::to_string(i) + ".wav");
+      std::string name = std::to_string(i);
+      name.insert(0, 1, 't');
+      const std::string path = work / (name += ".wav");
       testing::WriteBytes(
           path, testing::MakeWave(48000, 2, 16,
                                   testing::StereoSine(48000, 300 + 100 * i, seconds[i], 0.3)));
-      args += (i == 2 ? " -t " : " ") + Quote(path);
+      // Piecewise: GCC 12 at -O3 reports a false overlap for "literal" + string.
+      args += i == 2 ? " -t " : " ";
+      args += Quote(path);
     }
     return args;
   }
