@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Why a file is refused, and its import: the copy must probe as a 48 kHz track. Copies
   // beyond a few MB (a tiny declared rate) are left out for speed.
   if (code != audio::kWave441 && code != audio::kWave48)
-    (void)audio::RefusalLine(audio::FindRefusal(ctx->io, path), false);
+    (void)audio::RefusalLine(audio::FindRefusal(ctx->io, path), text::Language::English);
   if ((flags & 16) && !grown && (code == audio::kWaveNotWave || code == audio::kWaveBadFormat)) {
     audio::ImportProbe probe;
     const int c = audio::CheckTrack(ctx->io, exe, true, path, &probe);

@@ -9,8 +9,11 @@
 #include "audio/hq_convert.h"
 #include "audio/wave.h"
 #include "platform/endian.h"
+#include "text/messages.h"
 
 namespace brisalto::audio {
+
+using text::Msg;
 
 namespace {
 
@@ -249,15 +252,9 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
 namespace {
 
 struct Reason {
-  std::string en, ja;
-  void Add(const std::string& e, const std::string& j) {
-    if (!en.empty()) {
-      en += ", ";
-      ja += "、";
-    }
-    en += e;
-    ja += j;
-  }
+  std::vector<RefusalPart> parts;
+  void Add(text::Msg msg, std::string field = {}) { parts.push_back({msg, std::move(field)}); }
+  bool empty() const { return parts.empty(); }
 };
 
 // A chunk id as text, unprintable bytes as '?'.
@@ -270,7 +267,7 @@ std::string ChunkId(const uint8_t* p) {
 
 std::string Kilohertz(uint32_t rate) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g kHz", rate / 1000.0);
+  std::snprintf(buf, sizeof buf, "%g", rate / 1000.0);
   return buf;
 }
 
@@ -285,20 +282,19 @@ Reason Explain(const uint8_t* h, size_t n, bool whole) {
   if (n < 36) return r;
   if (!is(0, "RIFF") || !is(8, "WAVEfmt ")) {
     if (is(0, "fLaC"))
-      r.Add("a FLAC file, not a WAVE file", "FLAC ファイル (WAVE ではありません)");
+      r.Add(Msg::RefFlacFile);
     else if (is(0, "OggS"))
-      r.Add("an Ogg file, not a WAVE file", "Ogg ファイル (WAVE ではありません)");
+      r.Add(Msg::RefOggFile);
     else if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC")))
-      r.Add("an AIFF file, not a WAVE file", "AIFF ファイル (WAVE ではありません)");
+      r.Add(Msg::RefAiffFile);
     else if (is(0, "RF64") || is(0, "BW64"))
-      r.Add("an RF64 file", "RF64 ファイル");
+      r.Add(Msg::RefRf64File);
     else if (is(0, "riff") && n >= 16 && h[4] == 0x2E && h[5] == 0x91)
-      r.Add("a Wave64 file", "Wave64 ファイル");
+      r.Add(Msg::RefWave64File);
     else if (is(0, "RIFF") && is(8, "WAVE"))
-      r.Add("a \"" + ChunkId(h + 12) + "\" chunk before the format chunk",
-            "フォーマットチャンクの前に \"" + ChunkId(h + 12) + "\" チャンク");
+      r.Add(Msg::RefChunkBeforeFormat, ChunkId(h + 12));
     else
-      r.Add("not a WAVE file", "WAVE ファイルではありません");
+      r.Add(Msg::RefNotWave);
     return r;
   }
   const uint16_t tag = GetLe16(h, 20);
@@ -307,35 +303,33 @@ Reason Explain(const uint8_t* h, size_t n, bool whole) {
   const uint16_t align = GetLe16(h, 32);
   const uint16_t bits = GetLe16(h, 34);
   if (tag == 0xFFFE)
-    r.Add("an EXTENSIBLE format header", "EXTENSIBLE 形式");
+    r.Add(Msg::RefExtensible);
   else if (tag == 3)
-    r.Add("floating-point samples", "浮動小数点のサンプル");
+    r.Add(Msg::RefFloat);
   else if (tag != 1)
-    r.Add("format tag " + std::to_string(tag) + " (not PCM)",
-          "PCM 以外の形式 (" + std::to_string(tag) + ")");
+    r.Add(Msg::RefFormatTag, std::to_string(tag));
   if (channels == 1)
-    r.Add("mono", "モノラル");
+    r.Add(Msg::RefMono);
   else if (channels != 2)
-    r.Add(std::to_string(channels) + " channels", std::to_string(channels) + " チャンネル");
-  if (rate != 44100 && rate != 48000) r.Add(Kilohertz(rate), Kilohertz(rate));
+    r.Add(Msg::RefChannels, std::to_string(channels));
+  if (rate != 44100 && rate != 48000) r.Add(Msg::RefRate, Kilohertz(rate));
   if ((tag == 1 || tag == 0xFFFE) && bits != 16)
-    r.Add(std::to_string(bits) + "-bit samples", std::to_string(bits) + " ビットのサンプル");
+    r.Add(Msg::RefBits, std::to_string(bits));
   else if (tag == 1 && channels == 2 && align != 4)
-    r.Add("block align " + std::to_string(align), "ブロック長 " + std::to_string(align));
-  if (!r.en.empty()) return r;
+    r.Add(Msg::RefBlockAlign, std::to_string(align));
+  if (!r.empty()) return r;
 
   // The chunks between the format chunk and the data, as the probe walks them.
   const int64_t extra = static_cast<int32_t>(GetLe32(h, 16) - 16u);
   if (extra > 256) {
-    r.Add("a format chunk of " + std::to_string(extra + 16) + " bytes",
-          std::to_string(extra + 16) + " バイトのフォーマットチャンク");
+    r.Add(Msg::RefFormatChunkSize, std::to_string(extra + 16));
     return r;
   }
   size_t at = 36 + static_cast<size_t>(extra > 0 ? extra : 0);
   bool fact_seen = false;
   for (;;) {
     if (at + 8 > n) {
-      if (whole) r.Add("no \"data\" chunk", "\"data\" チャンクがありません");
+      if (whole) r.Add(Msg::RefNoData);
       return r;
     }
     const std::string id = ChunkId(h + at);
@@ -347,13 +341,11 @@ Reason Explain(const uint8_t* h, size_t n, bool whole) {
       continue;
     }
     if (id == "fact" && fact_seen) {
-      r.Add("two \"fact\" chunks", "2 つの \"fact\" チャンク");
+      r.Add(Msg::RefTwoFact);
     } else if (id == "fact") {
-      r.Add("a \"fact\" chunk of " + std::to_string(size) + " bytes",
-            std::to_string(size) + " バイトの \"fact\" チャンク");
+      r.Add(Msg::RefFactSize, std::to_string(size));
     } else {
-      r.Add("a \"" + id + "\" chunk before the sample data",
-            "サンプルデータの前に \"" + id + "\" チャンク");
+      r.Add(Msg::RefChunkBeforeData, id);
     }
     return r;
   }
@@ -373,10 +365,9 @@ Refusal FindRefusal(platform::Io& io, const std::string& path) {
     head.resize(static_cast<size_t>(got));
   }
   Reason r = Explain(head.data(), head.size(), head.size() < kHead);
-  if (r.en.empty()) return out;
+  if (r.empty()) return out;
   out.found = true;
-  out.what_en = r.en;
-  out.what_ja = r.ja;
+  out.parts = std::move(r.parts);
   Source src;
   if (src.Open(io, path)) {
     out.channels = src.info().channels;
@@ -385,22 +376,23 @@ Refusal FindRefusal(platform::Io& io, const std::string& path) {
   return out;
 }
 
-std::string RefusalLine(const Refusal& r, bool japanese) {
-  if (!r.found) return {};
-  if (japanese) {
-    std::string line = "理由: " + r.what_ja;
-    if (r.importable) return line + " (--import で取り込めます)";
-    if (r.channels > 2)
-      return line + " (" + std::to_string(r.channels) +
-             " チャンネルは取り込めません: モノラルかステレオのみ)";
-    return line + " (--import でも読めません)";
+std::string Refusal::What(text::Language lang) const {
+  std::string out;
+  for (const RefusalPart& p : parts) {
+    if (!out.empty()) out += text::Text(Msg::RefSeparator, lang);
+    out += text::Fill(text::Text(p.msg, lang), {p.field});
   }
-  std::string line = "reason: " + r.what_en;
-  if (r.importable) return line + "; --import takes it";
+  return out;
+}
+
+std::string RefusalLine(const Refusal& r, text::Language lang) {
+  if (!r.found) return {};
+  const std::string line = text::Fill(text::Text(Msg::RefLine, lang), {r.What(lang)});
+  if (r.importable) return text::Fill(text::Text(Msg::RefImportable, lang), {line});
   if (r.channels > 2)
-    return line + "; " + std::to_string(r.channels) +
-           " channels cannot be imported (mono or stereo only)";
-  return line + "; --import cannot read it either";
+    return text::Fill(text::Text(Msg::RefTooManyChannels, lang),
+                      {line, std::to_string(r.channels)});
+  return text::Fill(text::Text(Msg::RefUnreadable, lang), {line});
 }
 
 }  // namespace brisalto::audio

@@ -13,6 +13,8 @@
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/file.h"
+#include "text/language.h"
+#include "text/messages.h"
 
 namespace brisalto::audio {
 
@@ -52,15 +54,22 @@ Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::Fi
 
 // Why the WAVE probe refuses a file, for the line the command line prints after the
 // fixed message: what the file is or declares, and whether an import would take it.
+// One reason: its message and the one field it fills (a chunk id, a count), if any.
+struct RefusalPart {
+  text::Msg msg;
+  std::string field;
+};
 struct Refusal {
-  bool found = false;       // a format or chunk reason was found
-  bool importable = false;  // libsndfile reads it with one or two channels
-  std::string what_en;      // "a \"LIST\" chunk before the sample data", "24-bit samples, 96 kHz"
-  std::string what_ja;
-  int channels = 0;  // from libsndfile, when it read the file
+  bool found = false;              // a format or chunk reason was found
+  bool importable = false;         // libsndfile reads it with one or two channels
+  std::vector<RefusalPart> parts;  // in the order the probe meets them
+  int channels = 0;                // from libsndfile, when it read the file
+  // The reasons in one language: "a \"LIST\" chunk before the sample data", "24-bit samples, 96
+  // kHz".
+  std::string What(text::Language lang) const;
 };
 Refusal FindRefusal(platform::Io& io, const std::string& path);
 // The whole line: the reason, and that --import takes the file (or why it cannot).
-std::string RefusalLine(const Refusal& r, bool japanese);
+std::string RefusalLine(const Refusal& r, text::Language lang);
 
 }  // namespace brisalto::audio

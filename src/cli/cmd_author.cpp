@@ -243,8 +243,7 @@ std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) 
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
   // What is wrong with the file, and whether --import takes it.
-  const std::string why = audio::RefusalLine(audio::FindRefusal(env.session.io(), path),
-                                             env.lang == text::Language::Japanese);
+  const std::string why = audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
   if (!why.empty()) hints.push_back(why);
   if (code == audio::kWaveTooLarge && extended != 1) {
     const std::string ext =

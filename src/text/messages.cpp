@@ -609,6 +609,58 @@ Rendering Renderings(Msg msg) {
               "no DVD-Video volume (VIDEO_TS.IFO) in %s"};
     case Msg::CliIsoWritten:
       return {"ISO イメージ %s, %s MB", "ISO image %s, %s MB"};
+    case Msg::RefFlacFile:
+      return {"FLAC ファイル (WAVE ではありません)", "a FLAC file, not a WAVE file"};
+    case Msg::RefOggFile:
+      return {"Ogg ファイル (WAVE ではありません)", "an Ogg file, not a WAVE file"};
+    case Msg::RefAiffFile:
+      return {"AIFF ファイル (WAVE ではありません)", "an AIFF file, not a WAVE file"};
+    case Msg::RefRf64File:
+      return {"RF64 ファイル", "an RF64 file"};
+    case Msg::RefWave64File:
+      return {"Wave64 ファイル", "a Wave64 file"};
+    case Msg::RefChunkBeforeFormat:
+      return {"フォーマットチャンクの前に \"%s\" チャンク",
+              "a \"%s\" chunk before the format chunk"};
+    case Msg::RefNotWave:
+      return {"WAVE ファイルではありません", "not a WAVE file"};
+    case Msg::RefExtensible:
+      return {"EXTENSIBLE 形式", "an EXTENSIBLE format header"};
+    case Msg::RefFloat:
+      return {"浮動小数点のサンプル", "floating-point samples"};
+    case Msg::RefFormatTag:
+      return {"PCM 以外の形式 (%s)", "format tag %s (not PCM)"};
+    case Msg::RefMono:
+      return {"モノラル", "mono"};
+    case Msg::RefChannels:
+      return {"%s チャンネル", "%s channels"};
+    case Msg::RefRate:
+      return {"%s kHz", "%s kHz"};
+    case Msg::RefBits:
+      return {"%s ビットのサンプル", "%s-bit samples"};
+    case Msg::RefBlockAlign:
+      return {"ブロック長 %s", "block align %s"};
+    case Msg::RefFormatChunkSize:
+      return {"%s バイトのフォーマットチャンク", "a format chunk of %s bytes"};
+    case Msg::RefNoData:
+      return {"\"data\" チャンクがありません", "no \"data\" chunk"};
+    case Msg::RefTwoFact:
+      return {"2 つの \"fact\" チャンク", "two \"fact\" chunks"};
+    case Msg::RefFactSize:
+      return {"%s バイトの \"fact\" チャンク", "a \"fact\" chunk of %s bytes"};
+    case Msg::RefChunkBeforeData:
+      return {"サンプルデータの前に \"%s\" チャンク", "a \"%s\" chunk before the sample data"};
+    case Msg::RefSeparator:
+      return {"、", ", "};
+    case Msg::RefLine:
+      return {"理由: %s", "reason: %s"};
+    case Msg::RefImportable:
+      return {"%s (--import で取り込めます)", "%s; --import takes it"};
+    case Msg::RefTooManyChannels:
+      return {"%s (%s チャンネルは取り込めません: モノラルかステレオのみ)",
+              "%s; %s channels cannot be imported (mono or stereo only)"};
+    case Msg::RefUnreadable:
+      return {"%s (--import でも読めません)", "%s; --import cannot read it either"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

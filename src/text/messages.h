@@ -234,6 +234,32 @@ enum class Msg {
   CliIsoOneFolder,
   CliNoVolume,    // %s = folder
   CliIsoWritten,  // %s = image, %s = MB
+  // Why the WAVE check refused a file, and whether --import takes it.
+  RefFlacFile,
+  RefOggFile,
+  RefAiffFile,
+  RefRf64File,
+  RefWave64File,
+  RefChunkBeforeFormat,  // %s = chunk id
+  RefNotWave,
+  RefExtensible,
+  RefFloat,
+  RefFormatTag,  // %s = tag
+  RefMono,
+  RefChannels,         // %s = count
+  RefRate,             // %s = rate in kHz
+  RefBits,             // %s = bits
+  RefBlockAlign,       // %s = bytes
+  RefFormatChunkSize,  // %s = bytes
+  RefNoData,
+  RefTwoFact,
+  RefFactSize,         // %s = bytes
+  RefChunkBeforeData,  // %s = chunk id
+  RefSeparator,        // between two reasons
+  RefLine,             // %s = the reasons
+  RefImportable,       // %s = the reason line
+  RefTooManyChannels,  // %s = line, %s = count
+  RefUnreadable,       // %s = the reason line
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

@@ -234,13 +234,13 @@ TEST_F(Import, RefusalsAndTheCodesWithImportOff) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(CheckTrack(ctx.io, 0, false, c.path), c.off);
     EXPECT_EQ(CheckTrack(ctx.io, 0, true, c.path), c.on);
-    EXPECT_EQ(RefusalLine(FindRefusal(ctx.io, c.path), false), c.reason);
+    EXPECT_EQ(RefusalLine(FindRefusal(ctx.io, c.path), text::Language::English), c.reason);
   }
   EXPECT_EQ(Run(six), Code::WaveBadFormat);
   // A file the probe takes has no reason.
   const std::string good = tmp / "good.wav";
   WriteBytes(good, testing::MakeWave(48000, 2, 16, std::vector<int16_t>(8)));
-  EXPECT_EQ(RefusalLine(FindRefusal(ctx.io, good), false), "");
+  EXPECT_EQ(RefusalLine(FindRefusal(ctx.io, good), text::Language::English), "");
 }
 
 TEST(ImportReason, WhatTheHeaderDeclares) {
@@ -267,7 +267,7 @@ TEST(ImportReason, WhatTheHeaderDeclares) {
     WriteBytes(tmp / "h.wav", f);
     const Refusal r = FindRefusal(io, tmp / "h.wav");
     EXPECT_TRUE(r.found) << c.en;
-    EXPECT_EQ(r.what_en, c.en);
+    EXPECT_EQ(r.What(text::Language::English), c.en);
   }
 }
 
