@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/replace_file.h"
 #include "platform/run_program.h"
+#include "text/messages.h"
 
 namespace brisalto::app {
 
@@ -89,36 +90,36 @@ std::string FindVolumeFolder(const std::string& folder) {
 
 IsoReport WriteIsoImage(const IsoRequest& request, platform::Progress& progress,
                         const std::atomic<int>& cancel) {
+  const text::Language lang = request.lang;
+  auto say = [lang](text::Msg msg, std::initializer_list<std::string_view> fields) {
+    return text::Fill(text::Text(msg, lang), fields);
+  };
   if (!ValidVolumeId(request.volume_id))
-    return Outcome(IsoOutcome::BadVolumeId,
-                   "bad volume id '" + request.volume_id + "': 1 to 32 of A-Z, 0-9 and _");
+    return Outcome(IsoOutcome::BadVolumeId, say(text::Msg::IsoBadVolumeId, {request.volume_id}));
   if (FindVolumeFolder(request.volume_folder) !=
       platform::EnsureTrailingSlash(request.volume_folder))
-    return Outcome(IsoOutcome::NoVolume,
-                   "no DVD-Video volume (VIDEO_TS.IFO) in " + request.volume_folder);
+    return Outcome(IsoOutcome::NoVolume, say(text::Msg::IsoNoVolume, {request.volume_folder}));
   const std::string& image = request.image_path;
   struct stat st {};
   if (::lstat(image.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return Outcome(IsoOutcome::ImageIsNotFile,
-                   S_ISLNK(st.st_mode)
-                       ? "will not write the image through the symbolic link " + image
-                       : image + " is not a regular file");
+    return Outcome(IsoOutcome::ImageIsNotFile, S_ISLNK(st.st_mode)
+                                                   ? say(text::Msg::IsoThroughLink, {image})
+                                                   : say(text::Msg::IsoNotRegular, {image}));
 
   Staging staging;
   if (!staging.Make(request.volume_folder))
-    return Outcome(
-        IsoOutcome::Failed,
-        std::string("cannot make a temporary folder for the image: ") + std::strerror(errno));
+    return Outcome(IsoOutcome::Failed, say(text::Msg::IsoNoStaging, {std::strerror(errno)}));
   // The image goes to a file of our own, created exclusively (never through a link), and
   // reaches genisoimage as its descriptor 3.
   const std::string tmp = platform::TemporaryNameFor(image);
   ::unlink(tmp.c_str());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0)
-    return Outcome(IsoOutcome::Failed, "cannot create " + tmp + ": " + std::strerror(errno));
+    return Outcome(IsoOutcome::Failed,
+                   say(text::Msg::IsoCannotCreate, {tmp, std::strerror(errno)}));
 
   std::string last_error;
-  progress.Open("ISO image");
+  progress.Open(std::string(text::Text(text::Msg::IsoProgress, lang)));
   const platform::ProgramRun run = platform::RunProgram(
       request.program,
       {"-dvd-video", "-udf", "-f", "-input-charset", "utf-8", "-V", request.volume_id, "-o",
@@ -137,18 +138,18 @@ IsoReport WriteIsoImage(const IsoRequest& request, platform::Progress& progress,
   if (ok) {
     progress.Report(10000, 10000, platform::BarColor::Blue);
     ok = ::fsync(fd) == 0;
-    if (!ok) last_error = std::string("cannot write the image: ") + std::strerror(errno);
+    if (!ok) last_error = say(text::Msg::IsoCannotWrite, {std::strerror(errno)});
   }
   struct stat written {};
   const bool sized = ::fstat(fd, &written) == 0;
   if (::close(fd) != 0 && ok) {
     ok = false;
-    last_error = std::string("cannot write the image: ") + std::strerror(errno);
+    last_error = say(text::Msg::IsoCannotWrite, {std::strerror(errno)});
   }
   progress.Close();
   if (ok && ::rename(tmp.c_str(), image.c_str()) != 0) {
     ok = false;
-    last_error = "cannot rename " + tmp + " to " + image + ": " + std::strerror(errno);
+    last_error = say(text::Msg::IsoCannotRename, {tmp, image, std::strerror(errno)});
   }
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -156,18 +157,17 @@ IsoReport WriteIsoImage(const IsoRequest& request, platform::Progress& progress,
       return Outcome(
           IsoOutcome::ProgramMissing,
           run.start_errno == ENOENT
-              ? request.program +
-                    " was not found: install it (apt install genisoimage) to write "
-                    "an ISO image"
-              : "cannot start " + request.program + ": " + std::strerror(run.start_errno));
-    if (run.cancelled) return Outcome(IsoOutcome::Cancelled, "the ISO image was cancelled");
-    if (run.exit_status != 0)
-      return Outcome(
-          IsoOutcome::Failed,
-          request.program + " failed" +
-              (run.exit_status > 0 ? " (exit status " + std::to_string(run.exit_status) + ")"
-                                   : std::string(" (ended by a signal)")) +
-              (last_error.empty() ? "" : ": " + last_error));
+              ? say(text::Msg::IsoProgramMissing, {request.program})
+              : say(text::Msg::IsoCannotStart, {request.program, std::strerror(run.start_errno)}));
+    if (run.cancelled) return Outcome(IsoOutcome::Cancelled, say(text::Msg::IsoCancelled, {}));
+    if (run.exit_status != 0) {
+      const std::string ended =
+          run.exit_status > 0 ? say(text::Msg::IsoExitStatus, {std::to_string(run.exit_status)})
+                              : std::string(text::Text(text::Msg::IsoBySignal, lang));
+      std::string failed = say(text::Msg::IsoProgramFailed, {request.program, ended});
+      if (!last_error.empty()) (failed += ": ") += last_error;  // genisoimage's own words
+      return Outcome(IsoOutcome::Failed, failed);
+    }
     return Outcome(IsoOutcome::Failed, last_error);
   }
   IsoReport r = Outcome(IsoOutcome::Done, "");

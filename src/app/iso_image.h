@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/progress.h"
+#include "text/language.h"
 
 namespace brisalto::app {
 
@@ -29,6 +30,7 @@ struct IsoRequest {
   std::string image_path;     // a full path
   std::string volume_id = kDefaultVolumeId;
   std::string program = "genisoimage";
+  text::Language lang = text::Language::Japanese;  // of the messages
 };
 
 enum class IsoOutcome {

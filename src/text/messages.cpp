@@ -661,6 +661,43 @@ Rendering Renderings(Msg msg) {
               "%s; %s channels cannot be imported (mono or stereo only)"};
     case Msg::RefUnreadable:
       return {"%s (--import でも読めません)", "%s; --import cannot read it either"};
+    case Msg::IsoBadVolumeId:
+      return {"ボリューム ID '%s' は使えません: A-Z, 0-9, _ で1～32文字",
+              "bad volume id '%s': 1 to 32 of A-Z, 0-9 and _"};
+    case Msg::IsoNoVolume:
+      return {"%s に DVD-Video ボリューム (VIDEO_TS.IFO) がありません",
+              "no DVD-Video volume (VIDEO_TS.IFO) in %s"};
+    case Msg::IsoThroughLink:
+      return {"シンボリックリンク %s を通してイメージは書きません",
+              "will not write the image through the symbolic link %s"};
+    case Msg::IsoNotRegular:
+      return {"%s は通常のファイルではありません", "%s is not a regular file"};
+    case Msg::IsoNoStaging:
+      return {"イメージ用の一時フォルダが作れません: %s",
+              "cannot make a temporary folder for the image: %s"};
+    case Msg::IsoCannotCreate:
+      return {"%s が作成できません: %s", "cannot create %s: %s"};
+    case Msg::IsoCannotWrite:
+      return {"イメージが書き込めません: %s", "cannot write the image: %s"};
+    case Msg::IsoCannotRename:
+      return {"%s の名前を %s に変えられません: %s", "cannot rename %s to %s: %s"};
+    case Msg::IsoProgramMissing:
+      return {
+          "%s が見つかりません: ISO イメージを書くにはインストールしてください (apt install "
+          "genisoimage)",
+          "%s was not found: install it (apt install genisoimage) to write an ISO image"};
+    case Msg::IsoCannotStart:
+      return {"%s が起動できません: %s", "cannot start %s: %s"};
+    case Msg::IsoCancelled:
+      return {"ISO イメージの作成を中止しました", "the ISO image was cancelled"};
+    case Msg::IsoProgramFailed:
+      return {"%s が失敗しました (%s)", "%s failed (%s)"};
+    case Msg::IsoExitStatus:
+      return {"終了状態 %s", "exit status %s"};
+    case Msg::IsoBySignal:
+      return {"シグナルで終了", "ended by a signal"};
+    case Msg::IsoProgress:
+      return {"ISO イメージ", "ISO image"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

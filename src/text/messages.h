@@ -260,6 +260,22 @@ enum class Msg {
   RefImportable,       // %s = the reason line
   RefTooManyChannels,  // %s = line, %s = count
   RefUnreadable,       // %s = the reason line
+  // Writing the ISO image of a volume.
+  IsoBadVolumeId,     // %s = id
+  IsoNoVolume,        // %s = folder
+  IsoThroughLink,     // %s = image
+  IsoNotRegular,      // %s = image
+  IsoNoStaging,       // %s = reason
+  IsoCannotCreate,    // %s = file, %s = reason
+  IsoCannotWrite,     // %s = reason
+  IsoCannotRename,    // %s = from, %s = to, %s = reason
+  IsoProgramMissing,  // %s = program
+  IsoCannotStart,     // %s = program, %s = reason
+  IsoCancelled,
+  IsoProgramFailed,  // %s = program, %s = how it ended
+  IsoExitStatus,     // %s = status
+  IsoBySignal,
+  IsoProgress,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
