@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/zeroed_allocator.h"
 #include "text/messages.h"
 #include "vob/temp_wave.h"
 
@@ -380,7 +381,9 @@ class Extraction {
   const text::Language lang_ = prompter_.language();
   platform::Progress& progress_;
 
-  std::vector<uint8_t> buffer_;
+  // Page-aligned: the kernel copies from the page cache into an aligned buffer several
+  // times faster than into one a few bytes off a page boundary, where a heap block lies.
+  platform::ZeroedTable<uint8_t> buffer_;
   std::vector<uint8_t> track_buffer_;
   platform::File input_;
   TrackFile track_;
