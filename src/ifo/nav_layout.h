@@ -1,6 +1,6 @@
 // Pieces shared by the title-set and video-manager information files: sector arithmetic,
-// the field offsets of a program chain (PGC) and its command table, and the navigation
-// commands this program writes.
+// the field offsets of a program chain (PGC), its cells and its command table, the cell
+// address table and VOBU map, and the navigation commands this program writes.
 #pragma once
 
 #include <array>
@@ -32,6 +32,47 @@ constexpr size_t kCellPlaybackOffset = 0xE8;
 constexpr size_t kCellPositionOffset = 0xEA;
 constexpr size_t kHeaderSize = 0xEC;  // the command table follows right here
 }  // namespace pgc
+
+// A cell's playback information in a PGC, its position entry, and its category bits.
+namespace cell_playback {
+constexpr size_t kCategory = 0;
+constexpr size_t kStillTime = 2;  // 0xFF: held until the viewer goes on
+constexpr size_t kPlaybackTime = 4;
+constexpr size_t kFirstVobuStart = 8;
+constexpr size_t kFirstIluEnd = 12;
+constexpr size_t kLastVobuStart = 16;
+constexpr size_t kLastVobuEnd = 20;
+constexpr size_t kSize = 24;
+}  // namespace cell_playback
+
+namespace cell_position {
+constexpr size_t kVobId = 0;
+constexpr size_t kCellId = 2;  // 2 bytes, the id in the low one
+constexpr size_t kSize = 4;
+}  // namespace cell_position
+
+// Cell categories.
+constexpr uint8_t kCellStcDiscontinuity = 0x02;
+constexpr uint8_t kCellSeamless = 0x08;
+constexpr uint8_t kCellSeamlessStcDiscontinuity = 0x0A;
+
+// The cell address table (C_ADT, VMGM_C_ADT): one entry per cell of a VOB file.
+namespace c_adt {
+constexpr size_t kNrOfVobIds = 0;
+constexpr size_t kEndAddress = 4;
+constexpr size_t kEntries = 8;
+constexpr size_t kEntrySize = 12;
+constexpr size_t kVobId = 0;
+constexpr size_t kCellId = 2;
+constexpr size_t kStartSector = 4;
+constexpr size_t kLastSector = 8;
+}  // namespace c_adt
+
+// The VOBU address map (VOBU_ADMAP, VMGM_VOBU_ADMAP): the start sector of every VOBU.
+namespace admap {
+constexpr size_t kEndAddress = 0;
+constexpr size_t kEntries = 4;
+}  // namespace admap
 
 // Fields of a PGC command table, from its start.
 namespace cmdt {

@@ -30,22 +30,6 @@ constexpr size_t kPgcStart = 16;
 
 constexpr size_t kProgramMapStart = 0x114;  // right after the 40-byte command table
 
-namespace cell_playback {
-constexpr size_t kCategory = 0;
-constexpr size_t kPlaybackTime = 4;
-constexpr size_t kFirstVobuStart = 8;
-constexpr size_t kFirstIluEnd = 12;
-constexpr size_t kLastVobuStart = 16;
-constexpr size_t kLastVobuEnd = 20;
-constexpr size_t kSize = 24;
-}  // namespace cell_playback
-
-namespace cell_position {
-constexpr size_t kVobId = 0;
-constexpr size_t kCellId = 2;  // 2 bytes, the id in the low one
-constexpr size_t kSize = 4;
-}  // namespace cell_position
-
 namespace tmapti {
 constexpr size_t kNrOfMaps = 0;
 constexpr size_t kEndAddress = 4;
@@ -54,27 +38,6 @@ constexpr size_t kTimeUnit = 12;
 constexpr size_t kNrOfEntries = 14;
 constexpr size_t kEntries = 16;
 }  // namespace tmapti
-
-namespace c_adt {
-constexpr size_t kNrOfVobIds = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kEntries = 8;
-constexpr size_t kEntrySize = 12;
-constexpr size_t kVobId = 0;
-constexpr size_t kCellId = 2;
-constexpr size_t kStartSector = 4;
-constexpr size_t kLastSector = 8;
-}  // namespace c_adt
-
-namespace admap {
-constexpr size_t kEndAddress = 0;
-constexpr size_t kEntries = 4;
-}  // namespace admap
-
-// Cell categories.
-constexpr uint8_t kCellStcDiscontinuity = 0x02;
-constexpr uint8_t kCellSeamless = 0x08;
-constexpr uint8_t kCellSeamlessStcDiscontinuity = 0x0A;
 
 constexpr uint8_t kVideo43 = 0x43;
 constexpr uint8_t kVideo169 = 0x4E;

@@ -71,20 +71,9 @@ bool SubtitlesInUse(const AuthoringSettings& s) { return s.CaptionMode != 0 && s
 namespace still_pgc {
 constexpr size_t kProgramMap = pgc::kHeaderSize;  // entry cell 1, a pad byte
 constexpr size_t kCellPlayback = kProgramMap + 2;
-constexpr size_t kCellPosition = kCellPlayback + 24;
-constexpr size_t kSize = kCellPosition + 4;
+constexpr size_t kCellPosition = kCellPlayback + cell_playback::kSize;
+constexpr size_t kSize = kCellPosition + cell_position::kSize;
 }  // namespace still_pgc
-
-namespace menu_c_adt {
-constexpr size_t kNrOfVobIds = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kEntries = 8;
-constexpr size_t kEntrySize = 12;
-constexpr size_t kVobId = 0;
-constexpr size_t kCellId = 2;
-constexpr size_t kStartSector = 4;
-constexpr size_t kLastSector = 8;
-}  // namespace menu_c_adt
 
 void WriteStillPgc(uint8_t* g) {
   // One frame of 30 frames a second: the VOBU's one picture.
@@ -100,14 +89,15 @@ void WriteStillPgc(uint8_t* g) {
   PutBe16(g, pgc::kCellPositionOffset, still_pgc::kCellPosition);
   g[still_pgc::kProgramMap] = 1;
   uint8_t* c = g + still_pgc::kCellPlayback;
-  c[0] = 0x02;                                  // STC discontinuity: the VOB's first cell
-  c[2] = kEndlessStill;                         // still time; no cell command
-  std::memcpy(c + 4, one_frame, 4);             // playback time
-  PutBe32(c, 8, 0);                             // first VOBU start sector
-  PutBe32(c, 16, 0);                            // last VOBU start sector
-  PutBe32(c, 20, kFirstPlayStillSectors - 1);   // last sector
-  PutBe16(g + still_pgc::kCellPosition, 0, 1);  // VOB 1
-  g[still_pgc::kCellPosition + 3] = 1;          // cell 1
+  c[cell_playback::kCategory] = kCellStcDiscontinuity;  // the VOB's first cell
+  c[cell_playback::kStillTime] = kEndlessStill;         // no cell command
+  std::memcpy(c + cell_playback::kPlaybackTime, one_frame, 4);
+  PutBe32(c, cell_playback::kFirstVobuStart, 0);
+  PutBe32(c, cell_playback::kLastVobuStart, 0);  // the one VOBU
+  PutBe32(c, cell_playback::kLastVobuEnd, kFirstPlayStillSectors - 1);
+  uint8_t* position = g + still_pgc::kCellPosition;
+  PutBe16(position, cell_position::kVobId, 1);
+  position[cell_position::kCellId + 1] = 1;
 }
 
 // Reads the 768 attribute bytes of a written title set; bytes a short file lacks stay 0.
@@ -197,15 +187,15 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
     WriteStillPgc(p + vmgi::kFirstPlayPgcStart);
     // VMGM_C_ADT and VMGM_VOBU_ADMAP: the still's one cell and one VOBU.
     uint8_t* a = p + menu_sector * kSectorSize;
-    PutBe16(a, menu_c_adt::kNrOfVobIds, 1);
-    PutBe32(a, menu_c_adt::kEndAddress, menu_c_adt::kEntries + menu_c_adt::kEntrySize - 1);
-    uint8_t* e = a + menu_c_adt::kEntries;
-    PutBe16(e, menu_c_adt::kVobId, 1);
-    e[menu_c_adt::kCellId] = 1;
-    PutBe32(e, menu_c_adt::kStartSector, 0);
-    PutBe32(e, menu_c_adt::kLastSector, kFirstPlayStillSectors - 1);
+    PutBe16(a, c_adt::kNrOfVobIds, 1);
+    PutBe32(a, c_adt::kEndAddress, c_adt::kEntries + c_adt::kEntrySize - 1);
+    uint8_t* e = a + c_adt::kEntries;
+    PutBe16(e, c_adt::kVobId, 1);
+    e[c_adt::kCellId] = 1;
+    PutBe32(e, c_adt::kStartSector, 0);
+    PutBe32(e, c_adt::kLastSector, kFirstPlayStillSectors - 1);
     uint8_t* m = p + (menu_sector + 1) * kSectorSize;
-    PutBe32(m, 0, 4 + 4 - 1);  // end address; the one entry, sector 0, follows
+    PutBe32(m, admap::kEndAddress, admap::kEntries + 4 - 1);  // one entry: sector 0
   }
 
   // TT_SRPT: title set 1 right after VIDEO_TS.IFO and .BUP, each next one after the IFO,
