@@ -39,34 +39,8 @@ std::string g_dir;
 
 std::string Wave() { return g_dir + "track.wav"; }
 
-// 20 minutes of two tones that never repeat a chunk, written in 1 MiB pieces.
-void MakeWave() {
-  platform::Io io;
-  platform::File f;
-  const audio::WaveInfo header = audio::WaveInfo::Canonical(48000, kDataBytes);
-  if (!f.Open(io, Wave(), platform::OpenMode::Write) ||
-      !f.Write(header.bytes.data(), header.bytes.size())) {
-    std::perror(Wave().c_str());
-    std::exit(1);
-  }
-  std::vector<uint8_t> chunk(kCopyChunk);
-  uint64_t n = 0;
-  for (uint32_t done = 0; done < kDataBytes;) {
-    const size_t len = std::min<size_t>(chunk.size(), kDataBytes - done);
-    for (size_t i = 0; i < len; i += 4, ++n) {
-      PutLe16(chunk.data(), i,
-              static_cast<uint16_t>(static_cast<int16_t>((n * 37) % 20000 - 10000)));
-      PutLe16(chunk.data(), i + 2,
-              static_cast<uint16_t>(static_cast<int16_t>((n * 91) % 16000 - 8000)));
-    }
-    if (!f.Write(chunk.data(), len)) {
-      std::perror(Wave().c_str());
-      std::exit(1);
-    }
-    done += static_cast<uint32_t>(len);
-  }
-  if (!f.Close()) std::exit(1);
-}
+// 20 minutes of two tones.
+void MakeWave() { bench::WriteTwoToneWave(Wave(), 48000, kDataBytes); }
 
 // Runs a program (no shell) with stdout discarded and stderr kept in a file; prints that
 // file when the program fails.

@@ -4,11 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "audio/wave.h"
+#include "platform/endian.h"
 #include "platform/file.h"
 
 namespace brisalto::bench {
@@ -46,6 +51,43 @@ inline std::string CopyThroughFileLayer(const std::string& from, const std::stri
   }
   if (!out.Close()) return "close failed";
   return "";
+}
+
+// `s` quoted for /bin/sh, for the peer tools the benchmarks run through std::system.
+inline std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A canonical WAVE of `data_bytes` of two tones at `rate` that never repeat a chunk,
+// written in 1 MiB pieces; a benchmark without its input cannot go on, so a failure exits.
+inline void WriteTwoToneWave(const std::string& path, uint32_t rate, uint32_t data_bytes) {
+  platform::Io io;
+  platform::File f;
+  const audio::WaveInfo header = audio::WaveInfo::Canonical(rate, data_bytes);
+  if (!f.Open(io, path, platform::OpenMode::Write) ||
+      !f.Write(header.bytes.data(), header.bytes.size())) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  std::vector<uint8_t> chunk(1 << 20);
+  uint64_t n = 0;
+  for (uint32_t done = 0; done < data_bytes;) {
+    const size_t len = std::min<size_t>(chunk.size(), data_bytes - done);
+    for (size_t i = 0; i < len; i += 4, ++n) {
+      PutLe16(chunk.data(), i,
+              static_cast<uint16_t>(static_cast<int16_t>((n * 37) % 20000 - 10000)));
+      PutLe16(chunk.data(), i + 2,
+              static_cast<uint16_t>(static_cast<int16_t>((n * 91) % 16000 - 8000)));
+    }
+    if (!f.Write(chunk.data(), len)) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
+    done += static_cast<uint32_t>(len);
+  }
+  if (!f.Close()) std::exit(1);
 }
 
 }  // namespace brisalto::bench

@@ -40,34 +40,9 @@ using namespace brisalto;
 
 std::string g_dir;
 
-// `seconds` of two tones at `rate` that never repeat a chunk.
+// `seconds` of two tones at `rate`.
 void MakeWave(const std::string& path, uint32_t rate, uint32_t seconds) {
-  platform::Io io;
-  platform::File f;
-  const uint32_t data = rate * 4 * seconds;
-  const audio::WaveInfo header = audio::WaveInfo::Canonical(rate, data);
-  if (!f.Open(io, path, platform::OpenMode::Write) ||
-      !f.Write(header.bytes.data(), header.bytes.size())) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  std::vector<uint8_t> chunk(1 << 20);
-  uint64_t n = 0;
-  for (uint32_t done = 0; done < data;) {
-    const size_t len = std::min<size_t>(chunk.size(), data - done);
-    for (size_t i = 0; i < len; i += 4, ++n) {
-      PutLe16(chunk.data(), i,
-              static_cast<uint16_t>(static_cast<int16_t>((n * 37) % 20000 - 10000)));
-      PutLe16(chunk.data(), i + 2,
-              static_cast<uint16_t>(static_cast<int16_t>((n * 91) % 16000 - 8000)));
-    }
-    if (!f.Write(chunk.data(), len)) {
-      std::perror(path.c_str());
-      std::exit(1);
-    }
-    done += static_cast<uint32_t>(len);
-  }
-  if (!f.Close()) std::exit(1);
+  bench::WriteTwoToneWave(path, rate, rate * 4 * seconds);
 }
 
 struct Outcome {

@@ -23,21 +23,18 @@
 #include "app/context.h"
 #include "audio/import.h"
 #include "audio/resample.h"
+#include "bench_support.h"
 #include "platform/endian.h"
 #include "platform/file.h"
 
 namespace {
 
+using brisalto::bench::ShellQuote;
+
 using brisalto::Code;
 using brisalto::Context;
 namespace audio = brisalto::audio;
 namespace platform = brisalto::platform;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 bool Have(const char* tool) {
   return std::system((std::string(tool) + " -version >/dev/null 2>&1 || " + tool +
@@ -220,9 +217,9 @@ int main() {
     if (ffmpeg)
       theirs_ffmpeg.push_back(Seconds(
           [&] {
-            return std::system(("ffmpeg -v error -y -i " + Quote(flac) +
+            return std::system(("ffmpeg -v error -y -i " + ShellQuote(flac) +
                                 " -af aresample=resampler=soxr -ar 48000 " +
-                                Quote(dir + "ffmpeg.wav"))
+                                ShellQuote(dir + "ffmpeg.wav"))
                                    .c_str()) == 0;
           },
           &ok));
@@ -230,9 +227,9 @@ int main() {
     if (ffmpeg)
       theirs_ffmpeg_vhq.push_back(Seconds(
           [&] {
-            return std::system(("ffmpeg -v error -y -i " + Quote(flac) +
+            return std::system(("ffmpeg -v error -y -i " + ShellQuote(flac) +
                                 " -af aresample=resampler=soxr:precision=28 -ar 48000 " +
-                                Quote(dir + "ffmpeg.wav"))
+                                ShellQuote(dir + "ffmpeg.wav"))
                                    .c_str()) == 0;
           },
           &ok));
@@ -240,7 +237,8 @@ int main() {
       theirs_sox.push_back(Seconds(
           [&] {
             return std::system(
-                       ("sox " + Quote(flac) + " -r 48000 " + Quote(dir + "sox.wav")).c_str()) == 0;
+                       ("sox " + ShellQuote(flac) + " -r 48000 " + ShellQuote(dir + "sox.wav"))
+                           .c_str()) == 0;
           },
           &ok));
   }
@@ -273,7 +271,8 @@ int main() {
   };
   auto tool = [](std::string command_before, std::string command_after) {
     return [=](const std::string& src, const std::string& dst) {
-      return std::system((command_before + Quote(src) + command_after + Quote(dst)).c_str()) == 0;
+      return std::system(
+                 (command_before + ShellQuote(src) + command_after + ShellQuote(dst)).c_str()) == 0;
     };
   };
   std::vector<Converter> converters = {

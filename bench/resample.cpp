@@ -21,20 +21,17 @@
 
 #include "app/context.h"
 #include "audio/wave.h"
+#include "bench_support.h"
 #include "platform/endian.h"
 #include "platform/file.h"
 
 namespace {
 
+using brisalto::bench::ShellQuote;
+
 using brisalto::Context;
 namespace audio = brisalto::audio;
 namespace platform = brisalto::platform;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // A track of three tones and a little noise, written a second at a time.
 bool WriteTrack(platform::Io& io, const std::string& path, uint32_t rate, uint32_t seconds) {
@@ -150,12 +147,12 @@ int main(int argc, char** argv) {
   };
   const std::string quiet = " >/dev/null 2>&1";
   for (const Tool& t : {
-           Tool{"sox/up", "sox " + Quote(in441) + " -r 48000 " + Quote(out) + quiet},
-           Tool{"sox/down", "sox " + Quote(in48) + " -r 44100 " + Quote(out) + quiet},
-           Tool{"ffmpeg/up",
-                "ffmpeg -nostdin -y -i " + Quote(in441) + " -ar 48000 " + Quote(out) + quiet},
-           Tool{"ffmpeg/down",
-                "ffmpeg -nostdin -y -i " + Quote(in48) + " -ar 44100 " + Quote(out) + quiet},
+           Tool{"sox/up", "sox " + ShellQuote(in441) + " -r 48000 " + ShellQuote(out) + quiet},
+           Tool{"sox/down", "sox " + ShellQuote(in48) + " -r 44100 " + ShellQuote(out) + quiet},
+           Tool{"ffmpeg/up", "ffmpeg -nostdin -y -i " + ShellQuote(in441) + " -ar 48000 " +
+                                 ShellQuote(out) + quiet},
+           Tool{"ffmpeg/down", "ffmpeg -nostdin -y -i " + ShellQuote(in48) + " -ar 44100 " +
+                                   ShellQuote(out) + quiet},
        }) {
     benchmark::RegisterBenchmark(t.name,
                                  [=](benchmark::State& st) {
