@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/sample_bytes.h"
 #include "platform/zeroed_allocator.h"
 #include "text/messages.h"
 #include "vob/temp_wave.h"
@@ -209,20 +210,25 @@ class Extraction {
       }
     } else if (FindLpcmAudio(s, audio)) {
       uint8_t* data = s + audio.offset;
-      const uint32_t level = SwapAndLevel(data, audio.length);
-      if (holdoff_ > 0) --holdoff_;
-      bool split = false;
-      if (level < SilenceThreshold(settings_)) {
-        if (loud_ && holdoff_ == 0 && ++silent_packs_ > SilencePacks(settings_)) loud_ = false;
-      } else {
-        silent_packs_ = 0;
-        if (!loud_) {
-          loud_ = true;
-          split = settings_.SilenceSplit == 1;
+      if (splits_at_silence_) {
+        const uint32_t level = SwapAndLevel(data, audio.length);
+        if (holdoff_ > 0) --holdoff_;
+        bool split = false;
+        if (level < SilenceThreshold(settings_)) {
+          if (loud_ && holdoff_ == 0 && ++silent_packs_ > SilencePacks(settings_)) loud_ = false;
+        } else {
+          silent_packs_ = 0;
+          if (!loud_) {
+            loud_ = true;
+            split = true;
+          }
         }
-      }
-      if (settings_.SplitMode == kSplitSilence && split) {
-        if (int code = SplitStep()) return code;
+        if (split) {
+          if (int code = SplitStep()) return code;
+        }
+      } else {
+        // The level decides nothing: only the samples' byte order changes.
+        platform::SwapSampleBytes(data, audio.length);
       }
       if (!track_.IsOpen()) {
         if (int code = SplitStep()) return code;
@@ -397,6 +403,9 @@ class Extraction {
   uint32_t sector_count_ = 0;
   uint32_t last_scr_ = 0x7FFFFFFF;
   bool warned_unextractable_ = false;
+  // Only a silence split reads the packs' levels.
+  const bool splits_at_silence_ =
+      settings_.SplitMode == kSplitSilence && settings_.SilenceSplit == 1;
   bool loud_ = true;
   uint32_t silent_packs_ = 0;
   uint32_t holdoff_ = MinIntervalPacks(settings_);

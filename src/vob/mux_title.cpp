@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/wave.h"
+#include "platform/sample_bytes.h"
 #include "vob/nav_stamp.h"
 #include "vob/pack.h"
 #include "vob/schedule.h"
@@ -537,14 +538,8 @@ Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
   auto info = LpcmFrameInfo(k_);
   std::memcpy(p + lpcm::kFrameInfo, info.data(), 4);
   // Little-endian WAVE samples become big-endian LPCM.
-  const uint8_t* src = in_.data() + static_cast<size_t>(used) * lpcm::kPayloadSize;
-  uint8_t* dst = p + lpcm::kPayload;
-  for (size_t i = 0; i < lpcm::kPayloadSize; i += 8) {  // 2008 = 251 × 8
-    uint64_t w;
-    std::memcpy(&w, src + i, 8);
-    w = ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
-    std::memcpy(dst + i, &w, 8);
-  }
+  platform::CopySwappingSampleBytes(in_.data() + static_cast<size_t>(used) * lpcm::kPayloadSize,
+                                    p + lpcm::kPayload, lpcm::kPayloadSize);
   ++k_;
 
   uint32_t start;
