@@ -14,6 +14,13 @@ CellTime CellTime::FromTicks(int64_t t) {
   return c;
 }
 
+BuildState::BuildState()
+    : cell_rows(static_cast<size_t>(kTitleSlots) * (kMaxCellsPerTitle + 1)) {
+  constexpr size_t kRows = kMaxCellsPerTitle + 1;
+  for (size_t t = 0; t < layouts.size(); ++t)
+    layouts[t].cells = std::span<Cell>(cell_rows).subspan(t * kRows, kRows);
+}
+
 void TitleLayout::Clear() {
   PrgNum = 0;
   for (Cell& c : cells) c = Cell{};

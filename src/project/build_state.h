@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ struct Cell {
 struct TitleLayout {
   int PrgNum = 0;
   // Cells 0 .. PrgNum-1; cells[PrgNum].StartIndex holds the title's sector count once
-  // the title is finished.
-  platform::ZeroedTable<Cell> cells = platform::ZeroedTable<Cell>(kMaxCellsPerTitle + 1);
+  // the title is finished. kMaxCellsPerTitle + 1 rows of the build's one cell table.
+  std::span<Cell> cells;
   std::array<uint8_t, 4> TotalTime{};
   double TotalSize = 0;
   int VtsInfoBlockLen = 0;
@@ -105,7 +106,15 @@ std::string VtsInfoFileName(int title_set, bool backup);
 
 // The results of one build, rewritten from scratch by the next one.
 struct BuildState {
+  BuildState();
+  // The layouts' cells point into cell_rows.
+  BuildState(const BuildState&) = delete;
+  BuildState& operator=(const BuildState&) = delete;
+
   TitleCounts titles;
+  // The cells of every title slot, one mapping for all: a start maps no page of it, and
+  // a build touches only the rows of the titles it writes.
+  platform::ZeroedTable<Cell> cell_rows;
   std::vector<TitleLayout> layouts = std::vector<TitleLayout>(kTitleSlots);
   VobuTable vobu;
   TimeMap tmap;
