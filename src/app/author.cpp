@@ -268,6 +268,7 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
   if (!cur.VobFile.Open(ctx.io, first, platform::OpenMode::Write)) return kTitleVobCannotCreate;
 
   const vob::TitleJob job = ctx.title_job();
+  ctx.build.VobuPointersFinal = false;
   const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
                                               : vob::MuxTitle(job, t, captions);
   if (r != Code::Ok) {
@@ -305,7 +306,7 @@ int FinishTitleSet(Context& ctx, int t) {
   }
   if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk) return kTitleInfoFailed;
 
-  if (ctx.authoring.DC_VobuPointer == 1) {
+  if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
     ctx.Progress().Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
     int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,

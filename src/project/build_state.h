@@ -120,6 +120,9 @@ struct BuildState {
   TimeMap tmap;
   MuxCursor cursor;
   int64_t EstimatedSectors = 0;  // the size estimate, the progress bar's full scale
+  // The title's NAV packs left the multiplexer with their final VOBU search information:
+  // the VOBU pointer update has nothing left to rewrite.
+  bool VobuPointersFinal = false;
   int64_t DoneSectors = 0;
   // The template multiplexer's read window, kept for the next title and build.
   std::vector<uint8_t> TemplateWindow;

@@ -13,6 +13,7 @@
 #include "vob/pack.h"
 #include "vob/schedule.h"
 #include "vob/temp_wave.h"
+#include "vob/vobu_pointers.h"
 #include "vob/vobu_sri.h"
 
 namespace brisalto::vob {
@@ -154,6 +155,61 @@ bool GaplessFeed::StartOf(int i, uint64_t& start) const {
   return false;
 }
 
+// With the VOBU pointer update on, a track whose packs are the schedule's entries one for
+// one (no caption pages; one cell per track) has a VOBU layout the schedule alone decides.
+// Planned before the track's first pack, it lets every NAV pack leave the multiplexer with
+// its final VOBU search information, so that no second pass has to read and rewrite the
+// NAV packs of the title: those small rewrites cost the file system more than the whole
+// rest of their VOBUs. The plan is checked against every NAV pack made; a track that does
+// not keep to it leaves the title to the update pass, which rewrites every NAV pack.
+struct PointerPlan {
+  bool ok = false;    // the track is planned
+  bool held = true;   // every NAV pack so far fell where planned
+  bool last = false;  // the title's last track
+  int first_vobu = 0;
+  int first_sector = 0;
+  int last_video = 0;           // of the track's VOBUs, the last one with a picture pack
+  std::vector<int> offsets;     // each VOBU's NAV pack from the track's start, then its end
+  std::vector<uint32_t> times;  // SCR base bits 29–0 of each NAV pack
+};
+
+// The VOBUs of a track of `audio_packs` audio packs: the schedule's from its start up to
+// the first NAV entry after the last audio pack (or the schedule's end). False when the
+// schedule cannot carry the track, or when its first VOBU holds no picture pack (the
+// search information of a VOBU counts on a picture in the next track).
+bool PlanTrackVobus(std::span<const uint8_t> schedule, uint64_t audio_packs, PointerPlan& plan) {
+  plan.offsets.clear();
+  plan.times.clear();
+  plan.last_video = -1;
+  ScheduleReader r(schedule.data(), schedule.size());
+  ScheduleEntry e;
+  uint64_t audio = 0;
+  int pos = 0;
+  bool ended = false;
+  bool first_picture = false;
+  while (r.Next(e)) {
+    if (e.kind == EntryKind::FirstNav || e.kind == EntryKind::Nav) {
+      if (!plan.times.empty() && audio >= audio_packs) {
+        ended = true;
+        break;
+      }
+      plan.offsets.push_back(pos);
+      plan.times.push_back(e.scr_base & 0x3FFFFFFFu);
+    } else if (plan.times.empty()) {
+      return false;  // a pack before the first NAV pack
+    } else if (e.kind == EntryKind::WholePack) {
+      plan.last_video = static_cast<int>(plan.times.size()) - 1;
+      if (plan.last_video == 0) first_picture = true;
+    } else if (e.kind == EntryKind::Audio) {
+      ++audio;
+    }
+    ++pos;
+  }
+  if (!ended && audio < audio_packs) return false;
+  plan.offsets.push_back(pos);
+  return first_picture;
+}
+
 class TitleMux {
  public:
   TitleMux(const TitleJob& j, int title, CaptionSource& captions)
@@ -167,6 +223,7 @@ class TitleMux {
         in_(j.build.MuxInput),
         out_(j.build.MuxOutput),
         final_nav_(j.settings.DC_VobuPointer != 1),
+        plan_pointers_(j.settings.DC_VobuPointer == 1 && !j.settings.Gapless),
         first_buffered_(j.build.cursor.CurSector),
         gapless_(j.settings.Gapless),
         feed_(j, vobu_audio_) {
@@ -179,14 +236,17 @@ class TitleMux {
       out_.resize((kMaxBufferedPacks + 1) * kPackSize);
   }
 
-  // Multiplexes the track at cursor.TrackIndex; 0 or a result code.
-  Code Track();
+  // Multiplexes the track at cursor.TrackIndex (`last`: the title's last track); 0 or a
+  // result code.
+  Code Track(bool last);
   // Multiplexes the `count` tracks from cursor.TrackIndex on as one gapless stream along
   // one walk of the schedule: one clock for the whole title, a seamless cell and a
   // chapter for every track; 0 or a result code.
   Code GaplessTitle(int count);
   // After the title's last track.
   void EndTitle() { stamp_.EndTitle(); }
+  // Every NAV pack of the title was made with its final VOBU search information.
+  bool PointersFinal() const { return plan_pointers_ && pointers_final_; }
 
  private:
   // Walks the schedule from its start over the audio that `fill(dst, want, got)`
@@ -216,6 +276,9 @@ class TitleMux {
   // when `next_in_cell`, else none) go into its NAV pack, wherever that pack is by now.
   Code CloseVobu(int end, bool next_in_cell);
   Code RewriteNav(const uint8_t* p, int sector, int file_no);
+  // A planned track: checks the NAV pack just stamped against the plan and writes its
+  // final VOBU search information.
+  void PlannedPointers(uint8_t* p, int sector, const ScheduleEntry& e);
 
   uint8_t* NewPack() {
     ++buffered_;
@@ -249,9 +312,14 @@ class TitleMux {
 
   // No second pass will rewrite the NAV packs: each one leaves with values known true.
   const bool final_nav_;
-  std::vector<uint32_t> nav_times_;  // by VOBU of the title: SCR base bits 29–0 of its NAV
-  int first_buffered_;               // the sector of the first pack in out_
-  bool vobu_open_ = false;           // the VOBU of open_nav_ is still being written
+  // By VOBU of the title: SCR base bits 29–0 of its NAV pack (ahead of the multiplex for a
+  // planned track).
+  std::vector<uint32_t> nav_times_;
+  const bool plan_pointers_;
+  bool pointers_final_ = true;  // every track so far planned, and kept to its plan
+  PointerPlan plan_;
+  int first_buffered_;      // the sector of the first pack in out_
+  bool vobu_open_ = false;  // the VOBU of open_nav_ is still being written
   Pack open_nav_{};
   int open_sector_ = 0;
   int open_file_ = 0;
@@ -268,7 +336,7 @@ class TitleMux {
   uint64_t caption_offset_ = 0;
 };
 
-Code TitleMux::Track() {
+Code TitleMux::Track(bool last) {
   if (cur_.TrackIndex < 0 || cur_.TrackIndex >= j_.project.TrackCount())
     return Code::WaveCannotOpen;
   const std::string& track = j_.project.SRC_SrcFName[cur_.TrackIndex];
@@ -282,6 +350,19 @@ Code TitleMux::Track() {
   audio::WaveInfo info;
   if (Code rc = OpenTrackAt48k(j_, track, temp, wave, info); rc != Code::Ok) return rc;
   const uint32_t data_size = info.DataSize();
+  plan_.ok = false;
+  if (plan_pointers_) {
+    uint32_t page;
+    const uint64_t packs = (uint64_t{data_size} + lpcm::kPayloadSize - 1) / lpcm::kPayloadSize;
+    plan_.ok = !captions_.NextPageStart(page) &&
+               PlanTrackVobus(j_.schedule.Bytes(), packs, plan_) &&
+               j_.build.vobu.VobuCount + static_cast<int>(plan_.times.size()) < kMaxVobus;
+    plan_.held = true;
+    plan_.last = last;
+    plan_.first_vobu = j_.build.vobu.VobuCount;
+    plan_.first_sector = cur_.CurSector;
+    if (!plan_.ok) pointers_final_ = false;
+  }
   uint64_t bytes_read = 0;
   auto fill = [&](uint8_t* dst, size_t want, size_t& got) {
     want = static_cast<size_t>(std::min<uint64_t>(want, data_size - bytes_read));
@@ -293,6 +374,15 @@ Code TitleMux::Track() {
   };
   if (Code rc = Stream(fill); rc != Code::Ok) return rc;
   wave.Close();
+  if (plan_.ok) {
+    const VobuTable& vt = j_.build.vobu;
+    const int n = static_cast<int>(plan_.times.size());
+    const bool kept =
+        plan_.held && vt.VobuCount == plan_.first_vobu + n &&
+        cur_.CurSector == plan_.first_sector + plan_.offsets[static_cast<size_t>(n)] &&
+        (!plan_.last || vt.LastVideoVobu == plan_.first_vobu + plan_.last_video);
+    if (!kept) pointers_final_ = false;
+  }
   ++cur_.TrackIndex;
   return Code::Ok;
 }
@@ -477,7 +567,45 @@ Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   if (opens_cell) ++cells_opened_;
   if (Code rc = stamp_.Stamp(p, sector); rc != Code::Ok) return rc;
   if (final_nav_) OpenVobu(e, p, sector);
+  if (plan_.ok) PlannedPointers(p, sector, e);
   return Code::Ok;
+}
+
+void TitleMux::PlannedPointers(uint8_t* p, int sector, const ScheduleEntry& e) {
+  VobuTable& vt = j_.build.vobu;
+  const int j = vt.VobuCount - 1;
+  const int k = j - plan_.first_vobu;
+  const int n = static_cast<int>(plan_.times.size());
+  if (k < 0 || k >= n || sector != plan_.first_sector + plan_.offsets[static_cast<size_t>(k)] ||
+      (e.scr_base & 0x3FFFFFFFu) != plan_.times[static_cast<size_t>(k)]) {
+    plan_.held = false;
+  }
+  if (!plan_.held) return;
+  if (k == 0) {
+    // The rows of the track's VOBUs ahead of its NAV packs, as the packs will fill them,
+    // and the track's end as the next row, of another cell.
+    const uint8_t cell = vt.VobuCellNo[static_cast<size_t>(j)];
+    for (int i = 1; i <= n; ++i) {
+      vt.VobuSector[static_cast<size_t>(j + i)] =
+          plan_.first_sector + plan_.offsets[static_cast<size_t>(i)];
+      vt.VobuCellNo[static_cast<size_t>(j + i)] = i < n ? cell : static_cast<uint8_t>(cell + 1);
+    }
+    if (nav_times_.size() < static_cast<size_t>(j + n + 1))
+      nav_times_.resize(static_cast<size_t>(j + n + 1));
+    std::copy(plan_.times.begin(), plan_.times.end(), nav_times_.begin() + j);
+  }
+  VobuLayoutView view;
+  view.sector = vt.VobuSector.data();
+  view.cell = vt.VobuCellNo.data();
+  view.count = plan_.first_vobu + n + (plan_.last ? 0 : 1);
+  // The title's last picture: in its last track, or at the start of the next one.
+  view.last_video = plan_.first_vobu + (plan_.last ? plan_.last_video : n);
+  view.time = nav_times_.data();
+  view.time_slots = nav_times_.size();
+  // The rows the update pass would hold when it reached VOBU j.
+  view.first_known = j > kNavRingReach ? j - kNavRingReach : 0;
+  view.last_known = std::min(view.count - 1, std::max(kNavRingSlots - 1, j + kNavRingReach - 1));
+  UpdateNavPointers(view, j, p);
 }
 
 void TitleMux::OpenVobu(const ScheduleEntry& e, const uint8_t* p, int sector) {
@@ -623,10 +751,11 @@ Code MuxTitle(const TitleJob& j, int title, CaptionSource& captions) {
     return kMuxOk;
   }
   for (int i = 0; i < tracks; ++i) {
-    Code rc = mux.Track();
+    Code rc = mux.Track(i == tracks - 1);
     if (rc != Code::Ok) return rc;
   }
   mux.EndTitle();
+  j.build.VobuPointersFinal = mux.PointersFinal();
   return kMuxOk;
 }
 

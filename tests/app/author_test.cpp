@@ -49,8 +49,8 @@ class CountingProgress : public platform::NullProgress {
     open = true;
     ++opened;
   }
-  void SetCaption(const std::string& caption) override {
-    if (caption == text::Text(Msg::ProgressBuilding)) pumps_at_caption_back.push_back(pumps);
+  void Stage(int, int, platform::Phase phase) override {
+    if (phase == platform::Phase::Multiplex) pumps_at_title_start.push_back(pumps);
   }
   void Pump() override {
     ++pumps;
@@ -64,8 +64,8 @@ class CountingProgress : public platform::NullProgress {
   long pumps = 0;
   long pumps_while_idle = 0;
   long cancel_at = 0;
-  // The pump count each time the caption returned from the VOBU pointer update.
-  std::vector<long> pumps_at_caption_back;
+  // The pump count as each title's multiplexing starts.
+  std::vector<long> pumps_at_title_start;
 
  private:
   Context& ctx_;
@@ -607,8 +607,8 @@ TEST_F(BuildDriver, CancelDuringTheSecondTitle) {
   AddTitle({a});
   AddTitle({b});
   ASSERT_EQ(Run(dir / "full"), app::BuildOutcome::Done);
-  ASSERT_FALSE(progress->pumps_at_caption_back.empty());
-  const long title1_pumps = progress->pumps_at_caption_back[0];
+  ASSERT_EQ(progress->pumps_at_title_start.size(), 2u);
+  const long title1_pumps = progress->pumps_at_title_start[1];
 
   StartUp(false);
   AddTitle({a});

@@ -85,11 +85,12 @@ Files RecordedReference(BuildBench& bench, RecordingProgress*& record, std::atom
 }
 
 // Title 1 a short track with subtitles; title 2 a 44.1 kHz track of three conversion
-// blocks and several multiplexer blocks. Every cancel falls in title 2.
+// blocks and several multiplexer blocks, with subtitles so that its NAV packs are left to
+// the VOBU pointer update. Every cancel falls in title 2.
 TEST(Cancel, BuildInConversionMultiplexingAndVobuPointerUpdate) {
   BuildBench bench;
   bench.AddTrack(false, 48000, 1.0, 440, "@START\n@TIME 0.2\nsubtitle\n");
-  bench.AddTrack(true, 44100, 8.0, 550);
+  bench.AddTrack(true, 44100, 8.0, 550, "@START\n@TIME 0.2\nsubtitle\n");
   std::atomic<int> flag{0};
   RecordingProgress* record = nullptr;
   const Files done = RecordedReference(bench, record, flag);

@@ -163,6 +163,11 @@ TEST_F(GaplessMux, OneTrackIsTheSameTitleAsWithoutTheOption) {
   const auto tracks = MakeTracks({2008 * 300 + 44});
   AddEntry(tracks);
   ASSERT_EQ(Run(), Code::Ok);
+  // A gapless title leaves its search information to the update pass.
+  EXPECT_FALSE(ctx.build.VobuPointersFinal);
+  ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                               ctx.build.cursor.MaxVobFileSectors, 0),
+            kPointersOk);
   const std::vector<uint8_t> on = Vob(1);
   const Cell on_cell = ctx.build.layouts[0].cells[0];
   ctx.authoring.Gapless = false;

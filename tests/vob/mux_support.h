@@ -20,6 +20,7 @@
 #include "vob/schedule.h"
 #include "vob/schedule_gen.h"
 #include "vob/still_picture.h"
+#include "vob/vobu_pointers.h"
 
 namespace brisalto::vob::test {
 
@@ -173,6 +174,19 @@ class MuxTest : public ::testing::Test {
     Code rc = MuxTitle(ctx.title_job(), t, captions ? *captions : none);
     EXPECT_TRUE(ctx.build.cursor.VobFile.Close());
     return rc;
+  }
+
+  // Runs the VOBU pointer update over title t as made: whether it left every byte of its
+  // VOB files as the multiplexer wrote them.
+  bool PointerUpdateChangesNothing(int t = 0) {
+    std::vector<std::vector<uint8_t>> before;
+    for (int m = 1; m <= ctx.build.cursor.VobFileNo; ++m) before.push_back(Vob(m, t));
+    if (UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+                           ctx.build.cursor.MaxVobFileSectors, t) != kPointersOk)
+      return false;
+    for (int m = 1; m <= ctx.build.cursor.VobFileNo; ++m)
+      if (Vob(m, t) != before[static_cast<size_t>(m - 1)]) return false;
+    return true;
   }
 
   std::vector<uint8_t> Vob(int m, int t = 0) {

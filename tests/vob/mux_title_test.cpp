@@ -110,9 +110,10 @@ TEST_F(MuxTest, NavPackCarriesScheduleFieldsLbnMarksAndSchedulerBlock) {
     BcdTime eltm = FramesToBcd((VobuStartPtm(v) - 5400) / 3003);
     EXPECT_TRUE(std::equal(eltm.begin(), eltm.end(), p + nav::kPciCEltm));
     EXPECT_TRUE(std::equal(eltm.begin(), eltm.end(), p + nav::kDsiCEltm));
-    EXPECT_TRUE(
-        std::equal(shape.nav_block[v].begin(), shape.nav_block[v].end(), p + nav::kScheduleBlock))
-        << "VOBU_SRI and SYNCI as the schedule has them";
+    EXPECT_EQ(p[nav::kScheduleBlock], shape.nav_block[v][0]);
+    EXPECT_TRUE(std::equal(shape.nav_block[v].begin() + (nav::kASynca - nav::kScheduleBlock),
+                           shape.nav_block[v].end(), p + nav::kASynca))
+        << "SYNCI as the schedule has it";
     EXPECT_EQ(GetBe16(p, nav::kNavMark), 0x6CC6);
     EXPECT_EQ(GetBe16(p, nav::kChapterMark), v == 0 ? 0x5AA5 : 0) << "only the chapter start";
     // Template bytes by position in the track.
@@ -177,6 +178,63 @@ TEST_F(MuxTest, TrackEndsAtTheVobuBoundaryAfterItsAudio) {
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), c.writes);
     EXPECT_EQ(ctx.build.layouts[0].TotalSize, Packs(vob) * 2048.0);
     ExpectTrackStream(vob, data);
+  }
+}
+
+// With the VOBU pointer update on, a title whose packs the schedule alone places leaves
+// the multiplexer with its final VOBU search information: the update pass run over it
+// changes no byte. A track that does not keep to its planned layout (a WAVE shorter than
+// its header says), or one with caption pages, leaves the title to the update pass.
+TEST_F(MuxTest, PlannedTracksLeaveTheirNavPacksFinal) {
+  const size_t vobu = 2008 * 87;  // about the audio of one VOBU
+  struct Case {
+    const char* name;
+    std::vector<size_t> tracks;  // sample bytes of each track of the title
+    uint32_t rate = 48000;
+    int split = kMaxVobFileSectors;              // VOB file size limit in sectors
+    size_t short_by = 0;                         // bytes cut off the last track's file
+    bool captions = false;                       // caption pages in the first track
+    bool final_pointers = true;                  // the multiplexer wrote the search information
+    ScheduleEnd end = ScheduleEnd::OneVobuMore;  // of a schedule for the longest track
+  } cases[] = {
+      // Beyond the farthest search distance (120 s), and tracks of no and one byte.
+      {"long_and_tiny", {vobu * 150, 0, 1, vobu * 3 + 5}},
+      {"split_files", {vobu * 4, vobu * 2}, 48000, 200},
+      {"converted", {vobu * 3, 4410 * 4}, 44100},
+      // The last track ends where the schedule does.
+      {"schedule_end",
+       {vobu, vobu * 6},
+       48000,
+       kMaxVobFileSectors,
+       0,
+       false,
+       true,
+       ScheduleEnd::AtAudioEnd},
+      {"short_file", {vobu * 5, vobu * 3}, 48000, kMaxVobFileSectors, vobu, false, false},
+      {"captions", {vobu * 3, vobu * 2}, 48000, kMaxVobFileSectors, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProject();
+    const size_t longest = *std::max_element(c.tracks.begin(), c.tracks.end());
+    ctx.schedule.bytes = MakeSchedule(static_cast<int>((longest + 2007) / 2008), c.end);
+    ctx.build.cursor.MaxVobFileSectors = c.split;
+    std::vector<std::vector<uint8_t>> tracks;
+    for (size_t bytes : c.tracks) tracks.push_back(PatternData(bytes));
+    AddEntry(tracks, false, c.rate);
+    if (c.short_by) {
+      const std::string last = ctx.project.SRC_SrcFName.back();
+      std::vector<uint8_t> bytes = testing::ReadBytes(last);
+      bytes.resize(bytes.size() - c.short_by);
+      testing::WriteBytes(last, bytes);
+    }
+    FakeCaptions captions;
+    if (c.captions) captions.tracks = {{{0, 1}}};
+    ASSERT_EQ(Run(0, &captions), Code::Ok);
+    EXPECT_EQ(ctx.build.VobuPointersFinal, c.final_pointers);
+    if (c.final_pointers) {
+      EXPECT_TRUE(PointerUpdateChangesNothing());
+    }
   }
 }
 
@@ -470,11 +528,9 @@ TEST_F(MuxTest, CaptionModeDecidesTheSynci) {
         }
         EXPECT_EQ(GetBe32(p, nav::kSpSynca), 0x7FFFFFFFu);
       }
-      const std::vector<uint8_t> block = LayoutOf(ctx.schedule.bytes).nav_block[v];
-      EXPECT_TRUE(std::equal(block.begin(), block.begin() + (nav::kASynca - nav::kScheduleBlock),
-                             p + nav::kScheduleBlock))
-          << "VOBU_SRI is left alone";
     }
+    EXPECT_TRUE(ctx.build.VobuPointersFinal);
+    EXPECT_TRUE(PointerUpdateChangesNothing()) << "VOBU_SRI is left to the search information";
   }
 }
 
