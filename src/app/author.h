@@ -88,6 +88,14 @@ int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {})
 // schedule), judged on the file sizes as a single track's limit is.
 bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable);
 
+// Whether a build with these settings runs the VOBU pointer update as a pass of its own
+// after its titles. A title whose packs the schedule alone places gets its pointers as it
+// is multiplexed; gapless titles, template titles and titles with subtitles leave them to
+// the pass. (A track that ends short of its WAVE header's size does too, unforeseen.)
+inline bool VobuPointerPassExpected(const AuthoringSettings& s) {
+  return s.DC_VobuPointer == 1 && (s.Gapless || s.SmpEnable == 1 || s.CaptionMode == 1);
+}
+
 // Sector thresholds of the estimate.
 constexpr int64_t kTitleSectorLimit = 4666154;      // 9 GB in one title
 constexpr int64_t kVolumeSectorLimit = 1073741824;  // 2^30 sectors

@@ -367,7 +367,7 @@ int RunAuthor(Env& env) {
     const std::string path = session.SettingsPath();
     if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
   }
-  env.progress->ExpectPointerUpdates(s.DC_VobuPointer == 1);
+  env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));
   app::RecordingPrompter prompter(*env.prompter);
   const app::BuildReport report =
       session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);

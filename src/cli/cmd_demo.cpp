@@ -136,7 +136,7 @@ int RunDemo(Env& env) {
   session.project().AddEntry(tracks, false);
   // The demo replaces its own earlier volume without asking.
   TerminalPrompter yes(true, env.quiet, lang);
-  env.progress->ExpectPointerUpdates(session.authoring().DC_VobuPointer == 1);
+  env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(session.authoring()));
   const app::BuildReport report = session.Author({"", dir + "VIDEO_TS"}, yes, *env.progress);
   const app::BuildOutcome o = report.outcome;
   if (o == app::BuildOutcome::Done && !env.quiet) {

@@ -168,6 +168,10 @@ void BuildBar::Stage(int title, int titles, platform::Phase phase) {
     // The title's pointer update is behind: its whole share is done.
     pointer_done_ += pointer_title_share_;
     pointer_title_share_ = 0;
+  } else if (phase == platform::Phase::Multiplex && title_ >= 0 && title != title_) {
+    // The title before got its pointers as it was multiplexed: no update pass, its share
+    // is done too.
+    pointer_done_ += std::max(0.0, mux_ - mux_title_start_);
   }
   title_ = title;
   titles_ = titles;

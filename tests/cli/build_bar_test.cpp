@@ -48,6 +48,21 @@ TEST(BuildBar, TwoTitlesWithPointerUpdatesNeverGoBack) {
   EXPECT_NE(f.bar.Line().find("100%  title 2 of 2"), std::string::npos) << f.bar.Line();
 }
 
+// A title that got its pointers as it was multiplexed makes no update pass: its share
+// counts as done when the next title starts.
+TEST(BuildBar, ATitleWithoutItsPointerPassLeavesNoGap) {
+  Fixture f;
+  f.bar.ExpectPointerUpdates(true);
+  f.bar.Open("x");
+  f.bar.Stage(0, 2, Phase::Multiplex);
+  f.bar.Report(400, 1000);
+  f.bar.Stage(1, 2, Phase::Multiplex);
+  f.bar.Report(1000, 1000);
+  f.bar.Stage(1, 2, Phase::VobuPointers);
+  f.bar.Report(10, 10);
+  EXPECT_NEAR(f.bar.shown(), 1.0, 1e-9);
+}
+
 TEST(BuildBar, WithoutPointerUpdatesTheMultiplexFillsTheBar) {
   Fixture f;
   f.bar.Open("x");
