@@ -6,8 +6,51 @@
 #include <cmath>
 
 #include "platform/endian.h"
+#include "platform/shared_library.h"
 
 namespace brisalto::audio {
+
+namespace {
+
+constexpr char kSoxrSoname[] = "libsoxr.so.0";
+
+#define BRISALTO_SOXR_FUNCTIONS(X) \
+  X(soxr_io_spec)                  \
+  X(soxr_quality_spec)             \
+  X(soxr_runtime_spec)             \
+  X(soxr_create)                   \
+  X(soxr_process)                  \
+  X(soxr_delete)
+
+}  // namespace
+
+// libsoxr, the functions the resampler calls (bound all or none) and its one stream.
+struct HqResampler::Soxr {
+  struct Functions {
+#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
+    BRISALTO_SOXR_FUNCTIONS(BRISALTO_MEMBER)
+#undef BRISALTO_MEMBER
+  };
+
+  Soxr() : lib(kSoxrSoname) {
+    bool all = lib.ok();
+#define BRISALTO_BIND(name) all = all && lib.Bind(fn.name, #name);
+    BRISALTO_SOXR_FUNCTIONS(BRISALTO_BIND)
+#undef BRISALTO_BIND
+    if (!all) fn = {};
+  }
+  ~Soxr() {
+    if (stream) fn.soxr_delete(stream);
+  }
+  Soxr(const Soxr&) = delete;
+  Soxr& operator=(const Soxr&) = delete;
+
+  platform::SharedLibrary lib;
+  Functions fn;
+  soxr_t stream = nullptr;
+};
+
+#undef BRISALTO_SOXR_FUNCTIONS
 
 uint64_t TpdfQuantizer::Next() {
   // splitmix64: fast, well spread, and its sequence fixed by the seed.
@@ -31,30 +74,35 @@ int16_t TpdfQuantizer::operator()(double x) {
 }
 
 HqResampler::HqResampler(double in_rate, double out_rate, unsigned channels)
-    : channels_(channels), ratio_(out_rate / in_rate) {
-  soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
-  soxr_quality_spec_t q = soxr_quality_spec(SOXR_VHQ, 0);
+    : soxr_(std::make_unique<Soxr>()), channels_(channels), ratio_(out_rate / in_rate) {
+  const Soxr::Functions& fn = soxr_->fn;
+  if (!fn.soxr_create) return;  // libsoxr could not be loaded
+  soxr_io_spec_t io = fn.soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+  soxr_quality_spec_t q = fn.soxr_quality_spec(SOXR_VHQ, 0);
   // One thread: the machine's other work goes on, and the result does not depend on it.
-  soxr_runtime_spec_t rt = soxr_runtime_spec(1);
+  soxr_runtime_spec_t rt = fn.soxr_runtime_spec(1);
   soxr_error_t err = nullptr;
-  soxr_ = soxr_create(in_rate, out_rate, channels, &err, &io, &q, &rt);
+  soxr_->stream = fn.soxr_create(in_rate, out_rate, channels, &err, &io, &q, &rt);
   if (err) {
-    soxr_delete(soxr_);
-    soxr_ = nullptr;
+    fn.soxr_delete(soxr_->stream);
+    soxr_->stream = nullptr;
   }
 }
 
-HqResampler::~HqResampler() { soxr_delete(soxr_); }
+HqResampler::~HqResampler() = default;
+
+bool HqResampler::ok() const { return soxr_->stream != nullptr; }
 
 bool HqResampler::Process(const double* in, size_t frames, std::vector<double>& out) {
-  if (!soxr_) return false;
+  if (!ok()) return false;
   if (in && frames == 0) return true;  // nothing to feed; an empty input is no end
   size_t room = static_cast<size_t>(std::ceil(static_cast<double>(frames) * ratio_)) + 1024;
   for (;;) {
     size_t base = out.size();
     out.resize(base + room * channels_);
     size_t idone = 0, odone = 0;
-    soxr_error_t err = soxr_process(soxr_, in, frames, &idone, out.data() + base, room, &odone);
+    soxr_error_t err =
+        soxr_->fn.soxr_process(soxr_->stream, in, frames, &idone, out.data() + base, room, &odone);
     out.resize(base + odone * channels_);
     if (err) return false;
     if (in) {

@@ -6,11 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/file.h"
-
-struct soxr;
 
 namespace brisalto::audio {
 
@@ -25,7 +24,9 @@ class TpdfQuantizer {
   uint64_t state_ = 0x243F6A8885A308D3u;  // fixed: the same copy on every build
 };
 
-// One libsoxr stream of interleaved double samples.
+// One libsoxr stream of interleaved double samples. libsoxr is mapped when the first
+// resampler of the process is made, not at start-up; ok() is false when it cannot be
+// loaded as well as when it refuses the rates.
 class HqResampler {
  public:
   HqResampler(double in_rate, double out_rate, unsigned channels);
@@ -33,14 +34,15 @@ class HqResampler {
   HqResampler(const HqResampler&) = delete;
   HqResampler& operator=(const HqResampler&) = delete;
 
-  bool ok() const { return soxr_ != nullptr; }
+  bool ok() const;
   // Feeds `frames` frames (none: the end of the input, the filter's tail follows) and
   // appends what comes out to `out`. False when libsoxr reports an error.
   bool Process(const double* in, size_t frames, std::vector<double>& out);
   bool Flush(std::vector<double>& out) { return Process(nullptr, 0, out); }
 
  private:
-  soxr* soxr_ = nullptr;
+  struct Soxr;  // the library, its functions and the stream
+  std::unique_ptr<Soxr> soxr_;
   unsigned channels_;
   double ratio_;
 };

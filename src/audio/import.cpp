@@ -9,6 +9,7 @@
 #include "audio/hq_convert.h"
 #include "audio/wave.h"
 #include "platform/endian.h"
+#include "platform/shared_library.h"
 #include "text/messages.h"
 
 namespace brisalto::audio {
@@ -57,6 +58,43 @@ sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
 sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t VioTell(void* user) { return static_cast<VirtualFile*>(user)->pos; }
 
+// libsndfile is mapped only when a file is imported or a refused file is judged, never at
+// start-up: the functions import calls, bound all or none.
+constexpr char kSndfileSoname[] = "libsndfile.so.1";
+
+#define BRISALTO_SNDFILE_FUNCTIONS(X) \
+  X(sf_open_virtual)                  \
+  X(sf_readf_short)                   \
+  X(sf_readf_double)                  \
+  X(sf_error)                         \
+  X(sf_close)
+
+class Sndfile {
+ public:
+  Sndfile() : lib_(kSndfileSoname) {
+    bool all = lib_.ok();
+#define BRISALTO_BIND(name) all = all && lib_.Bind(fn_.name, #name);
+    BRISALTO_SNDFILE_FUNCTIONS(BRISALTO_BIND)
+#undef BRISALTO_BIND
+    if (!all) fn_ = {};
+    loaded_ = all;
+  }
+  bool ok() const { return loaded_; }
+  struct Functions {
+#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
+    BRISALTO_SNDFILE_FUNCTIONS(BRISALTO_MEMBER)
+#undef BRISALTO_MEMBER
+  };
+  const Functions& fn() const { return fn_; }
+
+ private:
+  platform::SharedLibrary lib_;
+  Functions fn_;
+  bool loaded_ = false;
+};
+
+#undef BRISALTO_SNDFILE_FUNCTIONS
+
 // A source opened through libsndfile.
 class Source {
  public:
@@ -64,11 +102,13 @@ class Source {
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   ~Source() {
-    if (sf_) sf_close(sf_);
+    if (sf_) lib_.fn().sf_close(sf_);
   }
   // False when the file cannot be opened or libsndfile does not read it; `read_error`
-  // tells the two apart from a failed read.
+  // tells the two apart from a failed read, `no_reader` from a libsndfile that could not
+  // be loaded.
   bool Open(platform::Io& io, const std::string& path) {
+    if (!lib_.ok()) return false;
     if (!v_.file.Open(io, path, platform::OpenMode::Read)) return false;
     v_.size = v_.file.Size();
     if (v_.size < 0) {
@@ -77,12 +117,20 @@ class Source {
     }
     SF_VIRTUAL_IO vio{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     std::memset(&info_, 0, sizeof info_);
-    sf_ = sf_open_virtual(&vio, SFM_READ, &info_, &v_);
+    sf_ = lib_.fn().sf_open_virtual(&vio, SFM_READ, &info_, &v_);
     return sf_ != nullptr;
   }
+  bool no_reader() const { return !lib_.ok(); }
   bool read_error() const { return v_.failed; }
   const SF_INFO& info() const { return info_; }
-  SNDFILE* sf() const { return sf_; }
+  sf_count_t ReadShort(int16_t* frames, sf_count_t count) {
+    return lib_.fn().sf_readf_short(sf_, frames, count);
+  }
+  sf_count_t ReadDouble(double* frames, sf_count_t count) {
+    return lib_.fn().sf_readf_double(sf_, frames, count);
+  }
+  // Whether the decoder met an error (a damaged stream) on the way.
+  bool Damaged() const { return lib_.fn().sf_error(sf_) != SF_ERR_NO_ERROR; }
   // A decoded sample of these forms is a 16-bit value exactly.
   bool Exact16() const {
     switch (info_.format & SF_FORMAT_SUBMASK) {
@@ -98,6 +146,7 @@ class Source {
   }
 
  private:
+  Sndfile lib_;
   VirtualFile v_;
   SNDFILE* sf_ = nullptr;
   SF_INFO info_{};
@@ -216,13 +265,13 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
     conv.job.progress.Pump();
     sf_count_t got;
     if (exact) {
-      got = sf_readf_short(src.sf(), pcm.data(), kReadFrames);
+      got = src.ReadShort(pcm.data(), kReadFrames);
       if (src.read_error()) return Code::ConvReadError;
       if (ch == 1)
         for (sf_count_t i = got; i-- > 0;) pcm[2 * i] = pcm[2 * i + 1] = pcm[i];
       if (!sink.PutExact(pcm.data(), static_cast<size_t>(got))) return Code::ConvWriteError;
     } else {
-      got = sf_readf_double(src.sf(), in.data(), kReadFrames);
+      got = src.ReadDouble(in.data(), kReadFrames);
       if (src.read_error()) return Code::ConvReadError;
       const double* samples = in.data();
       size_t frames = static_cast<size_t>(got);
@@ -238,7 +287,7 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
     if (conv.job.cancel) return Code::Cancelled;
   }
   // A decoder that stopped early on a damaged stream is no end of the data.
-  if (sf_error(src.sf()) != SF_ERR_NO_ERROR) return Code::ConvReadError;
+  if (src.Damaged()) return Code::ConvReadError;
   if (resample) {
     out.clear();
     if (!rs.Flush(out)) return Code::WaveBadFormat;
@@ -373,6 +422,7 @@ Refusal FindRefusal(platform::Io& io, const std::string& path) {
     out.channels = src.info().channels;
     out.importable = out.channels >= 1 && out.channels <= 2;
   }
+  out.no_reader = src.no_reader();
   return out;
 }
 
@@ -388,6 +438,7 @@ std::string Refusal::What(text::Language lang) const {
 std::string RefusalLine(const Refusal& r, text::Language lang) {
   if (!r.found) return {};
   const std::string line = text::Fill(text::Text(Msg::RefLine, lang), {r.What(lang)});
+  if (r.no_reader) return text::Fill(text::Text(Msg::RefNoReader, lang), {line});
   if (r.importable) return text::Fill(text::Text(Msg::RefImportable, lang), {line});
   if (r.channels > 2)
     return text::Fill(text::Text(Msg::RefTooManyChannels, lang),

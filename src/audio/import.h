@@ -36,9 +36,9 @@ struct ImportProbe {
 // The frame count of a source of `frames` frames at `rate` once converted to 48 kHz.
 uint64_t FramesAt48k(int64_t frames, int rate);
 
-// Opens `path` with libsndfile and judges it: more than two channels, an unknown length
-// or a file libsndfile cannot read gives 13; a copy longer than the 48 kHz limit of
-// `exe_data_enable` gives 14.
+// Opens `path` with libsndfile and judges it: more than two channels, an unknown length,
+// a file libsndfile cannot read or a libsndfile that cannot be loaded gives 13; a copy longer than
+// the 48 kHz limit of `exe_data_enable` gives 14.
 ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path);
 
 // The probe a track of the project passes: the WAVE probe's code, and with `import` on,
@@ -48,8 +48,8 @@ int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::st
                ImportProbe* imported = nullptr);
 
 // Writes the canonical 48 kHz copy of `src` into `dst` (open for writing, left open).
-// 0 done; 13 refused (as ProbeImport); 14 too long; 2 read error; 7 write error;
-// 100 cancelled.
+// 0 done; 13 refused (as ProbeImport, a libsndfile that cannot be loaded too); 14 too long; 2 read
+// error; 7 write error; 100 cancelled.
 Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::File& dst);
 
 // Why the WAVE probe refuses a file, for the line the command line prints after the
@@ -64,6 +64,7 @@ struct Refusal {
   bool importable = false;         // libsndfile reads it with one or two channels
   std::vector<RefusalPart> parts;  // in the order the probe meets them
   int channels = 0;                // from libsndfile, when it read the file
+  bool no_reader = false;          // libsndfile itself could not be loaded
   // The reasons in one language: "a \"LIST\" chunk before the sample data", "24-bit samples, 96
   // kHz".
   std::string What(text::Language lang) const;

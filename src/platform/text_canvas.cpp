@@ -10,11 +10,87 @@
 #include <unordered_map>
 
 #include "platform/endian.h"
+#include "platform/shared_library.h"
 #include "text/sjis.h"
 
 namespace brisalto::platform {
 
 namespace {
+
+// fontconfig and FreeType are mapped when the first caption canvas is made (the first
+// caption page of a build), not at start-up. Each with the functions the canvas calls,
+// bound all or none.
+constexpr char kFontconfigSoname[] = "libfontconfig.so.1";
+constexpr char kFreetypeSoname[] = "libfreetype.so.6";
+
+#define BRISALTO_FONTCONFIG_FUNCTIONS(X) \
+  X(FcInitLoadConfigAndFonts)            \
+  X(FcConfigDestroy)                     \
+  X(FcConfigSubstitute)                  \
+  X(FcDefaultSubstitute)                 \
+  X(FcFontMatch)                         \
+  X(FcPatternCreate)                     \
+  X(FcPatternDestroy)                    \
+  X(FcPatternAddString)                  \
+  X(FcPatternAddBool)                    \
+  X(FcPatternAddLangSet)                 \
+  X(FcPatternGetString)                  \
+  X(FcPatternGetInteger)                 \
+  X(FcPatternGetLangSet)                 \
+  X(FcLangSetCreate)                     \
+  X(FcLangSetAdd)                        \
+  X(FcLangSetDestroy)                    \
+  X(FcLangSetHasLang)                    \
+  X(FcStrCmpIgnoreCase)
+
+#define BRISALTO_FREETYPE_FUNCTIONS(X) \
+  X(FT_Init_FreeType)                  \
+  X(FT_Done_FreeType)                  \
+  X(FT_New_Face)                       \
+  X(FT_Done_Face)                      \
+  X(FT_Get_Sfnt_Table)                 \
+  X(FT_Set_Char_Size)                  \
+  X(FT_Get_Char_Index)                 \
+  X(FT_Load_Glyph)                     \
+  X(FT_Render_Glyph)
+
+#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
+#define BRISALTO_BIND(name) all = all && lib.Bind(fn.name, #name);
+
+struct FontconfigLibrary {
+  struct Functions {
+    BRISALTO_FONTCONFIG_FUNCTIONS(BRISALTO_MEMBER)
+  };
+  FontconfigLibrary() : lib(kFontconfigSoname) {
+    bool all = lib.ok();
+    BRISALTO_FONTCONFIG_FUNCTIONS(BRISALTO_BIND)
+    if (!all) fn = {};
+    loaded = all;
+  }
+  SharedLibrary lib;
+  Functions fn;
+  bool loaded = false;
+};
+
+struct FreetypeLibrary {
+  struct Functions {
+    BRISALTO_FREETYPE_FUNCTIONS(BRISALTO_MEMBER)
+  };
+  FreetypeLibrary() : lib(kFreetypeSoname) {
+    bool all = lib.ok();
+    BRISALTO_FREETYPE_FUNCTIONS(BRISALTO_BIND)
+    if (!all) fn = {};
+    loaded = all;
+  }
+  SharedLibrary lib;
+  Functions fn;
+  bool loaded = false;
+};
+
+#undef BRISALTO_BIND
+#undef BRISALTO_MEMBER
+#undef BRISALTO_FREETYPE_FUNCTIONS
+#undef BRISALTO_FONTCONFIG_FUNCTIONS
 
 // One rasterised glyph: its opacity bitmap (one byte per pixel, 0–255), where the bitmap
 // sits relative to the pen on the baseline, and how far the pen moves.
@@ -46,6 +122,12 @@ struct FontChoice {
 }  // namespace
 
 struct TextCanvas::Impl {
+  // Declared first, so that they stay loaded until the handles below are released.
+  FontconfigLibrary fontconfig;
+  FreetypeLibrary freetype;
+  const FontconfigLibrary::Functions& fc = fontconfig.fn;
+  const FreetypeLibrary::Functions& ft = freetype.fn;
+
   FT_Library library = nullptr;
   FcConfig* config = nullptr;
   FT_Face face = nullptr;
@@ -57,13 +139,13 @@ struct TextCanvas::Impl {
   std::unordered_map<char32_t, Glyph> glyphs;
 
   ~Impl() {
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
-    if (config) FcConfigDestroy(config);
+    if (face) ft.FT_Done_Face(face);
+    if (library) ft.FT_Done_FreeType(library);
+    if (config) fc.FcConfigDestroy(config);
   }
 
   void DropFont() {
-    if (face) FT_Done_Face(face);
+    if (face) ft.FT_Done_Face(face);
     face = nullptr;
     choice = FontChoice{};
     glyphs.clear();
@@ -74,49 +156,49 @@ struct TextCanvas::Impl {
   // with Japanese coverage. No spacing is asked for: a monospace request would pull the
   // generic monospace family ahead of the font the name is an alias of.
   bool Match(const std::string& family, bool japanese, FontChoice& out) const {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = fc.FcPatternCreate();
     if (!pattern) return false;
     if (!family.empty()) {
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+      fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     }
     if (japanese) {
-      FcLangSet* langs = FcLangSetCreate();
-      FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
-      FcPatternAddLangSet(pattern, FC_LANG, langs);
-      FcLangSetDestroy(langs);
+      FcLangSet* langs = fc.FcLangSetCreate();
+      fc.FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
+      fc.FcPatternAddLangSet(pattern, FC_LANG, langs);
+      fc.FcLangSetDestroy(langs);
     }
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc.FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    fc.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc.FcConfigSubstitute(config, pattern, FcMatchPattern);
+    fc.FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* found = fc.FcFontMatch(config, pattern, &result);
+    fc.FcPatternDestroy(pattern);
     if (!found) return false;
 
     bool ok = false;
     FcChar8* file = nullptr;
-    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
+    if (fc.FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
       ok = true;
       out = FontChoice{};
       out.file = reinterpret_cast<const char*>(file);
       int index = 0;
-      if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+      if (fc.FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
       FcChar8* name = nullptr;
-      for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+      for (int i = 0; fc.FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         if (i == 0) out.family = reinterpret_cast<const char*>(name);
         if (!family.empty() &&
-            FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) {
+            fc.FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) {
           out.named = true;
         }
       }
       FcLangSet* langs = nullptr;
-      if (FcPatternGetLangSet(found, FC_LANG, 0, &langs) == FcResultMatch && langs) {
-        out.japanese =
-            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+      if (fc.FcPatternGetLangSet(found, FC_LANG, 0, &langs) == FcResultMatch && langs) {
+        out.japanese = fc.FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) !=
+                       FcLangDifferentLang;
       }
     }
-    FcPatternDestroy(found);
+    fc.FcPatternDestroy(found);
     return ok;
   }
 
@@ -149,7 +231,7 @@ struct TextCanvas::Impl {
     int upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
     long cell_ascent = face->ascender;
     long cell_descent = -face->descender;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* os2 = static_cast<TT_OS2*>(ft.FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
       cell_ascent = os2->usWinAscent;
       cell_descent = os2->usWinDescent;
@@ -162,7 +244,7 @@ struct TextCanvas::Impl {
     FT_F26Dot6 em_y = static_cast<FT_F26Dot6>((64LL * height * upem + cell / 2) / cell);
     FT_F26Dot6 em_x = static_cast<FT_F26Dot6>(64LL * 2 * std::max(width, 1));
     if (em_y < 64) em_y = 64;
-    if (FT_Set_Char_Size(face, em_x, em_y, 72, 72) != 0) return false;
+    if (ft.FT_Set_Char_Size(face, em_x, em_y, 72, 72) != 0) return false;
     ascent = static_cast<int>((static_cast<long long>(height) * cell_ascent + cell / 2) / cell);
     return true;
   }
@@ -171,9 +253,9 @@ struct TextCanvas::Impl {
     auto it = glyphs.find(c);
     if (it != glyphs.end()) return it->second;
     Glyph g;
-    FT_UInt index = FT_Get_Char_Index(face, c);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    FT_UInt index = ft.FT_Get_Char_Index(face, c);
+    if (ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
+        ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
       const FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bm = slot->bitmap;
       g.left = slot->bitmap_left;
@@ -201,8 +283,12 @@ struct TextCanvas::Impl {
 };
 
 TextCanvas::TextCanvas() : impl_(std::make_unique<Impl>()), pixels_(kPixelBytes, 0) {
-  if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
-  impl_->config = FcInitLoadConfigAndFonts();
+  Impl& im = *impl_;
+  // Without either library the canvas is not ready: pages are cleared and read back with
+  // no text on them, as with no usable font installed.
+  if (!im.fontconfig.loaded || !im.freetype.loaded) return;
+  if (im.ft.FT_Init_FreeType(&im.library) != 0) im.library = nullptr;
+  im.config = im.fc.FcInitLoadConfigAndFonts();
 }
 
 TextCanvas::~TextCanvas() = default;
@@ -220,7 +306,7 @@ bool TextCanvas::SetFont(const std::string& face, int height) {
   if (!Ready()) return false;
   FontChoice choice;
   if (!im.Choose(face, choice)) return false;
-  if (FT_New_Face(im.library, choice.file.c_str(), choice.index, &im.face) != 0) {
+  if (im.ft.FT_New_Face(im.library, choice.file.c_str(), choice.index, &im.face) != 0) {
     im.face = nullptr;
     return false;
   }

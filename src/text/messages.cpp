@@ -661,6 +661,8 @@ Rendering Renderings(Msg msg) {
               "%s; %s channels cannot be imported (mono or stereo only)"};
     case Msg::RefUnreadable:
       return {"%s (--import でも読めません)", "%s; --import cannot read it either"};
+    case Msg::RefNoReader:
+      return {"%s (libsndfile を読み込めません)", "%s; libsndfile cannot be loaded"};
     case Msg::IsoBadVolumeId:
       return {"ボリューム ID '%s' は使えません: A-Z, 0-9, _ で1～32文字",
               "bad volume id '%s': 1 to 32 of A-Z, 0-9 and _"};

@@ -260,6 +260,7 @@ enum class Msg {
   RefImportable,       // %s = the reason line
   RefTooManyChannels,  // %s = line, %s = count
   RefUnreadable,       // %s = the reason line
+  RefNoReader,         // %s = the reason line
   // Writing the ISO image of a volume.
   IsoBadVolumeId,     // %s = id
   IsoNoVolume,        // %s = folder
