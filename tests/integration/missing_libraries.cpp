@@ -1,0 +1,91 @@
+// The command line on a system without libsndfile, libsoxr or the font libraries: each
+// feature that needs one fails cleanly (or, for captions, draws no text) and the rest of
+// the program works. The libraries are hidden from dlopen by a preloaded shim.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "text/sjis.h"
+
+namespace brisalto {
+namespace {
+
+using testing::Quote;
+using testing::RunCommand;
+using testing::TempDir;
+
+struct Outcome {
+  int status;
+  std::string err;
+  std::string out;  // the output folder
+};
+
+class MissingLibraries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<int16_t> stereo = testing::StereoSine(44100, 440, 1.0, 0.3);
+    testing::WriteBytes(dir / "d44.wav", testing::MakeWave(44100, 2, 16, stereo));
+    std::vector<int16_t> mono(48000);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<int16_t>((i % 96) * 200);
+    testing::WriteBytes(dir / "mono.wav", testing::MakeWave(48000, 1, 16, mono));
+    testing::WriteBytes(dir / "sub48.wav",
+                        testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 330, 1.5, 0.3)));
+    bool ok = false;
+    testing::WriteText(dir / "sub48.atr",
+                       text::Utf8ToCp932("captions\r\n@START\r\n@TIME 0.2\r\n"
+                                         "@COLOR 1\r\n字幕の試験\r\n@TIME 1.0\r\n"
+                                         "@END\r\n",
+                                         &ok));
+    ASSERT_TRUE(ok);
+  }
+
+  // `brisalto author` of `args` into a fresh output folder, with `hidden` not loadable.
+  Outcome Author(const std::string& hidden, const std::string& args) {
+    const std::string out = dir / ("out" + std::to_string(++runs));
+    Outcome r{0, "", out};
+    r.status = RunCommand("BRISALTO_HOME=" + Quote(home.path()) +
+                              " BRISALTO_LANG=en LD_PRELOAD=" + Quote(BRISALTO_HIDE_SHIM) +
+                              " BRISALTO_HIDE_LIBRARIES=" + Quote(hidden) + " " +
+                              Quote(BRISALTO_CLI) + " author --yes -o " + Quote(out) + " " + args,
+                          nullptr, &r.err);
+    return r;
+  }
+
+  TempDir dir, home;
+  int runs = 0;
+};
+
+TEST_F(MissingLibraries, EachFeatureFailsCleanlyWithoutItsLibrary) {
+  struct Case {
+    const char* name;
+    std::string hidden;
+    std::string args;
+    int status;        // with the library hidden; with it there, every case is done (0)
+    const char* says;  // in the messages on stderr
+  } cases[] = {
+      {"import", "libsndfile.so.1", "--import " + Quote(dir / "mono.wav"), 1,
+       "reason: mono; libsndfile cannot be loaded"},
+      {"hq resampler", "libsoxr.so.0", "--resampler hq " + Quote(dir / "d44.wav"), 1,
+       "Not PCM, 44.1 kHz, stereo (during sample-rate conversion)."},
+      // As with no usable font: the pages carry no text, and the volume is made.
+      {"captions", "libfontconfig.so.1:libfreetype.so.6", "--subtitles " + Quote(dir / "sub48.wav"),
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome hidden = Author(c.hidden, c.args);
+    EXPECT_EQ(hidden.status, c.status) << hidden.err;
+    EXPECT_NE(hidden.err.find(c.says), std::string::npos) << hidden.err;
+    const Outcome present = Author("", c.args);
+    EXPECT_EQ(present.status, 0) << present.err;
+    if (c.status == 0) {  // the text the fonts draw is all that differs
+      EXPECT_NE(testing::ReadBytes(hidden.out + "/VTS_01_1.VOB"),
+                testing::ReadBytes(present.out + "/VTS_01_1.VOB"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brisalto
