@@ -30,8 +30,9 @@ class TextCanvas {
   TextCanvas(const TextCanvas&) = delete;
   TextCanvas& operator=(const TextCanvas&) = delete;
 
-  // True when FreeType and fontconfig could be set up. Without them no text is drawn;
-  // the canvas still clears and reads back.
+  // True when FreeType and fontconfig could be loaded (they are mapped when the first
+  // canvas is made) and set up. Without them no text is drawn; the canvas still clears
+  // and reads back.
   bool Ready() const;
 
   // Makes a font of the given face (UTF-8) and character height in pixels current; the
