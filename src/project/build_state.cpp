@@ -14,8 +14,7 @@ CellTime CellTime::FromTicks(int64_t t) {
   return c;
 }
 
-BuildState::BuildState()
-    : cell_rows(static_cast<size_t>(kTitleSlots) * (kMaxCellsPerTitle + 1)) {
+BuildState::BuildState() : cell_rows(static_cast<size_t>(kTitleSlots) * (kMaxCellsPerTitle + 1)) {
   constexpr size_t kRows = kMaxCellsPerTitle + 1;
   for (size_t t = 0; t < layouts.size(); ++t)
     layouts[t].cells = std::span<Cell>(cell_rows).subspan(t * kRows, kRows);
