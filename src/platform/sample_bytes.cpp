@@ -12,9 +12,18 @@ constexpr size_t kVectorBytes = 16;  // eight samples
 
 inline uint16_t Swapped(uint16_t s) { return static_cast<uint16_t>((s << 8) | (s >> 8)); }
 
-// The last samples, fewer than eight, one at a time.
-inline void CopySwappingTail(const uint8_t* src, uint8_t* dst, size_t length) {
-  for (size_t i = 0; i + 2 <= length; i += 2) {
+// The `length / 2` samples at `src` to `dst`, their bytes traded: eight at a time, then
+// the last ones (fewer than eight) one by one. `src` may be `dst`; other overlaps are not
+// allowed.
+inline void SwapSamples(const uint8_t* src, uint8_t* dst, size_t length) {
+  const size_t samples = length / kVectorBytes * 8;
+  for (size_t i = 0; i < samples; ++i) {
+    uint16_t s;
+    std::memcpy(&s, src + 2 * i, 2);
+    s = Swapped(s);
+    std::memcpy(dst + 2 * i, &s, 2);
+  }
+  for (size_t i = samples * 2; i + 2 <= length; i += 2) {
     const uint8_t hi = src[i];
     dst[i] = src[i + 1];
     dst[i + 1] = hi;
@@ -40,29 +49,13 @@ inline uint32_t SwapRunAndSum(uint8_t* p, size_t length) {
 
 }  // namespace
 
-void SwapSampleBytes(uint8_t* p, size_t length) {
-  const size_t samples = length / kVectorBytes * 8;
-  for (size_t i = 0; i < samples; ++i) {
-    uint16_t s;
-    std::memcpy(&s, p + 2 * i, 2);
-    s = Swapped(s);
-    std::memcpy(p + 2 * i, &s, 2);
-  }
-  CopySwappingTail(p + samples * 2, p + samples * 2, length - samples * 2);
-}
+void SwapSampleBytes(uint8_t* p, size_t length) { SwapSamples(p, p, length); }
 
 // Out of line on purpose: inlined into a caller, the promise that the buffers do not
 // overlap is lost and the loop stays scalar.
 [[gnu::noinline]] void CopySwappingSampleBytes(const uint8_t* __restrict src,
                                                uint8_t* __restrict dst, size_t length) {
-  const size_t samples = length / kVectorBytes * 8;
-  for (size_t i = 0; i < samples; ++i) {
-    uint16_t s;
-    std::memcpy(&s, src + 2 * i, 2);
-    s = Swapped(s);
-    std::memcpy(dst + 2 * i, &s, 2);
-  }
-  CopySwappingTail(src + samples * 2, dst + samples * 2, length - samples * 2);
+  SwapSamples(src, dst, length);
 }
 
 uint64_t SwapSampleBytesAndSum(uint8_t* p, size_t length) {
@@ -73,13 +66,12 @@ uint64_t SwapSampleBytesAndSum(uint8_t* p, size_t length) {
     sum += SwapRunAndSum(p + done, run);
     done += run / kVectorBytes * kVectorBytes;
   }
-  for (uint8_t* q = p + done; done + 2 <= length; done += 2, q += 2) {
-    const uint32_t v = (uint32_t{q[0]} << 8) | q[1];
+  // The last samples, fewer than eight.
+  for (size_t i = done; i + 2 <= length; i += 2) {
+    const uint32_t v = (uint32_t{p[i]} << 8) | p[i + 1];
     sum += v >= 0x8000 ? 0x10000 - v : v;
-    const uint8_t hi = q[0];
-    q[0] = q[1];
-    q[1] = hi;
   }
+  SwapSamples(p + done, p + done, length - done);
   return sum;
 }
 
