@@ -8,7 +8,7 @@
 #   platform  src/platform, src/text
 #   project   src/project
 #   formats   src/audio, src/vob, src/ifo, src/subtitle, src/extract
-#   app       src/app
+#   app       src/app, src/app/models
 # Above them the front ends, src/cli (`brisalto`) and src/ui (`brisalto-gui`).
 #
 # Sets BRISALTO_LAYERS, BRISALTO_LAYER_DIRS_<layer>, BRISALTO_SOURCES_<layer>,
@@ -21,7 +21,7 @@ set(BRISALTO_LAYERS platform project formats app)
 set(BRISALTO_LAYER_DIRS_platform platform text)
 set(BRISALTO_LAYER_DIRS_project project)
 set(BRISALTO_LAYER_DIRS_formats audio vob ifo subtitle extract)
-set(BRISALTO_LAYER_DIRS_app app)
+set(BRISALTO_LAYER_DIRS_app app app/models)
 
 set(BRISALTO_CORE_SOURCES)
 foreach(layer ${BRISALTO_LAYERS})

@@ -2,7 +2,7 @@
 // b / 5 + 1 of kind b % 5 fails). The rest is the file.
 #include <cstdlib>
 
-#include "app/logo_bmp.h"
+#include "app/models/logo_bmp.h"
 #include "support/fuzz_support.h"
 
 using namespace brisalto;

@@ -5,7 +5,7 @@
 // the IFO file.
 #include <cstdlib>
 
-#include "extract/title_set_info.h"
+#include "extract/vtsi_reader.h"
 #include "support/fuzz_support.h"
 
 using namespace brisalto;

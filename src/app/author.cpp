@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/debug_dump.h"
+#include "app/output_folder.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "ifo/title_set_info.h"
@@ -125,12 +126,12 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   if (smp) {
     std::string dir = platform::EnsureTrailingSlash(platform::DirName(project.TemplatePath));
     if (dir == project.OutputFolder || platform::SameFolder(dir, project.OutputFolder) ||
-        platform::IsOldOutputOf(project.TemplatePath, project.OutputFolder))
+        IsOldOutputOf(project.TemplatePath, project.OutputFolder))
       return Stop(text::Text(Msg::TemplateFolderIsOutput, lang_));
   }
 
   // Earlier output.
-  if (platform::PrepareOutputFolder(project.OutputFolder, prompter_) == platform::Prepare::Stop)
+  if (PrepareOutputFolder(project.OutputFolder, prompter_) == Prepare::Stop)
     return BuildOutcome::Stopped;
 
   // From here on the progress window is open.

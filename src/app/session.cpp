@@ -2,13 +2,13 @@
 
 #include "app/settings_file.h"
 #include "audio/import.h"
+#include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "platform/folder_lock.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
 #include "text/messages.h"
-#include "vob/temp_wave.h"
 
 namespace brisalto::app {
 
@@ -32,7 +32,7 @@ bool Session::Start(std::string* error) {
   if (!StartUp(ctx_, error)) return false;
   // Copies left by a run that was killed or lost its power go; those another running
   // copy holds stay.
-  vob::RemoveStaleTempWaves(ctx_.project.ProgramFolder);
+  audio::RemoveStaleTempWaves(ctx_.project.ProgramFolder);
   return true;
 }
 

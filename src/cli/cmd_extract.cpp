@@ -7,7 +7,7 @@
 
 #include "cli/cli.h"
 #include "extract/engine.h"
-#include "extract/title_set_info.h"
+#include "extract/vtsi_reader.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "text/messages.h"

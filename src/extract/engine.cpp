@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/resample.h"
+#include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "extract/sector.h"
 #include "platform/file.h"
@@ -16,7 +17,6 @@
 #include "platform/sample_bytes.h"
 #include "platform/zeroed_allocator.h"
 #include "text/messages.h"
-#include "vob/temp_wave.h"
 
 namespace brisalto::extract {
 
@@ -298,8 +298,8 @@ class Extraction {
   // folder that no other running copy of the program holds. It is written through the
   // descriptor that created it, whose lock marks the file as in use until it is deleted.
   bool OpenTemp() {
-    vob::TempWave temp;
-    if (!vob::ClaimTempWave(io_, job_.program_folder, temp)) return false;
+    audio::TempWave temp;
+    if (!audio::ClaimTempWave(io_, job_.program_folder, temp)) return false;
     track_.file() = std::move(temp.file);
     temp_path_ = std::exchange(temp.path, std::string());
     return true;

@@ -1,5 +1,4 @@
-// Path helpers shared by the build, the extraction and the browsers, and the removal of
-// earlier output from the output folder before a build.
+// Path helpers shared by the build, the extraction and the browsers.
 #pragma once
 
 #include <climits>
@@ -38,20 +37,5 @@ bool EnsureFolder(const std::string& folder);
 // cannot be deleted, with its message; false then.
 bool DeleteListedFiles(const std::string& folder, const std::vector<platform::DirEntry>& entries,
                        platform::Prompter& prompter);
-
-enum class Prepare { Continue, Stop };
-
-// Deletes every *.VOB, *.IFO and *.BUP entry (case ignored) of `output_folder` (ending
-// with "/") after asking; stops at a folder with such a name or a file that cannot be
-// deleted, with its message.
-Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter& prompter);
-
-// True when the name's extension is one of the three (case ignored).
-bool IsOldOutputName(const std::string& name);
-
-// True when `file` is itself one of the entries PrepareOutputFolder would delete from
-// `output_folder`: the same device and inode as such an entry or as what the entry links
-// to, whatever the names (a symbolic link, a hard link, another spelling of the path).
-bool IsOldOutputOf(const std::string& file, const std::string& output_folder);
 
 }  // namespace brisalto::platform

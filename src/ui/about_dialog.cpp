@@ -6,7 +6,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
-#include "app/dialog_geometry.h"
+#include "app/models/dialog_geometry.h"
 #include "ui/control_id.h"
 #include "ui/look.h"
 #include "ui_about_dialog.h"

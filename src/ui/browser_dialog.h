@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_browser.h"
-#include "app/track_lists.h"
+#include "app/models/folder_browser.h"
+#include "app/models/track_lists.h"
 #include "platform/prompter.h"
 
 class QLabel;

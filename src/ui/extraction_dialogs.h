@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <string>
 
-#include "app/extract_dialog_model.h"
+#include "app/models/extract_dialog_model.h"
 #include "app/session.h"
 #include "extract/engine.h"
 #include "platform/file.h"

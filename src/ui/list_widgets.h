@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/list_view.h"
+#include "app/models/list_view.h"
 
 namespace brisalto::ui {
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QImage>
 
-#include "app/logo_bmp.h"
+#include "app/models/logo_bmp.h"
 
 namespace brisalto::ui {
 

@@ -13,7 +13,7 @@
 #include <QUrl>
 
 #include "app/bundled_file.h"
-#include "app/size_display.h"
+#include "app/models/size_display.h"
 #include "platform/launch.h"
 #include "text/messages.h"
 #include "ui/about_dialog.h"

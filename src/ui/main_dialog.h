@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/models/track_lists.h"
 #include "app/session.h"
-#include "app/track_lists.h"
 #include "platform/prompter.h"
 #include "ui/progress_dialog.h"
 

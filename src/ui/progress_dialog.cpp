@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "app/dialog_geometry.h"
+#include "app/models/dialog_geometry.h"
 #include "ui/look.h"
 #include "ui_progress_dialog.h"
 

@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <string>
 
+#include "app/models/setting_dialog_model.h"
 #include "app/session.h"
-#include "app/setting_dialog_model.h"
 #include "platform/prompter.h"
 
 class QComboBox;

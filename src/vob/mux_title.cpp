@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "platform/sample_bytes.h"
 #include "vob/nav_stamp.h"
 #include "vob/pack.h"
 #include "vob/schedule.h"
-#include "vob/temp_wave.h"
 #include "vob/vobu_pointers.h"
 #include "vob/vobu_sri.h"
 
@@ -91,7 +91,7 @@ class GaplessFeed {
   bool open_ = false;
   uint64_t remaining_ = 0;  // bytes of the open track not yet read
   platform::File wave_;
-  std::unique_ptr<TempWave> temp_;
+  std::unique_ptr<audio::TempWave> temp_;
 };
 
 Code GaplessFeed::Fill(uint8_t* dst, size_t want, size_t& got) {
@@ -124,9 +124,10 @@ Code GaplessFeed::Fill(uint8_t* dst, size_t want, size_t& got) {
 Code GaplessFeed::OpenNext() {
   const int index = first_ + opened_;
   if (index < 0 || index >= j_.project.TrackCount()) return Code::WaveCannotOpen;
-  temp_ = std::make_unique<TempWave>();
+  temp_ = std::make_unique<audio::TempWave>();
   audio::WaveInfo info;
-  if (Code rc = OpenTrackAt48k(j_, j_.project.SRC_SrcFName[index], *temp_, wave_, info);
+  if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), j_.project.SRC_SrcFName[index], *temp_,
+                                      wave_, info);
       rc != Code::Ok)
     return rc;
   open_ = true;
@@ -345,10 +346,11 @@ Code TitleMux::Track(bool last) {
 
   if (captions_.StartTrack(cur_.TrackIndex) != kCaptionOk) return kCaptionInvalid;
 
-  TempWave temp;
+  audio::TempWave temp;
   platform::File wave;
   audio::WaveInfo info;
-  if (Code rc = OpenTrackAt48k(j_, track, temp, wave, info); rc != Code::Ok) return rc;
+  if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), track, temp, wave, info); rc != Code::Ok)
+    return rc;
   const uint32_t data_size = info.DataSize();
   plan_.ok = false;
   if (plan_pointers_) {

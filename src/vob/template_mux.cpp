@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "platform/file.h"
 #include "vob/nav_stamp.h"
 #include "vob/pack.h"
-#include "vob/temp_wave.h"
 #include "vob/template_pack.h"
 #include "vob/vobu_sri.h"
 
@@ -196,10 +196,11 @@ class TemplateMux {
     const std::string& path = j_.project.SRC_SrcFName[index];
     if (!stream_.Open(j_.project.TemplatePath)) return kMuxTemplateCannotOpen;
     if (captions_.StartTrack(index) != kCaptionOk) return kCaptionInvalid;
-    TempWave temp;
+    audio::TempWave temp;
     platform::File wav;
     audio::WaveInfo info;
-    if (Code r = OpenTrackAt48k(j_, path, temp, wav, info); r != Code::Ok) return r;
+    if (Code r = audio::OpenTrackAt48k(j_.TrackOpening(), path, temp, wav, info); r != Code::Ok)
+      return r;
 
     const uint64_t data_size = info.DataSize();
     uint64_t bytes_read = 0;

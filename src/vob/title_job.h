@@ -5,6 +5,7 @@
 #pragma once
 
 #include "audio/resample.h"
+#include "audio/temp_wave.h"
 #include "project/build_state.h"
 #include "project/project.h"
 #include "project/settings.h"
@@ -22,6 +23,15 @@ struct TitleJob {
   const platform::Job& job() const { return conv.job; }
   platform::Io& io() const { return conv.job.io; }
   int ExeDataEnable() const { return schedule.ExeDataEnable; }
+  // What opening a track at 48 kHz needs of this title's build.
+  audio::TrackOpening TrackOpening() const {
+    return {conv,
+            ExeDataEnable(),
+            settings.Import,
+            project.ProgramFolder,
+            static_cast<uint64_t>(build.DoneSectors),
+            static_cast<uint64_t>(build.EstimatedSectors)};
+  }
 };
 
 }  // namespace brisalto::vob

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logo_bmp.h"
+#include "app/models/logo_bmp.h"
 #include "support/test_support.h"
 
 namespace brisalto::app {

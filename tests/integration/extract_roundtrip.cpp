@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/title_set_info.h"
+#include "extract/vtsi_reader.h"
 #include "platform/endian.h"
 #include "support/test_support.h"
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "extract/title_set_info.h"
+#include "extract/vtsi_reader.h"
 #include "ui/gui_fixture.h"
 #include "ui/list_widgets.h"
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/logo_bmp.h"
+#include "app/models/logo_bmp.h"
 #include "audio/wave.h"
 #include "support/test_support.h"
 #include "ui/about_dialog.h"

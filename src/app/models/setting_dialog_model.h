@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/list_view.h"
+#include "app/models/list_view.h"
 #include "project/settings.h"
 
 namespace brisalto::app {

@@ -1,4 +1,4 @@
-#include "app/folder_browser.h"
+#include "app/models/folder_browser.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_browser.h"
+#include "app/models/folder_browser.h"
 #include "platform/file.h"
 #include "platform/prompter.h"
 #include "project/extraction_settings.h"

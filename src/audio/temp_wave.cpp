@@ -1,4 +1,4 @@
-#include "vob/temp_wave.h"
+#include "audio/temp_wave.h"
 
 #include <cerrno>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "audio/resample.h"
 #include "platform/fs.h"
 
-namespace brisalto::vob {
+namespace brisalto::audio {
 
 namespace {
 
@@ -64,34 +64,31 @@ TempWave::~TempWave() {
   file.Close();
 }
 
-Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
-                    platform::File& wave, audio::WaveInfo& info) {
-  int code = audio::OpenWave(j.io(), j.ExeDataEnable(), path, wave, info);
-  if (code == audio::kWave48) return Code::Ok;
+Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
+                    platform::File& wave, WaveInfo& info) {
+  platform::Io& io = t.conv.job.io;
+  int code = OpenWave(io, t.exe_data_enable, path, wave, info);
+  if (code == kWave48) return Code::Ok;
   // With import on, a file of another form becomes a 48 kHz copy like a 44.1 kHz track.
-  const bool import =
-      j.settings.Import && (code == audio::kWaveNotWave || code == audio::kWaveBadFormat);
-  if (code != audio::kWave441 && !import) return static_cast<Code>(code);
+  const bool import = t.import && (code == kWaveNotWave || code == kWaveBadFormat);
+  if (code != kWave441 && !import) return static_cast<Code>(code);
   wave.Close();
-  j.job().progress.Report(static_cast<uint64_t>(j.build.DoneSectors),
-                          static_cast<uint64_t>(j.build.EstimatedSectors),
-                          platform::BarColor::Blue);
-  if (!ClaimTempWave(j.io(), j.project.ProgramFolder, temp)) return audio::kConvCannotCreate;
+  t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);
+  if (!ClaimTempWave(io, t.program_folder, temp)) return kConvCannotCreate;
   if (import) {
     // A file libsndfile cannot read keeps the probe's own code.
-    Code rc = audio::ImportTo48k(j.conv, path, temp.file);
+    Code rc = ImportTo48k(t.conv, path, temp.file);
     if (rc == Code::WaveBadFormat) return static_cast<Code>(code);
     if (rc != Code::Ok) return rc;
-  } else if (Code rc = audio::Resample441To48(j.conv, path, temp.file); rc != Code::Ok) {
+  } else if (Code rc = Resample441To48(t.conv, path, temp.file); rc != Code::Ok) {
     return rc;
   }
   // The copy is no file of the user's: the source's length limit held, the copy's own
   // would refuse a track at that limit after every check passed.
-  code = audio::OpenWave(j.io(), j.ExeDataEnable(), temp.path, wave, info,
-                         audio::LengthLimit::JudgedAtSource);
-  if (code == audio::kWave48) return Code::Ok;
+  code = OpenWave(io, t.exe_data_enable, temp.path, wave, info, LengthLimit::JudgedAtSource);
+  if (code == kWave48) return Code::Ok;
   // A copy that does not probe as 48 kHz cannot be multiplexed.
-  return code == audio::kWave441 ? Code::WaveBadFormat : static_cast<Code>(code);
+  return code == kWave441 ? Code::WaveBadFormat : static_cast<Code>(code);
 }
 
-}  // namespace brisalto::vob
+}  // namespace brisalto::audio

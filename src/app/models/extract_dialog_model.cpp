@@ -1,8 +1,8 @@
-#include "app/extract_dialog_model.h"
+#include "app/models/extract_dialog_model.h"
 
 #include <algorithm>
 
-#include "extract/title_set_info.h"
+#include "extract/vtsi_reader.h"
 
 namespace brisalto::app {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/list_view.h"
+#include "app/models/list_view.h"
 #include "platform/fs.h"
 #include "text/messages.h"
 

@@ -1,4 +1,4 @@
-#include "app/logo_bmp.h"
+#include "app/models/logo_bmp.h"
 
 #include <gtest/gtest.h>
 

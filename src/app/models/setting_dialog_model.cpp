@@ -1,4 +1,4 @@
-#include "app/setting_dialog_model.h"
+#include "app/models/setting_dialog_model.h"
 
 #include "platform/fs.h"
 #include "text/messages.h"

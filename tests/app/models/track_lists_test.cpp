@@ -1,4 +1,4 @@
-#include "app/track_lists.h"
+#include "app/models/track_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/dialog_geometry.h"
+#include "app/models/dialog_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/list_view.h"
+#include "app/models/list_view.h"
 #include "platform/file.h"
 #include "project/project.h"
 

@@ -1,4 +1,4 @@
-#include "vob/temp_wave.h"
+#include "audio/temp_wave.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,10 @@ TEST(TempWave, TheCopyIsWrittenThroughItsLockedExclusiveDescriptor) {
   const std::string victim = dir / "victim";
   testing::WriteText(victim, "untouched");
   {
-    vob::TempWave temp;
-    ASSERT_TRUE(vob::ClaimTempWave(ctx.io, folder, temp));
+    audio::TempWave temp;
+    ASSERT_TRUE(audio::ClaimTempWave(ctx.io, folder, temp));
     EXPECT_EQ(temp.path, folder + "TMP1.WAV");
-    vob::RemoveStaleTempWaves(folder);
+    audio::RemoveStaleTempWaves(folder);
     EXPECT_TRUE(fs::exists(temp.path)) << "a held copy is no stale one";
 
     fs::rename(temp.path, folder + "moved.wav");
@@ -52,7 +52,7 @@ TEST(TempWave, TheCopyIsWrittenThroughItsLockedExclusiveDescriptor) {
 
   // Once nobody holds it, the same clean-up takes a left-over copy.
   testing::WriteText(folder + "TMP1.WAV", "left over");
-  vob::RemoveStaleTempWaves(folder);
+  audio::RemoveStaleTempWaves(folder);
   EXPECT_FALSE(fs::exists(folder + "TMP1.WAV"));
 }
 

@@ -1,4 +1,4 @@
-#include "extract/title_set_info.h"
+#include "extract/vtsi_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/extract_dialog_model.h"
+#include "app/models/extract_dialog_model.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,14 @@
 // "TMP2.WAV", "TMP3.WAV", … when a lower number exists already.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/file.h"
-#include "vob/title_job.h"
 
-namespace brisalto::vob {
+namespace brisalto::audio {
 
 constexpr int kMaxTempWaveNumber = 999;
 
@@ -36,11 +37,23 @@ bool ClaimTempWave(platform::Io& io, const std::string& folder, TempWave& temp);
 // copies left behind by a process that was killed or lost its power.
 void RemoveStaleTempWaves(const std::string& folder);
 
+// What opening a track at 48 kHz takes from the build: the rate converter with the job it
+// runs under, the schedule's length rule, whether other forms are imported, the program
+// folder that holds the copies, and where the bar stands while a copy is made.
+struct TrackOpening {
+  const RateConverter& conv;
+  int exe_data_enable = 0;
+  bool import = false;
+  const std::string& program_folder;
+  uint64_t done_sectors = 0;
+  uint64_t estimated_sectors = 0;
+};
+
 // Opens the track at `path` for multiplexing as a 48 kHz sample stream. A 44.1 kHz track
 // is first converted into a claimed temporary copy, held by `temp`. 0 with `wave` open
 // at the first sample byte and `info` its header; otherwise the WAVE probe's code
 // (10–14) or the rate converter's (1–7, 100).
-Code OpenTrackAt48k(const TitleJob& j, const std::string& path, TempWave& temp,
-                    platform::File& wave, audio::WaveInfo& info);
+Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
+                    platform::File& wave, WaveInfo& info);
 
-}  // namespace brisalto::vob
+}  // namespace brisalto::audio

@@ -1,4 +1,4 @@
-#include "app/size_display.h"
+#include "app/models/size_display.h"
 
 #include <gtest/gtest.h>
 
