@@ -45,6 +45,7 @@ enum AuthorOption {
   kJson,
   kIso,
   kVolumeId,
+  kLong,
 };
 
 // The options bound to one authoring setting: a --[no-]flag, or a choice of named values.
@@ -169,6 +170,7 @@ const std::vector<OptionRow>& AuthorOptions() {
        .help = Msg::CliOptStopSequence},
       {.id = kGapless, .name = "gapless", .negatable = true, .help = Msg::CliOptGapless},
       {.id = kImport, .name = "import", .negatable = true, .help = Msg::CliOptImport},
+      {.id = kLong, .name = "long", .negatable = true, .help = Msg::CliOptLong},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -201,6 +203,8 @@ std::string AuthorDefault(int id, app::Session& session) {
       return s.Gapless ? "--gapless" : "--no-gapless";
     case kImport:
       return s.Import ? "--import" : "--no-import";
+    case kLong:
+      return s.LongTracks ? "--long" : "--no-long";
     case kVolumeId:
       return app::kDefaultVolumeId;
     default:
@@ -242,15 +246,26 @@ int ExitOf(app::BuildOutcome outcome) {
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
+  const bool import = env.session.authoring().Import;
+  // With import on, a file of another form is judged by its 48 kHz copy: one too long
+  // for the schedule in use is refused for its length, not for its form.
+  if (import && code != audio::kWaveTooLarge &&
+      audio::CheckTrack(env.session.io(), extended, true, path) == audio::kWaveTooLarge)
+    code = audio::kWaveTooLarge;
   // What is wrong with the file, and whether --import takes it.
-  const std::string why = audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
-  if (!why.empty()) hints.push_back(why);
-  if (code == audio::kWaveTooLarge && extended != 1) {
-    const std::string ext =
-        platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
-    hints.push_back(Fill(Text(Msg::CliHintExtended, env.lang), {ext}));
+  if (!(import && code == audio::kWaveTooLarge)) {
+    const std::string why =
+        audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
+    if (!why.empty()) hints.push_back(why);
   }
+  if (code == audio::kWaveTooLarge && extended != 1) hints.push_back(LongHint(env));
   return hints;
+}
+
+std::string LongHint(const Env& env) {
+  const std::string ext =
+      platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
+  return Fill(Text(Msg::CliHintExtended, env.lang), {ext});
 }
 
 int RunAuthor(Env& env) {
@@ -317,6 +332,9 @@ int RunAuthor(Env& env) {
       case kImport:
         s.Import = !item.negated;
         break;
+      case kLong:
+        s.LongTracks = !item.negated;
+        break;
       case kJson:
         outputs.json = true;
         break;
@@ -374,6 +392,9 @@ int RunAuthor(Env& env) {
   if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
   PrintOutputFolderHint(env, out_abs);
+  // A gapless title over the built-in schedule's length: the extension schedule lifts it.
+  if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))
+    PrintHint(env.lang, LongHint(env));
   return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
 

@@ -58,6 +58,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
       lists_(session.project(), session.io(), session.exe_data_enable(),
              [&session] { return session.busy(); }) {
   lists_.SetImportQuery([&session] { return session.authoring().Import; });
+  lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
   Ui::MyDialog form;
   form.setupUi(this);
   PaintLightGrey(this, true);
@@ -284,7 +285,9 @@ void MyDialog::About() {
   dialog.exec();
 }
 
-void MyDialog::Settings() { RunSettingDialog(this, session_, prompter_); }
+void MyDialog::Settings() {
+  if (RunSettingDialog(this, session_, prompter_)) session_.UseLongTracksSetting();
+}
 
 void MyDialog::ExtractAudio() {
   if (session_.busy()) return;
