@@ -7,6 +7,7 @@
 #include "app/schedule_load.h"
 #include "platform/endian.h"
 #include "platform/fs.h"
+#include "platform/player.h"
 #include "platform/program_folder.h"
 #include "platform/replace_file.h"
 #include "text/messages.h"
@@ -80,8 +81,8 @@ namespace {
 // The defaults of the five path settings, in file order.
 std::array<std::string, 5> DefaultPaths(const std::string& program_folder,
                                         const std::string& home) {
-  return {program_folder, home + "SAMPLE/VTS_01_1.VOB", home + "VIDEO_TS/", "/usr/bin/xdg-open",
-          program_folder};
+  return {program_folder, home + "SAMPLE/VTS_01_1.VOB", home + "VIDEO_TS/",
+          platform::DefaultPlayer(), program_folder};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/bundled_file.h"
 #include "app/models/size_display.h"
 #include "platform/launch.h"
+#include "platform/player.h"
 #include "text/messages.h"
 #include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
@@ -261,9 +262,16 @@ void MyDialog::Play() {
     base += project.entries[static_cast<size_t>(e)].TrackCount;
   const int track = base + std::max(file_list_->currentRow(), 0);
   if (track >= project.TrackCount()) return;
+  const std::string& player = session_.authoring().PlayerPath;
+  // A stored path to this program (an older default, a hand-edited settings file) would
+  // open the authoring window once more instead of playing.
+  if (platform::IsThisProgram(player)) {
+    prompter_.Show(platform::Caption::Error, std::string(text::Text(text::Msg::PlayerMissing)));
+    return;
+  }
   // The player's result is not examined: a missing player gives no message.
-  platform::StartDetached(session_.authoring().PlayerPath,
-                          {project.SRC_SrcFName[static_cast<size_t>(track)]});
+  platform::StartDetached(
+      player, platform::PlayerArguments(player, project.SRC_SrcFName[static_cast<size_t>(track)]));
 }
 
 void MyDialog::Help() {

@@ -8,6 +8,7 @@
 
 #include "app/context.h"
 #include "platform/endian.h"
+#include "platform/player.h"
 #include "support/test_support.h"
 
 namespace brisalto::app {
@@ -39,7 +40,7 @@ TEST(Settings, DefaultsFollowTheLinuxMapping) {
   EXPECT_EQ(f.ctx.project.OutputFolder, "/home/u/VIDEO_TS/");
   EXPECT_EQ(f.ctx.InputFolder, f.dir.path());
   EXPECT_EQ(f.ctx.extraction.SourceFolder, f.dir.path());
-  EXPECT_EQ(f.ctx.authoring.PlayerPath, "/usr/bin/xdg-open");
+  EXPECT_EQ(f.ctx.authoring.PlayerPath, platform::DefaultPlayer());
   EXPECT_EQ(f.ctx.authoring.DC_CellIdCnt, 2);
   EXPECT_EQ(f.ctx.authoring.CapBackColor, 15);
   EXPECT_EQ(f.ctx.extraction.SilenceLevelIndex, 3);

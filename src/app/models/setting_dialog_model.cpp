@@ -1,6 +1,7 @@
 #include "app/models/setting_dialog_model.h"
 
 #include "platform/fs.h"
+#include "platform/player.h"
 #include "text/messages.h"
 
 namespace brisalto::app {
@@ -146,7 +147,9 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
                                             const SettingDialogState& st) {
   SettingDialogOutcome out;
   path_buffer_ = LimitChars(edit_text, sd::kPlayerPathChars);
-  if (!platform::AnyMatch(path_buffer_)) {
+  // Playing a track with this program itself would only open it once more: such a path
+  // is refused as one that names no player.
+  if (!platform::AnyMatch(path_buffer_) || platform::IsThisProgram(path_buffer_)) {
     out.message = {platform::Caption::Error, std::string(text::Text(text::Msg::PlayerMissing))};
     out.settings = settings_;
     return out;

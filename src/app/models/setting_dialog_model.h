@@ -131,8 +131,9 @@ class SettingDialogModel {
 
   // Button 1 with the text of edit 101 and the controls' states. The text (cut to 259
   // characters) becomes the path buffer. When nothing exists at that path (a folder, or a
-  // path with wildcards matching an entry, passes): refused with "指定した再生プログラム
-  // は存在しません." under the caption "エラー". Otherwise every field takes its control's
+  // path with wildcards matching an entry, passes), or when the path resolves to this
+  // program (brisalto-gui or brisalto): refused with "指定した再生プログラムは存在しま
+  // せん." under the caption "エラー". Otherwise every field takes its control's
   // value and PlayerPath the buffer; with no colour row selected CapBackColor keeps its
   // stored value brought within 0–15. WinDvdMode and SmpEnable pass unchanged.
   SettingDialogOutcome Ok(const std::string& edit_text, const SettingDialogState& states);

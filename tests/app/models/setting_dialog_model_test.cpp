@@ -254,6 +254,35 @@ TEST(SettingDialogModel, PlayerCheckIsAFileSearch) {
   }
 }
 
+TEST(SettingDialogModel, ThisProgramIsRefusedAsAPlayer) {
+  // Playing a track with the authoring program would only open its window once more.
+  Fixture f;
+  namespace fs = std::filesystem;
+  fs::create_directories(f.dir / "bin");
+  for (const char* name : {"brisalto-gui", "brisalto", "vlc"}) {
+    testing::WriteText(f.dir / "bin/" + name, "#!/bin/sh\n");
+    fs::permissions(f.dir / "bin/" + name, fs::perms::owner_all);
+  }
+  fs::create_symlink(f.dir / "bin/brisalto-gui", f.dir / "bin/player");
+  const struct {
+    std::string path;
+    bool accepted;
+  } cases[] = {
+      {f.dir / "bin/brisalto-gui", false}, {f.dir / "bin/brisalto", false},
+      {f.dir / "bin/player", false},  // a link to it
+      {"/proc/self/exe", false},      // the running program, whatever its name
+      {f.dir / "bin/vlc", true},
+  };
+  for (const auto& c : cases) {
+    SettingDialogModel m(f.settings);
+    const SettingDialogOutcome out = m.Ok(c.path, m.Initial());
+    EXPECT_EQ(out.accepted, c.accepted) << c.path;
+    if (!c.accepted) {
+      EXPECT_EQ(out.message.text, "指定した再生プログラムは存在しません.");
+    }
+  }
+}
+
 TEST(SettingDialogModel, EditTextIsCutTo259Characters) {
   Fixture f;
   SettingDialogModel m(f.settings);
