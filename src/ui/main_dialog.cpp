@@ -59,6 +59,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
       lists_(session.project(), session.io(), session.exe_data_enable(),
              [&session] { return session.busy(); }) {
   lists_.SetImportQuery([&session] { return session.authoring().Import; });
+  lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
   Ui::MyDialog form;
   form.setupUi(this);
   PaintLightGrey(this, true);
@@ -292,7 +293,9 @@ void MyDialog::About() {
   dialog.exec();
 }
 
-void MyDialog::Settings() { RunSettingDialog(this, session_, prompter_); }
+void MyDialog::Settings() {
+  if (RunSettingDialog(this, session_, prompter_)) session_.UseLongTracksSetting();
+}
 
 void MyDialog::RunJob(const std::function<void(QtProgress&)>& job) {
   if (session_.busy()) return;
