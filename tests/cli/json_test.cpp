@@ -199,8 +199,7 @@ TEST_F(JsonDocuments, EveryRefusalGivesAStoppedDocument) {
   };
   for (const Case& c : cases) {
     std::string json, err;
-    EXPECT_EQ(RunCommand("BRISALTO_LANG=en " + Cli() + " " + c.command + " --json " + c.args, &json,
-                         &err),
+    EXPECT_EQ(RunCommand(Cli() + " --lang en " + c.command + " --json " + c.args, &json, &err),
               c.exit)
         << c.command << " " << c.args << err;
     auto doc = testing::ParseJson(json);
@@ -217,10 +216,8 @@ TEST_F(JsonDocuments, EveryRefusalGivesAStoppedDocument) {
 
   // The probe's own document: each refused file's reason and its message in English.
   std::string json;
-  EXPECT_EQ(
-      RunCommand("BRISALTO_LANG=en " + Cli() + " probe --json " + Quote(mono) + " " + Quote(good),
-                 &json),
-      1);
+  EXPECT_EQ(RunCommand(Cli() + " --lang en probe --json " + Quote(mono) + " " + Quote(good), &json),
+            1);
   auto doc = testing::ParseJson(json);
   EXPECT_EQ(doc["outcome"], "done") << json;
   EXPECT_EQ(doc["files.0.reason"], "mono");
