@@ -66,8 +66,9 @@ auto FlagFields(C& ctx) {
     uint32_t bit;
     Ptr value;
   };
-  return std::array<Flag, 2>{{{"Import", settings_flags::kImport, &a.Import},
-                              {"Gapless", settings_flags::kGapless, &a.Gapless}}};
+  return std::array<Flag, 3>{{{"Import", settings_flags::kImport, &a.Import},
+                              {"Gapless", settings_flags::kGapless, &a.Gapless},
+                              {"LongTracks", settings_flags::kLongTracks, &a.LongTracks}}};
 }
 
 }  // namespace
@@ -171,6 +172,7 @@ bool StartUp(Context& ctx, std::string* error) {
   ChooseSchedule(ctx);
   SetDefaults(ctx, platform::HomeFolder());
   ReadSettingsFile(ctx, SettingsFilePath(folder));
+  UseLongTracksSetting(ctx);
   return true;
 }
 

@@ -34,6 +34,7 @@ constexpr size_t kIntegerCount = 20;
 namespace settings_flags {
 constexpr uint32_t kImport = 1u << 0;
 constexpr uint32_t kGapless = 1u << 1;
+constexpr uint32_t kLongTracks = 1u << 2;
 }  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);

@@ -45,6 +45,7 @@ enum AuthorOption {
   kJson,
   kIso,
   kVolumeId,
+  kLong,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -156,6 +157,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptImport,
        .setting = AuthoringSetting<&AuthoringSettings::Import>()},
+      {.id = kLong,
+       .name = "long",
+       .negatable = true,
+       .help = Msg::CliOptLong,
+       .setting = AuthoringSetting<&AuthoringSettings::LongTracks>()},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -218,15 +224,26 @@ int ExitOf(app::BuildOutcome outcome) {
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
+  const bool import = env.session.authoring().Import;
+  // With import on, a file of another form is judged by its 48 kHz copy: one too long
+  // for the schedule in use is refused for its length, not for its form.
+  if (import && code != audio::kWaveTooLarge &&
+      audio::CheckTrack(env.session.io(), extended, true, path) == audio::kWaveTooLarge)
+    code = audio::kWaveTooLarge;
   // What is wrong with the file, and whether --import takes it.
-  const std::string why = audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
-  if (!why.empty()) hints.push_back(why);
-  if (code == audio::kWaveTooLarge && extended != 1) {
-    const std::string ext =
-        platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
-    hints.push_back(Fill(Text(Msg::CliHintExtended, env.lang), {ext}));
+  if (!(import && code == audio::kWaveTooLarge)) {
+    const std::string why =
+        audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
+    if (!why.empty()) hints.push_back(why);
   }
+  if (code == audio::kWaveTooLarge && extended != 1) hints.push_back(LongHint(env));
   return hints;
+}
+
+std::string LongHint(const Env& env) {
+  const std::string ext =
+      platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
+  return Fill(Text(Msg::CliHintExtended, env.lang), {ext});
 }
 
 int RunAuthor(Env& env) {
@@ -335,6 +352,9 @@ int RunAuthor(Env& env) {
   if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
   PrintOutputFolderHint(env, out_abs);
+  // A gapless title over the built-in schedule's length: the extension schedule lifts it.
+  if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))
+    PrintHint(env.lang, LongHint(env));
   return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
 

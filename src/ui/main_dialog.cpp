@@ -60,6 +60,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
       lists_(session.project(), session.io(), session.exe_data_enable(),
              [&session] { return session.busy(); }) {
   lists_.SetImportQuery([&session] { return session.authoring().Import; });
+  lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
   Ui::MyDialog form;
   form.setupUi(this);
   PaintLightGrey(this, true);
@@ -293,31 +294,34 @@ void MyDialog::About() {
   dialog.exec();
 }
 
-void MyDialog::Settings() { RunSettingDialog(this, session_, prompter_); }
+void MyDialog::Settings() {
+  if (RunSettingDialog(this, session_, prompter_)) session_.UseLongTracksSetting();
+}
 
-void MyDialog::ExtractAudio() {
+void MyDialog::RunJob(const std::function<void(QtProgress&)>& job) {
   if (session_.busy()) return;
   QtProgress progress(this, [this] { session_.RequestCancel(); });
   if (progress_hook_) progress_hook_(progress);
   progress_ = &progress;
+  // Kept out for the whole run rather than ignored: a build reads SmpEnable as it goes.
   template_option_->setEnabled(false);
-  // The output folder as the box reads now; the extraction does not store it.
-  session_.Extract(OutputText(), MakeExtractionChooser(this, session_, prompter_), prompter_,
-                   progress);
+  job(progress);
   template_option_->setEnabled(true);
   progress_ = nullptr;
 }
 
+void MyDialog::ExtractAudio() {
+  // The output folder as the box reads now; the extraction does not store it.
+  RunJob([this](QtProgress& progress) {
+    session_.Extract(OutputText(), MakeExtractionChooser(this, session_, prompter_), prompter_,
+                     progress);
+  });
+}
+
 void MyDialog::BuildVolume() {
-  if (session_.busy()) return;
-  QtProgress progress(this, [this] { session_.RequestCancel(); });
-  if (progress_hook_) progress_hook_(progress);
-  progress_ = &progress;
-  // Kept out for the whole run rather than ignored: the build reads SmpEnable as it goes.
-  template_option_->setEnabled(false);
-  session_.Author({TemplateText(), OutputText()}, prompter_, progress);
-  template_option_->setEnabled(true);
-  progress_ = nullptr;
+  RunJob([this](QtProgress& progress) {
+    session_.Author({TemplateText(), OutputText()}, prompter_, progress);
+  });
 }
 
 }  // namespace brisalto::ui
