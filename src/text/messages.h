@@ -279,6 +279,22 @@ enum class Msg {
   IsoProgress,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  CliOptDryRun,
+  CliDryRunHead,     // %s = count, %s = folder
+  CliDryRunTitle,    // %s = number, %s = chapters, %s = duration, %s = MB
+  CliDryRunTrack,    // %s = chapter, %s = duration, %s = file name
+  CliDryRunTotal,    // %s = MB
+  CliConversion,     // %s = file name, %s = what is done
+  CliConvRate,       // %s = from, %s = to, %s = kernel
+  CliConvTypeI,
+  CliConvTypeII,
+  CliConvHq,
+  CliConvFloat,  // %s = bits
+  CliConvMono,
+  CliConvDithered,
+  CliDiscUseDvd5,      // %s = MB, %s = percent
+  CliDiscUseDvd9,      // %s = MB, %s = percent
+  CliDiscUseTooLarge,  // %s = MB, %s = percent
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
