@@ -4,6 +4,7 @@
 
 #include "app/author.h"
 #include "app/iso_image.h"
+#include "app/settings_file.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
@@ -191,7 +192,8 @@ std::string AuthorDefault(int id, app::Session& session) {
   }
   switch (id) {
     case kTemplate:
-      return s.SmpEnable == 1 ? session.project().TemplatePath : "";
+      // A stored path: its line breaks escaped too, as the help shows it on a line.
+      return s.SmpEnable == 1 ? TerminalName(session.project().TemplatePath) : "";
     case kSubtitlesOn:
     case kSubtitlesOff:
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
@@ -334,6 +336,8 @@ int RunAuthor(Env& env) {
     }
   }
   const app::AddResult added = session.AddInputs(inputs);
+  // The tracks a folder gave are names the messages may hold too.
+  for (const std::string& track : session.project().SRC_SrcFName) env.prompter->AddName(track);
   const std::string& arg = typed[added.path];
   switch (added.problem) {
     case app::AddResult::Problem::None:
@@ -365,6 +369,8 @@ int RunAuthor(Env& env) {
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
+    if (const auto [name, value] = app::UnstorableSetting(session.context()); !name.empty())
+      return Failure(Fill(Text(Msg::CliSettingTooLong, env.lang), {name, TerminalName(value)}));
     if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
   }
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));

@@ -440,6 +440,10 @@ Rendering Renderings(Msg msg) {
       return {"と VOBU 1つ", " and one VOBU more"};
     case Msg::CliSettingsReset:
       return {"# 既定値を %s に書き込みました", "# defaults written to %s"};
+    case Msg::CliSettingTooLong:
+      return {"設定は保存しませんでした: %s は設定ファイルに収まりません（259バイトまで）: %s",
+              "the settings were not saved: %s does not fit in the settings file (259 bytes at "
+              "most): %s"};
     case Msg::CliDemoMade:
       return {"%s を作成しました（%s 秒, %s Hz）", "made %s (%s s, %s Hz)"};
     case Msg::CliDemoMadeCaptions:

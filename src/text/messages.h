@@ -169,6 +169,7 @@ enum class Msg {
   CliScheduleWritten,  // %s = file, bytes, VOBUs, audio packs, seconds, %s = extended note
   CliScheduleOneMore,
   CliSettingsReset,     // %s = settings file
+  CliSettingTooLong,    // %s = setting, %s = its value
   CliDemoMade,          // %s = path, %s = seconds, %s = rate
   CliDemoMadeCaptions,  // %s = path
   CliDemoPlay,          // %s = volume folder, twice
