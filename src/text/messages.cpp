@@ -108,6 +108,10 @@ Rendering Renderings(Msg msg) {
     case Msg::TemplateFolderIsOutput:
       return {"雛形ファイルが存在するフォルダーと出力先フォルダが同じです.",
               "The template file's folder and the output folder are the same."};
+    case Msg::InputIsOldOutput:
+      return {"%s は出力先フォルダの古い出力として削除されるファイルです. 入力には使えません.",
+              "%s is among the old output files the output folder's preparation deletes; it "
+              "cannot be an input."};
     case Msg::TrackUnusable:
       return {"%s は見つからないか、使用できない形式のファイルです.",
               "%s is missing or is a file of a format that cannot be used."};

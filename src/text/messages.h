@@ -24,7 +24,8 @@ enum class Msg {
   OutputNotFullPath,
   OutputCannotCreate,
   TemplateFolderIsOutput,
-  TrackUnusable,  // %s = the track's path
+  InputIsOldOutput,  // %s = the input's path
+  TrackUnusable,     // %s = the track's path
   TitleOver9Gb,
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length
