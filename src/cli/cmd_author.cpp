@@ -364,6 +364,13 @@ int RunAuthor(Env& env) {
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
     return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
 
+  // The image never goes among the volume's own files: refused before anything is built.
+  if (!outputs.iso.empty()) {
+    const std::string image_folder = platform::EnsureTrailingSlash(platform::DirName(outputs.iso));
+    if (image_folder == platform::EnsureTrailingSlash(out_abs) ||
+        platform::SameFolder(image_folder, out_abs))
+      return Failure(Fill(Text(Msg::IsoInVolume, env.lang), {TerminalName(outputs.iso)}));
+  }
   if (save) {
     session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any

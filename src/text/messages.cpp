@@ -682,6 +682,15 @@ Rendering Renderings(Msg msg) {
               "will not write the image through the symbolic link %s"};
     case Msg::IsoNotRegular:
       return {"%s は通常のファイルではありません", "%s is not a regular file"};
+    case Msg::IsoInVolume:
+      return {"%s はボリュームのファイルかそのフォルダの中です. イメージは別の場所に書いてください",
+              "%s is a file of the volume or lies in its folder; write the image elsewhere"};
+    case Msg::IsoReplaceQuestion:
+      return {"%s は既に存在します. ISO イメージで置き換えてよいですか？",
+              "%s exists already. Replace it with the ISO image?"};
+    case Msg::IsoNotReplaced:
+      return {"%s は置き換えませんでした: ISO イメージは書いていません",
+              "%s was not replaced: no ISO image was written"};
     case Msg::IsoNoStaging:
       return {"イメージ用の一時フォルダが作れません: %s",
               "cannot make a temporary folder for the image: %s"};

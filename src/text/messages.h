@@ -264,16 +264,19 @@ enum class Msg {
   RefUnreadable,       // %s = the reason line
   RefNoReader,         // %s = the reason line
   // Writing the ISO image of a volume.
-  IsoBadVolumeId,     // %s = id
-  IsoNoVolume,        // %s = folder
-  IsoThroughLink,     // %s = image
-  IsoNotRegular,      // %s = image
-  IsoNoStaging,       // %s = reason
-  IsoCannotCreate,    // %s = file, %s = reason
-  IsoCannotWrite,     // %s = reason
-  IsoCannotRename,    // %s = from, %s = to, %s = reason
-  IsoProgramMissing,  // %s = program
-  IsoCannotStart,     // %s = program, %s = reason
+  IsoBadVolumeId,      // %s = id
+  IsoNoVolume,         // %s = folder
+  IsoThroughLink,      // %s = image
+  IsoNotRegular,       // %s = image
+  IsoInVolume,         // %s = image
+  IsoReplaceQuestion,  // %s = image
+  IsoNotReplaced,      // %s = image
+  IsoNoStaging,        // %s = reason
+  IsoCannotCreate,     // %s = file, %s = reason
+  IsoCannotWrite,      // %s = reason
+  IsoCannotRename,     // %s = from, %s = to, %s = reason
+  IsoProgramMissing,   // %s = program
+  IsoCannotStart,      // %s = program, %s = reason
   IsoCancelled,
   IsoProgramFailed,  // %s = program, %s = how it ended
   IsoExitStatus,     // %s = status
