@@ -243,8 +243,9 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       }
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
-        *failure = text::Text(ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180
-                                                        : Msg::GaplessTitleTooLong20);
+        *failure = text::Text(
+            ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180 : Msg::GaplessTitleTooLong20,
+            lang_);
         return 1;
       }
     }

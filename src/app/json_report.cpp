@@ -52,6 +52,7 @@ void WriteSettings(JsonWriter& j, const AuthoringSettings& s, const Project& pro
     j.Null();
   j.Key("import").Bool(s.Import);
   j.Key("gapless").Bool(s.Gapless);
+  j.Key("long").Bool(s.LongTracks);
   j.EndObject();
 }
 

@@ -31,9 +31,6 @@ enum ExtractOption {
   kMinInterval
 };
 
-constexpr std::string_view kSplitNames[] = {"cells", "chapters", "silence"};
-constexpr int kSplitModes[] = {kSplitCells, kSplitChapters, kSplitSilence};
-
 }  // namespace
 
 const std::vector<OptionRow>& ExtractOptions() {
@@ -47,65 +44,54 @@ const std::vector<OptionRow>& ExtractOptions() {
       {.id = kSplit,
        .name = "split",
        .arg = ArgKind::Value,
-       .values = {"cells", "chapters", "silence"},
-       .help = Msg::CliOptSplit},
+       .values = {{"cells", kSplitCells}, {"chapters", kSplitChapters}, {"silence", kSplitSilence}},
+       .help = Msg::CliOptSplit,
+       .setting = ExtractionSetting<&ExtractionSettings::SplitMode>()},
       {.id = kResampler,
        .name = "resampler",
        .arg = ArgKind::Value,
-       .values = {"1", "2", "hq"},
-       .help = Msg::CliOptExtractResampler},
-      {.id = kDownsample, .name = "downsample", .negatable = true, .help = Msg::CliOptDownsample},
+       .values = ResamplerChoices(),
+       .help = Msg::CliOptExtractResampler,
+       .setting = AuthoringSetting<&AuthoringSettings::RateConvType>()},
+      {.id = kDownsample,
+       .name = "downsample",
+       .negatable = true,
+       .help = Msg::CliOptDownsample,
+       .setting = ExtractionSetting<&ExtractionSettings::Downsample441>()},
       {.id = kSilenceSplit,
        .name = "silence-split",
        .negatable = true,
-       .help = Msg::CliOptSilenceSplit},
+       .help = Msg::CliOptSilenceSplit,
+       .setting = ExtractionSetting<&ExtractionSettings::SilenceSplit>()},
       {.id = kSilenceLevel,
        .name = "silence-level",
        .arg = ArgKind::Value,
        .min = 0,
        .max = 6,
-       .help = Msg::CliOptSilenceLevel},
+       .help = Msg::CliOptSilenceLevel,
+       .setting = ExtractionSetting<&ExtractionSettings::SilenceLevelIndex>()},
       {.id = kSilenceTime,
        .name = "silence-time",
        .arg = ArgKind::Value,
        .min = 0,
        .max = 9,
-       .help = Msg::CliOptSilenceTime},
+       .help = Msg::CliOptSilenceTime,
+       .setting = ExtractionSetting<&ExtractionSettings::SilenceTimeIndex>()},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kMinInterval,
        .name = "min-interval",
        .arg = ArgKind::Value,
        .min = 0,
        .max = 3,
-       .help = Msg::CliOptMinInterval},
+       .help = Msg::CliOptMinInterval,
+       .setting = ExtractionSetting<&ExtractionSettings::MinIntervalIndex>()},
   };
   return rows;
 }
 
 std::string ExtractDefault(int id, app::Session& session) {
-  const ExtractionSettings& x = session.extraction();
-  switch (id) {
-    case kSplit:
-      for (size_t i = 0; i < std::size(kSplitModes); ++i)
-        if (x.SplitMode == kSplitModes[i]) return std::string(kSplitNames[i]);
-      return std::to_string(x.SplitMode);
-    case kResampler: {
-      const int type = session.authoring().RateConvType;
-      return type == 0 ? "1" : type == 2 ? "hq" : "2";
-    }
-    case kDownsample:
-      return x.Downsample441 == 1 ? "--downsample" : "--no-downsample";
-    case kSilenceSplit:
-      return x.SilenceSplit == 1 ? "--silence-split" : "--no-silence-split";
-    case kSilenceLevel:
-      return std::to_string(x.SilenceLevelIndex);
-    case kSilenceTime:
-      return std::to_string(x.SilenceTimeIndex);
-    case kMinInterval:
-      return std::to_string(x.MinIntervalIndex);
-    default:
-      return "";
-  }
+  const OptionRow* row = RowOf(ExtractOptions(), id);
+  return row ? SettingDefault(*row, session) : "";
 }
 
 int RunExtract(Env& env) {
@@ -115,7 +101,9 @@ int RunExtract(Env& env) {
   std::vector<std::string> sources;
   bool json = false;
   for (const ParsedItem& item : env.items) {
-    const int n = std::atoi(item.value.c_str());  // ranges checked by the parser
+    if (const OptionRow* row = RowOf(ExtractOptions(), item.id);
+        row && ApplySetting(*row, item, session))
+      continue;
     switch (item.id) {
       case kOperand:
         sources.push_back(item.value);
@@ -125,29 +113,6 @@ int RunExtract(Env& env) {
         break;
       case kJson:
         json = true;
-        break;
-      case kSplit:
-        for (size_t i = 0; i < std::size(kSplitModes); ++i)
-          if (item.value == kSplitNames[i]) x.SplitMode = kSplitModes[i];
-        break;
-      case kResampler:
-        // The converter of --downsample: the authoring setting RateConvType governs both.
-        session.authoring().RateConvType = item.value == "1" ? 0 : item.value == "2" ? 1 : 2;
-        break;
-      case kDownsample:
-        x.Downsample441 = item.negated ? 0 : 1;
-        break;
-      case kSilenceSplit:
-        x.SilenceSplit = item.negated ? 0 : 1;
-        break;
-      case kSilenceLevel:
-        x.SilenceLevelIndex = n;
-        break;
-      case kSilenceTime:
-        x.SilenceTimeIndex = n;
-        break;
-      case kMinInterval:
-        x.MinIntervalIndex = n;
         break;
     }
   }

@@ -19,7 +19,7 @@ std::vector<OptionRow> GlobalOptions(bool version) {
       {.id = kOptLang,
        .name = "lang",
        .arg = ArgKind::Value,
-       .values = {"ja", "en"},
+       .values = {{"ja"}, {"en"}},
        .help = Msg::CliOptLang},
       {.id = kOptQuiet, .name = "quiet", .short_name = 'q', .help = Msg::CliOptQuiet},
       {.id = kOptHelp, .name = "help", .short_name = 'h', .help = Msg::CliOptHelp},

@@ -403,10 +403,10 @@ Rendering Renderings(Msg msg) {
       return {"[y/N] ", "[y/N] "};
     case Msg::CliHintExtended:
       return {
-          "20分30秒を超える曲には、拡張スケジュールを書き出してください: brisalto schedule "
-          "--extended -o \"%s\"",
-          "for tracks over 20 min 30 s, write the extended schedule: brisalto schedule "
-          "--extended -o \"%s\""};
+          "20分30秒を超える曲には --long を付けてください（または拡張スケジュールを一度書き出して"
+          "ください: brisalto schedule --extended -o \"%s\"）",
+          "for tracks over 20 min 30 s, give --long (or write the extended schedule once: "
+          "brisalto schedule --extended -o \"%s\")"};
     case Msg::CliHint:
       return {"ヒント: %s", "hint: %s"};
     case Msg::CliHintNotFolder:
@@ -700,6 +700,12 @@ Rendering Renderings(Msg msg) {
       return {"シグナルで終了", "ended by a signal"};
     case Msg::IsoProgress:
       return {"ISO イメージ", "ISO image"};
+    case Msg::CliOptLong:
+      return {
+          "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"
+          "メモリ上に作ります",
+          "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
+          "in memory"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

@@ -277,6 +277,8 @@ enum class Msg {
   IsoExitStatus,     // %s = status
   IsoBySignal,
   IsoProgress,
+  // Long material, dry runs, the disc's use, conversions, whole discs.
+  CliOptLong,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

@@ -15,6 +15,7 @@
 #include "app/bundled_file.h"
 #include "app/models/size_display.h"
 #include "platform/launch.h"
+#include "platform/player.h"
 #include "text/messages.h"
 #include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
@@ -58,6 +59,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
       lists_(session.project(), session.io(), session.exe_data_enable(),
              [&session] { return session.busy(); }) {
   lists_.SetImportQuery([&session] { return session.authoring().Import; });
+  lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
   Ui::MyDialog form;
   form.setupUi(this);
   PaintLightGrey(this, true);
@@ -261,9 +263,16 @@ void MyDialog::Play() {
     base += project.entries[static_cast<size_t>(e)].TrackCount;
   const int track = base + std::max(file_list_->currentRow(), 0);
   if (track >= project.TrackCount()) return;
+  const std::string& player = session_.authoring().PlayerPath;
+  // A stored path to this program (an older default, a hand-edited settings file) would
+  // open the authoring window once more instead of playing.
+  if (platform::IsThisProgram(player)) {
+    prompter_.Show(platform::Caption::Error, std::string(text::Text(text::Msg::PlayerMissing)));
+    return;
+  }
   // The player's result is not examined: a missing player gives no message.
-  platform::StartDetached(session_.authoring().PlayerPath,
-                          {project.SRC_SrcFName[static_cast<size_t>(track)]});
+  platform::StartDetached(
+      player, platform::PlayerArguments(player, project.SRC_SrcFName[static_cast<size_t>(track)]));
 }
 
 void MyDialog::Help() {
@@ -284,31 +293,34 @@ void MyDialog::About() {
   dialog.exec();
 }
 
-void MyDialog::Settings() { RunSettingDialog(this, session_, prompter_); }
+void MyDialog::Settings() {
+  if (RunSettingDialog(this, session_, prompter_)) session_.UseLongTracksSetting();
+}
 
-void MyDialog::ExtractAudio() {
+void MyDialog::RunJob(const std::function<void(QtProgress&)>& job) {
   if (session_.busy()) return;
   QtProgress progress(this, [this] { session_.RequestCancel(); });
   if (progress_hook_) progress_hook_(progress);
   progress_ = &progress;
+  // Kept out for the whole run rather than ignored: a build reads SmpEnable as it goes.
   template_option_->setEnabled(false);
-  // The output folder as the box reads now; the extraction does not store it.
-  session_.Extract(OutputText(), MakeExtractionChooser(this, session_, prompter_), prompter_,
-                   progress);
+  job(progress);
   template_option_->setEnabled(true);
   progress_ = nullptr;
 }
 
+void MyDialog::ExtractAudio() {
+  // The output folder as the box reads now; the extraction does not store it.
+  RunJob([this](QtProgress& progress) {
+    session_.Extract(OutputText(), MakeExtractionChooser(this, session_, prompter_), prompter_,
+                     progress);
+  });
+}
+
 void MyDialog::BuildVolume() {
-  if (session_.busy()) return;
-  QtProgress progress(this, [this] { session_.RequestCancel(); });
-  if (progress_hook_) progress_hook_(progress);
-  progress_ = &progress;
-  // Kept out for the whole run rather than ignored: the build reads SmpEnable as it goes.
-  template_option_->setEnabled(false);
-  session_.Author({TemplateText(), OutputText()}, prompter_, progress);
-  template_option_->setEnabled(true);
-  progress_ = nullptr;
+  RunJob([this](QtProgress& progress) {
+    session_.Author({TemplateText(), OutputText()}, prompter_, progress);
+  });
 }
 
 }  // namespace brisalto::ui

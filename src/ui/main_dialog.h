@@ -76,6 +76,9 @@ class MyDialog : public QWidget {
   std::string OutputText() const;
   // The template option's controls as SmpEnable says.
   void ShowTemplateOption();
+  // A build or an extraction under its progress window (unless busy), the template box
+  // kept out meanwhile.
+  void RunJob(const std::function<void(QtProgress&)>& job);
 
   app::Session& session_;
   platform::Prompter& prompter_;

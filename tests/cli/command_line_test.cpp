@@ -143,9 +143,9 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
                        &out, &err),
             1);
   EXPECT_NE(err.find("(a WAVE of 20 minutes or more).\nReading the files stops.\n"
-                     "hint: for tracks over 20 min 30 s, write the extended schedule: brisalto "
-                     "schedule --extended -o \"" +
-                     home.path() + "BRISALTO.EXT\"\n"),
+                     "hint: for tracks over 20 min 30 s, give --long (or write the extended "
+                     "schedule once: brisalto schedule --extended -o \"" +
+                     home.path() + "BRISALTO.EXT\")\n"),
             std::string::npos)
       << err;
   EXPECT_EQ(

@@ -171,6 +171,20 @@ TEST_F(MainCommands, PlayStartsThePlayerWithTheCaretTrack) {
   const std::vector<uint8_t> args = brisalto::testing::ReadBytes(record);
   EXPECT_EQ(std::string(args.begin(), args.end()), album + "b 二.wav\n");
   EXPECT_TRUE(prompter_.shown.empty());
+
+  // A stored player that is this program (a link named like a player) is not started: it
+  // would open another authoring window on the track.
+  fs::remove(record);
+  brisalto::testing::WriteText(dir + "brisalto-gui", "#!/bin/sh\n: > \"" + record + "\"\n");
+  fs::permissions(dir + "brisalto-gui", fs::perms::owner_all);
+  fs::create_symlink(dir + "brisalto-gui", dir + "vlc");
+  session_.authoring().PlayerPath = dir + "vlc";
+  ClickControl(frame_->dialog(), 106);
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].caption, Caption::Error);
+  EXPECT_EQ(prompter_.shown[0].text, "指定した再生プログラムは存在しません.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(record));
 }
 
 TEST_F(MainCommands, AboutBoxShowsTheVersionAndStaysOnTheScreen) {
