@@ -472,13 +472,15 @@ Rendering Renderings(Msg msg) {
           "設定、BRISALTO.EXT、BRISALTO.OBJ は $BRISALTO_HOME、なければ\n"
           "$XDG_DATA_HOME/brisalto、なければ ~/.local/share/brisalto に置きます.\n"
           "言語: --lang、BRISALTO_LANG、LANGUAGE、LC_ALL、LC_MESSAGES、LANG の順に決めます.\n"
+          "ja* のロケールでは日本語、それ以外（C、POSIX、未設定を含む）では英語です.\n"
           "'brisalto help COMMAND' で各コマンドのオプションを表示します.\n",
           "Messages are the system's fixed texts on stderr as \"caption: text\".\n"
           "Exit status: 0 done, 1 failed or declined, 2 usage error, 128 + the signal when\n"
           "cancelled (130 Ctrl-C/SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
           "Settings, BRISALTO.EXT and BRISALTO.OBJ live in $BRISALTO_HOME, else\n"
           "$XDG_DATA_HOME/brisalto, else ~/.local/share/brisalto.\n"
-          "Language: --lang, else BRISALTO_LANG, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG.\n"
+          "Language: --lang, else BRISALTO_LANG, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG:\n"
+          "Japanese for a ja* locale, English for every other (C, POSIX and none included).\n"
           "'brisalto help COMMAND' lists the options of a command.\n"};
     case Msg::CliHelpDefault:
       return {"（既定値: %s）", " (default: %s)"};

@@ -22,7 +22,9 @@ double Num(std::map<std::string, std::string>& doc, const std::string& key) {
 
 class JsonDocuments : public ::testing::Test {
  protected:
-  std::string Cli() const { return "BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI; }
+  std::string Cli() const {
+    return "BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI;
+  }
   std::string Wave(const std::string& name, uint32_t rate, double seconds) {
     const std::string path = work / name;
     testing::WriteBytes(
