@@ -255,6 +255,19 @@ int RunAuthor(Env& env) {
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
+  for (const ParsedItem& item : env.items) outputs.json = outputs.json || item.id == kJson;
+  // With --json every way out gives its document: a run refused before its build is
+  // "stopped", with the message and what more is known of the refusal.
+  const auto stopped = [&](const std::string& message, const app::StopDetail& detail = {}) {
+    if (!outputs.json) return;
+    const app::BuildReport none;
+    std::fputs(app::AuthorJson(none, s, session.project(), {}, message, nullptr, detail).c_str(),
+               stdout);
+  };
+  const auto usage = [&](const std::string& text) {
+    stopped(text);
+    return UsageError(env, text);
+  };
 
   for (const ParsedItem& item : env.items) {
     if (item.id == kOperand) {
@@ -262,7 +275,7 @@ int RunAuthor(Env& env) {
       // join the running one).
       std::string path = AbsolutePath(item.value);
       if (!platform::PathFits(path))
-        return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+        return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
       typed.emplace(path, item.value);
       inputs.push_back({path, next_opens_title});
       next_opens_title = false;
@@ -281,7 +294,7 @@ int RunAuthor(Env& env) {
       case kTemplate:
         session.project().TemplatePath = AbsolutePath(item.value);
         if (!platform::PathFits(session.project().TemplatePath))
-          return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+          return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
         s.SmpEnable = 1;
         break;
       case kNoTemplate:
@@ -295,9 +308,6 @@ int RunAuthor(Env& env) {
       case kSubtitlesOff:
         s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
         break;
-      case kJson:
-        outputs.json = true;
-        break;
       case kIso:
         if (item.value.empty())
           return UsageError(env,
@@ -307,7 +317,7 @@ int RunAuthor(Env& env) {
       case kVolumeId:
         outputs.volume_id = item.value;
         if (!app::ValidVolumeId(outputs.volume_id))
-          return UsageError(env, Fill(Text(Msg::CliBadVolumeId, env.lang), {"author"}));
+          return usage(Fill(Text(Msg::CliBadVolumeId, env.lang), {"author"}));
         break;
     }
   }
@@ -316,34 +326,40 @@ int RunAuthor(Env& env) {
   switch (added.problem) {
     case app::AddResult::Problem::None:
       break;
-    case app::AddResult::Problem::WaveRejected:
+    case app::AddResult::Problem::WaveRejected: {
       env.prompter->Show(platform::Caption::Error, added.message);
-      for (const std::string& hint :
-           WaveHints(env, audio::CheckWave(session.io(), session.exe_data_enable(), added.path),
-                     added.path))
-        PrintHint(env.lang, hint);
+      app::StopDetail detail;
+      detail.hints = WaveHints(
+          env, audio::CheckWave(session.io(), session.exe_data_enable(), added.path), added.path);
+      for (const std::string& hint : detail.hints) PrintHint(env.lang, hint);
+      if (const audio::Refusal why = audio::FindRefusal(session.io(), added.path); why.found)
+        detail.reason = why.What(env.lang);
+      stopped(added.message, detail);
       return kExitFailed;
+    }
     case app::AddResult::Problem::FolderUnreadable:
-      return UsageError(env, Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
+      return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
     case app::AddResult::Problem::FolderEmpty:
-      return UsageError(env, Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
+      return usage(Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
     case app::AddResult::Problem::ProjectFull:
-      return UsageError(env, Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
+      return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
-  if (output.empty())
-    return UsageError(env, Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
-  if (inputs.empty())
-    return UsageError(env, Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
+  if (output.empty()) return usage(Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
+  if (inputs.empty()) return usage(Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
   std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
-    return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
+    return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
 
   if (save) {
     session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
-    if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
+    if (!session.SaveSettings()) {
+      const std::string message = Fill(Text(Msg::CliCannotWrite, env.lang), {path});
+      stopped(message);
+      return Failure(message);
+    }
   }
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));
   app::RecordingPrompter prompter(*env.prompter);
