@@ -151,6 +151,11 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
       return Stop(text::Text(Msg::TemplateFolderIsOutput, lang_));
   }
 
+  // Nor may a track be among them, under any name: it would be gone before it is read.
+  if (const std::string taken = InputAmongOldOutput(project.SRC_SrcFName, project.OutputFolder);
+      !taken.empty())
+    return Stop(text::Fill(text::Text(Msg::InputIsOldOutput, lang_), {taken}));
+
   // Earlier output.
   if (PrepareOutputFolder(project.OutputFolder, prompter_) == Prepare::Stop)
     return BuildOutcome::Stopped;
