@@ -154,7 +154,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
 }
 
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted) {
+                      text::Language lang, bool* all_accepted) {
   JsonWriter j;
   bool all = true;
   j.BeginObject();
@@ -171,8 +171,8 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
     j.Key("path").String(path);
     j.Key("code").Int(code);
     j.Key("accepted").Bool(accepted);
-    MessageKey(
-        j, accepted ? std::string() : text::WaveAddMessage(code, exe_data_enable, FullPath(path)));
+    MessageKey(j, accepted ? std::string()
+                           : text::WaveAddMessage(code, exe_data_enable, FullPath(path), lang));
     // A refused format still shows what the file declares; other refusals have no header.
     const bool has_format =
         accepted || code == audio::kWaveBadFormat || code == audio::kWaveTooLarge;

@@ -60,7 +60,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
 // fields of its header and, when accepted, its duration. `all_accepted` tells whether
 // every file was.
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted);
+                      text::Language lang, bool* all_accepted);
 
 // The extraction's document: its result code and the Track???.wav files in
 // `output_folder` with their sizes, sample rates and durations.

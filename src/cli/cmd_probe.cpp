@@ -52,7 +52,8 @@ int RunProbe(Env& env) {
   for (const ParsedItem& item : env.items) json = json || item.id == kJson;
   if (json) {
     std::fputs(
-        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted).c_str(),
+        app::ProbeJson(session.io(), session.exe_data_enable(), files, env.lang, &all_accepted)
+            .c_str(),
         stdout);
     return all_accepted ? kExitDone : kExitFailed;
   }

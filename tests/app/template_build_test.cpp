@@ -94,7 +94,7 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
     prompter.answers = {true};  // deleting the earlier output would be accepted
     EXPECT_EQ(app::Author(ctx, {c.template_text, c.output_text}, prompter, ctx.Progress()).outcome,
               app::BuildOutcome::Stopped);
-    EXPECT_EQ(OnlyMessage(), text::Text(c.message));
+    EXPECT_EQ(OnlyMessage(), text::Text(c.message, text::Language::Japanese));
     EXPECT_TRUE(FileExists(tpl));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
     EXPECT_EQ(ctx.Busy, 0);
@@ -190,7 +190,7 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
     prompter.answers = {true};
     EXPECT_EQ(app::Author(ctx, {c.template_text, out}, prompter, ctx.Progress()).outcome,
               app::BuildOutcome::Stopped);
-    EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput));
+    EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput, text::Language::Japanese));
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry))) << "the entry stays";
     EXPECT_EQ(ReadBytes(c.template_text), before);
     EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
@@ -255,7 +255,7 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
     prompter.shown.clear();
     EXPECT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
               app::BuildOutcome::Failed);
-    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result));
+    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result, text::Language::Japanese));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
   }
   // A template that cannot be opened at all.
@@ -265,7 +265,8 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   EXPECT_EQ(
       app::Author(ctx, {dir / "tpl/VTS_01_1.VOB", dir / "out"}, prompter, ctx.Progress()).outcome,
       app::BuildOutcome::Failed);
-  EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(vob::kProbeCannotOpen));
+  EXPECT_EQ(OnlyMessage(),
+            text::TemplateProbeMessage(vob::kProbeCannotOpen, text::Language::Japanese));
 }
 
 TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
@@ -279,7 +280,7 @@ TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
   ASSERT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
             app::BuildOutcome::Done)
       << prompter.shown.at(0).text;
-  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
+  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished, text::Language::Japanese));
 
   // 4096 packs of which eight in ten carry 2008 sample bytes.
   const int64_t b = ctx.template_info.ByteCount;
