@@ -21,6 +21,7 @@
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
 #include "ui/extraction_dialogs.h"
+#include "ui/help_window.h"
 #include "ui/list_widgets.h"
 #include "ui/look.h"
 #include "ui/setting_dialog.h"
@@ -285,9 +286,9 @@ void MyDialog::Help() {
   for (const app::BundledFile& file : app::BundledFiles())
     if (file.path != "LOGO.BMP") help.push_back(file);
   app::EnsureBundledFiles(session_.io(), session_.program_folder(), help);
-  const std::string path = session_.program_folder() + "README.HTM";
-  QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+  // The program's own window: no browser needs to be installed, and it is there at once.
+  if (!help_window_) help_window_ = new HelpWindow(window());
+  help_window_->Open(session_.program_folder() + "README.HTM", prompter_.language());
 }
 
 void MyDialog::About() {
