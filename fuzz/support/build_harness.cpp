@@ -107,9 +107,7 @@ void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
 app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter) {
   const size_t before = prompter.shown.size();
   platform::NullProgress progress;
-  const app::BuildOutcome o =
-      app::Author(ctx, {ctx.project.TemplatePath, ctx.project.OutputFolder}, prompter, progress)
-          .outcome;
+  const app::BuildOutcome o = app::Author(ctx, prompter, progress).outcome;
   if (ctx.Busy != 0) abort();
   if (o == app::BuildOutcome::Ignored) abort();
   // Every outcome but a declined question ends with one message.
@@ -260,7 +258,8 @@ int RunTitles(Context& ctx, bool faults) {
   StartTitles(ctx);
   std::string message;
   if (subtitle::CheckAllCaptions(ctx.io, ctx.authoring, ctx.project, ctx.build.titles,
-                                 ctx.build.cursor.TrackIndex, ctx.caption_state, message) != 0)
+                                 ctx.build.cursor.TrackIndex, ctx.caption_state,
+                                 text::Language::Japanese, message) != 0)
     return 30;
   ctx.build.cursor.TrackIndex = 0;
   subtitle::CaptionPacks real(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),

@@ -32,7 +32,7 @@ class BuildRun {
  public:
   BuildRun(Context& ctx, platform::Prompter& prompter, platform::Progress& progress)
       : ctx_(ctx), prompter_(prompter), progress_(progress) {}
-  BuildOutcome Run(const std::string& template_text, const std::string& output_text);
+  BuildOutcome Run();
 
  private:
   // Shown at once, before the progress window exists.
@@ -101,7 +101,7 @@ int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int
   return static_cast<int64_t>(bytes * factor * (1.0 / 2048.0));
 }
 
-BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& output_text) {
+BuildOutcome BuildRun::Run() {
   AuthoringSettings& s = ctx_.authoring;
   Project& project = ctx_.project;
   const bool smp = s.SmpEnable == 1;
@@ -109,14 +109,13 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // The template path, whole: a path cut short would name another file. One too long
   // for the platform names no file at all.
   if (smp) {
-    project.TemplatePath = template_text;
     if (!platform::IsFullPath(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateNotFullPath, lang_));
     if (!platform::AnyMatch(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateMissing, lang_));
   }
   // The output folder as typed, whole, with its trailing slash.
-  std::string folder = platform::EnsureTrailingSlash(output_text);
+  std::string folder = platform::EnsureTrailingSlash(project.OutputFolder);
 
   // The titles.
   switch (FormTitles(project, ctx_.build.titles)) {
@@ -197,9 +196,9 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // Every caption file is checked before any VOB file exists.
   std::string caption_error;
   if (subtitle::CheckAllCaptions(ctx_.io, s, project, ctx_.build.titles,
-                                 ctx_.build.cursor.TrackIndex, ctx_.caption_state,
+                                 ctx_.build.cursor.TrackIndex, ctx_.caption_state, lang_,
                                  caption_error) != 0)
-    return Fail(subtitle::CaptionErrorMessage(ctx_.caption_state.error, lang_));
+    return Fail(caption_error);
   ctx_.build.cursor.TrackIndex = 0;
 
   // Title by title.
@@ -213,7 +212,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // first-play still before it.
   static_assert(vob::kFirstPlayStillSectors == ifo::kFirstPlayStillSectors);
   if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
-    return Fail(text::Text(Msg::VideoTsCannotCreate));
+    return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
                                  ctx_.build.layouts) != 0)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
@@ -344,15 +343,13 @@ double BuildReport::total_bytes() const {
   return total;
 }
 
-BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
-                   platform::Progress& progress) {
+BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progress& progress) {
   BuildReport report;
   if (ctx.Busy == 1) {
     report.outcome = BuildOutcome::Ignored;
     return report;
   }
-  report.outcome =
-      BuildRun(ctx, prompter, progress).Run(request.template_text, request.output_text);
+  report.outcome = BuildRun(ctx, prompter, progress).Run();
   if (report.outcome == BuildOutcome::Done) {
     report.output_folder = ctx.project.OutputFolder;
     size_t track = 0;

@@ -114,9 +114,9 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
   // Every caption file, as the build checks them before its first VOB.
   int index = 0;
   std::string caption_message;
-  if (subtitle::CheckAllCaptions(ctx.io, s, project, counts, index, ctx.caption_state,
+  if (subtitle::CheckAllCaptions(ctx.io, s, project, counts, index, ctx.caption_state, lang,
                                  caption_message) != 0)
-    return refuse(subtitle::CaptionErrorMessage(ctx.caption_state.error, lang));
+    return refuse(caption_message);
   return plan;
 }
 

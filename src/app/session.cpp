@@ -82,10 +82,9 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
   return result;
 }
 
-BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& prompter,
-                            platform::Progress& progress) {
+BuildReport Session::Author(platform::Prompter& prompter, platform::Progress& progress) {
   if (!ctx_.Busy) UseLongTracksSetting();
-  return app::Author(ctx_, request, prompter, progress);
+  return app::Author(ctx_, prompter, progress);
 }
 
 int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,

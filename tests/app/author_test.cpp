@@ -148,7 +148,9 @@ class BuildDriver : public ::testing::Test {
 
   // Runs the build; whatever the outcome, Busy is 0 and the progress window is closed.
   app::BuildOutcome Run(const std::string& output, const std::string& template_path = "") {
-    app::BuildOutcome o = app::Author(*ctx, {template_path, output}, prompter, *progress).outcome;
+    ctx->project.TemplatePath = template_path;
+    ctx->project.OutputFolder = output;
+    app::BuildOutcome o = app::Author(*ctx, prompter, *progress).outcome;
     EXPECT_EQ(ctx->Busy, 0);
     EXPECT_FALSE(progress->open);
     EXPECT_EQ(progress->pumps_while_idle, 0);
@@ -168,11 +170,11 @@ class BuildDriver : public ::testing::Test {
 };
 
 std::pair<Caption, std::string> Error(Msg m) {
-  return {Caption::Error, std::string(text::Text(m))};
+  return {Caption::Error, std::string(text::Text(m, text::Language::Japanese))};
 }
 std::pair<Caption, std::string> Error(const std::string& s) { return {Caption::Error, s}; }
 std::pair<Caption, std::string> Question(Msg m) {
-  return {Caption::Confirm, std::string(text::Text(m))};
+  return {Caption::Confirm, std::string(text::Text(m, text::Language::Japanese))};
 }
 
 TEST(TrackEstimate, FactorsForRateAndTemplate) {
@@ -271,7 +273,8 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
        "",
        out,
        {Question(Msg::DeleteOldOutputQuestion),
-        Error(text::Fill(text::Text(Msg::EntryIsFolder), {out + "/X.IFO"}))}},
+        Error(text::Fill(text::Text(Msg::EntryIsFolder, text::Language::Japanese),
+                         {out + "/X.IFO"}))}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,7 +345,8 @@ TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
     prompter.answers = {true};
     EXPECT_EQ(Run(out), app::BuildOutcome::Stopped);
     EXPECT_EQ(Shown(),
-              (std::vector{Error(text::Fill(text::Text(Msg::InputIsOldOutput), {c.track}))}));
+              (std::vector{Error(text::Fill(
+                  text::Text(Msg::InputIsOldOutput, text::Language::Japanese), {c.track}))}));
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry)));
     EXPECT_EQ(testing::ReadBytes(c.track), before);
   }
@@ -360,8 +364,8 @@ TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
-  EXPECT_EQ(app::Author(*ctx, {"", dir / "out"}, prompter, *progress).outcome,
-            app::BuildOutcome::Ignored);
+  ctx->project.OutputFolder = dir / "out";
+  EXPECT_EQ(app::Author(*ctx, prompter, *progress).outcome, app::BuildOutcome::Ignored);
   EXPECT_TRUE(prompter.shown.empty());
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
@@ -369,9 +373,9 @@ TEST_F(BuildDriver, NothingHappensWhileBusy) {
 TEST_F(BuildDriver, UnusableTrackFailsTheEstimate) {
   AddTitle({Track("a", 0.5), dir / "missing.wav"});
   EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Failed);
-  EXPECT_EQ(
-      Shown(),
-      (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable), {dir / "missing.wav"}))}));
+  EXPECT_EQ(Shown(),
+            (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable, text::Language::Japanese),
+                                          {dir / "missing.wav"}))}));
   EXPECT_EQ(progress->opened, 1);
   EXPECT_TRUE(Names(dir / "out").empty());
 }
@@ -569,10 +573,13 @@ TEST_F(BuildDriver, A44kTrackAtItsLengthLimitBuilds) {
   ASSERT_EQ(::truncate(track.c_str(), static_cast<off_t>(size)), 0);
   AddTitle({track});
 
-  const app::BuildReport report = app::Author(*ctx, {"", dir / "out"}, prompter, *progress);
+  ctx->project.OutputFolder = dir / "out";
+  const app::BuildReport report = app::Author(*ctx, prompter, *progress);
   EXPECT_EQ(report.outcome, app::BuildOutcome::Done);
-  EXPECT_EQ(Shown(), (std::vector<std::pair<Caption, std::string>>{
-                         {Caption::Info, std::string(text::Text(Msg::Finished))}}));
+  EXPECT_EQ(
+      Shown(),
+      (std::vector<std::pair<Caption, std::string>>{
+          {Caption::Info, std::string(text::Text(Msg::Finished, text::Language::Japanese))}}));
   // Every byte of the copy's 1230 s is in the title: 2008 audio bytes a pack at most.
   const auto vob = fs::file_size(dir / "out/VTS_01_1.VOB");
   EXPECT_GE(vob / 2048 * 2008, 1230u * 192000);
@@ -660,7 +667,8 @@ TEST_F(BuildDriver, CancelDuringTheSecondTitle) {
   int busy_at_message = -1;
   prompter.on_prompt = [&] { busy_at_message = ctx->Busy; };
   const std::string out = dir / "out";
-  EXPECT_EQ(app::Author(*ctx, {"", out}, prompter, cancel).outcome, app::BuildOutcome::Cancelled);
+  ctx->project.OutputFolder = out;
+  EXPECT_EQ(app::Author(*ctx, prompter, cancel).outcome, app::BuildOutcome::Cancelled);
   EXPECT_EQ(ctx->Busy, 0);
   EXPECT_EQ(busy_at_message, 0);
   EXPECT_EQ(Shown(), (std::vector{Error("DVD-Video Volumeの作成を中止しました.")}));
