@@ -57,6 +57,9 @@ class BuildRun {
   std::optional<BusyGuard> busy_;
   // The output folder to this build alone from its preparation to the last file.
   platform::FolderLock output_lock_;
+  // One line per track whose file ends before its header's data: built from what is
+  // there, and said in the final message.
+  std::vector<std::string> warnings_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
@@ -205,7 +208,9 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // Success.
   busy_.reset();
   ctx_.Progress().Close();
-  prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished, lang_)));
+  std::string finished(text::Text(Msg::Finished, lang_));
+  for (const std::string& w : warnings_) (finished += '\n') += w;
+  prompter_.Show(Caption::Info, finished);
   WriteDebugDump(ctx_);
   return BuildOutcome::Done;
 }
@@ -230,7 +235,11 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       int code =
           audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path, &imported);
       // An imported track is estimated by its 48 kHz copy.
-      if (imported.code == audio::kWave48) size = imported.copy_bytes;
+      if (imported.code == audio::kWave48)
+        size = imported.copy_bytes;
+      else if (std::string w = audio::CutShortWarning(ctx_.io, ctx_.ExeDataEnable(), path, lang_);
+               !w.empty())
+        warnings_.push_back(std::move(w));
       if (code != audio::kWave441 && code != audio::kWave48) {
         *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;
