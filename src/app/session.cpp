@@ -118,11 +118,7 @@ int Extract(Context& ctx, const std::string& output_folder, const extract::Sourc
     return extract::kExtractNotRun;
   }
   BusyGuard guard(ctx);
-  platform::Progress* before = ctx.progress;
-  ctx.progress = &progress;
-  const int code = extract::ExtractAudio(ctx.extract_job(prompter), output_folder, choose);
-  ctx.progress = before;
-  return code;
+  return extract::ExtractAudio(ctx.extract_job(prompter, progress), output_folder, choose);
 }
 
 int Session::Extract(const std::string& output_folder, const extract::SourceChooser& choose,
