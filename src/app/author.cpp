@@ -251,11 +251,15 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       int code =
           audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path, &imported);
       // An imported track is estimated by its 48 kHz copy.
-      if (imported.code == audio::kWave48)
+      if (imported.code == audio::kWave48) {
         size = imported.copy_bytes;
-      else if (std::string w = audio::CutShortWarning(ctx_.io, ctx_.ExeDataEnable(), path, lang_);
-               !w.empty())
-        warnings_.push_back(std::move(w));
+      } else if (code == audio::kWave441 || code == audio::kWave48) {
+        // A file cut short is built from what is there, and said; the second look at
+        // it must find it as the first did.
+        std::string w;
+        code = audio::ProbeCutShort(ctx_.io, ctx_.ExeDataEnable(), path, lang_, w);
+        if (!w.empty()) warnings_.push_back(std::move(w));
+      }
       if (code != audio::kWave441 && code != audio::kWave48) {
         *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;

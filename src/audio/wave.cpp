@@ -161,33 +161,49 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
 
 namespace {
 
-// The missing bytes and the rate of an accepted file; 0 bytes for any other.
-std::pair<uint64_t, uint32_t> Missing(platform::Io& io, int exe_data_enable,
-                                      const std::string& path) {
+// The probe's code, and for an accepted file the missing bytes and the rate.
+struct Shortfall {
+  int code = kWaveCannotOpen;
+  uint64_t bytes = 0;
+  uint32_t rate = 0;
+};
+
+Shortfall Missing(platform::Io& io, int exe_data_enable, const std::string& path) {
   platform::File f;
   WaveInfo info;
   uint64_t offset = 0, size = 0;
-  const int code =
-      OpenWaveAt(io, exe_data_enable, path, f, info, LengthLimit::OwnRate, &offset, &size);
-  if (code != kWave441 && code != kWave48) return {0, 0};
+  Shortfall r;
+  r.code = OpenWaveAt(io, exe_data_enable, path, f, info, LengthLimit::OwnRate, &offset, &size);
+  if (r.code != kWave441 && r.code != kWave48) return r;
   const uint64_t present = size > offset ? size - offset : 0;
-  return {info.DataSize() > present ? info.DataSize() - present : 0, info.SampleRate()};
+  r.bytes = info.DataSize() > present ? info.DataSize() - present : 0;
+  r.rate = info.SampleRate();
+  return r;
 }
 
 }  // namespace
 
 uint64_t MissingDataBytes(platform::Io& io, int exe_data_enable, const std::string& path) {
-  return Missing(io, exe_data_enable, path).first;
+  return Missing(io, exe_data_enable, path).bytes;
+}
+
+int ProbeCutShort(platform::Io& io, int exe_data_enable, const std::string& path,
+                  text::Language lang, std::string& warning) {
+  const Shortfall r = Missing(io, exe_data_enable, path);
+  warning.clear();
+  if (r.bytes == 0) return r.code;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(r.bytes) / (4.0 * r.rate));
+  warning = text::Fill(text::Text(text::Msg::WaveCutShort, lang),
+                       {path, std::to_string(r.bytes), seconds});
+  return r.code;
 }
 
 std::string CutShortWarning(platform::Io& io, int exe_data_enable, const std::string& path,
                             text::Language lang) {
-  const auto [bytes, rate] = Missing(io, exe_data_enable, path);
-  if (bytes == 0) return {};
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(bytes) / (4.0 * rate));
-  return text::Fill(text::Text(text::Msg::WaveCutShort, lang),
-                    {path, std::to_string(bytes), seconds});
+  std::string warning;
+  ProbeCutShort(io, exe_data_enable, path, lang, warning);
+  return warning;
 }
 
 int CheckWave(platform::Io& io, int exe_data_enable, const std::string& path) {

@@ -56,6 +56,10 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
 // file cut short, whose readers stop where the data ends. 0 for a whole file and for one
 // the probe refuses.
 uint64_t MissingDataBytes(platform::Io& io, int exe_data_enable, const std::string& path);
+// The probe's code for `path`, and in `warning` the CutShortWarning line (empty for a
+// whole file or a refused one).
+int ProbeCutShort(platform::Io& io, int exe_data_enable, const std::string& path,
+                  text::Language lang, std::string& warning);
 // The one warning line about such a file (its path, the missing bytes and seconds), or
 // empty for a whole file.
 std::string CutShortWarning(platform::Io& io, int exe_data_enable, const std::string& path,
