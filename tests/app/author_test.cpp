@@ -374,7 +374,7 @@ TEST_F(BuildDriver, ATrackCutShortBuildsWithAWarningInTheFinalMessage) {
   }
   AddTitle({whole, cut, cut441});
   EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Done);
-  const std::string want = std::string(text::Text(Msg::Finished)) + "\n" +
+  const std::string want = std::string(text::Text(Msg::Finished, text::Language::Japanese)) + "\n" +
                            audio::CutShortWarning(ctx->io, 0, cut, text::Language::Japanese) +
                            "\n" +
                            audio::CutShortWarning(ctx->io, 0, cut441, text::Language::Japanese);
