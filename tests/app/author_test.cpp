@@ -640,6 +640,46 @@ TEST_F(BuildDriver, NoFailingFileCallEndsInSuccess) {
   }
 }
 
+// Each failure of a title set's own files shows its own message: the first VOB file, the
+// information files and the VOBU pointer update, each made to fail as its step begins.
+TEST_F(BuildDriver, EachTitleSetFailureShowsItsOwnMessage) {
+  struct AtStage : platform::NullProgress {
+    std::function<void(platform::Phase)> at;
+    void Stage(int, int, platform::Phase phase) override { at(phase); }
+  };
+  const std::string a = Track("a", 0.5);
+  const std::string out = dir / "out/";
+  struct Case {
+    const char* what;
+    bool gapless;  // a title whose pointers are left to the update pass
+    platform::Phase phase;
+    std::function<void()> fail;
+    Msg message;
+  } cases[] = {
+      {"VTS_01_1.VOB", false, platform::Phase::Multiplex,
+       [&] { fs::create_directory(out + "VTS_01_1.VOB"); }, Msg::VobCannotCreate},
+      {"VTS_01_0.IFO", false, platform::Phase::Multiplex,
+       [&] { fs::create_directory(out + "VTS_01_0.IFO"); }, Msg::VtsInfoCannotCreate},
+      {"the pointer update", true, platform::Phase::VobuPointers,
+       [&] { fs::remove(out + "VTS_01_1.VOB"); }, Msg::VobuPointerFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartUp(false);
+    ctx->authoring.Gapless = c.gapless ? 1 : 0;
+    AddTitle({a});
+    fs::remove_all(out);
+    AtStage progress;
+    progress.at = [&](platform::Phase phase) {
+      if (phase == c.phase) c.fail();
+    };
+    ctx->project.OutputFolder = out;
+    EXPECT_EQ(app::Author(*ctx, prompter, progress).outcome, app::BuildOutcome::Failed);
+    EXPECT_EQ(Shown(), (std::vector{Error(c.message)}));
+    EXPECT_EQ(ctx->Busy, 0);
+  }
+}
+
 // A title whose last pack fills its VOB file to the limit: the next file, opened by the
 // split, stays empty and is removed; the volume equals one made with room to spare.
 TEST_F(BuildDriver, SplitAtTheEndOfTheTitleLeavesNoEmptyFile) {
