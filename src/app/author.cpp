@@ -147,8 +147,10 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // The template probe, before its byte count enters the estimate.
   ctx_.template_info = vob::TemplateInfo{};
   if (smp) {
-    int r = vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
-    if (r != 0) return Fail(text::TemplateProbeMessage(r, lang_));
+    const vob::ProbeResult r =
+        vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
+    if (r != vob::ProbeResult::Ok)
+      return Fail(text::TemplateProbeMessage(static_cast<int>(r), lang_));
   }
   template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
 
@@ -312,11 +314,11 @@ int FinishTitleSet(Context& ctx, int t) {
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
     ctx.Progress().Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
-    int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                                    ctx.vob_writer.max_file_sectors(), t);
+    const vob::PointersResult v = vob::UpdateVobuPointers(
+        ctx.job(), ctx.build.vobu, ctx.project.OutputFolder, ctx.vob_writer.max_file_sectors(), t);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
-    if (v == vob::kPointersCancelled) return ToInt(Code::Cancelled);
-    if (v != 0) return kTitlePointersFailed;
+    if (v == vob::PointersResult::Cancelled) return ToInt(Code::Cancelled);
+    if (v != vob::PointersResult::Ok) return kTitlePointersFailed;
   }
   return 0;
 }

@@ -103,9 +103,10 @@ BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& pr
   return app::Author(ctx_, request, prompter, progress);
 }
 
-int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,
-            platform::Prompter& prompter, platform::Progress& progress) {
-  if (ctx.Busy) return extract::kExtractNotRun;
+extract::ExtractResult Extract(Context& ctx, const std::string& output_folder,
+                               const extract::SourceChooser& choose, platform::Prompter& prompter,
+                               platform::Progress& progress) {
+  if (ctx.Busy) return extract::ExtractResult::NotRun;
   // One run per output folder: the lock is taken on the folder the extraction will
   // create (or fails to create, which it then reports itself), before its old tracks go.
   platform::FolderLock lock;
@@ -115,18 +116,21 @@ int Extract(Context& ctx, const std::string& output_folder, const extract::Sourc
           platform::FolderLock::Result::Busy) {
     prompter.Show(platform::Caption::Error,
                   std::string(text::Text(text::Msg::OutputFolderBusy, prompter.language())));
-    return extract::kExtractNotRun;
+    return extract::ExtractResult::NotRun;
   }
   BusyGuard guard(ctx);
   platform::Progress* before = ctx.progress;
   ctx.progress = &progress;
-  const int code = extract::ExtractAudio(ctx.extract_job(prompter), output_folder, choose);
+  const extract::ExtractResult code =
+      extract::ExtractAudio(ctx.extract_job(prompter), output_folder, choose);
   ctx.progress = before;
   return code;
 }
 
-int Session::Extract(const std::string& output_folder, const extract::SourceChooser& choose,
-                     platform::Prompter& prompter, platform::Progress& progress) {
+extract::ExtractResult Session::Extract(const std::string& output_folder,
+                                        const extract::SourceChooser& choose,
+                                        platform::Prompter& prompter,
+                                        platform::Progress& progress) {
   return app::Extract(ctx_, output_folder, choose, prompter, progress);
 }
 
