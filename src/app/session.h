@@ -68,8 +68,9 @@ class Session {
   void UseLongTracksSetting();
   std::string SettingsPath() const;
 
-  // The inputs of a build: a folder is one entry of its own (its *.wav files, sorted by
-  // path); consecutive WAVE files form one entry. Every WAVE file is probed first.
+  // The inputs of a build: a folder is one entry of its own (its tracks as FolderTracks
+  // gives them: *.wav, natural order, no dot files); consecutive WAVE files form one
+  // entry. Every WAVE file is probed first.
   AddResult AddInputs(const std::vector<AuthorInput>& inputs);
 
   BuildReport Author(const AuthorRequest& request, platform::Prompter& prompter,

@@ -66,6 +66,7 @@ class TemplateBuild : public ::testing::Test {
   TempDir dir;
   Context ctx;
   platform::ScriptedPrompter prompter;
+  platform::NullProgress progress;
 };
 
 TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
@@ -92,7 +93,7 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.what);
     prompter.shown.clear();
     prompter.answers = {true};  // deleting the earlier output would be accepted
-    EXPECT_EQ(app::Author(ctx, {c.template_text, c.output_text}, prompter, ctx.Progress()).outcome,
+    EXPECT_EQ(app::Author(ctx, {c.template_text, c.output_text}, prompter, progress).outcome,
               app::BuildOutcome::Stopped);
     EXPECT_EQ(OnlyMessage(), text::Text(c.message));
     EXPECT_TRUE(FileExists(tpl));
@@ -138,7 +139,7 @@ TEST_F(TemplateBuild, LongPathsAreTakenWhole) {
   const std::string cut_out = out.substr(0, 259);
   Track("a.wav");
 
-  ASSERT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome, app::BuildOutcome::Done)
+  ASSERT_EQ(app::Author(ctx, {tpl, out}, prompter, progress).outcome, app::BuildOutcome::Done)
       << prompter.shown.at(0).text;
   EXPECT_EQ(ctx.project.TemplatePath, tpl);
   EXPECT_EQ(ctx.project.OutputFolder, out + "/");
@@ -188,7 +189,7 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
     const std::vector<uint8_t> before = ReadBytes(c.template_text);
     prompter.shown.clear();
     prompter.answers = {true};
-    EXPECT_EQ(app::Author(ctx, {c.template_text, out}, prompter, ctx.Progress()).outcome,
+    EXPECT_EQ(app::Author(ctx, {c.template_text, out}, prompter, progress).outcome,
               app::BuildOutcome::Stopped);
     EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput));
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry))) << "the entry stays";
@@ -202,8 +203,7 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
   fs::copy_file(tpl, out + "VTS_01_1.VOB");
   prompter.shown.clear();
   prompter.answers = {true};
-  EXPECT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done);
+  EXPECT_EQ(app::Author(ctx, {tpl, out}, prompter, progress).outcome, app::BuildOutcome::Done);
   EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
 }
 
@@ -214,8 +214,7 @@ TEST_F(TemplateBuild, AFolderNamedInOtherCaseIsAnotherFolder) {
   std::filesystem::create_directory(dir / "T");
   WriteBytes(tpl, SyntheticTemplate());
   Track("a.wav");
-  ASSERT_EQ(app::Author(ctx, {tpl, dir / "t"}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done)
+  ASSERT_EQ(app::Author(ctx, {tpl, dir / "t"}, prompter, progress).outcome, app::BuildOutcome::Done)
       << prompter.shown.at(0).text;
   EXPECT_TRUE(FileExists(dir / "t/VTS_01_1.VOB"));
   EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
@@ -253,7 +252,7 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
     const std::string tpl = dir / "tpl/VTS_01_1.VOB";
     WriteBytes(tpl, c.bytes);
     prompter.shown.clear();
-    EXPECT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
+    EXPECT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, progress).outcome,
               app::BuildOutcome::Failed);
     EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(static_cast<int>(c.probe_result)));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
@@ -262,9 +261,8 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   ::unlink((dir / "tpl/VTS_01_1.VOB").c_str());
   std::filesystem::create_directory(dir / "tpl/VTS_01_1.VOB");
   prompter.shown.clear();
-  EXPECT_EQ(
-      app::Author(ctx, {dir / "tpl/VTS_01_1.VOB", dir / "out"}, prompter, ctx.Progress()).outcome,
-      app::BuildOutcome::Failed);
+  EXPECT_EQ(app::Author(ctx, {dir / "tpl/VTS_01_1.VOB", dir / "out"}, prompter, progress).outcome,
+            app::BuildOutcome::Failed);
   EXPECT_EQ(OnlyMessage(),
             text::TemplateProbeMessage(static_cast<int>(vob::ProbeResult::CannotOpen)));
 }
@@ -277,7 +275,7 @@ TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
   WriteText(dir / "a.atr", "@START\n@WAIT 3\n");
   ASSERT_EQ(ctx.authoring.CaptionMode, 1);
 
-  ASSERT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
+  ASSERT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, progress).outcome,
             app::BuildOutcome::Done)
       << prompter.shown.at(0).text;
   EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
