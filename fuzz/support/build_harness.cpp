@@ -107,9 +107,7 @@ void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
 app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter) {
   const size_t before = prompter.shown.size();
   platform::NullProgress progress;
-  const app::BuildOutcome o =
-      app::Author(ctx, {ctx.project.TemplatePath, ctx.project.OutputFolder}, prompter, progress)
-          .outcome;
+  const app::BuildOutcome o = app::Author(ctx, prompter, progress).outcome;
   if (ctx.Busy != 0) abort();
   if (o == app::BuildOutcome::Ignored) abort();
   // Every outcome but a declined question ends with one message.

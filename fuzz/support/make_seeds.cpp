@@ -180,8 +180,7 @@ void VolumeSeeds() {
   setup.audio_bytes = 12 * 2008;
   fuzz::PrepareProject(ctx, prompter, setup);
   platform::NullProgress progress;
-  if (app::Author(ctx, {"", ctx.project.OutputFolder}, prompter, progress).outcome !=
-      app::BuildOutcome::Done) {
+  if (app::Author(ctx, prompter, progress).outcome != app::BuildOutcome::Done) {
     std::fprintf(stderr, "make_seeds: the seed volume was not built\n");
     exit(1);
   }

@@ -32,7 +32,7 @@ class BuildRun {
  public:
   BuildRun(Context& ctx, platform::Prompter& prompter, platform::Progress& progress)
       : ctx_(ctx), prompter_(prompter), progress_(progress) {}
-  BuildOutcome Run(const std::string& template_text, const std::string& output_text);
+  BuildOutcome Run();
 
  private:
   // Shown at once, before the progress window exists.
@@ -101,7 +101,7 @@ int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int
   return static_cast<int64_t>(bytes * factor * (1.0 / 2048.0));
 }
 
-BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& output_text) {
+BuildOutcome BuildRun::Run() {
   AuthoringSettings& s = ctx_.authoring;
   Project& project = ctx_.project;
   const bool smp = s.SmpEnable == 1;
@@ -109,14 +109,13 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // The template path, whole: a path cut short would name another file. One too long
   // for the platform names no file at all.
   if (smp) {
-    project.TemplatePath = template_text;
     if (!platform::IsFullPath(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateNotFullPath, lang_));
     if (!platform::AnyMatch(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateMissing, lang_));
   }
   // The output folder as typed, whole, with its trailing slash.
-  std::string folder = platform::EnsureTrailingSlash(output_text);
+  std::string folder = platform::EnsureTrailingSlash(project.OutputFolder);
 
   // The titles.
   switch (FormTitles(project, ctx_.build.titles)) {
@@ -347,15 +346,13 @@ double BuildReport::total_bytes() const {
   return total;
 }
 
-BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
-                   platform::Progress& progress) {
+BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progress& progress) {
   BuildReport report;
   if (ctx.Busy == 1) {
     report.outcome = BuildOutcome::Ignored;
     return report;
   }
-  report.outcome =
-      BuildRun(ctx, prompter, progress).Run(request.template_text, request.output_text);
+  report.outcome = BuildRun(ctx, prompter, progress).Run();
   if (report.outcome == BuildOutcome::Done) {
     report.output_folder = ctx.project.OutputFolder;
     size_t track = 0;

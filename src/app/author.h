@@ -24,13 +24,6 @@ enum class BuildOutcome {
   Done,
 };
 
-// What a build is asked for: the texts of the template and output-folder boxes (the
-// template text matters only with SmpEnable = 1).
-struct AuthorRequest {
-  std::string template_text;
-  std::string output_text;
-};
-
 // One chapter of a finished title: where it starts in the title and how long it plays,
 // from the durations of its cells.
 struct ChapterReport {
@@ -56,11 +49,12 @@ struct BuildReport {
   double total_bytes() const;
 };
 
-// Runs the build. Every outcome is shown through `prompter`; progress goes to
-// `progress`, whose close (or SIGINT) sets ctx.CancelRequested. Busy for its duration;
-// Ignored while another job is busy.
-BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
-                   platform::Progress& progress);
+// Runs the build of the project into its OutputFolder, over its TemplatePath with
+// SmpEnable = 1: both as the user gave them (the front end keeps them there), the output
+// folder stored back with its trailing slash once it is taken. Every outcome is shown
+// through `prompter`; progress goes to `progress`, whose close (or SIGINT) sets
+// ctx.CancelRequested. Busy for its duration; Ignored while another job is busy.
+BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progress& progress);
 
 // The size estimate of one track in sectors, for a file of `size` bytes (low 32 bits
 // used) that is 48 kHz or not, with the template byte count b (0 without a template).

@@ -82,10 +82,8 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
   return result;
 }
 
-BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& prompter,
-                            platform::Progress& progress) {
-  if (!ctx_.Busy) UseLongTracksSetting();
-  return app::Author(ctx_, request, prompter, progress);
+BuildReport Session::Author(platform::Prompter& prompter, platform::Progress& progress) {
+  return app::Author(ctx_, prompter, progress);
 }
 
 extract::ExtractResult Extract(Context& ctx, const std::string& output_folder,

@@ -73,8 +73,9 @@ class Session {
   // entry. Every WAVE file is probed first.
   AddResult AddInputs(const std::vector<AuthorInput>& inputs);
 
-  BuildReport Author(const AuthorRequest& request, platform::Prompter& prompter,
-                     platform::Progress& progress);
+  // The build of the project into project().OutputFolder (over TemplatePath with the
+  // template option on), as the front end set them.
+  BuildReport Author(platform::Prompter& prompter, platform::Progress& progress);
   // The extraction into `output_folder` with the sources `choose` gives; the engine's
   // code, or extract::ExtractResult::NotRun (also while busy).
   extract::ExtractResult Extract(const std::string& output_folder,
