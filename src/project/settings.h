@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/language.h"
+
 namespace brisalto {
 
 struct AuthoringSettings {
@@ -35,6 +37,6 @@ struct AuthoringSettings {
 };
 
 // Row text of the subtitle background colour list for `row` (0–15).
-std::string BackColorRowText(int row);
+std::string BackColorRowText(int row, text::Language lang);
 
 }  // namespace brisalto
