@@ -76,8 +76,9 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
     if (!platform::AnyMatch(project.TemplatePath))
       return refuse(text::Text(Msg::TemplateMissing, lang));
     vob::TemplateInfo info;
-    if (int r = vob::ProbeTemplate(ctx.io, project.TemplatePath, info); r != 0)
-      return refuse(text::TemplateProbeMessage(r, lang));
+    if (const vob::ProbeResult r = vob::ProbeTemplate(ctx.io, project.TemplatePath, info);
+        r != vob::ProbeResult::Ok)
+      return refuse(text::TemplateProbeMessage(static_cast<int>(r), lang));
     template_bytes = info.ByteCount;
   }
 
