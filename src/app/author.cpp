@@ -194,7 +194,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
     return Fail(text::Text(Msg::VideoTsCannotCreate));
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
-                                 ctx_.build.layouts) != 0)
+                                 ctx_.build.layouts) != ifo::InfoWrite::Ok)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
 
   // Success.
@@ -280,7 +280,7 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
   return ToInt(writer.Finish());
 }
 
-int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
   TitleLayout& layout = ctx.build.layouts[static_cast<size_t>(t)];
   const ifo::TitleSetPlan plan =
       ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
@@ -302,7 +302,7 @@ int FinishTitleSet(Context& ctx, int t) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk) return kTitleInfoFailed;
+  if (WriteTitleSetInfo(ctx, t, picture) != ifo::InfoWrite::Ok) return kTitleInfoFailed;
 
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
     ctx.Progress().Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
