@@ -86,8 +86,9 @@ void PlaceTitleSets(Bytes& tt, const std::vector<TitleLayout>& layouts, uint32_t
     const TitleLayout& L = layouts[i];
     PutBe32(tt.data(), tt_srpt::kHeaderSize + title_info::kSize * i + title_info::kTitleSetSector,
             start);
-    start += static_cast<uint32_t>(std::trunc(L.TotalSize / 2048.0 + 0.5)) +
-             2 * static_cast<uint32_t>(L.VtsInfoBlockLen);
+    start +=
+        static_cast<uint32_t>(std::trunc(L.TotalSize / static_cast<double>(kSectorSize) + 0.5)) +
+        2 * static_cast<uint32_t>(L.VtsInfoBlockLen);
   }
 }
 
