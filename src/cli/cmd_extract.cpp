@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,12 +144,23 @@ int RunExtract(Env& env) {
 
   const int split_mode = x.SplitMode;
   app::RecordingPrompter prompter(*env.prompter);
-  int code = session.Extract(
-      out_abs,
-      [&](ExtractionSources& chosen) {
-        return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
-      },
-      prompter, *env.progress);
+  // A source among the old tracks the run deletes first would be gone before it is read:
+  // the run is refused before anything is deleted.
+  int code = extract::kExtractNotRun;
+  const std::string folder = platform::EnsureTrailingSlash(out_abs);
+  const auto taken = std::find_if(sources.begin(), sources.end(), [&](const std::string& s) {
+    return extract::IsOldTrackOf(s, folder);
+  });
+  if (taken != sources.end()) {
+    prompter.Show(platform::Caption::Error, Fill(Text(Msg::InputIsOldOutput, lang), {*taken}));
+  } else {
+    code = session.Extract(
+        out_abs,
+        [&](ExtractionSources& chosen) {
+          return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
+        },
+        prompter, *env.progress);
+  }
   if (json)
     std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error(),
                                 session.cancel_flag() != 0)

@@ -108,6 +108,10 @@ Rendering Renderings(Msg msg) {
     case Msg::TemplateFolderIsOutput:
       return {"雛形ファイルが存在するフォルダーと出力先フォルダが同じです.",
               "The template file's folder and the output folder are the same."};
+    case Msg::InputIsOldOutput:
+      return {"%s は出力先フォルダの古い出力として削除されるファイルです. 入力には使えません.",
+              "%s is among the old output files the output folder's preparation deletes; it "
+              "cannot be an input."};
     case Msg::TrackUnusable:
       return {"%s は見つからないか、使用できない形式のファイルです.",
               "%s is missing or is a file of a format that cannot be used."};
@@ -440,6 +444,10 @@ Rendering Renderings(Msg msg) {
       return {"と VOBU 1つ", " and one VOBU more"};
     case Msg::CliSettingsReset:
       return {"# 既定値を %s に書き込みました", "# defaults written to %s"};
+    case Msg::CliSettingTooLong:
+      return {"設定は保存しませんでした: %s は設定ファイルに収まりません（259バイトまで）: %s",
+              "the settings were not saved: %s does not fit in the settings file (259 bytes at "
+              "most): %s"};
     case Msg::CliDemoMade:
       return {"%s を作成しました（%s 秒, %s Hz）", "made %s (%s s, %s Hz)"};
     case Msg::CliDemoMadeCaptions:
@@ -676,6 +684,15 @@ Rendering Renderings(Msg msg) {
               "will not write the image through the symbolic link %s"};
     case Msg::IsoNotRegular:
       return {"%s は通常のファイルではありません", "%s is not a regular file"};
+    case Msg::IsoInVolume:
+      return {"%s はボリュームのファイルかそのフォルダの中です. イメージは別の場所に書いてください",
+              "%s is a file of the volume or lies in its folder; write the image elsewhere"};
+    case Msg::IsoReplaceQuestion:
+      return {"%s は既に存在します. ISO イメージで置き換えてよいですか？",
+              "%s exists already. Replace it with the ISO image?"};
+    case Msg::IsoNotReplaced:
+      return {"%s は置き換えませんでした: ISO イメージは書いていません",
+              "%s was not replaced: no ISO image was written"};
     case Msg::IsoNoStaging:
       return {"イメージ用の一時フォルダが作れません: %s",
               "cannot make a temporary folder for the image: %s"};
