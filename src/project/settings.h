@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/language.h"
+
 namespace brisalto {
 
 struct AuthoringSettings {
@@ -53,6 +55,6 @@ inline bool SubtitlesInUse(const AuthoringSettings& s) {
 }
 
 // Row text of the subtitle background colour list for `row` (0–15).
-std::string BackColorRowText(int row);
+std::string BackColorRowText(int row, text::Language lang);
 
 }  // namespace brisalto
