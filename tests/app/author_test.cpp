@@ -361,6 +361,28 @@ TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
   EXPECT_FALSE(fs::exists(out + "copy.vob"));
 }
 
+// A track cut short builds from what is there; the final message says so, one line per
+// such track, after the fixed text.
+TEST_F(BuildDriver, ATrackCutShortBuildsWithAWarningInTheFinalMessage) {
+  const std::string whole = Track("whole", 0.5);
+  const std::string cut = Track("cut", 1.0);
+  const std::string cut441 = Track("cut441", 1.0, 440, 44100);
+  for (const std::string& path : {cut, cut441}) {
+    std::vector<uint8_t> bytes = testing::ReadBytes(path);
+    bytes.resize(bytes.size() / 2);
+    testing::WriteBytes(path, bytes);
+  }
+  AddTitle({whole, cut, cut441});
+  EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Done);
+  const std::string want = std::string(text::Text(Msg::Finished, text::Language::Japanese)) + "\n" +
+                           audio::CutShortWarning(ctx->io, 0, cut, text::Language::Japanese) +
+                           "\n" +
+                           audio::CutShortWarning(ctx->io, 0, cut441, text::Language::Japanese);
+  EXPECT_EQ(Shown(), (std::vector{std::pair{Caption::Info, want}}));
+  EXPECT_NE(want.find("96022 バイト（0.500 秒）"), std::string::npos) << want;
+  EXPECT_NE(want.find("88222 バイト（0.500 秒）"), std::string::npos) << want;
+}
+
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
