@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace brisalto {
 
@@ -26,10 +27,16 @@ struct AuthoringSettings {
   // Options beside the stored integers, kept as one flag word (see settings_file.h).
   bool Import = false;   // convert inputs of other forms to a 16-bit 48 kHz stereo copy
   bool Gapless = false;  // the tracks of a title follow each other without added silence
+  // The language code the title sets give their subpicture stream: two lower-case
+  // letters of ISO 639-1, stored in the 2 bytes after the flag word (zeros: "ja").
+  std::string SubtitleLang = "ja";
 
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }
 };
+
+// True for a two-letter ISO 639-1 language code in lower case ("ja", "en", "ko").
+bool IsLanguageCode(std::string_view code);
 
 // Row text of the subtitle background colour list for `row` (0–15).
 std::string BackColorRowText(int row);

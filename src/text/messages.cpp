@@ -595,6 +595,11 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptVolumeId:
       return {"ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字）",
               "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
+    case Msg::CliOptSubtitleLang:
+      return {"タイトルセットに書く字幕の言語コード", "the subtitles' language code on the disc"};
+    case Msg::CliLanguageCodes:
+      return {"ISO 639-1 の2文字の言語コード（ja, en, fr, ko …）",
+              "a two-letter ISO 639-1 code (ja, en, fr, ko …)"};
     case Msg::CliCmdIso:
       return {"作成済みボリュームの DVD-Video ISO イメージを書き出します",
               "a DVD-Video ISO image of a built volume"};

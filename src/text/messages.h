@@ -229,6 +229,8 @@ enum class Msg {
   CliOptIso,
   CliOptIsoOutput,
   CliOptVolumeId,
+  CliOptSubtitleLang,
+  CliLanguageCodes,  // the allowed values of --subtitle-lang
   CliCmdIso,
   CliBadVolumeId,  // %s = command
   CliIsoOneFolder,
