@@ -273,6 +273,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CapNotShiftJis:
       return {"『%s』（U+%s）はShift-JISで表せない文字です.",
               "\"%s\" (U+%s) is a character that Shift-JIS cannot hold."};
+    case Msg::CapNoFont:
+      return {"『%s』（U+%s）を描けるフォントがありません.",
+              "No installed font can draw \"%s\" (U+%s)."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."

@@ -88,6 +88,7 @@ enum class Msg {
   CapNoTimeForText,
   CapLineTooLong,
   CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
+  CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
