@@ -37,6 +37,7 @@ constexpr size_t kIntegerCount = 20;
 namespace settings_flags {
 constexpr uint32_t kImport = 1u << 0;
 constexpr uint32_t kGapless = 1u << 1;
+constexpr uint32_t kLongTracks = 1u << 2;
 }  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);
@@ -55,8 +56,14 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path);
 // Writes the file through a temporary one in the same folder that then replaces it, so
 // that a reader beside it sees the old settings or the new ones, never a part. A failed
 // write leaves the old file as it was; false then.
-// A path too long for its 260-byte field is not stored: the field gets its default.
+// A path that does not fit its 260-byte field (259 bytes and the zero) cannot be stored:
+// a file with the field's default in its place would have the next run use another file
+// under the same switches. Nothing is written then, and the old file stays; false.
 bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string& home_folder);
+
+// The name of the first path setting that cannot be stored ("TemplatePath", …) and its
+// value, or an empty name when every one fits.
+std::pair<std::string, std::string> UnstorableSetting(const Context& ctx);
 
 // Every stored setting by name with its value, in file order.
 std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx);

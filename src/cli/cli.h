@@ -91,6 +91,9 @@ void PrintOutputFolderHint(const Env& env, const std::string& folder);
 // The hints after a refused WAVE file: what is wrong with it, and for a file longer than
 // the built-in schedule covers, how to write the extended one.
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path);
+// The hint for material longer than the built-in schedule covers: --long, or the
+// extension schedule written once into the program folder.
+std::string LongHint(const Env& env);
 
 // Writes the ISO image image.path of the volume in `volume_folder` with its progress,
 // fills `image` and prints the outcome (on stdout when done, unless `json`); the exit

@@ -4,6 +4,7 @@
 
 #include "app/author.h"
 #include "app/iso_image.h"
+#include "app/settings_file.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
@@ -46,6 +47,7 @@ enum AuthorOption {
   kJson,
   kIso,
   kVolumeId,
+  kLong,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -162,6 +164,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptImport,
        .setting = AuthoringSetting<&AuthoringSettings::Import>()},
+      {.id = kLong,
+       .name = "long",
+       .negatable = true,
+       .help = Msg::CliOptLong,
+       .setting = AuthoringSetting<&AuthoringSettings::LongTracks>()},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -179,7 +186,8 @@ std::string AuthorDefault(int id, app::Session& session) {
     return SettingDefault(*row, session);
   switch (id) {
     case kTemplate:
-      return s.SmpEnable == 1 ? session.project().TemplatePath : "";
+      // A stored path: its line breaks escaped too, as the help shows it on a line.
+      return s.SmpEnable == 1 ? TerminalName(session.project().TemplatePath) : "";
     case kSubtitlesOn:
     case kSubtitlesOff:
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
@@ -226,15 +234,26 @@ int ExitOf(app::BuildOutcome outcome) {
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
+  const bool import = env.session.authoring().Import;
+  // With import on, a file of another form is judged by its 48 kHz copy: one too long
+  // for the schedule in use is refused for its length, not for its form.
+  if (import && code != audio::kWaveTooLarge &&
+      audio::CheckTrack(env.session.io(), extended, true, path) == audio::kWaveTooLarge)
+    code = audio::kWaveTooLarge;
   // What is wrong with the file, and whether --import takes it.
-  const std::string why = audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
-  if (!why.empty()) hints.push_back(why);
-  if (code == audio::kWaveTooLarge && extended != 1) {
-    const std::string ext =
-        platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
-    hints.push_back(Fill(Text(Msg::CliHintExtended, env.lang), {ext}));
+  if (!(import && code == audio::kWaveTooLarge)) {
+    const std::string why =
+        audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
+    if (!why.empty()) hints.push_back(why);
   }
+  if (code == audio::kWaveTooLarge && extended != 1) hints.push_back(LongHint(env));
   return hints;
+}
+
+std::string LongHint(const Env& env) {
+  const std::string ext =
+      platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
+  return Fill(Text(Msg::CliHintExtended, env.lang), {ext});
 }
 
 int RunAuthor(Env& env) {
@@ -246,6 +265,19 @@ int RunAuthor(Env& env) {
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
+  for (const ParsedItem& item : env.items) outputs.json = outputs.json || item.id == kJson;
+  // With --json every way out gives its document: a run refused before its build is
+  // "stopped", with the message and what more is known of the refusal.
+  const auto stopped = [&](const std::string& message, const app::StopDetail& detail = {}) {
+    if (!outputs.json) return;
+    const app::BuildReport none;
+    std::fputs(app::AuthorJson(none, s, session.project(), {}, message, nullptr, detail).c_str(),
+               stdout);
+  };
+  const auto usage = [&](const std::string& text) {
+    stopped(text);
+    return UsageError(env, text);
+  };
 
   for (const ParsedItem& item : env.items) {
     if (item.id == kOperand) {
@@ -253,7 +285,7 @@ int RunAuthor(Env& env) {
       // join the running one).
       std::string path = AbsolutePath(item.value);
       if (!platform::PathFits(path))
-        return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+        return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
       typed.emplace(path, item.value);
       inputs.push_back({path, next_opens_title});
       next_opens_title = false;
@@ -272,7 +304,7 @@ int RunAuthor(Env& env) {
       case kTemplate:
         session.project().TemplatePath = AbsolutePath(item.value);
         if (!platform::PathFits(session.project().TemplatePath))
-          return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+          return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
         s.SmpEnable = 1;
         break;
       case kNoTemplate:
@@ -296,9 +328,6 @@ int RunAuthor(Env& env) {
         s.SubtitleLang = code;
         break;
       }
-      case kJson:
-        outputs.json = true;
-        break;
       case kIso:
         if (item.value.empty())
           return UsageError(env,
@@ -308,43 +337,68 @@ int RunAuthor(Env& env) {
       case kVolumeId:
         outputs.volume_id = item.value;
         if (!app::ValidVolumeId(outputs.volume_id))
-          return UsageError(env, Fill(Text(Msg::CliBadVolumeId, env.lang), {"author"}));
+          return usage(Fill(Text(Msg::CliBadVolumeId, env.lang), {"author"}));
         break;
     }
   }
   const app::AddResult added = session.AddInputs(inputs);
+  // The tracks a folder gave are names the messages may hold too.
+  for (const std::string& track : session.project().SRC_SrcFName) env.prompter->AddName(track);
   const std::string& arg = typed[added.path];
   switch (added.problem) {
     case app::AddResult::Problem::None:
       break;
-    case app::AddResult::Problem::WaveRejected:
+    case app::AddResult::Problem::WaveRejected: {
       env.prompter->Show(platform::Caption::Error, added.message);
-      for (const std::string& hint :
-           WaveHints(env, audio::CheckWave(session.io(), session.exe_data_enable(), added.path),
-                     added.path))
-        PrintHint(env.lang, hint);
+      app::StopDetail detail;
+      detail.hints = WaveHints(
+          env, audio::CheckWave(session.io(), session.exe_data_enable(), added.path), added.path);
+      for (const std::string& hint : detail.hints) PrintHint(env.lang, hint);
+      if (const audio::Refusal why = audio::FindRefusal(session.io(), added.path); why.found)
+        detail.reason = why.What(env.lang);
+      stopped(added.message, detail);
       return kExitFailed;
+    }
     case app::AddResult::Problem::FolderUnreadable:
-      return UsageError(env, Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
+      return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
     case app::AddResult::Problem::FolderEmpty:
-      return UsageError(env, Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
+      return usage(Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
     case app::AddResult::Problem::ProjectFull:
-      return UsageError(env, Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
+      return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
-  if (output.empty())
-    return UsageError(env, Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
-  if (inputs.empty())
-    return UsageError(env, Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
+  if (output.empty()) return usage(Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
+  if (inputs.empty()) return usage(Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
   std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
-    return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
+    return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
 
+  // The image never goes among the volume's own files: refused before anything is built.
+  if (!outputs.iso.empty()) {
+    const std::string image_folder = platform::EnsureTrailingSlash(platform::DirName(outputs.iso));
+    if (image_folder == platform::EnsureTrailingSlash(out_abs) ||
+        platform::SameFolder(image_folder, out_abs)) {
+      const std::string message =
+          Fill(Text(Msg::IsoInVolume, env.lang), {TerminalName(outputs.iso)});
+      stopped(message);
+      return Failure(message);
+    }
+  }
   if (save) {
     session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
-    if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
+    if (const auto [name, value] = app::UnstorableSetting(session.context()); !name.empty()) {
+      const std::string message =
+          Fill(Text(Msg::CliSettingTooLong, env.lang), {name, TerminalName(value)});
+      stopped(message);
+      return Failure(message);
+    }
+    if (!session.SaveSettings()) {
+      const std::string message = Fill(Text(Msg::CliCannotWrite, env.lang), {path});
+      stopped(message);
+      return Failure(message);
+    }
   }
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));
   app::RecordingPrompter prompter(*env.prompter);
@@ -353,6 +407,9 @@ int RunAuthor(Env& env) {
   if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
   PrintOutputFolderHint(env, out_abs);
+  // A gapless title over the built-in schedule's length: the extension schedule lifts it.
+  if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))
+    PrintHint(env.lang, LongHint(env));
   return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
 

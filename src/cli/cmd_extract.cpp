@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +101,16 @@ int RunExtract(Env& env) {
   std::string output;
   std::vector<std::string> sources;
   bool json = false;
+  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
+  // With --json a run refused before it began gives its document too: "stopped", no
+  // tracks.
+  std::string out_abs;
+  const auto usage = [&](const std::string& text) {
+    if (json)
+      std::fputs(app::ExtractJson(session.io(), extract::kExtractNotRun, out_abs, text).c_str(),
+                 stdout);
+    return UsageError(env, text);
+  };
   for (const ParsedItem& item : env.items) {
     if (const OptionRow* row = RowOf(ExtractOptions(), item.id);
         row && ApplySetting(*row, item, session))
@@ -111,42 +122,48 @@ int RunExtract(Env& env) {
       case kOutput:
         output = item.value;
         break;
-      case kJson:
-        json = true;
-        break;
     }
   }
   const text::Language lang = env.lang;
-  if (output.empty())
-    return UsageError(env, Fill(Text(Msg::CliRequired, lang), {"extract", "-o OUTDIR"}));
-  if (sources.empty())
-    return UsageError(env, Fill(Text(Msg::CliNothingGiven, lang), {"extract", "SOURCE"}));
+  if (output.empty()) return usage(Fill(Text(Msg::CliRequired, lang), {"extract", "-o OUTDIR"}));
+  if (sources.empty()) return usage(Fill(Text(Msg::CliNothingGiven, lang), {"extract", "SOURCE"}));
   if (x.SplitMode == kSplitChapters && sources.size() != 1)
-    return UsageError(env, std::string(Text(Msg::CliChaptersOneIfo, lang)));
+    return usage(std::string(Text(Msg::CliChaptersOneIfo, lang)));
   if (sources.size() > kMaxSelectedFiles)
-    return UsageError(env, std::string(Text(Msg::CliTooManySources, lang)));
+    return usage(std::string(Text(Msg::CliTooManySources, lang)));
   for (std::string& s : sources) {
     s = AbsolutePath(s);
-    if (!platform::PathFits(s))
-      return UsageError(env, Fill(Text(Msg::CliPathTooLong, lang), {"extract", s}));
+    if (!platform::PathFits(s)) return usage(Fill(Text(Msg::CliPathTooLong, lang), {"extract", s}));
     if (!platform::FileSize(s) || platform::IsDirectory(s))
-      return UsageError(env, Fill(Text(Msg::CliNotAFile, lang), {s}));
+      return usage(Fill(Text(Msg::CliNotAFile, lang), {s}));
   }
 
-  const std::string out_abs = AbsolutePath(output);
+  if (!output.empty()) out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
-    return UsageError(env, Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
+    return usage(Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
 
   const int split_mode = x.SplitMode;
   app::RecordingPrompter prompter(*env.prompter);
-  int code = session.Extract(
-      out_abs,
-      [&](ExtractionSources& chosen) {
-        return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
-      },
-      prompter, *env.progress);
+  // A source among the old tracks the run deletes first would be gone before it is read:
+  // the run is refused before anything is deleted.
+  int code = extract::kExtractNotRun;
+  const std::string folder = platform::EnsureTrailingSlash(out_abs);
+  const auto taken = std::find_if(sources.begin(), sources.end(), [&](const std::string& s) {
+    return extract::IsOldTrackOf(s, folder);
+  });
+  if (taken != sources.end()) {
+    prompter.Show(platform::Caption::Error, Fill(Text(Msg::InputIsOldOutput, lang), {*taken}));
+  } else {
+    code = session.Extract(
+        out_abs,
+        [&](ExtractionSources& chosen) {
+          return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
+        },
+        prompter, *env.progress);
+  }
   if (json)
-    std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error())
+    std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error(),
+                                session.cancel_flag() != 0)
                    .c_str(),
                stdout);
   PrintOutputFolderHint(env, out_abs);

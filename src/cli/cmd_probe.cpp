@@ -12,9 +12,9 @@ namespace brisalto::cli {
 namespace {
 
 // The message text indented under its label, one line per line of the text.
-void PrintMessage(const std::string& text) {
+void PrintMessage(const std::string& text, const std::vector<std::string>& names) {
   std::printf("  message   ");
-  for (char c : TerminalSafe(text)) {
+  for (char c : TerminalSafe(text, names)) {
     std::putchar(c);
     if (c == '\n') std::printf("            ");
   }
@@ -42,17 +42,21 @@ const std::vector<OptionRow>& ProbeOptions() {
 
 int RunProbe(Env& env) {
   const std::vector<std::string> files = env.Operands();
-  if (files.empty())
-    return UsageError(env,
-                      text::Fill(Text(text::Msg::CliNothingGiven, env.lang), {"probe", "WAVE"}));
+  bool json = false;
+  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
+  if (files.empty()) {
+    const std::string text =
+        text::Fill(Text(text::Msg::CliNothingGiven, env.lang), {"probe", "WAVE"});
+    if (json) std::fputs(app::UsageJson("probe", text).c_str(), stdout);
+    return UsageError(env, text);
+  }
 
   app::Session& session = env.session;
   bool all_accepted = true;
-  bool json = false;
-  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
   if (json) {
     std::fputs(
-        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted).c_str(),
+        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted, env.lang)
+            .c_str(),
         stdout);
     return all_accepted ? kExitDone : kExitFailed;
   }
@@ -64,9 +68,11 @@ int RunProbe(Env& env) {
     bool accepted = code == audio::kWave441 || code == audio::kWave48;
     all_accepted = all_accepted && accepted;
 
-    std::printf("%s\n  code      %d\n", TerminalSafe(path).c_str(), code);
+    std::printf("%s\n  code      %d\n", TerminalName(path).c_str(), code);
     if (!accepted) {
-      PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), FullPath(path), env.lang));
+      const std::string full = FullPath(path);
+      PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), full, env.lang),
+                   {path, full});
       for (const std::string& hint : WaveHints(env, code, path))
         std::printf("  hint      %s\n", TerminalSafe(hint).c_str());
       // A refused format still shows what the file declares.

@@ -177,6 +177,17 @@ std::optional<text::Language> LangArgument(const std::vector<std::string>& args)
   return found;
 }
 
+// Whether --json is among the arguments (before "--") of a command that has it.
+bool JsonAsked(const Command& command, const std::vector<std::string>& args) {
+  bool has = false;
+  for (const OptionRow& row : command.options()) has = has || row.name == "json";
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (has && a == "--json") return true;
+  }
+  return false;
+}
+
 void TakeGlobals(Env& env, const std::vector<ParsedItem>& items, bool* help) {
   for (const ParsedItem& item : items) {
     switch (item.id) {
@@ -246,7 +257,11 @@ int Main(const std::vector<std::string>& args) {
     for (const OptionRow& g : GlobalOptions(false)) rows.push_back(g);
     const std::vector<std::string> tail(rest.begin() + 1, rest.end());
     ParseResult parsed = ParseOptions(name, rows, tail, env.lang);
-    if (!parsed.ok()) return UsageError(env, parsed.error);
+    if (!parsed.ok()) {
+      // A run asked for its document gives one even when its options do not parse.
+      if (JsonAsked(*command, tail)) std::fputs(app::UsageJson(name, parsed.error).c_str(), stdout);
+      return UsageError(env, parsed.error);
+    }
     TakeGlobals(env, parsed.items, &help);
   }
   env.command = command->name;
@@ -265,6 +280,11 @@ int Main(const std::vector<std::string>& args) {
   TerminalPrompter prompter(env.yes, env.quiet, env.lang);
   TerminalProgress progress(env.session.cancel_flag(), env.quiet, env.lang);
   InstallInterruptHandler();
+  // The paths given reach the messages about them; a line break in one is escaped there.
+  for (const ParsedItem& item : env.items) {
+    prompter.AddName(item.value);
+    if (!item.value.empty()) prompter.AddName(AbsolutePath(item.value));
+  }
   env.prompter = &prompter;
   env.progress = &progress;
   const int code = command->run(env);

@@ -42,6 +42,14 @@ bool IsTrackFileName(const std::string& name) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
+}  // namespace
+
+bool IsOldTrackOf(const std::string& file, const std::string& folder) {
+  return platform::IsListedIn(file, folder, IsTrackFileName);
+}
+
+namespace {
+
 bool ListOldTracks(const std::string& folder, std::vector<platform::DirEntry>& entries) {
   if (!platform::ListFolder(folder, "*.*", platform::kListAll, entries)) return false;
   std::erase_if(entries, [](const platform::DirEntry& e) { return !IsTrackFileName(e.name); });

@@ -35,6 +35,10 @@ constexpr uint64_t kMaxTrackBytes = (0xFFFFFFFFull - 36) / 4 * 4;
 // "Track001.wav" … "Track999.wav", "Track1000.wav" …
 std::string TrackFileName(unsigned number);
 
+// True when `file` is one of the old track files of `folder` that DeleteOldTracks deletes
+// (the same file under any name): a source there would be gone before it is read.
+bool IsOldTrackOf(const std::string& file, const std::string& folder);
+
 // Asks before deleting the old track files of `folder` (ending in "/") — "Track", three
 // or more digits, ".wav", in any case — and deletes them; false when the command is to stop (No, a
 // folder of that name, a file that cannot be deleted — the last two with their message).

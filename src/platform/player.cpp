@@ -46,9 +46,12 @@ std::string FindProgram(const std::string& name, const std::string& search_path)
   while (start <= search_path.size()) {
     size_t end = search_path.find(':', start);
     if (end == std::string::npos) end = search_path.size();
-    std::string folder = search_path.substr(start, end - start);
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + name;
+    // An empty entry is the current folder. Built piecewise: GCC 12 at -O3 reports a
+    // false overlap (-Werror=restrict) for assigning a literal and for literal + string.
+    std::string candidate(end > start ? std::string_view(search_path).substr(start, end - start)
+                                      : std::string_view("."));
+    candidate += '/';
+    candidate += name;
     if (IsExecutableFile(candidate)) return candidate;
     start = end + 1;
   }

@@ -108,6 +108,10 @@ Rendering Renderings(Msg msg) {
     case Msg::TemplateFolderIsOutput:
       return {"雛形ファイルが存在するフォルダーと出力先フォルダが同じです.",
               "The template file's folder and the output folder are the same."};
+    case Msg::InputIsOldOutput:
+      return {"%s は出力先フォルダの古い出力として削除されるファイルです. 入力には使えません.",
+              "%s is among the old output files the output folder's preparation deletes; it "
+              "cannot be an input."};
     case Msg::TrackUnusable:
       return {"%s は見つからないか、使用できない形式のファイルです.",
               "%s is missing or is a file of a format that cannot be used."};
@@ -406,10 +410,10 @@ Rendering Renderings(Msg msg) {
       return {"[y/N] ", "[y/N] "};
     case Msg::CliHintExtended:
       return {
-          "20分30秒を超える曲には、拡張スケジュールを書き出してください: brisalto schedule "
-          "--extended -o \"%s\"",
-          "for tracks over 20 min 30 s, write the extended schedule: brisalto schedule "
-          "--extended -o \"%s\""};
+          "20分30秒を超える曲には --long を付けてください（または拡張スケジュールを一度書き出して"
+          "ください: brisalto schedule --extended -o \"%s\"）",
+          "for tracks over 20 min 30 s, give --long (or write the extended schedule once: "
+          "brisalto schedule --extended -o \"%s\")"};
     case Msg::CliHint:
       return {"ヒント: %s", "hint: %s"};
     case Msg::CliHintNotFolder:
@@ -443,6 +447,10 @@ Rendering Renderings(Msg msg) {
       return {"と VOBU 1つ", " and one VOBU more"};
     case Msg::CliSettingsReset:
       return {"# 既定値を %s に書き込みました", "# defaults written to %s"};
+    case Msg::CliSettingTooLong:
+      return {"設定は保存しませんでした: %s は設定ファイルに収まりません（259バイトまで）: %s",
+              "the settings were not saved: %s does not fit in the settings file (259 bytes at "
+              "most): %s"};
     case Msg::CliDemoMade:
       return {"%s を作成しました（%s 秒, %s Hz）", "made %s (%s s, %s Hz)"};
     case Msg::CliDemoMadeCaptions:
@@ -475,13 +483,15 @@ Rendering Renderings(Msg msg) {
           "設定、BRISALTO.EXT、BRISALTO.OBJ は $BRISALTO_HOME、なければ\n"
           "$XDG_DATA_HOME/brisalto、なければ ~/.local/share/brisalto に置きます.\n"
           "言語: --lang、BRISALTO_LANG、LANGUAGE、LC_ALL、LC_MESSAGES、LANG の順に決めます.\n"
+          "ja* のロケールでは日本語、それ以外（C、POSIX、未設定を含む）では英語です.\n"
           "'brisalto help COMMAND' で各コマンドのオプションを表示します.\n",
           "Messages are the system's fixed texts on stderr as \"caption: text\".\n"
           "Exit status: 0 done, 1 failed or declined, 2 usage error, 128 + the signal when\n"
           "cancelled (130 Ctrl-C/SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
           "Settings, BRISALTO.EXT and BRISALTO.OBJ live in $BRISALTO_HOME, else\n"
           "$XDG_DATA_HOME/brisalto, else ~/.local/share/brisalto.\n"
-          "Language: --lang, else BRISALTO_LANG, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG.\n"
+          "Language: --lang, else BRISALTO_LANG, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG:\n"
+          "Japanese for a ja* locale, English for every other (C, POSIX and none included).\n"
           "'brisalto help COMMAND' lists the options of a command.\n"};
     case Msg::CliHelpDefault:
       return {"（既定値: %s）", " (default: %s)"};
@@ -682,6 +692,15 @@ Rendering Renderings(Msg msg) {
               "will not write the image through the symbolic link %s"};
     case Msg::IsoNotRegular:
       return {"%s は通常のファイルではありません", "%s is not a regular file"};
+    case Msg::IsoInVolume:
+      return {"%s はボリュームのファイルかそのフォルダの中です. イメージは別の場所に書いてください",
+              "%s is a file of the volume or lies in its folder; write the image elsewhere"};
+    case Msg::IsoReplaceQuestion:
+      return {"%s は既に存在します. ISO イメージで置き換えてよいですか？",
+              "%s exists already. Replace it with the ISO image?"};
+    case Msg::IsoNotReplaced:
+      return {"%s は置き換えませんでした: ISO イメージは書いていません",
+              "%s was not replaced: no ISO image was written"};
     case Msg::IsoNoStaging:
       return {"イメージ用の一時フォルダが作れません: %s",
               "cannot make a temporary folder for the image: %s"};
@@ -708,6 +727,12 @@ Rendering Renderings(Msg msg) {
       return {"シグナルで終了", "ended by a signal"};
     case Msg::IsoProgress:
       return {"ISO イメージ", "ISO image"};
+    case Msg::CliOptLong:
+      return {
+          "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"
+          "メモリ上に作ります",
+          "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
+          "in memory"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

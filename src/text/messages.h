@@ -24,7 +24,8 @@ enum class Msg {
   OutputNotFullPath,
   OutputCannotCreate,
   TemplateFolderIsOutput,
-  TrackUnusable,  // %s = the track's path
+  InputIsOldOutput,  // %s = the input's path
+  TrackUnusable,     // %s = the track's path
   TitleOver9Gb,
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length
@@ -170,6 +171,7 @@ enum class Msg {
   CliScheduleWritten,  // %s = file, bytes, VOBUs, audio packs, seconds, %s = extended note
   CliScheduleOneMore,
   CliSettingsReset,     // %s = settings file
+  CliSettingTooLong,    // %s = setting, %s = its value
   CliDemoMade,          // %s = path, %s = seconds, %s = rate
   CliDemoMadeCaptions,  // %s = path
   CliDemoPlay,          // %s = volume folder, twice
@@ -265,21 +267,26 @@ enum class Msg {
   RefUnreadable,       // %s = the reason line
   RefNoReader,         // %s = the reason line
   // Writing the ISO image of a volume.
-  IsoBadVolumeId,     // %s = id
-  IsoNoVolume,        // %s = folder
-  IsoThroughLink,     // %s = image
-  IsoNotRegular,      // %s = image
-  IsoNoStaging,       // %s = reason
-  IsoCannotCreate,    // %s = file, %s = reason
-  IsoCannotWrite,     // %s = reason
-  IsoCannotRename,    // %s = from, %s = to, %s = reason
-  IsoProgramMissing,  // %s = program
-  IsoCannotStart,     // %s = program, %s = reason
+  IsoBadVolumeId,      // %s = id
+  IsoNoVolume,         // %s = folder
+  IsoThroughLink,      // %s = image
+  IsoNotRegular,       // %s = image
+  IsoInVolume,         // %s = image
+  IsoReplaceQuestion,  // %s = image
+  IsoNotReplaced,      // %s = image
+  IsoNoStaging,        // %s = reason
+  IsoCannotCreate,     // %s = file, %s = reason
+  IsoCannotWrite,      // %s = reason
+  IsoCannotRename,     // %s = from, %s = to, %s = reason
+  IsoProgramMissing,   // %s = program
+  IsoCannotStart,      // %s = program, %s = reason
   IsoCancelled,
   IsoProgramFailed,  // %s = program, %s = how it ended
   IsoExitStatus,     // %s = status
   IsoBySignal,
   IsoProgress,
+  // Long material, dry runs, the disc's use, conversions, whole discs.
+  CliOptLong,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

@@ -315,6 +315,50 @@ TEST_F(BuildDriver, PathsTooLongForThePlatformAreRefusedWhole) {
   EXPECT_EQ(progress->opened, 0);
 }
 
+// A track that is itself one of the *.VOB, *.IFO and *.BUP entries the preparation would
+// delete, by its own name or through a link: the build stops before the question, and
+// every file stays.
+TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
+  const std::string out = dir / "out/";
+  const std::string elsewhere = Track("elsewhere", 0.2);
+  struct Case {
+    const char* what;
+    std::string track, entry;  // the entry is made in the output folder
+    std::function<void()> make;
+  } cases[] = {
+      {"a WAVE named like a VOB", out + "song.vob", out + "song.vob",
+       [&] { fs::copy_file(elsewhere, out + "song.vob"); }},
+      {"a hard link named like an IFO", elsewhere, out + "old.IFO",
+       [&] { fs::create_hard_link(elsewhere, out + "old.IFO"); }},
+      {"a symbolic link named like a BUP", elsewhere, out + "x.bup",
+       [&] { fs::create_symlink(elsewhere, out + "x.bup"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartUp(false);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    c.make();
+    AddTitle({c.track});
+    const std::vector<uint8_t> before = testing::ReadBytes(c.track);
+    prompter.answers = {true};
+    EXPECT_EQ(Run(out), app::BuildOutcome::Stopped);
+    EXPECT_EQ(Shown(),
+              (std::vector{Error(text::Fill(text::Text(Msg::InputIsOldOutput), {c.track}))}));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry)));
+    EXPECT_EQ(testing::ReadBytes(c.track), before);
+  }
+  // A copy of a track among the old output goes as old output does.
+  StartUp(false);
+  fs::remove_all(out);
+  fs::create_directory(out);
+  fs::copy_file(elsewhere, out + "copy.vob");
+  AddTitle({elsewhere});
+  prompter.answers = {true};
+  EXPECT_EQ(Run(out), app::BuildOutcome::Done);
+  EXPECT_FALSE(fs::exists(out + "copy.vob"));
+}
+
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
@@ -576,7 +620,7 @@ TEST_F(BuildDriver, SplitAtTheEndOfTheTitleLeavesNoEmptyFile) {
   auto build = [&](const std::string& out, int max_sectors) {
     StartUp(false);
     AddTitle({track});
-    ctx->build.cursor.MaxVobFileSectors = max_sectors;
+    ctx->vob_writer.set_max_file_sectors(max_sectors);
     EXPECT_EQ(Run(out), app::BuildOutcome::Done);
   };
   build(dir / "free", kMaxVobFileSectors);

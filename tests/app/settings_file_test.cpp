@@ -64,34 +64,38 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 28u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 29u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
   struct Case {
-    bool import, gapless;
+    bool import, gapless, long_tracks;
     uint32_t word;
   };
-  for (Case c : {Case{false, false, 0u}, Case{true, false, 1u}, Case{false, true, 2u},
-                 Case{true, true, 3u}}) {
+  for (Case c :
+       {Case{false, false, false, 0u}, Case{true, false, false, 1u}, Case{false, true, false, 2u},
+        Case{true, true, false, 3u}, Case{false, false, true, 4u}, Case{true, true, true, 7u}}) {
     Fixture f;
     f.ctx.authoring.Import = c.import;
     f.ctx.authoring.Gapless = c.gapless;
+    f.ctx.authoring.LongTracks = c.long_tracks;
     ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
     auto bytes = testing::ReadBytes(f.path);
     EXPECT_EQ(GetLe32(bytes.data(), 16), c.word);
     Fixture g;
     g.ctx.authoring.Import = !c.import;
     g.ctx.authoring.Gapless = !c.gapless;
+    g.ctx.authoring.LongTracks = !c.long_tracks;
     ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
     EXPECT_EQ(g.ctx.authoring.Import, c.import);
     EXPECT_EQ(g.ctx.authoring.Gapless, c.gapless);
+    EXPECT_EQ(g.ctx.authoring.LongTracks, c.long_tracks);
   }
   // A file of an older build holds zeros there; bits we do not know are dropped.
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   auto bytes = testing::ReadBytes(f.path);
-  PutLe32(bytes.data(), 16, 0xFFFFFFFCu);
+  PutLe32(bytes.data(), 16, 0xFFFFFFF8u);
   testing::WriteBytes(f.path, bytes);
   Fixture g;
   g.ctx.authoring.Import = true;
@@ -160,14 +164,28 @@ TEST(Settings, WrongTagIsDeletedAndDefaultsStand) {
   EXPECT_EQ(g.ctx.authoring.DC_Aspect, 0);
 }
 
-TEST(Settings, PathTooLongForItsFieldIsNotStored) {
+// A path that does not fit its field is not stored in another's place: nothing is
+// written, the old file stays byte for byte, and the setting is named.
+TEST(Settings, PathTooLongForItsFieldKeepsTheOldFile) {
   Fixture f;
-  f.ctx.project.TemplatePath = "/" + std::string(259, 'a');
+  f.ctx.authoring.SmpEnable = 1;
+  f.ctx.project.TemplatePath = "/media/t/VTS_01_1.VOB";
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  const std::vector<uint8_t> old = testing::ReadBytes(f.path);
+  EXPECT_EQ(UnstorableSetting(f.ctx).first, "");
+  for (const std::string& bad : {"/" + std::string(259, 'a'), std::string("/a\0b", 4)}) {
+    f.ctx.project.TemplatePath = bad;
+    f.ctx.authoring.DC_Region = 1;
+    EXPECT_EQ(UnstorableSetting(f.ctx), std::make_pair(std::string("TemplatePath"), bad));
+    EXPECT_FALSE(WriteSettingsFile(f.ctx, f.path, f.home));
+    EXPECT_EQ(testing::ReadBytes(f.path), old);
+  }
+  // 259 bytes fit with the terminating zero.
+  f.ctx.project.TemplatePath = "/" + std::string(258, 'a');
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   Fixture g;
-  g.ctx.project.TemplatePath = "changed";
   ReadSettingsFile(g.ctx, f.path);
-  EXPECT_EQ(g.ctx.project.TemplatePath, "/home/u/SAMPLE/VTS_01_1.VOB");
+  EXPECT_EQ(g.ctx.project.TemplatePath, f.ctx.project.TemplatePath);
 }
 
 // A write that fails at the open, the write or the close (a full disk, a short write)

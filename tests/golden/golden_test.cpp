@@ -250,6 +250,8 @@ const Row kRows[] = {
      {"brisalto author -o out --subtitles --subtitle-background 0 in/sub48.wav in/b48.wav"}},
     {"no_subtitles", {"brisalto author -o out --no-subtitles in/sub48.wav in/b48.wav"}},
     {"unicode_captions", {"brisalto author -o out in/uni48.wav"}},
+    // The language code of the subpicture stream is the only byte pair that changes.
+    {"subtitle_lang_en", {"brisalto author -o out --subtitle-lang en in/sub48.wav in/b48.wav"}},
     {"no_vobu_pointers", {"brisalto author -o out --no-vobu-pointers" TRACKS}},
     {"three_titles", {"brisalto author -o out in/a48.wav -t in/b48.wav -t in/c48.wav"}},
     {"menu_key_next", {"brisalto author -o out --menu-key-next" TRACKS}},

@@ -155,19 +155,24 @@ TEST(SettingDialogModel, GaplessBoxShowsAndStoresOnlyTheGaplessFlag) {
   }
 }
 
-// The import option is a flag of its own beside the stored integers.
-TEST(SettingDialogModel, ImportBoxShowsAndStoresTheFlagOnly) {
-  Fixture f;
-  for (bool stored : {false, true}) {
-    f.settings.Import = stored;
-    SettingDialogModel m(f.settings);
-    SettingDialogState st = m.Initial();
-    EXPECT_EQ(st.Checked(sd::kImport), stored);
-    st.SetChecked(sd::kImport, !stored);
-    const SettingDialogOutcome out = m.Ok(f.player, st);
-    ASSERT_TRUE(out.accepted);
-    EXPECT_EQ(out.settings.Import, !stored);
-    EXPECT_EQ(AllFields(out.settings), AllFields(f.settings));
+// The import and long-tracks options are flags of their own beside the stored integers.
+TEST(SettingDialogModel, FlagBoxesShowAndStoreTheirFlagOnly) {
+  const std::pair<int, bool AuthoringSettings::*> boxes[] = {
+      {sd::kImport, &AuthoringSettings::Import}, {sd::kLongTracks, &AuthoringSettings::LongTracks}};
+  for (const auto& [id, flag] : boxes) {
+    Fixture f;
+    for (bool stored : {false, true}) {
+      f.settings.*flag = stored;
+      SettingDialogModel m(f.settings);
+      SettingDialogState st = m.Initial();
+      EXPECT_EQ(st.Checked(id), stored) << id;
+      st.SetChecked(id, !stored);
+      const SettingDialogOutcome out = m.Ok(f.player, st);
+      ASSERT_TRUE(out.accepted);
+      EXPECT_EQ(out.settings.*flag, !stored) << id;
+      EXPECT_EQ(out.settings.Import || out.settings.LongTracks, !stored) << id;
+      EXPECT_EQ(AllFields(out.settings), AllFields(f.settings));
+    }
   }
 }
 
