@@ -30,8 +30,9 @@ namespace {
 
 class BuildRun {
  public:
-  BuildRun(Context& ctx, platform::Prompter& prompter) : ctx_(ctx), prompter_(prompter) {}
-  BuildOutcome Run(const std::string& template_text, const std::string& output_text);
+  BuildRun(Context& ctx, platform::Prompter& prompter, platform::Progress& progress)
+      : ctx_(ctx), prompter_(prompter), progress_(progress) {}
+  BuildOutcome Run();
 
  private:
   // Shown at once, before the progress window exists.
@@ -46,10 +47,13 @@ class BuildRun {
                 code == ToInt(Code::Cancelled) ? BuildOutcome::Cancelled : BuildOutcome::Failed);
   }
   int EstimateAndCheckTracks(std::string* failure);
-  int RunTitle(int t, vob::CaptionSource& captions);
+  TitleResult RunTitle(int t, vob::CaptionSource& captions);
+  // The message and outcome of a title set that failed.
+  BuildOutcome FailTitle(const TitleResult& r, const subtitle::CaptionPacks& captions);
 
   Context& ctx_;
   platform::Prompter& prompter_;
+  platform::Progress& progress_;
   const text::Language lang_ = prompter_.language();
   int64_t template_bytes_ = 0;
   // Busy from the start of the build proper until its final message, which the user
@@ -61,9 +65,26 @@ class BuildRun {
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
   busy_.reset();
-  ctx_.Progress().Close();
+  progress_.Close();
   prompter_.Show(Caption::Error, std::string(text));
   return outcome;
+}
+
+BuildOutcome BuildRun::FailTitle(const TitleResult& r, const subtitle::CaptionPacks& captions) {
+  switch (r.failure) {
+    case TitleFailure::VobCannotCreate:
+      return Fail(text::Text(Msg::VobCannotCreate, lang_));
+    case TitleFailure::InfoCannotCreate:
+      return Fail(text::Text(Msg::VtsInfoCannotCreate, lang_));
+    case TitleFailure::PointersFailed:
+      return Fail(text::Text(Msg::VobuPointerFailed, lang_));
+    case TitleFailure::None:
+    case TitleFailure::Coded:
+      break;
+  }
+  if (r.code == Code::CaptionInvalid || r.code == Code::CaptionTooLarge)
+    return Fail(captions.Message(r.code, lang_));
+  return FailCode(ToInt(r.code));
 }
 
 }  // namespace
@@ -80,7 +101,7 @@ int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int
   return static_cast<int64_t>(bytes * factor * (1.0 / 2048.0));
 }
 
-BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& output_text) {
+BuildOutcome BuildRun::Run() {
   AuthoringSettings& s = ctx_.authoring;
   Project& project = ctx_.project;
   const bool smp = s.SmpEnable == 1;
@@ -88,14 +109,13 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // The template path, whole: a path cut short would name another file. One too long
   // for the platform names no file at all.
   if (smp) {
-    project.TemplatePath = template_text;
     if (!platform::IsFullPath(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateNotFullPath, lang_));
     if (!platform::AnyMatch(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateMissing, lang_));
   }
   // The output folder as typed, whole, with its trailing slash.
-  std::string folder = platform::EnsureTrailingSlash(output_text);
+  std::string folder = platform::EnsureTrailingSlash(project.OutputFolder);
 
   // The titles.
   switch (FormTitles(project, ctx_.build.titles)) {
@@ -140,7 +160,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
     return BuildOutcome::Stopped;
 
   // From here on the progress window is open.
-  ctx_.Progress().Open(std::string(text::Text(Msg::ProgressBuilding, lang_)));
+  progress_.Open(std::string(text::Text(Msg::ProgressBuilding, lang_)));
   ctx_.build.EstimatedSectors = 0;
   ctx_.build.DoneSectors = 0;
 
@@ -159,7 +179,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // Beyond a single-layer disc.
   if (ctx_.build.EstimatedSectors > kSingleLayerSectors &&
       !prompter_.Ask(std::string(text::Text(Msg::SingleLayerQuestion, lang_)))) {
-    ctx_.Progress().Close();
+    progress_.Close();
     return BuildOutcome::Stopped;
   }
 
@@ -183,14 +203,9 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
 
   // Title by title.
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
-    ctx_.Progress().Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
-    int r = RunTitle(t, caption_packs);
-    if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate, lang_));
-    if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate, lang_));
-    if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed, lang_));
-    if (r == ToInt(Code::CaptionInvalid) || r == ToInt(Code::CaptionTooLarge))
-      return Fail(caption_packs.Message(static_cast<Code>(r), lang_));
-    if (r != 0) return FailCode(r);
+    progress_.Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
+    if (const TitleResult r = RunTitle(t, caption_packs); !r.ok())
+      return FailTitle(r, caption_packs);
   }
 
   // The video manager, once every title set is on disk; without automatic play its
@@ -204,7 +219,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
 
   // Success.
   busy_.reset();
-  ctx_.Progress().Close();
+  progress_.Close();
   prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished, lang_)));
   WriteDebugDump(ctx_);
   return BuildOutcome::Done;
@@ -258,13 +273,13 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   return 0;
 }
 
-// One title set; 0, a multiplexer code, or one of the title-set failures.
-int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
-  int r = WriteTitleVobs(ctx_, t, captions);
-  return r != 0 ? r : FinishTitleSet(ctx_, t);
+TitleResult BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
+  const TitleResult r = WriteTitleVobs(ctx_, t, captions, progress_);
+  return r.ok() ? FinishTitleSet(ctx_, t, progress_) : r;
 }
 
-int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
+TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
+                           platform::Progress& progress) {
   ctx.build.layouts[t].Clear();
   ctx.build.vobu.Clear();
   ctx.build.tmap.Clear();
@@ -272,17 +287,17 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
 
   vob::VobWriter& writer = ctx.vob_writer;
   if (writer.Start(ctx.io, ctx.project.OutputFolder, t + 1) != vob::kVobOk)
-    return kTitleVobCannotCreate;
+    return TitleResult::Of(TitleFailure::VobCannotCreate);
 
-  const vob::TitleJob job = ctx.title_job();
+  const vob::TitleJob job = ctx.title_job(progress);
   ctx.build.VobuPointersFinal = false;
   const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
                                               : vob::MuxTitle(job, t, captions);
   if (r != Code::Ok) {
     writer.Abandon();
-    return ToInt(r);
+    return TitleResult::Of(r);
   }
-  return ToInt(writer.Finish());
+  return TitleResult::Of(writer.Finish());
 }
 
 int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
@@ -295,7 +310,7 @@ int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
   return ifo::WriteTitleSetInfo(ctx.io, ctx.project.OutputFolder, t, plan);
 }
 
-int FinishTitleSet(Context& ctx, int t) {
+TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress) {
   TitleLayout& layout = ctx.build.layouts[t];
   const int sectors = ctx.vob_writer.sector();
   vob::CloseOpenCell(layout, ctx.build.cursor, sectors - 1);
@@ -307,18 +322,19 @@ int FinishTitleSet(Context& ctx, int t) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk) return kTitleInfoFailed;
+  if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk)
+    return TitleResult::Of(TitleFailure::InfoCannotCreate);
 
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
-    ctx.Progress().Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
-    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
-    int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+    progress.Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
+    progress.SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
+    int v = vob::UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
                                     ctx.vob_writer.max_file_sectors(), t);
-    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
-    if (v == vob::kPointersCancelled) return ToInt(Code::Cancelled);
-    if (v != 0) return kTitlePointersFailed;
+    progress.SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
+    if (v == vob::kPointersCancelled) return TitleResult::Of(Code::Cancelled);
+    if (v != 0) return TitleResult::Of(TitleFailure::PointersFailed);
   }
-  return 0;
+  return {};
 }
 
 double BuildReport::total_bytes() const {
@@ -327,17 +343,13 @@ double BuildReport::total_bytes() const {
   return total;
 }
 
-BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
-                   platform::Progress& progress) {
+BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progress& progress) {
   BuildReport report;
   if (ctx.Busy == 1) {
     report.outcome = BuildOutcome::Ignored;
     return report;
   }
-  platform::Progress* before = ctx.progress;
-  ctx.progress = &progress;
-  report.outcome = BuildRun(ctx, prompter).Run(request.template_text, request.output_text);
-  ctx.progress = before;
+  report.outcome = BuildRun(ctx, prompter, progress).Run();
   if (report.outcome == BuildOutcome::Done) {
     report.output_folder = ctx.project.OutputFolder;
     size_t track = 0;

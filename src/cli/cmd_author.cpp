@@ -383,8 +383,9 @@ int RunAuthor(Env& env) {
       return Failure(message);
     }
   }
+  // The folder the build writes into, and --save-settings stores.
+  session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
   if (save) {
-    session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
@@ -402,8 +403,7 @@ int RunAuthor(Env& env) {
   }
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));
   app::RecordingPrompter prompter(*env.prompter);
-  const app::BuildReport report =
-      session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);
+  const app::BuildReport report = session.Author(prompter, *env.progress);
   if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
   PrintOutputFolderHint(env, out_abs);

@@ -320,7 +320,11 @@ void MyDialog::ExtractAudio() {
 
 void MyDialog::BuildVolume() {
   RunJob([this](QtProgress& progress) {
-    session_.Author({TemplateText(), OutputText()}, prompter_, progress);
+    // The build reads the boxes' texts from the project; the template's only with the
+    // template option on.
+    if (session_.authoring().SmpEnable == 1) session_.project().TemplatePath = TemplateText();
+    session_.project().OutputFolder = OutputText();
+    session_.Author(prompter_, progress);
   });
 }
 

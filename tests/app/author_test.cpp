@@ -118,7 +118,6 @@ class BuildDriver : public ::testing::Test {
     app::ChooseSchedule(*ctx);
     ASSERT_EQ(ctx->ExeDataEnable(), extended ? 1 : 0);
     app::SetDefaults(*ctx, home.path());
-    ctx->progress = progress.get();
   }
 
   std::string Track(const std::string& name, double seconds, double freq = 440,
@@ -149,8 +148,9 @@ class BuildDriver : public ::testing::Test {
 
   // Runs the build; whatever the outcome, Busy is 0 and the progress window is closed.
   app::BuildOutcome Run(const std::string& output, const std::string& template_path = "") {
-    app::BuildOutcome o =
-        app::Author(*ctx, {template_path, output}, prompter, ctx->Progress()).outcome;
+    ctx->project.TemplatePath = template_path;
+    ctx->project.OutputFolder = output;
+    app::BuildOutcome o = app::Author(*ctx, prompter, *progress).outcome;
     EXPECT_EQ(ctx->Busy, 0);
     EXPECT_FALSE(progress->open);
     EXPECT_EQ(progress->pumps_while_idle, 0);
@@ -362,8 +362,8 @@ TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
-  EXPECT_EQ(app::Author(*ctx, {"", dir / "out"}, prompter, ctx->Progress()).outcome,
-            app::BuildOutcome::Ignored);
+  ctx->project.OutputFolder = dir / "out";
+  EXPECT_EQ(app::Author(*ctx, prompter, *progress).outcome, app::BuildOutcome::Ignored);
   EXPECT_TRUE(prompter.shown.empty());
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
@@ -571,7 +571,8 @@ TEST_F(BuildDriver, A44kTrackAtItsLengthLimitBuilds) {
   ASSERT_EQ(::truncate(track.c_str(), static_cast<off_t>(size)), 0);
   AddTitle({track});
 
-  const app::BuildReport report = app::Author(*ctx, {"", dir / "out"}, prompter, ctx->Progress());
+  ctx->project.OutputFolder = dir / "out";
+  const app::BuildReport report = app::Author(*ctx, prompter, *progress);
   EXPECT_EQ(report.outcome, app::BuildOutcome::Done);
   EXPECT_EQ(Shown(), (std::vector<std::pair<Caption, std::string>>{
                          {Caption::Info, std::string(text::Text(Msg::Finished))}}));
@@ -659,12 +660,11 @@ TEST_F(BuildDriver, CancelDuringTheSecondTitle) {
   AddTitle({b});
   // The second block of title 2: its first block is written by then.
   platform::CancelAfterPumps cancel(ctx->CancelRequested, title1_pumps + 2);
-  ctx->progress = &cancel;
   int busy_at_message = -1;
   prompter.on_prompt = [&] { busy_at_message = ctx->Busy; };
   const std::string out = dir / "out";
-  EXPECT_EQ(app::Author(*ctx, {"", out}, prompter, ctx->Progress()).outcome,
-            app::BuildOutcome::Cancelled);
+  ctx->project.OutputFolder = out;
+  EXPECT_EQ(app::Author(*ctx, prompter, cancel).outcome, app::BuildOutcome::Cancelled);
   EXPECT_EQ(ctx->Busy, 0);
   EXPECT_EQ(busy_at_message, 0);
   EXPECT_EQ(Shown(), (std::vector{Error("DVD-Video Volumeの作成を中止しました.")}));

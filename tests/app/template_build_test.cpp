@@ -63,9 +63,17 @@ class TemplateBuild : public ::testing::Test {
     return prompter.shown[0].text;
   }
 
+  // Builds over `tpl` into `out`, as the front ends set them in the project.
+  app::BuildOutcome Build(const std::string& tpl, const std::string& out) {
+    ctx.project.TemplatePath = tpl;
+    ctx.project.OutputFolder = out;
+    return app::Author(ctx, prompter, progress).outcome;
+  }
+
   TempDir dir;
   Context ctx;
   platform::ScriptedPrompter prompter;
+  platform::NullProgress progress;
 };
 
 TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
@@ -92,8 +100,7 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.what);
     prompter.shown.clear();
     prompter.answers = {true};  // deleting the earlier output would be accepted
-    EXPECT_EQ(app::Author(ctx, {c.template_text, c.output_text}, prompter, ctx.Progress()).outcome,
-              app::BuildOutcome::Stopped);
+    EXPECT_EQ(Build(c.template_text, c.output_text), app::BuildOutcome::Stopped);
     EXPECT_EQ(OnlyMessage(), text::Text(c.message));
     EXPECT_TRUE(FileExists(tpl));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
@@ -138,8 +145,7 @@ TEST_F(TemplateBuild, LongPathsAreTakenWhole) {
   const std::string cut_out = out.substr(0, 259);
   Track("a.wav");
 
-  ASSERT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome, app::BuildOutcome::Done)
-      << prompter.shown.at(0).text;
+  ASSERT_EQ(Build(tpl, out), app::BuildOutcome::Done) << prompter.shown.at(0).text;
   EXPECT_EQ(ctx.project.TemplatePath, tpl);
   EXPECT_EQ(ctx.project.OutputFolder, out + "/");
   const std::vector<uint8_t> vts = ReadBytes(out + "/VTS_01_0.IFO");
@@ -188,8 +194,7 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
     const std::vector<uint8_t> before = ReadBytes(c.template_text);
     prompter.shown.clear();
     prompter.answers = {true};
-    EXPECT_EQ(app::Author(ctx, {c.template_text, out}, prompter, ctx.Progress()).outcome,
-              app::BuildOutcome::Stopped);
+    EXPECT_EQ(Build(c.template_text, out), app::BuildOutcome::Stopped);
     EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput));
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry))) << "the entry stays";
     EXPECT_EQ(ReadBytes(c.template_text), before);
@@ -202,8 +207,7 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
   fs::copy_file(tpl, out + "VTS_01_1.VOB");
   prompter.shown.clear();
   prompter.answers = {true};
-  EXPECT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done);
+  EXPECT_EQ(Build(tpl, out), app::BuildOutcome::Done);
   EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
 }
 
@@ -214,9 +218,7 @@ TEST_F(TemplateBuild, AFolderNamedInOtherCaseIsAnotherFolder) {
   std::filesystem::create_directory(dir / "T");
   WriteBytes(tpl, SyntheticTemplate());
   Track("a.wav");
-  ASSERT_EQ(app::Author(ctx, {tpl, dir / "t"}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done)
-      << prompter.shown.at(0).text;
+  ASSERT_EQ(Build(tpl, dir / "t"), app::BuildOutcome::Done) << prompter.shown.at(0).text;
   EXPECT_TRUE(FileExists(dir / "t/VTS_01_1.VOB"));
   EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
 }
@@ -253,8 +255,7 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
     const std::string tpl = dir / "tpl/VTS_01_1.VOB";
     WriteBytes(tpl, c.bytes);
     prompter.shown.clear();
-    EXPECT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
-              app::BuildOutcome::Failed);
+    EXPECT_EQ(Build(tpl, dir / "out"), app::BuildOutcome::Failed);
     EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
   }
@@ -262,9 +263,7 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   ::unlink((dir / "tpl/VTS_01_1.VOB").c_str());
   std::filesystem::create_directory(dir / "tpl/VTS_01_1.VOB");
   prompter.shown.clear();
-  EXPECT_EQ(
-      app::Author(ctx, {dir / "tpl/VTS_01_1.VOB", dir / "out"}, prompter, ctx.Progress()).outcome,
-      app::BuildOutcome::Failed);
+  EXPECT_EQ(Build(dir / "tpl/VTS_01_1.VOB", dir / "out"), app::BuildOutcome::Failed);
   EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(vob::kProbeCannotOpen));
 }
 
@@ -276,9 +275,7 @@ TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
   WriteText(dir / "a.atr", "@START\n@WAIT 3\n");
   ASSERT_EQ(ctx.authoring.CaptionMode, 1);
 
-  ASSERT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done)
-      << prompter.shown.at(0).text;
+  ASSERT_EQ(Build(tpl, dir / "out"), app::BuildOutcome::Done) << prompter.shown.at(0).text;
   EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
 
   // 4096 packs of which eight in ten carry 2008 sample bytes.

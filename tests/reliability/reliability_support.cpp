@@ -132,8 +132,9 @@ std::unique_ptr<testing::TestContext> BuildBench::NewContext(platform::Prompter&
 
 app::BuildOutcome BuildBench::Build(testing::TestContext& ctx,
                                     const std::string& out_folder) const {
-  return app::Author(ctx, {project.TemplatePath, out_folder}, *ctx.prompter, ctx.Progress())
-      .outcome;
+  ctx.project.TemplatePath = project.TemplatePath;
+  ctx.project.OutputFolder = out_folder;
+  return app::Author(ctx, *ctx.prompter, ctx.Progress()).outcome;
 }
 
 Files BuildBench::Reference(const std::string& out_folder, const AuthoringSettings* with) {

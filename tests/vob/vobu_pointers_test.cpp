@@ -95,8 +95,7 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
   std::vector<Pack> before = NavPacks(ctx, dir.path());
   std::vector<uint8_t> file1 = Vob(1), file2 = Vob(2);
   RecordingProgress progress;
-  ctx.progress = &progress;
-  ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+  ASSERT_EQ(UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
                                ctx.vob_writer.max_file_sectors(), 0),
             kPointersOk);
   std::vector<Pack> after = NavPacks(ctx, dir.path());
@@ -149,7 +148,6 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
   EXPECT_EQ(progress.last_done, static_cast<uint64_t>(n));
   EXPECT_EQ(progress.last_full, static_cast<uint64_t>(n));
   EXPECT_TRUE(progress.all_cyan);
-  ctx.progress = nullptr;
 }
 
 // A long title laid out directly: NAV pack and one more pack per VOBU, VOBUs `ticks`

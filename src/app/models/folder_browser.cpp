@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/natural_order.h"
 #include "platform/paths.h"
 #include "project/project.h"
 
@@ -25,11 +26,6 @@ const std::array<BrowserInstance, 5> kInstances = {{
     {BrowserKind::ExtractSources, "ExtPathSelectDialog", 8, Msg::BrowseExtractCaption,
      Msg::BrowseConfirmExtract, 104, FileSelection::Multiple, 105, "", false, 26},
 }};
-
-void SortFolded(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return FoldedLess(a, b); });
-}
 
 bool OpensFolderOfFile(BrowserKind kind) {
   return kind == BrowserKind::TemplateFile || kind == BrowserKind::Player;
@@ -96,14 +92,18 @@ BrowserView FolderBrowser::FillLists(const std::string& path) {
         continue;
       }
       if (!instance_->file_list_id || !e.regular) continue;
+      // The input files as a folder gives its tracks (app/folder_tracks.h): no dot files.
+      if (instance_->kind == BrowserKind::InputFiles && e.hidden) continue;
       if (instance_->executables_only && !e.executable) continue;
       bool match = std::any_of(masks_.begin(), masks_.end(), [&](const std::string& mask) {
         return platform::MatchMask(e.name, mask);
       });
       if (match) view_.file_lines.push_back(e.name);
     }
-    SortFolded(view_.folder_lines);
-    SortFolded(view_.file_lines);
+    // The order file managers show, which the folder entries of the window and the
+    // command line take too.
+    platform::SortNatural(view_.folder_lines);
+    platform::SortNatural(view_.file_lines);
     // The level above, except at a drive root.
     if (folder != root) view_.folder_lines.insert(view_.folder_lines.begin(), "..");
   }

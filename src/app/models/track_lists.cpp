@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/folder_tracks.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
+#include "platform/natural_order.h"
 #include "text/messages.h"
 
 namespace brisalto::app {
@@ -23,11 +25,6 @@ bool HasWavExtension(const std::string& path) {
   std::string name = platform::BaseName(path);
   size_t dot = name.rfind('.');
   return dot != std::string::npos && FoldedEqual(std::string_view(name).substr(dot), ".wav");
-}
-
-void SortFolded(std::vector<std::string>& paths) {
-  std::sort(paths.begin(), paths.end(),
-            [](const std::string& a, const std::string& b) { return FoldedLess(a, b); });
 }
 
 }  // namespace
@@ -434,21 +431,15 @@ ListsView TrackLists::Drop(const std::vector<std::string>& items) {
         (Import() ? audio::IsImportName(item) : HasWavExtension(item)))
       loose.push_back(item);
   }
-  SortFolded(loose);
+  // The order of a folder's own tracks, here over full paths.
+  platform::SortNatural(loose);
   AddFilesAsEntry(loose);
 
-  SortFolded(dropped);
+  platform::SortNatural(dropped);
   for (const std::string& item : dropped) {
     if (!platform::IsDirectory(item)) continue;
-    std::vector<platform::DirEntry> listing;
-    platform::ListFolder(item, Import() ? "*" : "*.wav",
-                         platform::kListFiles | platform::kListHidden, listing);
-    std::string folder = item.back() == '/' ? item : item + "/";
     std::vector<std::string> tracks;
-    for (const platform::DirEntry& file : listing)
-      if (file.regular && (!Import() || audio::IsImportName(file.name)))
-        tracks.push_back(folder + file.name);
-    SortFolded(tracks);
+    FolderTracks(item, Import(), tracks);
     if (tracks.size() > static_cast<size_t>(kMaxTracks)) tracks.resize(kMaxTracks);
     AddFilesAsEntry(tracks);
   }

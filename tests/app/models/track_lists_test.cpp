@@ -162,18 +162,18 @@ TEST(TrackLists, DropTakesLooseWaveFilesFirstThenEachFolder) {
   std::string wave4 = f.Wave("drop/c.wave");
   f.Wave("drop/dir/x.wav");
   f.Wave("drop/dir/Y.wav");
-  f.Wave("drop/dir/.x.wav");  // hidden files of a folder count
+  f.Wave("drop/dir/.x.wav");  // a dot file is a hidden file: no track
   f.Wave("drop/dir/sub/deeper.wav");
   testing::WriteText(f.dir / "drop/dir/notes.txt", "x");
   std::string folder = f.dir / "drop/dir";
 
   ListsView v =
       f.lists.Drop({folder, upper, wave4, f.dir / "drop/missing.wav", lower, f.dir / "drop/sub"});
-  EXPECT_EQ(f.Layout(), (std::vector<std::string>{"a.wav|B.WAV", ".x.wav|x.wav|Y.wav"}));
+  EXPECT_EQ(f.Layout(), (std::vector<std::string>{"a.wav|B.WAV", "x.wav|Y.wav"}));
   EXPECT_EQ(v.folder_lines,
             (std::vector<std::string>{"01: " + f.dir.path() + "drop/", "02: " + folder + "/"}));
   EXPECT_EQ(v.folder_caret, 1);  // the last entry
-  EXPECT_EQ(v.file_lines.size(), 3u);
+  EXPECT_EQ(v.file_lines.size(), 2u);
   EXPECT_TRUE(v.focus_folder_list);
   EXPECT_TRUE(v.raise_window);
   EXPECT_TRUE(v.messages.empty());
