@@ -258,7 +258,8 @@ int RunTitles(Context& ctx, bool faults) {
   StartTitles(ctx);
   std::string message;
   if (subtitle::CheckAllCaptions(ctx.io, ctx.authoring, ctx.project, ctx.build.titles,
-                                 ctx.build.cursor.TrackIndex, ctx.caption_state, message) != 0)
+                                 ctx.build.cursor.TrackIndex, ctx.caption_state,
+                                 text::Language::Japanese, message) != 0)
     return 30;
   ctx.build.cursor.TrackIndex = 0;
   subtitle::CaptionPacks real(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),

@@ -196,9 +196,9 @@ BuildOutcome BuildRun::Run() {
   // Every caption file is checked before any VOB file exists.
   std::string caption_error;
   if (subtitle::CheckAllCaptions(ctx_.io, s, project, ctx_.build.titles,
-                                 ctx_.build.cursor.TrackIndex, ctx_.caption_state,
+                                 ctx_.build.cursor.TrackIndex, ctx_.caption_state, lang_,
                                  caption_error) != 0)
-    return Fail(subtitle::CaptionErrorMessage(ctx_.caption_state.error, lang_));
+    return Fail(caption_error);
   ctx_.build.cursor.TrackIndex = 0;
 
   // Title by title.
@@ -212,7 +212,7 @@ BuildOutcome BuildRun::Run() {
   // first-play still before it.
   static_assert(vob::kFirstPlayStillSectors == ifo::kFirstPlayStillSectors);
   if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
-    return Fail(text::Text(Msg::VideoTsCannotCreate));
+    return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
                                  ctx_.build.layouts) != 0)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));

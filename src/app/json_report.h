@@ -69,7 +69,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
 // the reason the probe found, the format fields of its header and, when accepted, its
 // duration. `all_accepted` tells whether every file was.
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted, text::Language lang = text::Language::Japanese);
+                      bool* all_accepted, text::Language lang);
 
 // The extraction's document: its outcome and result code (extract::kExtractNotRun for a
 // run refused before it began, which lists no tracks) and the Track???.wav files in

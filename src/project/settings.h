@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/language.h"
+
 namespace brisalto {
 
 struct AuthoringSettings {
@@ -42,6 +44,6 @@ struct AuthoringSettings {
 bool IsLanguageCode(std::string_view code);
 
 // Row text of the subtitle background colour list for `row` (0–15).
-std::string BackColorRowText(int row);
+std::string BackColorRowText(int row, text::Language lang);
 
 }  // namespace brisalto

@@ -733,6 +733,53 @@ Rendering Renderings(Msg msg) {
           "メモリ上に作ります",
           "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
           "in memory"};
+    case Msg::SchedCutShort:
+      return {"バイト %s: 途中で切れたエントリ", "an entry cut short at byte %s"};
+    case Msg::SchedScrExtension:
+      return {"バイト %s: 299 を超える SCR 拡張部", "an SCR extension above 299 at byte %s"};
+    case Msg::SchedNoFirstNav:
+      return {"バイト %s: SCR 0 の最初の NAV パックがありません",
+              "no first NAV pack with SCR 0 at byte %s"};
+    case Msg::SchedMissingPicture:
+      return {"バイト %s: 映像パックの欠落", "a missing picture pack at byte %s"};
+    case Msg::SchedPictureScr:
+      return {"バイト %s: 映像パックの SCR", "a picture pack's SCR at byte %s"};
+    case Msg::SchedPictureAfter:
+      return {"バイト %s: 映像の後の映像パック", "a picture pack after the picture at byte %s"};
+    case Msg::SchedAudioPts:
+      return {"バイト %s: 順序の合わない音声 PTS", "an audio PTS out of order at byte %s"};
+    case Msg::SchedVobuEa:
+      return {"バイト %s: VOBU のパック数 (vobu_ea)", "a VOBU pack count (vobu_ea) at byte %s"};
+    case Msg::SchedVobuTimes:
+      return {"バイト %s: VOBU の開始または終了時刻", "a VOBU's start or end time at byte %s"};
+    case Msg::SchedElapsed:
+      return {"バイト %s: VOBU の経過時間", "a VOBU's elapsed time at byte %s"};
+    case Msg::SchedNavScr:
+      return {"バイト %s: NAV パック自身の SCR", "a NAV pack's own SCR at byte %s"};
+    case Msg::SchedScrClose:
+      return {"バイト %s: 直前に近すぎる SCR", "an SCR too close to the one before at byte %s"};
+    case Msg::SchedScrAfter:
+      return {"バイト %s: 目標より後の SCR", "an SCR after its target at byte %s"};
+    case Msg::SchedScrBefore:
+      return {"バイト %s: 目標より前の SCR", "an SCR before its target at byte %s"};
+    case Msg::SchedLastScr:
+      return {"バイト %s: 目標から外れた最後の SCR", "a last SCR off its target at byte %s"};
+    case Msg::SchedEmpty:
+      return {"空のスケジュール", "an empty schedule"};
+    case Msg::SchedAudioShort:
+      return {"音声パックが %s 秒分しかありません（%s 秒必要）",
+              "audio packs for %s s only, %s s needed"};
+    case Msg::SchedNoVobuAfter:
+      return {"最後の音声を含む VOBU の後に VOBU がありません",
+              "no VOBU after the one with the last audio"};
+    case Msg::SizeDisplay:
+      return {"DVDｲﾒｰｼﾞのｻｲｽﾞ：%d.%03d GB", "DVD image size: %d.%03d GB"};
+    case Msg::BackColorTransparent:
+      return {" 0：黒（100%透過）", " 0: black (100% transparent)"};
+    case Msg::BackColorRow:
+      return {"%2d：青（%d%%透過）", "%2d: blue (%d%% transparent)"};
+    case Msg::BackColorOpaque:
+      return {"15：青（不透明）", "15: blue (opaque)"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

@@ -170,11 +170,11 @@ class BuildDriver : public ::testing::Test {
 };
 
 std::pair<Caption, std::string> Error(Msg m) {
-  return {Caption::Error, std::string(text::Text(m))};
+  return {Caption::Error, std::string(text::Text(m, text::Language::Japanese))};
 }
 std::pair<Caption, std::string> Error(const std::string& s) { return {Caption::Error, s}; }
 std::pair<Caption, std::string> Question(Msg m) {
-  return {Caption::Confirm, std::string(text::Text(m))};
+  return {Caption::Confirm, std::string(text::Text(m, text::Language::Japanese))};
 }
 
 TEST(TrackEstimate, FactorsForRateAndTemplate) {
@@ -273,7 +273,8 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
        "",
        out,
        {Question(Msg::DeleteOldOutputQuestion),
-        Error(text::Fill(text::Text(Msg::EntryIsFolder), {out + "/X.IFO"}))}},
+        Error(text::Fill(text::Text(Msg::EntryIsFolder, text::Language::Japanese),
+                         {out + "/X.IFO"}))}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,7 +345,8 @@ TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
     prompter.answers = {true};
     EXPECT_EQ(Run(out), app::BuildOutcome::Stopped);
     EXPECT_EQ(Shown(),
-              (std::vector{Error(text::Fill(text::Text(Msg::InputIsOldOutput), {c.track}))}));
+              (std::vector{Error(text::Fill(
+                  text::Text(Msg::InputIsOldOutput, text::Language::Japanese), {c.track}))}));
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry)));
     EXPECT_EQ(testing::ReadBytes(c.track), before);
   }
@@ -371,9 +373,9 @@ TEST_F(BuildDriver, NothingHappensWhileBusy) {
 TEST_F(BuildDriver, UnusableTrackFailsTheEstimate) {
   AddTitle({Track("a", 0.5), dir / "missing.wav"});
   EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Failed);
-  EXPECT_EQ(
-      Shown(),
-      (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable), {dir / "missing.wav"}))}));
+  EXPECT_EQ(Shown(),
+            (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable, text::Language::Japanese),
+                                          {dir / "missing.wav"}))}));
   EXPECT_EQ(progress->opened, 1);
   EXPECT_TRUE(Names(dir / "out").empty());
 }
@@ -574,8 +576,10 @@ TEST_F(BuildDriver, A44kTrackAtItsLengthLimitBuilds) {
   ctx->project.OutputFolder = dir / "out";
   const app::BuildReport report = app::Author(*ctx, prompter, *progress);
   EXPECT_EQ(report.outcome, app::BuildOutcome::Done);
-  EXPECT_EQ(Shown(), (std::vector<std::pair<Caption, std::string>>{
-                         {Caption::Info, std::string(text::Text(Msg::Finished))}}));
+  EXPECT_EQ(
+      Shown(),
+      (std::vector<std::pair<Caption, std::string>>{
+          {Caption::Info, std::string(text::Text(Msg::Finished, text::Language::Japanese))}}));
   // Every byte of the copy's 1230 s is in the title: 2008 audio bytes a pack at most.
   const auto vob = fs::file_size(dir / "out/VTS_01_1.VOB");
   EXPECT_GE(vob / 2048 * 2008, 1230u * 192000);

@@ -72,12 +72,12 @@ TEST(FolderTracks, BothFrontEndsAndTheInputBrowserGiveOneOrder) {
     // The window: the folder dropped, or named on brisalto-gui's command line.
     Project project;
     platform::Io io;
-    TrackLists lists(project, io, 0);
+    TrackLists lists(project, io, 0, text::Language::Japanese);
     lists.Drop({folder});
     EXPECT_EQ(Names(project.SRC_SrcFName), c.tracks) << what;
 
     // The input browser opened on the folder.
-    FolderBrowser browser(BrowserKind::InputFiles, folder, dir.path());
+    FolderBrowser browser(BrowserKind::InputFiles, folder, dir.path(), text::Language::Japanese);
     EXPECT_EQ(browser.View().file_lines, c.tracks) << what;
     ::unsetenv("BRISALTO_HOME");
   }

@@ -101,7 +101,7 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
     prompter.shown.clear();
     prompter.answers = {true};  // deleting the earlier output would be accepted
     EXPECT_EQ(Build(c.template_text, c.output_text), app::BuildOutcome::Stopped);
-    EXPECT_EQ(OnlyMessage(), text::Text(c.message));
+    EXPECT_EQ(OnlyMessage(), text::Text(c.message, text::Language::Japanese));
     EXPECT_TRUE(FileExists(tpl));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
     EXPECT_EQ(ctx.Busy, 0);
@@ -195,7 +195,7 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
     prompter.shown.clear();
     prompter.answers = {true};
     EXPECT_EQ(Build(c.template_text, out), app::BuildOutcome::Stopped);
-    EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput));
+    EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput, text::Language::Japanese));
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry))) << "the entry stays";
     EXPECT_EQ(ReadBytes(c.template_text), before);
     EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
@@ -256,7 +256,7 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
     WriteBytes(tpl, c.bytes);
     prompter.shown.clear();
     EXPECT_EQ(Build(tpl, dir / "out"), app::BuildOutcome::Failed);
-    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result));
+    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result, text::Language::Japanese));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
   }
   // A template that cannot be opened at all.
@@ -264,7 +264,8 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   std::filesystem::create_directory(dir / "tpl/VTS_01_1.VOB");
   prompter.shown.clear();
   EXPECT_EQ(Build(dir / "tpl/VTS_01_1.VOB", dir / "out"), app::BuildOutcome::Failed);
-  EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(vob::kProbeCannotOpen));
+  EXPECT_EQ(OnlyMessage(),
+            text::TemplateProbeMessage(vob::kProbeCannotOpen, text::Language::Japanese));
 }
 
 TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
@@ -276,7 +277,7 @@ TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
   ASSERT_EQ(ctx.authoring.CaptionMode, 1);
 
   ASSERT_EQ(Build(tpl, dir / "out"), app::BuildOutcome::Done) << prompter.shown.at(0).text;
-  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
+  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished, text::Language::Japanese));
 
   // 4096 packs of which eight in ten carry 2008 sample bytes.
   const int64_t b = ctx.template_info.ByteCount;

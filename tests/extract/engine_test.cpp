@@ -612,6 +612,7 @@ TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {
       events.push_back("show " + text);
     }
     bool Ask(const std::string&) override { return false; }
+    text::Language language() const override { return text::Language::Japanese; }
     Context& ctx;
     bool busy = true;
     std::vector<std::string> events;

@@ -30,7 +30,7 @@ struct BuildPhases {
 // caption; the multiplexer reports after each of its blocks, the converter does not.
 BuildPhases Classify(const RecordingProgress& p, long first_pump) {
   BuildPhases ph;
-  const std::string pointers(text::Text(Msg::ProgressVobuPointers));
+  const std::string pointers(text::Text(Msg::ProgressVobuPointers, text::Language::Japanese));
   for (long i = first_pump; i <= static_cast<long>(p.pumps.size()); ++i) {
     const auto& e = p.pumps[static_cast<size_t>(i - 1)];
     if (e.caption == pointers)
@@ -57,7 +57,7 @@ void CancelBuildAt(const BuildBench& bench, long at, const Files& done, const Fi
   EXPECT_EQ(progress.opens, progress.closes);
   ASSERT_FALSE(prompter.shown.empty());
   EXPECT_EQ(prompter.shown.back().caption, platform::Caption::Error);
-  EXPECT_EQ(prompter.shown.back().text, text::BuildResultMessage(100));
+  EXPECT_EQ(prompter.shown.back().text, text::BuildResultMessage(100, text::Language::Japanese));
   const Files got = Snapshot(bench.Out());
   EXPECT_FALSE(got.count("VIDEO_TS.IFO"));
   CheckPartialBuild(got, done, muxed, bench.Titles());
@@ -122,7 +122,7 @@ TEST(Cancel, BuildInTheTemplateMultiplexer) {
   AuthoringSettings plain = bench.settings;
   plain.DC_VobuPointer = 0;
   const Files muxed = bench.Reference(bench.Out(), &plain);
-  const std::string pointers(text::Text(Msg::ProgressVobuPointers));
+  const std::string pointers(text::Text(Msg::ProgressVobuPointers, text::Language::Japanese));
   std::vector<long> mux;
   for (size_t i = 0; i < record->pumps.size(); ++i)
     if (record->pumps[i].caption != pointers) mux.push_back(static_cast<long>(i + 1));
@@ -151,7 +151,8 @@ void CancelExtractionAt(const ExtractionBench& bench, long at, const Files& done
   EXPECT_EQ(progress.opens, progress.closes);
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown.back().caption, platform::Caption::Info);
-  EXPECT_EQ(prompter.shown.back().text, text::Text(Msg::ExtractionCancelled));
+  EXPECT_EQ(prompter.shown.back().text,
+            text::Text(Msg::ExtractionCancelled, text::Language::Japanese));
   CheckPartialTracks(Snapshot(bench.Out()), done);
   EXPECT_TRUE(Snapshot(bench.Prog()).empty()) << "a temporary copy was left";
 

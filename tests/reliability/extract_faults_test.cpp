@@ -16,9 +16,11 @@ namespace {
 
 int CodeOf(const std::string& message) {
   using text::Msg;
-  if (message == text::Text(Msg::InputFileMissing) || message == text::Text(Msg::InputReadError))
+  if (message == text::Text(Msg::InputFileMissing, text::Language::Japanese) ||
+      message == text::Text(Msg::InputReadError, text::Language::Japanese))
     return extract::kExtractInputFailed;
-  if (message == text::Text(Msg::TrackCannotCreate)) return extract::kExtractCannotCreate;
+  if (message == text::Text(Msg::TrackCannotCreate, text::Language::Japanese))
+    return extract::kExtractCannotCreate;
   return extract::kExtractWriteError;
 }
 
@@ -47,7 +49,7 @@ void FaultLoop(ExtractionBench& bench, const Files& done) {
       if (!hit || code == extract::kExtractDone) {
         // Not reached, or passed over (closing a source it only read).
         EXPECT_EQ(code, extract::kExtractDone);
-        EXPECT_EQ(last.text, text::Text(text::Msg::Finished));
+        EXPECT_EQ(last.text, text::Text(text::Msg::Finished, text::Language::Japanese));
         EXPECT_TRUE(got == done) << Difference(got, done);
         if (!hit) break;
         continue;

@@ -42,9 +42,11 @@ const BrowserInstance& Instance(BrowserKind kind) {
 }
 
 FolderBrowser::FolderBrowser(BrowserKind kind, const std::string& initial,
-                             std::string program_folder, BrowserSources sources)
+                             std::string program_folder, text::Language lang,
+                             BrowserSources sources)
     : instance_(&Instance(kind)),
       program_folder_(std::move(program_folder)),
+      lang_(lang),
       sources_(std::move(sources)) {
   if (*instance_->mask) masks_.push_back(instance_->mask);
   view_.folder_extent = {instance_->folder_width_base, instance_->folder_width_base};
@@ -197,7 +199,8 @@ BrowserResult FolderBrowser::Confirm(const std::vector<int>& selected_files) con
   std::vector<int> rows =
       SelectedRows(selected_files, static_cast<int>(view_.file_lines.size()), kMaxTracks);
   if (rows.empty()) {
-    result.message = {platform::Caption::Error, std::string(text::Text(Msg::NoFileSelected))};
+    result.message = {platform::Caption::Error,
+                      std::string(text::Text(Msg::NoFileSelected, lang_))};
     return result;
   }
   if (instance_->selection == FileSelection::Single) {

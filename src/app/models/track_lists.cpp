@@ -64,8 +64,13 @@ bool ListsView::ButtonEnabled(int control_id) const {
   }
 }
 
-TrackLists::TrackLists(Project& project, platform::Io& io, int exe_data_enable, BusyQuery busy)
-    : project_(project), io_(io), exe_data_enable_(exe_data_enable), busy_(std::move(busy)) {
+TrackLists::TrackLists(Project& project, platform::Io& io, int exe_data_enable, text::Language lang,
+                       BusyQuery busy)
+    : project_(project),
+      io_(io),
+      exe_data_enable_(exe_data_enable),
+      lang_(lang),
+      busy_(std::move(busy)) {
   estimates_.assign(project_.SRC_SrcFName.size(), 0.0);
   UpdateCaptions();
 }
@@ -120,9 +125,9 @@ int TrackLists::Base(int entry) const {
 void TrackLists::UpdateCaptions() {
   using text::Msg;
   view_.folder_caption =
-      text::Text(active_list_ == 0 ? Msg::FolderListCaptionActive : Msg::FolderListCaption);
+      text::Text(active_list_ == 0 ? Msg::FolderListCaptionActive : Msg::FolderListCaption, lang_);
   view_.file_caption =
-      text::Text(active_list_ == 1 ? Msg::FileListCaptionActive : Msg::FileListCaption);
+      text::Text(active_list_ == 1 ? Msg::FileListCaptionActive : Msg::FileListCaption, lang_);
 }
 
 void TrackLists::FillFileList(int entry, int track) {
@@ -318,8 +323,8 @@ ListsView TrackLists::Paste(const ListsInput& in, bool append) {
       // Tracks stay among the files of their own folder.
       const std::string& first = project_.SRC_SrcFName[Base(e)];
       if (!FoldedEqual(TrackFolder(clipboard_.ClipNames[0]), TrackFolder(first))) {
-        messages_.push_back(
-            {platform::Caption::Error, std::string(text::Text(text::Msg::PasteOtherFolder))});
+        messages_.push_back({platform::Caption::Error,
+                             std::string(text::Text(text::Msg::PasteOtherFolder, lang_))});
         return Finish();
       }
     }
@@ -332,7 +337,7 @@ ListsView TrackLists::Paste(const ListsInput& in, bool append) {
   }
   if (clip_count + TotalTracks() > kMaxTracks) {
     messages_.push_back(
-        {platform::Caption::Error, std::string(text::Text(text::Msg::PasteOverLimit))});
+        {platform::Caption::Error, std::string(text::Text(text::Msg::PasteOverLimit, lang_))});
     return Finish();
   }
 
@@ -398,7 +403,7 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
     if (imported.code == audio::kWave48) size = static_cast<uint32_t>(imported.copy_bytes);
     if (code != audio::kWave441 && code != audio::kWave48) {
       messages_.push_back(
-          {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable, path)});
+          {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable, path, lang_)});
       break;
     }
     project_.SRC_SrcFName.push_back(path);

@@ -31,7 +31,7 @@ struct Lists {
   Project project;
   platform::Io io;
   bool busy = false;
-  TrackLists lists{project, io, 0, [this] { return busy; }};
+  TrackLists lists{project, io, 0, text::Language::Japanese, [this] { return busy; }};
   std::map<std::string, double> expected_estimate;
   int frames = 100;
 
@@ -194,8 +194,10 @@ TEST(TrackLists, DroppedFoldersGoInFoldedOrderAndAFailingOneDoesNotStopTheNext) 
   EXPECT_EQ(platform::DirName(f.project.SRC_SrcFName[0]), f.dir / "alpha/");
   EXPECT_EQ(platform::DirName(f.project.SRC_SrcFName[1]), f.dir / "Zeta/");
   std::vector<DialogMessage> expected = {
-      {platform::Caption::Error, text::WaveAddMessage(audio::kWaveNotWave, 0, bad)},
-      {platform::Caption::Error, text::WaveAddMessage(audio::kWaveNotWave, 0, first_bad)}};
+      {platform::Caption::Error,
+       text::WaveAddMessage(audio::kWaveNotWave, 0, bad, text::Language::Japanese)},
+      {platform::Caption::Error,
+       text::WaveAddMessage(audio::kWaveNotWave, 0, first_bad, text::Language::Japanese)}};
   EXPECT_EQ(v.messages, expected);
 }
 
@@ -214,7 +216,8 @@ TEST(TrackLists, AFailingFileEndsTheBatchWithTheTracksBeforeIt) {
         {f.Wave("in/1.wav"), f.Wave("in/2.wav"), third, f.Wave("in/4.wav"), f.Wave("in/5.wav")});
     EXPECT_EQ(f.Layout(), std::vector<std::string>{"1.wav|2.wav"});
     EXPECT_EQ(v.messages, (std::vector<DialogMessage>{
-                              {platform::Caption::Error, text::WaveAddMessage(c.code, 0, third)}}));
+                              {platform::Caption::Error,
+                               text::WaveAddMessage(c.code, 0, third, text::Language::Japanese)}}));
     f.ExpectEstimatesInStep();
   }
 }
@@ -253,7 +256,8 @@ TEST(TrackLists, TheThousandTrackLimit) {
     f.lists.Copy(At(1));  // the three tracks of entry x/
     ListsView v = f.lists.Insert(At(1));
     EXPECT_EQ(v.messages, (std::vector<DialogMessage>{
-                              {platform::Caption::Error, std::string(Text(Msg::PasteOverLimit))}}));
+                              {platform::Caption::Error,
+                               std::string(Text(Msg::PasteOverLimit, text::Language::Japanese))}}));
     EXPECT_EQ(f.project.TrackCount(), 998);
     EXPECT_EQ(f.project.entries.size(), 2u);
 
@@ -487,7 +491,8 @@ TEST(TrackLists, TracksPasteOnlyIntoAnEntryOfTheirOwnFolder) {
     } else {
       EXPECT_EQ(v.messages,
                 (std::vector<DialogMessage>{
-                    {platform::Caption::Error, std::string(Text(Msg::PasteOtherFolder))}}));
+                    {platform::Caption::Error,
+                     std::string(Text(Msg::PasteOtherFolder, text::Language::Japanese))}}));
       EXPECT_EQ(f.Layout(), (std::vector<std::string>{"1.wav|2.wav", "3.wav"}));
     }
     f.ExpectEstimatesInStep();
