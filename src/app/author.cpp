@@ -61,6 +61,9 @@ class BuildRun {
   std::optional<BusyGuard> busy_;
   // The output folder to this build alone from its preparation to the last file.
   platform::FolderLock output_lock_;
+  // One line per track whose file ends before its header's data: built from what is
+  // there, and said in the final message.
+  std::vector<std::string> warnings_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
@@ -220,7 +223,9 @@ BuildOutcome BuildRun::Run() {
   // Success.
   busy_.reset();
   progress_.Close();
-  prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished, lang_)));
+  std::string finished(text::Text(Msg::Finished, lang_));
+  for (const std::string& w : warnings_) (finished += '\n') += w;
+  prompter_.Show(Caption::Info, finished);
   WriteDebugDump(ctx_);
   return BuildOutcome::Done;
 }
@@ -245,7 +250,15 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       int code =
           audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path, &imported);
       // An imported track is estimated by its 48 kHz copy.
-      if (imported.code == audio::kWave48) size = imported.copy_bytes;
+      if (imported.code == audio::kWave48) {
+        size = imported.copy_bytes;
+      } else if (code == audio::kWave441 || code == audio::kWave48) {
+        // A file cut short is built from what is there, and said; the second look at
+        // it must find it as the first did.
+        std::string w;
+        code = audio::ProbeCutShort(ctx_.io, ctx_.ExeDataEnable(), path, lang_, w);
+        if (!w.empty()) warnings_.push_back(std::move(w));
+      }
       if (code != audio::kWave441 && code != audio::kWave48) {
         *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;
