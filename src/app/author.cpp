@@ -170,8 +170,10 @@ BuildOutcome BuildRun::Run() {
   // The template probe, before its byte count enters the estimate.
   ctx_.template_info = vob::TemplateInfo{};
   if (smp) {
-    int r = vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
-    if (r != 0) return Fail(text::TemplateProbeMessage(r, lang_));
+    const vob::ProbeResult r =
+        vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
+    if (r != vob::ProbeResult::Ok)
+      return Fail(text::TemplateProbeMessage(static_cast<int>(r), lang_));
   }
   template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
 
@@ -341,11 +343,12 @@ TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress) {
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
     progress.Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
     progress.SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
-    int v = vob::UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
-                                    ctx.vob_writer.max_file_sectors(), t);
+    const vob::PointersResult v =
+        vob::UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
+                                ctx.vob_writer.max_file_sectors(), t);
     progress.SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
-    if (v == vob::kPointersCancelled) return TitleResult::Of(Code::Cancelled);
-    if (v != 0) return TitleResult::Of(TitleFailure::PointersFailed);
+    if (v == vob::PointersResult::Cancelled) return TitleResult::Of(Code::Cancelled);
+    if (v != vob::PointersResult::Ok) return TitleResult::Of(TitleFailure::PointersFailed);
   }
   return {};
 }
