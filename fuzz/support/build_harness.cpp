@@ -271,7 +271,7 @@ int RunTitles(Context& ctx, bool faults) {
     if (r != 0) return r;
   }
   if (ifo::WriteVideoManagerInfo(ctx.io, ctx.project.OutputFolder, ctx.authoring, ctx.build.titles,
-                                 ctx.build.layouts) != 0)
+                                 ctx.build.layouts) != ifo::InfoWrite::Ok)
     return -4;
   return 0;
 }

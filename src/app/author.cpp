@@ -219,7 +219,7 @@ BuildOutcome BuildRun::Run() {
   if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
-                                 ctx_.build.layouts) != 0)
+                                 ctx_.build.layouts) != ifo::InfoWrite::Ok)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
 
   // Success.
@@ -315,7 +315,7 @@ TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
   return TitleResult::Of(writer.Finish());
 }
 
-int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
   TitleLayout& layout = ctx.build.layouts[static_cast<size_t>(t)];
   const ifo::TitleSetPlan plan =
       ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
@@ -337,7 +337,7 @@ TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk)
+  if (WriteTitleSetInfo(ctx, t, picture) != ifo::InfoWrite::Ok)
     return TitleResult::Of(TitleFailure::InfoCannotCreate);
 
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
