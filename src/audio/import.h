@@ -36,6 +36,15 @@ struct ImportProbe {
   // frames, samples that are no numbers), with the field it fills; none otherwise.
   std::optional<text::Msg> refused;
   std::string refused_field;
+  // What the copy changes, for the account of a build: the source's sample size (0 when
+  // the form has none, as a lossy one), whether its samples are floating point, the
+  // name of its form ("FLAC", "WAV", "Ogg" …), and whether the way to 16 bits may be
+  // dithered (everything but an exact 16-bit source at 48 kHz; a wider source at 48 kHz
+  // is dithered only in the blocks whose samples are not 16-bit values).
+  int bits = 0;
+  bool floating = false;
+  std::string form;
+  bool dithered = false;
 };
 
 // The frame count of a source of `frames` frames at `rate` once converted to 48 kHz.
