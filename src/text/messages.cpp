@@ -112,6 +112,12 @@ Rendering Renderings(Msg msg) {
       return {"%s は出力先フォルダの古い出力として削除されるファイルです. 入力には使えません.",
               "%s is among the old output files the output folder's preparation deletes; it "
               "cannot be an input."};
+    case Msg::WaveCutShort:
+      return {
+          "警告: %s は途中で切れています. ヘッダーの示す音声のうち %s バイト（%s 秒）が"
+          "ありません. ある分だけを使います.",
+          "warning: %s is cut short: %s bytes (%s s) of the audio its header gives are "
+          "missing; what is there is used."};
     case Msg::TrackUnusable:
       return {"%s は見つからないか、使用できない形式のファイルです.",
               "%s is missing or is a file of a format that cannot be used."};
@@ -277,6 +283,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CapNotShiftJis:
       return {"『%s』（U+%s）はShift-JISで表せない文字です.",
               "\"%s\" (U+%s) is a character that Shift-JIS cannot hold."};
+    case Msg::CapNoFont:
+      return {"『%s』（U+%s）を描けるフォントがありません.",
+              "No installed font can draw \"%s\" (U+%s)."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -605,6 +614,11 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptVolumeId:
       return {"ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字）",
               "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
+    case Msg::CliOptSubtitleLang:
+      return {"タイトルセットに書く字幕の言語コード", "the subtitles' language code on the disc"};
+    case Msg::CliLanguageCodes:
+      return {"ISO 639-1 の2文字の言語コード（ja, en, fr, ko …）",
+              "a two-letter ISO 639-1 code (ja, en, fr, ko …)"};
     case Msg::CliCmdIso:
       return {"作成済みボリュームの DVD-Video ISO イメージを書き出します",
               "a DVD-Video ISO image of a built volume"};
@@ -719,6 +733,44 @@ Rendering Renderings(Msg msg) {
       return {"シグナルで終了", "ended by a signal"};
     case Msg::IsoProgress:
       return {"ISO イメージ", "ISO image"};
+    case Msg::CliOptDryRun:
+      return {"調べて計画を示すだけで、何も書き込みません",
+              "probe and plan, show what a build would make, and write nothing"};
+    case Msg::CliDryRunHead:
+      return {"試行: %s タイトル（%s には何も書き込みません）",
+              "dry run: %s title(s) for %s (nothing written)"};
+    case Msg::CliDryRunTitle:
+      return {"  タイトル %s: %s チャプタ, %s, 約 %s MB",
+              "  title %s: %s chapter(s), %s, about %s MB"};
+    case Msg::CliDryRunTrack:
+      return {"    %s  %s  %s", "    %s  %s  %s"};
+    case Msg::CliDryRunTotal:
+      return {"  合計 約 %s MB", "  total about %s MB"};
+    case Msg::CliConversion:
+      return {"  %s: %s", "  %s: %s"};
+    case Msg::CliConvRate:
+      return {"%s → %s (%s)", "%s → %s (%s)"};
+    case Msg::CliConvTypeI:
+      return {"TYPE-I", "TYPE-I"};
+    case Msg::CliConvTypeII:
+      return {"TYPE-II", "TYPE-II"};
+    case Msg::CliConvHq:
+      return {"libsoxr", "libsoxr"};
+    case Msg::CliConvFloat:
+      return {"%s ビット浮動小数点", "%s-bit float"};
+    case Msg::CliConvMono:
+      return {"モノラル → ステレオ", "mono → stereo"};
+    case Msg::CliConvDithered:
+      return {"ディザ付き", "dithered"};
+    case Msg::CliDiscUseDvd5:
+      return {"  %s MB — DVD-5 (4.7 GB) の %s %%, 収まります",
+              "  %s MB — %s %% of a DVD-5 (4.7 GB), fits"};
+    case Msg::CliDiscUseDvd9:
+      return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) に収まります",
+              "  %s MB — %s %% of a DVD-5, fits a DVD-9 (8.5 GB)"};
+    case Msg::CliDiscUseTooLarge:
+      return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) にも収まりません",
+              "  %s MB — %s %% of a DVD-5, more than a DVD-9 (8.5 GB) holds"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"

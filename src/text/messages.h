@@ -26,6 +26,7 @@ enum class Msg {
   TemplateFolderIsOutput,
   InputIsOldOutput,  // %s = the input's path
   TrackUnusable,     // %s = the track's path
+  WaveCutShort,      // %s = path, %s = missing bytes, %s = missing seconds
   TitleOver9Gb,
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length
@@ -89,6 +90,7 @@ enum class Msg {
   CapNoTimeForText,
   CapLineTooLong,
   CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
+  CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -231,6 +233,8 @@ enum class Msg {
   CliOptIso,
   CliOptIsoOutput,
   CliOptVolumeId,
+  CliOptSubtitleLang,
+  CliLanguageCodes,  // the allowed values of --subtitle-lang
   CliCmdIso,
   CliBadVolumeId,  // %s = command
   CliIsoOneFolder,
@@ -284,6 +288,22 @@ enum class Msg {
   IsoProgress,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  CliOptDryRun,
+  CliDryRunHead,   // %s = count, %s = folder
+  CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
+  CliDryRunTrack,  // %s = chapter, %s = duration, %s = file name
+  CliDryRunTotal,  // %s = MB
+  CliConversion,   // %s = file name, %s = what is done
+  CliConvRate,     // %s = from, %s = to, %s = kernel
+  CliConvTypeI,
+  CliConvTypeII,
+  CliConvHq,
+  CliConvFloat,  // %s = bits
+  CliConvMono,
+  CliConvDithered,
+  CliDiscUseDvd5,      // %s = MB, %s = percent
+  CliDiscUseDvd9,      // %s = MB, %s = percent
+  CliDiscUseTooLarge,  // %s = MB, %s = percent
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,

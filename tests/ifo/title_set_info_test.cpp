@@ -35,7 +35,7 @@ class TitleSetInfo : public ::testing::Test {
     ctx->build.titles.DC_ListNum[t] = static_cast<int>(cells.size());
     ctx->build.titles.DC_ChapterNum[t] = static_cast<int>(cells.size());
     ComputeCellTimes(ctx->build.layouts[t]);
-    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, t, picture), kIfoOk);
+    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, t, picture), InfoWrite::Ok);
     return testing::ReadBytes(dir / VtsInfoFileName(t + 1, false));
   }
 
@@ -288,6 +288,26 @@ TEST_F(TitleSetInfo, SubtitlesSetTheStreamPaletteAndFirstEntryCommand) {
   }
 }
 
+// The subtitle language setting gives the stream's language code; the audio stream stays
+// "ja" and nothing else moves.
+TEST_F(TitleSetInfo, SubtitleLanguageIsTheStreamsLanguageCode) {
+  const Bytes ja = Write(0, kThreeTracks);
+  for (const auto& [setting, code] : {std::pair<std::string, std::string>{"en", "en"},
+                                      {"ko", "ko"},
+                                      {"ja", "ja"},
+                                      {"xx", "ja"},
+                                      {"", "ja"}}) {
+    SCOPED_TRACE(setting);
+    ctx->authoring.SubtitleLang = setting;
+    Bytes ifo = Write(0, kThreeTracks);
+    EXPECT_EQ(At(ifo.data(), vtsi::kSubpAttr0, 6), Bytes({0x01, 0x00, static_cast<uint8_t>(code[0]),
+                                                          static_cast<uint8_t>(code[1]), 0, 0}));
+    ifo[vtsi::kSubpAttr0 + 2] = 'j';
+    ifo[vtsi::kSubpAttr0 + 3] = 'a';
+    EXPECT_TRUE(ifo == ja);
+  }
+}
+
 TEST_F(TitleSetInfo, TemplatePictureWidthPicksTheResolutionCode) {
   struct Case {
     int smp, width, height;
@@ -312,7 +332,7 @@ TEST_F(TitleSetInfo, CellPositionsAndCellAddressesCarryTheIdsTheCellsRecorded) {
   for (size_t j = 0; j < ids.size(); ++j) std::tie(L.cells[j].VobId, L.cells[j].CellId) = ids[j];
   ctx->build.titles.DC_ListNum[0] = ctx->build.titles.DC_ChapterNum[0] = 4;
   ComputeCellTimes(L);
-  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoOk);
+  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::Ok);
   Bytes ifo = testing::ReadBytes(dir / "VTS_01_0.IFO");
 
   const uint8_t* g = Pgc(ifo);
@@ -344,7 +364,7 @@ TEST_F(TitleSetInfo, TemplateChapterCellsMakeEveryChapterCountAgree) {
   ctx->build.titles.DC_ListNum[0] = 2;
   ctx->build.titles.DC_ChapterNum[0] = 2;
   ComputeCellTimes(ctx->build.layouts[0]);
-  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoOk);
+  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::Ok);
   Bytes ifo = testing::ReadBytes(dir / "VTS_01_0.IFO");
 
   EXPECT_EQ(ctx->build.titles.DC_ChapterNum[0], 3);
@@ -385,12 +405,13 @@ TEST_F(TitleSetInfo, FailedCreateOrWriteOfEitherFileFails) {
     ctx->io.ClearFaults();
     ctx->io.InjectFault(c.op, c.nth, c.kind);
     ctx->build.layouts[0].VtsInfoBlockLen = 0;
-    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoFileFailed) << static_cast<int>(c.op) << c.nth;
+    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::FileFailed)
+        << static_cast<int>(c.op) << c.nth;
     EXPECT_EQ(ctx->build.layouts[0].VtsInfoBlockLen, 6);
   }
   ctx->io.ClearFaults();
   ctx->project.OutputFolder = dir / "missing/";
-  EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoFileFailed);
+  EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::FileFailed);
 }
 
 }  // namespace
