@@ -135,7 +135,10 @@ void QtProgress::Centre() {
 }
 
 void QtProgress::SetCaption(const std::string& caption) {
-  if (dialog_) dialog_->setWindowTitle(QString::fromStdString(caption));
+  if (!dialog_) return;
+  dialog_->setWindowTitle(QString::fromStdString(caption));
+  // The width follows the caption: centred again on the main dialog.
+  Centre();
 }
 
 void QtProgress::Report(uint64_t done, uint64_t full, platform::BarColor color) {
