@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "text/language.h"
+
 namespace brisalto::ui {
 
 // Writes the screenshots into `folder` (created when missing), working in a temporary
-// program folder and a temporary music folder; 0 when every file was written.
-int WriteScreenshots(const std::string& folder);
+// program folder and a temporary music folder, with the window in `lang`; 0 when every
+// file was written.
+int WriteScreenshots(const std::string& folder, text::Language lang);
 
 }  // namespace brisalto::ui
