@@ -117,7 +117,8 @@ app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompt
   if (o != app::BuildOutcome::Stopped && messages != 1) abort();
   const bool vmg = platform::FileSize(ctx.project.OutputFolder + "VIDEO_TS.IFO").has_value();
   if (o == app::BuildOutcome::Done) {
-    if (!vmg || prompter.shown.back().text != text::Text(text::Msg::Finished)) abort();
+    if (!vmg || prompter.shown.back().text != text::Text(text::Msg::Finished, prompter.language()))
+      abort();
   }
   if (o == app::BuildOutcome::Cancelled) abort();  // nobody cancels here
   if (o == app::BuildOutcome::Done && ctx.build.titles.DC_TitleNum == 1)
@@ -270,7 +271,7 @@ int RunTitles(Context& ctx, bool faults) {
     if (r != 0) return r;
   }
   if (ifo::WriteVideoManagerInfo(ctx.io, ctx.project.OutputFolder, ctx.authoring, ctx.build.titles,
-                                 ctx.build.layouts) != 0)
+                                 ctx.build.layouts) != ifo::InfoWrite::Ok)
     return -4;
   return 0;
 }

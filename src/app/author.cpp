@@ -61,6 +61,9 @@ class BuildRun {
   std::optional<BusyGuard> busy_;
   // The output folder to this build alone from its preparation to the last file.
   platform::FolderLock output_lock_;
+  // One line per track whose file ends before its header's data: built from what is
+  // there, and said in the final message.
+  std::vector<std::string> warnings_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
@@ -167,8 +170,10 @@ BuildOutcome BuildRun::Run() {
   // The template probe, before its byte count enters the estimate.
   ctx_.template_info = vob::TemplateInfo{};
   if (smp) {
-    int r = vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
-    if (r != 0) return Fail(text::TemplateProbeMessage(r, lang_));
+    const vob::ProbeResult r =
+        vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
+    if (r != vob::ProbeResult::Ok)
+      return Fail(text::TemplateProbeMessage(static_cast<int>(r), lang_));
   }
   template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
 
@@ -214,13 +219,15 @@ BuildOutcome BuildRun::Run() {
   if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
-                                 ctx_.build.layouts) != 0)
+                                 ctx_.build.layouts) != ifo::InfoWrite::Ok)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
 
   // Success.
   busy_.reset();
   progress_.Close();
-  prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished, lang_)));
+  std::string finished(text::Text(Msg::Finished, lang_));
+  for (const std::string& w : warnings_) (finished += '\n') += w;
+  prompter_.Show(Caption::Info, finished);
   WriteDebugDump(ctx_);
   return BuildOutcome::Done;
 }
@@ -245,7 +252,15 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       int code =
           audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path, &imported);
       // An imported track is estimated by its 48 kHz copy.
-      if (imported.code == audio::kWave48) size = imported.copy_bytes;
+      if (imported.code == audio::kWave48) {
+        size = imported.copy_bytes;
+      } else if (code == audio::kWave441 || code == audio::kWave48) {
+        // A file cut short is built from what is there, and said; the second look at
+        // it must find it as the first did.
+        std::string w;
+        code = audio::ProbeCutShort(ctx_.io, ctx_.ExeDataEnable(), path, lang_, w);
+        if (!w.empty()) warnings_.push_back(std::move(w));
+      }
       if (code != audio::kWave441 && code != audio::kWave48) {
         *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;
@@ -300,7 +315,7 @@ TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
   return TitleResult::Of(writer.Finish());
 }
 
-int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
   TitleLayout& layout = ctx.build.layouts[static_cast<size_t>(t)];
   const ifo::TitleSetPlan plan =
       ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
@@ -322,17 +337,18 @@ TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk)
+  if (WriteTitleSetInfo(ctx, t, picture) != ifo::InfoWrite::Ok)
     return TitleResult::Of(TitleFailure::InfoCannotCreate);
 
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
     progress.Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
     progress.SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
-    int v = vob::UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
-                                    ctx.vob_writer.max_file_sectors(), t);
+    const vob::PointersResult v =
+        vob::UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
+                                ctx.vob_writer.max_file_sectors(), t);
     progress.SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
-    if (v == vob::kPointersCancelled) return TitleResult::Of(Code::Cancelled);
-    if (v != 0) return TitleResult::Of(TitleFailure::PointersFailed);
+    if (v == vob::PointersResult::Cancelled) return TitleResult::Of(Code::Cancelled);
+    if (v != vob::PointersResult::Ok) return TitleResult::Of(TitleFailure::PointersFailed);
   }
   return {};
 }

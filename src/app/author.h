@@ -92,8 +92,8 @@ TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress);
 
 // The information files of title t from the build state: VTS_tt_0.IFO and .BUP in the
 // output folder, with the title's chapter count and VtsInfoBlockLen stored back for the
-// video manager (also when the write fails). ifo::kIfoOk or ifo::kIfoFileFailed.
-int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
+// video manager (also when the write fails).
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
 
 // Whether a gapless title's tracks, of `bytes_48k` and `bytes_441k` bytes in all (file
 // sizes at each rate), fit the one walk of the schedule the title is multiplexed along:

@@ -86,9 +86,10 @@ BuildReport Session::Author(platform::Prompter& prompter, platform::Progress& pr
   return app::Author(ctx_, prompter, progress);
 }
 
-int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,
-            platform::Prompter& prompter, platform::Progress& progress) {
-  if (ctx.Busy) return extract::kExtractNotRun;
+extract::ExtractResult Extract(Context& ctx, const std::string& output_folder,
+                               const extract::SourceChooser& choose, platform::Prompter& prompter,
+                               platform::Progress& progress) {
+  if (ctx.Busy) return extract::ExtractResult::NotRun;
   // One run per output folder: the lock is taken on the folder the extraction will
   // create (or fails to create, which it then reports itself), before its old tracks go.
   platform::FolderLock lock;
@@ -98,14 +99,16 @@ int Extract(Context& ctx, const std::string& output_folder, const extract::Sourc
           platform::FolderLock::Result::Busy) {
     prompter.Show(platform::Caption::Error,
                   std::string(text::Text(text::Msg::OutputFolderBusy, prompter.language())));
-    return extract::kExtractNotRun;
+    return extract::ExtractResult::NotRun;
   }
   BusyGuard guard(ctx);
   return extract::ExtractAudio(ctx.extract_job(prompter, progress), output_folder, choose);
 }
 
-int Session::Extract(const std::string& output_folder, const extract::SourceChooser& choose,
-                     platform::Prompter& prompter, platform::Progress& progress) {
+extract::ExtractResult Session::Extract(const std::string& output_folder,
+                                        const extract::SourceChooser& choose,
+                                        platform::Prompter& prompter,
+                                        platform::Progress& progress) {
   return app::Extract(ctx_, output_folder, choose, prompter, progress);
 }
 

@@ -87,6 +87,11 @@ int RunProbe(Env& env) {
     std::printf(
         "  rate      %u\n  channels  %u\n  bits      %u\n  DataSize  %u\n  duration  %.3f s\n",
         rate, info.Channels(), info.BitsPerSample(), info.DataSize(), seconds);
+    // A file that ends before its data: what is there is used, and said.
+    if (const std::string cut =
+            audio::CutShortWarning(session.io(), session.exe_data_enable(), path, env.lang);
+        !cut.empty())
+      std::printf("  warning   %s\n", TerminalSafe(cut, {path}).c_str());
   }
   return all_accepted ? kExitDone : kExitFailed;
 }

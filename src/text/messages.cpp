@@ -112,6 +112,12 @@ Rendering Renderings(Msg msg) {
       return {"%s は出力先フォルダの古い出力として削除されるファイルです. 入力には使えません.",
               "%s is among the old output files the output folder's preparation deletes; it "
               "cannot be an input."};
+    case Msg::WaveCutShort:
+      return {
+          "警告: %s は途中で切れています. ヘッダーの示す音声のうち %s バイト（%s 秒）が"
+          "ありません. ある分だけを使います.",
+          "warning: %s is cut short: %s bytes (%s s) of the audio its header gives are "
+          "missing; what is there is used."};
     case Msg::TrackUnusable:
       return {"%s は見つからないか、使用できない形式のファイルです.",
               "%s is missing or is a file of a format that cannot be used."};

@@ -26,6 +26,7 @@ enum class Msg {
   TemplateFolderIsOutput,
   InputIsOldOutput,  // %s = the input's path
   TrackUnusable,     // %s = the track's path
+  WaveCutShort,      // %s = path, %s = missing bytes, %s = missing seconds
   TitleOver9Gb,
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length

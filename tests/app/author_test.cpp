@@ -361,6 +361,28 @@ TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
   EXPECT_FALSE(fs::exists(out + "copy.vob"));
 }
 
+// A track cut short builds from what is there; the final message says so, one line per
+// such track, after the fixed text.
+TEST_F(BuildDriver, ATrackCutShortBuildsWithAWarningInTheFinalMessage) {
+  const std::string whole = Track("whole", 0.5);
+  const std::string cut = Track("cut", 1.0);
+  const std::string cut441 = Track("cut441", 1.0, 440, 44100);
+  for (const std::string& path : {cut, cut441}) {
+    std::vector<uint8_t> bytes = testing::ReadBytes(path);
+    bytes.resize(bytes.size() / 2);
+    testing::WriteBytes(path, bytes);
+  }
+  AddTitle({whole, cut, cut441});
+  EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Done);
+  const std::string want = std::string(text::Text(Msg::Finished, text::Language::Japanese)) + "\n" +
+                           audio::CutShortWarning(ctx->io, 0, cut, text::Language::Japanese) +
+                           "\n" +
+                           audio::CutShortWarning(ctx->io, 0, cut441, text::Language::Japanese);
+  EXPECT_EQ(Shown(), (std::vector{std::pair{Caption::Info, want}}));
+  EXPECT_NE(want.find("96022 バイト（0.500 秒）"), std::string::npos) << want;
+  EXPECT_NE(want.find("88222 バイト（0.500 秒）"), std::string::npos) << want;
+}
+
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
@@ -615,6 +637,46 @@ TEST_F(BuildDriver, NoFailingFileCallEndsInSuccess) {
       ASSERT_FALSE(prompter.shown.empty());
       EXPECT_EQ(prompter.shown.back().caption, Caption::Error) << prompter.shown.back().text;
     }
+  }
+}
+
+// Each failure of a title set's own files shows its own message: the first VOB file, the
+// information files and the VOBU pointer update, each made to fail as its step begins.
+TEST_F(BuildDriver, EachTitleSetFailureShowsItsOwnMessage) {
+  struct AtStage : platform::NullProgress {
+    std::function<void(platform::Phase)> at;
+    void Stage(int, int, platform::Phase phase) override { at(phase); }
+  };
+  const std::string a = Track("a", 0.5);
+  const std::string out = dir / "out/";
+  struct Case {
+    const char* what;
+    bool gapless;  // a title whose pointers are left to the update pass
+    platform::Phase phase;
+    std::function<void()> fail;
+    Msg message;
+  } cases[] = {
+      {"VTS_01_1.VOB", false, platform::Phase::Multiplex,
+       [&] { fs::create_directory(out + "VTS_01_1.VOB"); }, Msg::VobCannotCreate},
+      {"VTS_01_0.IFO", false, platform::Phase::Multiplex,
+       [&] { fs::create_directory(out + "VTS_01_0.IFO"); }, Msg::VtsInfoCannotCreate},
+      {"the pointer update", true, platform::Phase::VobuPointers,
+       [&] { fs::remove(out + "VTS_01_1.VOB"); }, Msg::VobuPointerFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartUp(false);
+    ctx->authoring.Gapless = c.gapless ? 1 : 0;
+    AddTitle({a});
+    fs::remove_all(out);
+    AtStage progress;
+    progress.at = [&](platform::Phase phase) {
+      if (phase == c.phase) c.fail();
+    };
+    ctx->project.OutputFolder = out;
+    EXPECT_EQ(app::Author(*ctx, prompter, progress).outcome, app::BuildOutcome::Failed);
+    EXPECT_EQ(Shown(), (std::vector{Error(c.message)}));
+    EXPECT_EQ(ctx->Busy, 0);
   }
 }
 

@@ -99,7 +99,7 @@ TEST_F(SessionTest, NoSecondJobWhileBusyAndSettingsSurviveARestart) {
   EXPECT_EQ(session.Author(prompter, progress).outcome, BuildOutcome::Ignored);
   EXPECT_EQ(session.Extract(
                 dir / "out", [](ExtractionSources&) { return true; }, prompter, progress),
-            extract::kExtractNotRun);
+            extract::ExtractResult::NotRun);
   EXPECT_TRUE(prompter.shown.empty());
   session.context().Busy = 0;
 

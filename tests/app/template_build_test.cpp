@@ -243,12 +243,12 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
-    int probe_result;
+    vob::ProbeResult probe_result;
   } cases[] = {
-      {"one byte short of 8 MB", short_one, vob::kProbeTooShort},
-      {"not a pack stream", not_packs, vob::kProbeBadFormat},
-      {"no sequence header", no_picture, vob::kProbeNoPictureSize},
-      {"no LPCM", silent.bytes, vob::kProbeNoLpcm},
+      {"one byte short of 8 MB", short_one, vob::ProbeResult::TooShort},
+      {"not a pack stream", not_packs, vob::ProbeResult::BadFormat},
+      {"no sequence header", no_picture, vob::ProbeResult::NoPictureSize},
+      {"no LPCM", silent.bytes, vob::ProbeResult::NoLpcm},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,7 +256,8 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
     WriteBytes(tpl, c.bytes);
     prompter.shown.clear();
     EXPECT_EQ(Build(tpl, dir / "out"), app::BuildOutcome::Failed);
-    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result, text::Language::Japanese));
+    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(static_cast<int>(c.probe_result),
+                                                        text::Language::Japanese));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
   }
   // A template that cannot be opened at all.
@@ -265,7 +266,8 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   prompter.shown.clear();
   EXPECT_EQ(Build(dir / "tpl/VTS_01_1.VOB", dir / "out"), app::BuildOutcome::Failed);
   EXPECT_EQ(OnlyMessage(),
-            text::TemplateProbeMessage(vob::kProbeCannotOpen, text::Language::Japanese));
+            text::TemplateProbeMessage(static_cast<int>(vob::ProbeResult::CannotOpen),
+                                       text::Language::Japanese));
 }
 
 TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {

@@ -146,7 +146,7 @@ void CancelExtractionAt(const ExtractionBench& bench, long at, const Files& done
   auto ctx = bench.NewContext(prompter, nullptr);
   RecordingProgress progress(ctx->CancelRequested, at);
   ctx->progress = &progress;
-  EXPECT_EQ(bench.Run(*ctx), extract::kExtractCancelled);
+  EXPECT_EQ(bench.Run(*ctx), extract::ExtractResult::Cancelled);
   EXPECT_EQ(ctx->Busy, 0);
   EXPECT_EQ(progress.opens, progress.closes);
   ASSERT_EQ(prompter.shown.size(), 1u);
@@ -166,7 +166,7 @@ void CancelExtractionAt(const ExtractionBench& bench, long at, const Files& done
                                     s = sources;
                                     return true;
                                   }),
-            extract::kExtractDone);
+            extract::ExtractResult::Done);
   const Files again_files = Snapshot(bench.Out());
   EXPECT_TRUE(again_files == done) << Difference(again_files, done);
 }
@@ -179,7 +179,7 @@ TEST(Cancel, ExtractionAtEachBlock) {
   EmptyFolder(bench.Out());
   platform::ScriptedPrompter prompter;
   auto ctx = bench.NewContext(prompter, &record);
-  ASSERT_EQ(bench.Run(*ctx), extract::kExtractDone);
+  ASSERT_EQ(bench.Run(*ctx), extract::ExtractResult::Done);
   const Files done = Snapshot(bench.Out());
   const std::vector<long> reads = ReadingPumps(record);
   ASSERT_EQ(reads.size(), 3u);  // 1536 and 64 sectors of the first file, the second file
@@ -196,14 +196,14 @@ TEST(Cancel, ExtractionInTheDownConversion) {
     EmptyFolder(bench.Out());
     platform::ScriptedPrompter prompter;
     auto ctx = bench.NewContext(prompter, &plain);
-    ASSERT_EQ(bench.Run(*ctx), extract::kExtractDone);
+    ASSERT_EQ(bench.Run(*ctx), extract::ExtractResult::Done);
   }
   bench.settings.Downsample441 = 1;
   RecordingProgress record(flag);
   EmptyFolder(bench.Out());
   platform::ScriptedPrompter prompter;
   auto ctx = bench.NewContext(prompter, &record);
-  ASSERT_EQ(bench.Run(*ctx), extract::kExtractDone);
+  ASSERT_EQ(bench.Run(*ctx), extract::ExtractResult::Done);
   const Files done = Snapshot(bench.Out());
 
   // Align the runs: what the plain run does not have belongs to the converter, grouped

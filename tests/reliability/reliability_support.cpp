@@ -199,7 +199,7 @@ std::unique_ptr<testing::TestContext> ExtractionBench::NewContext(
   return ctx;
 }
 
-int ExtractionBench::Run(testing::TestContext& ctx) const {
+extract::ExtractResult ExtractionBench::Run(testing::TestContext& ctx) const {
   return extract::RunExtraction(ctx.extract_job(), Out(), sources);
 }
 
@@ -207,7 +207,7 @@ Files ExtractionBench::Reference() {
   EmptyFolder(Out());
   platform::ScriptedPrompter prompter;
   auto ctx = NewContext(prompter, nullptr);
-  EXPECT_EQ(Run(*ctx), extract::kExtractDone);
+  EXPECT_EQ(Run(*ctx), extract::ExtractResult::Done);
   return Snapshot(Out());
 }
 

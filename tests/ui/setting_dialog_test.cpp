@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "app/context.h"
-#include "ifo/nav_layout.h"
+#include "ifo/commands.h"
 #include "text/messages.h"
 #include "ui/browser_dialog.h"
 #include "ui/gui_fixture.h"

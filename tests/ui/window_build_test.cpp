@@ -19,7 +19,7 @@
 #include "app/context.h"
 #include "audio/wave.h"
 #include "extract/engine.h"
-#include "ifo/nav_layout.h"
+#include "ifo/commands.h"
 #include "subtitle/captions.h"
 #include "text/messages.h"
 #include "text/sjis.h"

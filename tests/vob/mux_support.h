@@ -187,7 +187,7 @@ class MuxTest : public ::testing::Test {
     std::vector<std::vector<uint8_t>> before;
     for (int m = 1; m <= ctx.vob_writer.file_no(); ++m) before.push_back(Vob(m, t));
     if (UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                           ctx.vob_writer.max_file_sectors(), t) != kPointersOk)
+                           ctx.vob_writer.max_file_sectors(), t) != PointersResult::Ok)
       return false;
     for (int m = 1; m <= ctx.vob_writer.file_no(); ++m)
       if (Vob(m, t) != before[static_cast<size_t>(m - 1)]) return false;

@@ -13,7 +13,7 @@ namespace brisalto::app {
 double SizeFactor(platform::Io& io, bool template_enabled, const std::string& template_path) {
   if (!template_enabled) return 1.0;
   vob::TemplateInfo info;
-  if (vob::ProbeTemplate(io, template_path, info) != vob::kProbeOk || info.ByteCount <= 0)
+  if (vob::ProbeTemplate(io, template_path, info) != vob::ProbeResult::Ok || info.ByteCount <= 0)
     return 1.0;
   // The template's pack bytes per audio payload byte over its first 8 MB.
   return static_cast<double>(vob::kTemplateProbeBytes) / static_cast<double>(info.ByteCount);
