@@ -903,7 +903,8 @@ Rendering Renderings(Msg msg) {
     case Msg::WinImport:
       return {"他の形式を取り込む (FLAC など)", "Import other forms (FLAC etc.)"};
     case Msg::WinLongTracks:
-      return {"180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）", "Tracks up to 180 min (schedule made in memory)"};
+      return {"180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）",
+              "Tracks up to 180 min (schedule made in memory)"};
     case Msg::WinCaptionHeading:
       return {"《字幕設定（雛形ﾌｧｲﾙ使用時は無効）》", "Subtitles (not with a template)"};
     case Msg::WinCaptions:
@@ -917,7 +918,10 @@ Rendering Renderings(Msg msg) {
     case Msg::WinAboutTitle:
       return {"バージョン情報", "About"};
     case Msg::WinAboutLine:
-      return {"WAVE ファイルから音声の DVD-Video Volume を作成し、\nVOB/VRO から音声を取り出します.", "Makes audio DVD-Video volumes from WAVE files\nand takes the audio of VOB/VRO files back out."};
+      return {
+          "WAVE ファイルから音声の DVD-Video Volume を作成し、\nVOB/VRO から音声を取り出します.",
+          "Makes audio DVD-Video volumes from WAVE files\nand takes the audio of VOB/VRO files "
+          "back out."};
     case Msg::WinAboutEdition:
       return {"Linux 版 (Qt 6)", "Linux edition (Qt 6)"};
     case Msg::WinHelpTitle:

@@ -210,7 +210,8 @@ TEST(TrackLists, AFailingFileEndsTheBatchWithTheTracksBeforeIt) {
     int code;
     const char* why;  // the reason line after the fixed message
   };
-  for (Case c : {Case{"not a wave", false, audio::kWaveNotWave, "\n理由: WAVE ファイルではありません (--import でも読めません)"},
+  for (Case c : {Case{"not a wave", false, audio::kWaveNotWave,
+                      "\n理由: WAVE ファイルではありません (--import でも読めません)"},
                  Case{"missing", true, audio::kWaveCannotOpen, ""}}) {
     SCOPED_TRACE(c.name);
     Lists f;
@@ -218,10 +219,10 @@ TEST(TrackLists, AFailingFileEndsTheBatchWithTheTracksBeforeIt) {
     ListsView v = f.lists.AddInputFiles(
         {f.Wave("in/1.wav"), f.Wave("in/2.wav"), third, f.Wave("in/4.wav"), f.Wave("in/5.wav")});
     EXPECT_EQ(f.Layout(), std::vector<std::string>{"1.wav|2.wav"});
-    EXPECT_EQ(v.messages, (std::vector<DialogMessage>{
-                              {platform::Caption::Error,
-                               text::WaveAddMessage(c.code, 0, third, text::Language::Japanese) +
-                                   c.why}}));
+    EXPECT_EQ(v.messages,
+              (std::vector<DialogMessage>{
+                  {platform::Caption::Error,
+                   text::WaveAddMessage(c.code, 0, third, text::Language::Japanese) + c.why}}));
     f.ExpectEstimatesInStep();
   }
 }
