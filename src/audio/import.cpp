@@ -152,6 +152,50 @@ class Source {
   SF_INFO info_{};
 };
 
+// The sample size and the form's name of a libsndfile format.
+void SampleForm(int format, ImportProbe& p) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      p.bits = 8;
+      break;
+    case SF_FORMAT_PCM_16:
+      p.bits = 16;
+      break;
+    case SF_FORMAT_PCM_24:
+      p.bits = 24;
+      break;
+    case SF_FORMAT_PCM_32:
+      p.bits = 32;
+      break;
+    case SF_FORMAT_FLOAT:
+      p.bits = 32;
+      p.floating = true;
+      break;
+    case SF_FORMAT_DOUBLE:
+      p.bits = 64;
+      p.floating = true;
+      break;
+    default:
+      p.bits = 0;
+  }
+  struct Name {
+    int major;
+    const char* name;
+  };
+  static constexpr Name kNames[] = {
+      {SF_FORMAT_WAV, "WAV"},   {SF_FORMAT_AIFF, "AIFF"}, {SF_FORMAT_AU, "AU"},
+      {SF_FORMAT_W64, "W64"},   {SF_FORMAT_RF64, "RF64"}, {SF_FORMAT_WAVEX, "WAV"},
+      {SF_FORMAT_FLAC, "FLAC"}, {SF_FORMAT_OGG, "Ogg"},   {SF_FORMAT_CAF, "CAF"},
+      {SF_FORMAT_MPEG, "MPEG"},
+  };
+  p.form.clear();
+  for (const Name& n : kNames)
+    if ((format & SF_FORMAT_TYPEMASK) == n.major) p.form = n.name;
+}
+
 ImportProbe Judge(const Source& src, int exe_data_enable) {
   ImportProbe p;
   const SF_INFO& i = src.info();
@@ -162,6 +206,8 @@ ImportProbe Judge(const Source& src, int exe_data_enable) {
   if (i.channels < 1 || i.channels > 2 || i.samplerate <= 0 || i.frames < 0 ||
       i.frames == SF_COUNT_MAX)
     return p;
+  SampleForm(i.format, p);
+  p.dithered = !(i.samplerate == 48000 && src.Exact16());
   p.copy_bytes = 44 + FramesAt48k(i.frames, i.samplerate) * 4;
   p.code =
       p.copy_bytes >= (uint64_t{1} << 32) || p.copy_bytes > WaveSizeLimit(true, exe_data_enable)

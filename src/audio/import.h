@@ -31,6 +31,14 @@ struct ImportProbe {
   int rate = 0;
   int64_t frames = 0;       // at the source's rate
   uint64_t copy_bytes = 0;  // the whole 48 kHz copy, header included
+  // What the copy changes, for the account of a build: the source's sample size (0 when
+  // the form has none, as a lossy one), whether its samples are floating point, the
+  // name of its form ("FLAC", "WAV", "Ogg" …), and whether the way to 16 bits is dithered
+  // (everything but an exact 16-bit source at 48 kHz).
+  int bits = 0;
+  bool floating = false;
+  std::string form;
+  bool dithered = false;
 };
 
 // The frame count of a source of `frames` frames at `rate` once converted to 48 kHz.

@@ -725,6 +725,44 @@ Rendering Renderings(Msg msg) {
       return {"シグナルで終了", "ended by a signal"};
     case Msg::IsoProgress:
       return {"ISO イメージ", "ISO image"};
+    case Msg::CliOptDryRun:
+      return {"調べて計画を示すだけで、何も書き込みません",
+              "probe and plan, show what a build would make, and write nothing"};
+    case Msg::CliDryRunHead:
+      return {"試行: %s タイトル（%s には何も書き込みません）",
+              "dry run: %s title(s) for %s (nothing written)"};
+    case Msg::CliDryRunTitle:
+      return {"  タイトル %s: %s チャプタ, %s, 約 %s MB",
+              "  title %s: %s chapter(s), %s, about %s MB"};
+    case Msg::CliDryRunTrack:
+      return {"    %s  %s  %s", "    %s  %s  %s"};
+    case Msg::CliDryRunTotal:
+      return {"  合計 約 %s MB", "  total about %s MB"};
+    case Msg::CliConversion:
+      return {"  %s: %s", "  %s: %s"};
+    case Msg::CliConvRate:
+      return {"%s → %s (%s)", "%s → %s (%s)"};
+    case Msg::CliConvTypeI:
+      return {"TYPE-I", "TYPE-I"};
+    case Msg::CliConvTypeII:
+      return {"TYPE-II", "TYPE-II"};
+    case Msg::CliConvHq:
+      return {"libsoxr", "libsoxr"};
+    case Msg::CliConvFloat:
+      return {"%s ビット浮動小数点", "%s-bit float"};
+    case Msg::CliConvMono:
+      return {"モノラル → ステレオ", "mono → stereo"};
+    case Msg::CliConvDithered:
+      return {"ディザ付き", "dithered"};
+    case Msg::CliDiscUseDvd5:
+      return {"  %s MB — DVD-5 (4.7 GB) の %s %%, 収まります",
+              "  %s MB — %s %% of a DVD-5 (4.7 GB), fits"};
+    case Msg::CliDiscUseDvd9:
+      return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) に収まります",
+              "  %s MB — %s %% of a DVD-5, fits a DVD-9 (8.5 GB)"};
+    case Msg::CliDiscUseTooLarge:
+      return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) にも収まりません",
+              "  %s MB — %s %% of a DVD-5, more than a DVD-9 (8.5 GB) holds"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"

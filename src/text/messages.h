@@ -285,6 +285,22 @@ enum class Msg {
   IsoProgress,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  CliOptDryRun,
+  CliDryRunHead,   // %s = count, %s = folder
+  CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
+  CliDryRunTrack,  // %s = chapter, %s = duration, %s = file name
+  CliDryRunTotal,  // %s = MB
+  CliConversion,   // %s = file name, %s = what is done
+  CliConvRate,     // %s = from, %s = to, %s = kernel
+  CliConvTypeI,
+  CliConvTypeII,
+  CliConvHq,
+  CliConvFloat,  // %s = bits
+  CliConvMono,
+  CliConvDithered,
+  CliDiscUseDvd5,      // %s = MB, %s = percent
+  CliDiscUseDvd9,      // %s = MB, %s = percent
+  CliDiscUseTooLarge,  // %s = MB, %s = percent
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,
