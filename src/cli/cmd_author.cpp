@@ -43,6 +43,7 @@ enum AuthorOption {
   kSubtitlesOff,
   kSubtitleBackground,
   kStopSequence,
+  kSubtitleLang,
   kGapless,
   kImport,
   kJson,
@@ -151,6 +152,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptStopSequence,
        .setting = AuthoringSetting<&AuthoringSettings::WinDvdMode>()},
+      {.id = kSubtitleLang,
+       .name = "subtitle-lang",
+       .arg = ArgKind::Value,
+       .metavar = "CODE",
+       .help = Msg::CliOptSubtitleLang},
       {.id = kGapless,
        .name = "gapless",
        .negatable = true,
@@ -191,6 +197,8 @@ std::string AuthorDefault(int id, app::Session& session) {
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
     case kVolumeId:
       return app::kDefaultVolumeId;
+    case kSubtitleLang:
+      return s.SubtitleLang;
     default:
       return "";
   }
@@ -401,6 +409,16 @@ int RunAuthor(Env& env) {
       case kSubtitlesOff:
         s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
         break;
+      case kSubtitleLang: {
+        std::string code = item.value;
+        for (char& c : code) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!IsLanguageCode(code))
+          return UsageError(env, Fill(Text(Msg::CliBadValue, env.lang),
+                                      {"author", item.value, "--subtitle-lang",
+                                       std::string(Text(Msg::CliLanguageCodes, env.lang))}));
+        s.SubtitleLang = code;
+        break;
+      }
       case kIso:
         if (item.value.empty())
           return UsageError(env,

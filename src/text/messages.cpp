@@ -283,6 +283,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CapNotShiftJis:
       return {"『%s』（U+%s）はShift-JISで表せない文字です.",
               "\"%s\" (U+%s) is a character that Shift-JIS cannot hold."};
+    case Msg::CapNoFont:
+      return {"『%s』（U+%s）を描けるフォントがありません.",
+              "No installed font can draw \"%s\" (U+%s)."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -611,6 +614,11 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptVolumeId:
       return {"ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字）",
               "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
+    case Msg::CliOptSubtitleLang:
+      return {"タイトルセットに書く字幕の言語コード", "the subtitles' language code on the disc"};
+    case Msg::CliLanguageCodes:
+      return {"ISO 639-1 の2文字の言語コード（ja, en, fr, ko …）",
+              "a two-letter ISO 639-1 code (ja, en, fr, ko …)"};
     case Msg::CliCmdIso:
       return {"作成済みボリュームの DVD-Video ISO イメージを書き出します",
               "a DVD-Video ISO image of a built volume"};

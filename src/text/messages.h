@@ -90,6 +90,7 @@ enum class Msg {
   CapNoTimeForText,
   CapLineTooLong,
   CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
+  CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -232,6 +233,8 @@ enum class Msg {
   CliOptIso,
   CliOptIsoOutput,
   CliOptVolumeId,
+  CliOptSubtitleLang,
+  CliLanguageCodes,  // the allowed values of --subtitle-lang
   CliCmdIso,
   CliBadVolumeId,  // %s = command
   CliIsoOneFolder,
