@@ -687,6 +687,17 @@ Rendering Renderings(Msg msg) {
       return {"%s (--import でも読めません)", "%s; --import cannot read it either"};
     case Msg::RefNoReader:
       return {"%s (libsndfile を読み込めません)", "%s; libsndfile cannot be loaded"};
+    case Msg::RefImportRefused:
+      return {"%s (--import でも取り込めません: %s)", "%s; --import refuses it: %s"};
+    case Msg::RefImportRate:
+      return {"%s Hz のサンプリング周波数", "a sample rate of %s Hz"};
+    case Msg::RefRateNotNumber:
+      return {"無限大か数でないサンプリング周波数",
+              "a sample rate that is infinite or not a number"};
+    case Msg::RefNoAudio:
+      return {"音声のフレームがありません", "no audio frames"};
+    case Msg::RefNotFinite:
+      return {"数でないか無限大のサンプル", "samples that are not numbers or infinite"};
     case Msg::IsoBadVolumeId:
       return {"ボリューム ID '%s' は使えません: A-Z, 0-9, _ で1～32文字",
               "bad volume id '%s': 1 to 32 of A-Z, 0-9 and _"};

@@ -267,6 +267,11 @@ enum class Msg {
   RefTooManyChannels,  // %s = line, %s = count
   RefUnreadable,       // %s = the reason line
   RefNoReader,         // %s = the reason line
+  RefImportRefused,    // %s = the reason line, %s = why import refuses it
+  RefImportRate,       // %s = rate in Hz
+  RefRateNotNumber,
+  RefNoAudio,
+  RefNotFinite,
   // Writing the ISO image of a volume.
   IsoBadVolumeId,      // %s = id
   IsoNoVolume,         // %s = folder
