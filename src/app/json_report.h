@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/author.h"
+#include "app/verify.h"
 #include "platform/file.h"
 #include "platform/prompter.h"
 #include "project/project.h"
@@ -54,7 +55,8 @@ struct IsoResult {
 // that shaped the disc. `message` is the build's last message when it did not finish.
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
-                       const std::string& message, const IsoResult* iso);
+                       const std::string& message, const IsoResult* iso,
+                       const VerifyReport* verify = nullptr);
 
 // The probe of each WAVE file: its code, the message of a refused file, the format
 // fields of its header and, when accepted, its duration. `all_accepted` tells whether

@@ -45,6 +45,7 @@ enum AuthorOption {
   kJson,
   kIso,
   kVolumeId,
+  kVerify,
 };
 
 // The options bound to one authoring setting: a --[no-]flag, or a choice of named values.
@@ -176,9 +177,74 @@ const std::vector<OptionRow>& AuthorOptions() {
        .arg = ArgKind::Value,
        .metavar = "ID",
        .help = Msg::CliOptVolumeId},
+      {.id = kVerify, .name = "verify", .help = Msg::CliOptVerify},
   };
   return rows;
 }
+
+const std::vector<OptionRow>& VerifyOptions() {
+  // author's options that shape what the volume promises or how its tracks became its
+  // audio, -t to group the tracks into titles, and --json.
+  static const std::vector<OptionRow> rows = [] {
+    std::vector<OptionRow> out;
+    for (const OptionRow& row : AuthorOptions()) {
+      switch (row.id) {
+        case kOutput:
+        case kTemplate:
+        case kSaveSettings:
+        case kIso:
+        case kVolumeId:
+        case kVerify:
+          continue;
+        case kJson:
+          out.push_back(row);
+          out.back().help = Msg::CliOptVerifyJson;
+          continue;
+        default:
+          out.push_back(row);
+      }
+    }
+    return out;
+  }();
+  return rows;
+}
+
+bool ApplyAuthorSetting(app::Session& session, const ParsedItem& item) {
+  AuthoringSettings& s = session.authoring();
+  if (const Binding* b = BindingOf(item.id)) {
+    if (b->values.empty()) {
+      s.*b->field = item.negated ? 0 : 1;
+    } else {
+      for (const auto& [name, value] : b->values)
+        if (item.value == name) s.*b->field = value;
+    }
+    return true;
+  }
+  switch (item.id) {
+    case kNoTemplate:
+      // This run builds its own VOBs even when the stored settings use the template.
+      s.SmpEnable = 0;
+      return true;
+    case kSubtitlesOn:
+    case kSubtitlesOff:
+      s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
+      return true;
+    case kSubtitleBackground:
+      s.CapBackColor = std::atoi(item.value.c_str());  // the parser checked 0-15
+      return true;
+    case kGapless:
+      s.Gapless = !item.negated;
+      return true;
+    case kImport:
+      s.Import = !item.negated;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTitleOption(int id) { return id == kTitle; }
+bool IsJsonOption(int id) { return id == kJson; }
 
 std::string AuthorDefault(int id, app::Session& session) {
   const AuthoringSettings& s = session.authoring();
@@ -275,15 +341,7 @@ int RunAuthor(Env& env) {
       next_opens_title = false;
       continue;
     }
-    if (const Binding* b = BindingOf(item.id)) {
-      if (b->values.empty()) {
-        s.*b->field = item.negated ? 0 : 1;
-      } else {
-        for (const auto& [name, value] : b->values)
-          if (item.value == name) s.*b->field = value;
-      }
-      continue;
-    }
+    if (ApplyAuthorSetting(session, item)) continue;
     switch (item.id) {
       case kOutput:
         output = item.value;
@@ -297,28 +355,14 @@ int RunAuthor(Env& env) {
           return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
         s.SmpEnable = 1;
         break;
-      case kNoTemplate:
-        // This run builds its own VOBs even when the stored settings use the template.
-        s.SmpEnable = 0;
-        break;
       case kSaveSettings:
         save = true;
         break;
-      case kSubtitlesOn:
-      case kSubtitlesOff:
-        s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
-        break;
-      case kSubtitleBackground:
-        s.CapBackColor = std::atoi(item.value.c_str());  // the parser checked 0-15
-        break;
-      case kGapless:
-        s.Gapless = !item.negated;
-        break;
-      case kImport:
-        s.Import = !item.negated;
-        break;
       case kJson:
         outputs.json = true;
+        break;
+      case kVerify:
+        outputs.verify = true;
         break;
       case kIso:
         if (item.value.empty())
@@ -373,6 +417,8 @@ int RunAuthor(Env& env) {
       session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);
   if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
+  if (report.outcome == app::BuildOutcome::Done && s.DC_VtsAtr == 0)
+    std::fprintf(stderr, "brisalto: %s\n", Text(Msg::CliVtsAttributesWarning, env.lang).data());
   PrintOutputFolderHint(env, out_abs);
   return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
