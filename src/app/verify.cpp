@@ -279,12 +279,13 @@ void Findings(text::JsonWriter& w, const std::vector<Finding>& findings, text::L
   w.EndArray();
 }
 
-// What follows, in the document: "stop", a title number, "no-end" or "failed".
-void Follower(text::JsonWriter& w, int follower) {
+// What follows, in the document: "stop" (`none` for what starts playback), a title
+// number, "no-end" or "failed".
+void Follower(text::JsonWriter& w, int follower, const char* none = "stop") {
   if (follower > 0)
     w.Int(follower);
   else if (follower == 0)
-    w.String("stop");
+    w.String(none);
   else
     w.String(follower == verify::kNeverEnds ? "no-end" : "failed");
 }
@@ -380,24 +381,21 @@ std::string FindingText(const Finding& f, text::Language lang) {
   return {};
 }
 
-std::string VerifyJson(const VerifyReport& report) {
-  text::JsonWriter w;
-  WriteVerifyJson(w, report);
-  return w.Finish();
-}
+namespace {
 
-void WriteVerifyJson(text::JsonWriter& w, const VerifyReport& report) {
+void WriteReport(text::JsonWriter& w, const VerifyReport& report, bool command) {
   const verify::VolumeCheck& v = report.check;
   const text::Language lang = report.lang;
   w.BeginObject();
+  if (command) w.Key("command").String("verify");
   w.Key("volume").String(report.volume);
   w.Key("ok").Bool(report.ok());
   if (!v.missing_library.empty()) w.Key("missing_library").String(v.missing_library);
   w.Key("sources_compared").Bool(report.compared);
   w.Key("first_play");
-  Follower(w, v.first_play);
+  Follower(w, v.first_play, "none");
   w.Key("player_open");
-  Follower(w, v.player_open);
+  Follower(w, v.player_open, "none");
   w.Key("findings");
   Findings(w, v.findings, lang);
   w.Key("titles").BeginArray();
@@ -418,6 +416,18 @@ void WriteVerifyJson(text::JsonWriter& w, const VerifyReport& report) {
   }
   w.EndArray();
   w.EndObject();
+}
+
+}  // namespace
+
+std::string VerifyJson(const VerifyReport& report) {
+  text::JsonWriter w;
+  WriteReport(w, report, true);
+  return w.Finish();
+}
+
+void WriteVerifyJson(text::JsonWriter& w, const VerifyReport& report) {
+  WriteReport(w, report, false);
 }
 
 }  // namespace brisalto::app

@@ -532,7 +532,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptAutoplay:
       return {"ディスクを入れると再生を始めます", "start playing when the disc is inserted"};
     case Msg::CliOptVtsAttributes:
-      return {"タイトルセットの属性を書きます", "write the title-set attributes"};
+      return {"タイトルセットの属性を書きます（ないと libdvdread を使う再生ソフトでは開けません）",
+              "write the title-set attributes (players built on libdvdread refuse a volume "
+              "without them)"};
     case Msg::CliOptRegion:
       return {"再生できるリージョン", "the regions the disc plays in"};
     case Msg::CliOptVobuPointers:
