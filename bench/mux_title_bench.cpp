@@ -127,19 +127,18 @@ void BM_MuxTitleAndVobuPointers(benchmark::State& state) {
     ctx->build.layouts[0].Clear();
     ctx->build.EstimatedSectors = 1 << 30;
     ctx->build.DoneSectors = 0;
-    if (!ctx->build.cursor.VobFile.Open(ctx->io, w.dir + "VTS_01_1.VOB",
-                                        platform::OpenMode::Write)) {
+    if (ctx->vob_writer.Start(ctx->io, w.dir, 1) != vob::kVobOk) {
       state.SkipWithError("open");
       return;
     }
     vob::NoCaptions none;
     Code rc = vob::MuxTitle(ctx->title_job(), 0, none);
-    if (!ctx->build.cursor.VobFile.Close() || rc != Code::Ok) {
+    if (ctx->vob_writer.Finish() != vob::kVobOk || rc != Code::Ok) {
       state.SkipWithError("MuxTitle");
       return;
     }
     if (vob::UpdateVobuPointers(ctx->job(), ctx->build.vobu, ctx->project.OutputFolder,
-                                ctx->build.cursor.MaxVobFileSectors, 0) != 0) {
+                                ctx->vob_writer.max_file_sectors(), 0) != 0) {
       state.SkipWithError("UpdateVobuPointers");
       return;
     }

@@ -8,12 +8,7 @@
 # SRC defaults to this repository's src/; EXCEPTIONS replaces the list below (the check's
 # own test runs it on small trees of its own). Each finding is printed as
 #   src/project/build.cpp:15: includes vob/mux_title.h (layer formats above layer project)
-#
-# Included (not run) it only sets default_exceptions, the list below: the build links the
-# layers back up while that list has an entry (see CMakeLists.txt).
-if(CMAKE_SCRIPT_MODE_FILE)
-  cmake_minimum_required(VERSION 3.25)
-endif()
+cmake_minimum_required(VERSION 3.25)
 
 # Layers, lowest first, and the folders under src/ in each.
 set(layer_names platform project formats app "front end")
@@ -49,10 +44,6 @@ set(may_include_ui)
 # Upward includes allowed by exception, one "file > included header" per line. There are
 # none: the check fails on an entry that no longer occurs, so this list can only shrink.
 set(default_exceptions)
-
-if(NOT CMAKE_SCRIPT_MODE_FILE)
-  return()
-endif()
 
 if(NOT DEFINED SRC)
   set(SRC ${CMAKE_CURRENT_LIST_DIR}/../src)

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->authoring.DC_VobuPointer = (flags & 4) ? 0 : 1;
   ctx->authoring.DC_CellIdCnt = (flags >> 3) & 3;
   ctx->authoring.Gapless = ((flags >> 3) & 3) == 3;
-  if (file_limit != 0) ctx->build.cursor.MaxVobFileSectors = file_limit;
+  if (file_limit != 0) ctx->vob_writer.set_max_file_sectors(file_limit);
   if (fault != 0)
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));

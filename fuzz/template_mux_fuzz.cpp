@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->authoring.DC_CellIdCnt = (flags >> 2) & 3;
   ctx->project.TemplatePath = folder + "VTS_01_1.VOB";
   ctx->template_info = {720, 480, 1};
-  if (file_limit != 0) ctx->build.cursor.MaxVobFileSectors = file_limit;
+  if (file_limit != 0) ctx->vob_writer.set_max_file_sectors(file_limit);
   if (fault != 0)
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));

@@ -30,6 +30,7 @@ Context& FreshContext() {
   ctx.InputFolder.clear();
   ctx.build.titles = TitleCounts{};
   ctx.build.cursor = MuxCursor{};
+  ctx.vob_writer = vob::VobWriter{};
   ctx.build.EstimatedSectors = 0;
   ctx.build.DoneSectors = 0;
   ctx.caption_state = subtitle::CaptionState{};

@@ -243,8 +243,9 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       }
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
-        *failure = text::Text(ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180
-                                                        : Msg::GaplessTitleTooLong20);
+        *failure = text::Text(
+            ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180 : Msg::GaplessTitleTooLong20,
+            lang_);
         return 1;
       }
     }
@@ -259,28 +260,24 @@ int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
 }
 
 int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
-  MuxCursor& cur = ctx.build.cursor;
   ctx.build.layouts[t].Clear();
   ctx.build.vobu.Clear();
   ctx.build.tmap.Clear();
-  cur.StartTitle();
+  ctx.build.cursor.StartTitle();
 
-  std::string first = ctx.project.OutputFolder + VobFileName(t + 1, 1);
-  if (!cur.VobFile.Open(ctx.io, first, platform::OpenMode::Write)) return kTitleVobCannotCreate;
+  vob::VobWriter& writer = ctx.vob_writer;
+  if (writer.Start(ctx.io, ctx.project.OutputFolder, t + 1) != vob::kVobOk)
+    return kTitleVobCannotCreate;
 
   const vob::TitleJob job = ctx.title_job();
   ctx.build.VobuPointersFinal = false;
   const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
                                               : vob::MuxTitle(job, t, captions);
   if (r != Code::Ok) {
-    cur.VobFile.Close();
+    writer.Abandon();
     return ToInt(r);
   }
-  std::string last = ctx.project.OutputFolder + VobFileName(t + 1, cur.VobFileNo);
-  if (!cur.VobFile.Close()) return ToInt(Code::WriteError);
-  // A split exactly at the end of the title leaves an empty last file.
-  if (platform::FileSize(last).value_or(1) == 0) platform::DeleteFile(last);
-  return 0;
+  return ToInt(writer.Finish());
 }
 
 int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
@@ -295,9 +292,9 @@ int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
 
 int FinishTitleSet(Context& ctx, int t) {
   TitleLayout& layout = ctx.build.layouts[t];
-  MuxCursor& cur = ctx.build.cursor;
-  vob::CloseOpenCell(layout, cur, cur.CurSector - 1);
-  layout.cells[layout.PrgNum].StartIndex = cur.CurSector;
+  const int sectors = ctx.vob_writer.sector();
+  vob::CloseOpenCell(layout, ctx.build.cursor, sectors - 1);
+  layout.cells[layout.PrgNum].StartIndex = sectors;
 
   ifo::ComputeCellTimes(layout);
   ifo::PictureSize picture;
@@ -311,7 +308,7 @@ int FinishTitleSet(Context& ctx, int t) {
     ctx.Progress().Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
     int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                                    cur.MaxVobFileSectors, t);
+                                    ctx.vob_writer.max_file_sectors(), t);
     ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
     if (v == vob::kPointersCancelled) return ToInt(Code::Cancelled);
     if (v != 0) return kTitlePointersFailed;

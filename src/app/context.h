@@ -21,6 +21,7 @@
 #include "vob/schedule_data.h"
 #include "vob/template_info.h"
 #include "vob/title_job.h"
+#include "vob/vob_writer.h"
 
 namespace brisalto {
 
@@ -32,6 +33,10 @@ struct Context {
   std::string InputFolder;  // the input-file browser's folder
 
   BuildState build;
+  // The VOB files of the title set being written, and the multiplexers' working buffers
+  // kept from one title and build to the next.
+  vob::VobWriter vob_writer;
+  vob::MuxScratch mux_scratch;
   // The caption font and pages; the font the caption files set stays current for the
   // next build, as the caption canvas is made with it.
   subtitle::CaptionState caption_state;
@@ -59,7 +64,9 @@ struct Context {
   audio::RateConverter converter() {
     return {job(), rate_conv, authoring.RateConvType, ExeDataEnable()};
   }
-  vob::TitleJob title_job() { return {authoring, project, schedule, build, converter()}; }
+  vob::TitleJob title_job() {
+    return {authoring, project, schedule, build, vob_writer, mux_scratch, converter()};
+  }
   extract::ExtractJob extract_job(platform::Prompter& prompter) {
     return {converter(), prompter, extraction, project.ProgramFolder};
   }

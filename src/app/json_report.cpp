@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "audio/import.h"
 #include "audio/wave.h"
+#include "extract/engine.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "text/json.h"
@@ -52,6 +54,7 @@ void WriteSettings(JsonWriter& j, const AuthoringSettings& s, const Project& pro
     j.Null();
   j.Key("import").Bool(s.Import);
   j.Key("gapless").Bool(s.Gapless);
+  j.Key("long").Bool(s.LongTracks);
   j.EndObject();
 }
 
@@ -71,20 +74,24 @@ const char* OutcomeName(BuildOutcome o) {
   return "ignored";
 }
 
-void MessageKey(JsonWriter& j, const std::string& message) {
-  j.Key("message");
-  if (message.empty())
+// A text, or null when empty.
+void TextKey(JsonWriter& j, const char* key, const std::string& text) {
+  j.Key(key);
+  if (text.empty())
     j.Null();
   else
-    j.String(message);
+    j.String(text);
 }
+
+void MessageKey(JsonWriter& j, const std::string& message) { TextKey(j, "message", message); }
 
 }  // namespace
 
 std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
   std::vector<platform::DirEntry> entries;
   std::vector<WrittenFile> out;
-  if (!platform::ListFolder(folder, "*.*", platform::kListFiles, entries)) return out;
+  if (folder.empty() || !platform::ListFolder(folder, "*.*", platform::kListFiles, entries))
+    return out;
   for (const platform::DirEntry& e : entries) {
     if (!e.regular) continue;
     if (platform::MatchMask(e.name, "*.IFO") || platform::MatchMask(e.name, "*.BUP") ||
@@ -96,13 +103,21 @@ std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
 
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
+<<<<<<< HEAD
                        const std::string& message, const IsoResult* iso,
                        const VerifyReport* verify) {
+=======
+                       const std::string& message, const IsoResult* iso, const StopDetail& detail) {
+>>>>>>> main
   JsonWriter j;
   j.BeginObject();
   j.Key("command").String("author");
   j.Key("outcome").String(OutcomeName(report.outcome));
   MessageKey(j, message);
+  TextKey(j, "reason", detail.reason);
+  j.Key("hints").BeginArray();
+  for (const std::string& h : detail.hints) j.String(h);
+  j.EndArray();
   j.Key("output_folder").String(report.output_folder);
   j.Key("titles").BeginArray();
   int64_t total_bytes = 0;
@@ -158,11 +173,12 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
 }
 
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted) {
+                      bool* all_accepted, text::Language lang) {
   JsonWriter j;
   bool all = true;
   j.BeginObject();
   j.Key("command").String("probe");
+  j.Key("outcome").String("done");
   j.Key("files").BeginArray();
   for (const std::string& path : files) {
     platform::File stream;
@@ -175,8 +191,11 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
     j.Key("path").String(path);
     j.Key("code").Int(code);
     j.Key("accepted").Bool(accepted);
-    MessageKey(
-        j, accepted ? std::string() : text::WaveAddMessage(code, exe_data_enable, FullPath(path)));
+    MessageKey(j, accepted ? std::string()
+                           : text::WaveAddMessage(code, exe_data_enable, FullPath(path), lang));
+    // What the probe found wrong in the form or the chunks of a refused file.
+    const audio::Refusal why = accepted ? audio::Refusal{} : audio::FindRefusal(io, path);
+    TextKey(j, "reason", why.found ? why.What(lang) : std::string());
     // A refused format still shows what the file declares; other refusals have no header.
     const bool has_format =
         accepted || code == audio::kWaveBadFormat || code == audio::kWaveTooLarge;
@@ -207,17 +226,24 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
 }
 
 std::string ExtractJson(platform::Io& io, int code, const std::string& output_folder,
-                        const std::string& message) {
+                        const std::string& message, bool cancelled) {
   JsonWriter j;
   j.BeginObject();
   j.Key("command").String("extract");
+  j.Key("outcome").String(code == extract::kExtractDone                     ? "done"
+                          : code == extract::kExtractNotRun                 ? "stopped"
+                          : code == extract::kExtractCancelled && cancelled ? "cancelled"
+                                                                            : "failed");
   j.Key("code").Int(code);
   MessageKey(j, message);
+  j.Key("reason").Null();
   j.Key("output_folder").String(output_folder);
   j.Key("tracks").BeginArray();
   std::vector<platform::DirEntry> entries;
   const std::string folder = platform::EnsureTrailingSlash(output_folder);
-  if (platform::ListFolder(folder, "Track???.wav", platform::kListFiles, entries)) {
+  // A run that never began wrote nothing: the folder's old tracks are not its own.
+  if (code != extract::kExtractNotRun && !output_folder.empty() &&
+      platform::ListFolder(folder, "Track???.wav", platform::kListFiles, entries)) {
     for (const platform::DirEntry& e : entries) {
       if (!e.regular) continue;
       // The header the extraction wrote: 44 bytes, 16-bit PCM.
@@ -244,6 +270,17 @@ std::string ExtractJson(platform::Io& io, int code, const std::string& output_fo
     }
   }
   j.EndArray();
+  j.EndObject();
+  return j.Finish();
+}
+
+std::string UsageJson(const std::string& command, const std::string& message) {
+  JsonWriter j;
+  j.BeginObject();
+  j.Key("command").String(command);
+  j.Key("outcome").String("stopped");
+  MessageKey(j, message);
+  j.Key("reason").Null();
   j.EndObject();
   return j.Finish();
 }

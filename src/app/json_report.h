@@ -50,23 +50,41 @@ struct IsoResult {
   std::string message;  // why it was not written
 };
 
+// Why a run stopped before it began, beyond its message: the reason the probe found in a
+// refused file ("mono", "24-bit samples, 96 kHz") and the hints the command line printed.
+struct StopDetail {
+  std::string reason;  // empty: none known (the document says null)
+  std::vector<std::string> hints;
+};
+
 // The build's document: its outcome, the output folder, every title with its chapters
 // (start times and durations) and tracks, the sizes, the files written and the settings
-// that shaped the disc. `message` is the build's last message when it did not finish.
+// that shaped the disc. `message` is the build's last message when it did not finish;
+// `detail` what more is known of a refusal.
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
                        const std::string& message, const IsoResult* iso,
+<<<<<<< HEAD
                        const VerifyReport* verify = nullptr);
+=======
+                       const StopDetail& detail = {});
+>>>>>>> main
 
-// The probe of each WAVE file: its code, the message of a refused file, the format
-// fields of its header and, when accepted, its duration. `all_accepted` tells whether
-// every file was.
+// The probe of each WAVE file: its code, the message of a refused file (in `lang`) with
+// the reason the probe found, the format fields of its header and, when accepted, its
+// duration. `all_accepted` tells whether every file was.
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted);
+                      bool* all_accepted, text::Language lang = text::Language::Japanese);
 
-// The extraction's document: its result code and the Track???.wav files in
-// `output_folder` with their sizes, sample rates and durations.
+// The extraction's document: its outcome and result code (extract::kExtractNotRun for a
+// run refused before it began, which lists no tracks) and the Track???.wav files in
+// `output_folder` with their sizes, sample rates and durations. `cancelled` tells a
+// cancel from a declined question, which share the engine's code 4.
 std::string ExtractJson(platform::Io& io, int code, const std::string& output_folder,
-                        const std::string& message);
+                        const std::string& message, bool cancelled = true);
+
+// The document of a run whose command line did not parse: the command, outcome
+// "stopped", the usage message and a null reason.
+std::string UsageJson(const std::string& command, const std::string& message);
 
 }  // namespace brisalto::app

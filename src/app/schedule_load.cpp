@@ -50,6 +50,7 @@ bool ReadScheduleFile(platform::Io& io, const std::string& path, std::vector<uin
 void ChooseSchedule(Context& ctx) {
   vob::ScheduleData& s = ctx.schedule;
   s.FileRefused.clear();
+  s.generated = false;
   if (ReadScheduleFile(ctx.io, ScheduleFilePath(ctx.project.ProgramFolder), s.bytes)) {
     // The file lifts the track length limit to what it claims to hold, and the
     // multiplexer trusts every entry: it is taken only when it is sound.
@@ -62,6 +63,20 @@ void ChooseSchedule(Context& ctx) {
   }
   UseBuiltInSchedule(s);
   s.ExeDataEnable = 0;
+}
+
+void UseLongTracksSetting(Context& ctx) {
+  vob::ScheduleData& s = ctx.schedule;
+  if (ctx.authoring.LongTracks && s.ExeDataEnable == 0) {
+    s.bytes = vob::GenerateSchedule(vob::kExtendedSchedule);
+    s.built_in = {};
+    s.generated = true;
+    s.ExeDataEnable = 1;
+  } else if (!ctx.authoring.LongTracks && s.generated) {
+    UseBuiltInSchedule(s);
+    s.generated = false;
+    s.ExeDataEnable = 0;
+  }
 }
 
 }  // namespace brisalto::app

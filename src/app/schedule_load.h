@@ -29,4 +29,10 @@ void UseBuiltInSchedule(vob::ScheduleData& s);
 // ctx.schedule.FileRefused.
 void ChooseSchedule(Context& ctx);
 
+// The long-tracks setting on the schedule in use: when it is on and no schedule file was
+// taken, the extension schedule is generated in memory (ExeDataEnable = 1, the bytes the
+// file would hold); when it is off, a generated one gives way to the built-in schedule.
+// A schedule read from the file stays either way. Cheap when nothing changes.
+void UseLongTracksSetting(Context& ctx);
+
 }  // namespace brisalto::app

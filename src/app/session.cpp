@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/schedule_load.h"
 #include "app/settings_file.h"
 #include "audio/import.h"
 #include "audio/temp_wave.h"
@@ -46,7 +47,10 @@ void Session::ResetSettings() { SetDefaults(ctx_, platform::HomeFolder()); }
 
 SettingsRows Session::ListSettings() const { return SettingsList(ctx_); }
 
+void Session::UseLongTracksSetting() { app::UseLongTracksSetting(ctx_); }
+
 AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
+  UseLongTracksSetting();
   AddResult result;
   // Entries are collected first and added together, so that a rejected input leaves the
   // project as it was.
@@ -95,6 +99,7 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
 
 BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& prompter,
                             platform::Progress& progress) {
+  if (!ctx_.Busy) UseLongTracksSetting();
   return app::Author(ctx_, request, prompter, progress);
 }
 

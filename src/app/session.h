@@ -62,6 +62,9 @@ class Session {
   // Every setting back to its default (the settings file is not touched).
   void ResetSettings();
   SettingsRows ListSettings() const;
+  // Brings the schedule in use in line with the long-tracks setting after it changed
+  // (the settings dialog, --long); adding inputs and the build do it themselves.
+  void UseLongTracksSetting();
   std::string SettingsPath() const;
 
   // The inputs of a build: a folder is one entry of its own (its *.wav files, sorted by

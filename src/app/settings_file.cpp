@@ -7,6 +7,7 @@
 #include "app/schedule_load.h"
 #include "platform/endian.h"
 #include "platform/fs.h"
+#include "platform/player.h"
 #include "platform/program_folder.h"
 #include "platform/replace_file.h"
 #include "text/messages.h"
@@ -65,8 +66,9 @@ auto FlagFields(C& ctx) {
     uint32_t bit;
     Ptr value;
   };
-  return std::array<Flag, 2>{{{"Import", settings_flags::kImport, &a.Import},
-                              {"Gapless", settings_flags::kGapless, &a.Gapless}}};
+  return std::array<Flag, 3>{{{"Import", settings_flags::kImport, &a.Import},
+                              {"Gapless", settings_flags::kGapless, &a.Gapless},
+                              {"LongTracks", settings_flags::kLongTracks, &a.LongTracks}}};
 }
 
 }  // namespace
@@ -80,8 +82,8 @@ namespace {
 // The defaults of the five path settings, in file order.
 std::array<std::string, 5> DefaultPaths(const std::string& program_folder,
                                         const std::string& home) {
-  return {program_folder, home + "SAMPLE/VTS_01_1.VOB", home + "VIDEO_TS/", "/usr/bin/xdg-open",
-          program_folder};
+  return {program_folder, home + "SAMPLE/VTS_01_1.VOB", home + "VIDEO_TS/",
+          platform::DefaultPlayer(), program_folder};
 }
 
 }  // namespace
@@ -170,6 +172,7 @@ bool StartUp(Context& ctx, std::string* error) {
   ChooseSchedule(ctx);
   SetDefaults(ctx, platform::HomeFolder());
   ReadSettingsFile(ctx, SettingsFilePath(folder));
+  UseLongTracksSetting(ctx);
   return true;
 }
 

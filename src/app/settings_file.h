@@ -34,12 +34,14 @@ constexpr size_t kIntegerCount = 20;
 namespace settings_flags {
 constexpr uint32_t kImport = 1u << 0;
 constexpr uint32_t kGapless = 1u << 1;
+constexpr uint32_t kLongTracks = 1u << 2;
 }  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);
 
 // Every setting to its default. The drive root of the original defaults is the user's
-// home folder here: ~/SAMPLE/VTS_01_1.VOB, ~/VIDEO_TS/; the player is xdg-open.
+// home folder here: ~/SAMPLE/VTS_01_1.VOB, ~/VIDEO_TS/; the player is the first usual
+// audio player on PATH, else xdg-open (platform::DefaultPlayer).
 void SetDefaults(Context& ctx, const std::string& home_folder);
 
 enum class SettingsRead { Missing, Loaded, Deleted };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/iso_image.h"
@@ -42,6 +43,32 @@ struct Env {
   void Say(const std::string& line) const;
 };
 
+// The Setting of one stored field, for the option rows: `Field` a member of the authoring
+// or the extraction settings (int or bool).
+template <auto Field>
+constexpr Setting AuthoringSetting() {
+  return {[](app::Session& s) { return static_cast<int>(s.authoring().*Field); },
+          [](app::Session& s, int v) {
+            using T = std::remove_reference_t<decltype(s.authoring().*Field)>;
+            s.authoring().*Field = static_cast<T>(v);
+          }};
+}
+template <auto Field>
+constexpr Setting ExtractionSetting() {
+  return {[](app::Session& s) { return static_cast<int>(s.extraction().*Field); },
+          [](app::Session& s, int v) {
+            using T = std::remove_reference_t<decltype(s.extraction().*Field)>;
+            s.extraction().*Field = static_cast<T>(v);
+          }};
+}
+
+// The converter choices of --resampler, the authoring setting RateConvType that governs
+// both the build's conversion and the extraction's down-sampling.
+inline const std::vector<Choice>& ResamplerChoices() {
+  static const std::vector<Choice> choices = {{"1", 0}, {"2", 1}, {"hq", 2}};
+  return choices;
+}
+
 // A command-line path as a full path: relative paths are taken from the current folder.
 std::string AbsolutePath(const std::string& path);
 
@@ -65,6 +92,9 @@ void PrintOutputFolderHint(const Env& env, const std::string& folder);
 // The hints after a refused WAVE file: what is wrong with it, and for a file longer than
 // the built-in schedule covers, how to write the extended one.
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path);
+// The hint for material longer than the built-in schedule covers: --long, or the
+// extension schedule written once into the program folder.
+std::string LongHint(const Env& env);
 
 // Writes the ISO image image.path of the volume in `volume_folder` with its progress,
 // fills `image` and prints the outcome (on stdout when done, unless `json`); the exit

@@ -45,47 +45,12 @@ enum AuthorOption {
   kJson,
   kIso,
   kVolumeId,
+<<<<<<< HEAD
   kVerify,
+=======
+  kLong,
+>>>>>>> main
 };
-
-// The options bound to one authoring setting: a --[no-]flag, or a choice of named values.
-struct Binding {
-  int id;
-  int AuthoringSettings::*field;
-  std::vector<std::pair<std::string_view, int>> values;  // empty: a flag (on = 1)
-};
-
-const std::vector<Binding>& Bindings() {
-  static const std::vector<Binding> table = {
-      {kPlayMode,
-       &AuthoringSettings::DC_TitleSeries,
-       {{"next", 0}, {"endless", 1}, {"stop", 2}, {"repeat", 3}}},
-      {kMenuKeyNext, &AuthoringSettings::DC_NoMenuMode, {}},
-      {kAutoplay, &AuthoringSettings::DC_FirstPlayPgc, {}},
-      {kVtsAttributes, &AuthoringSettings::DC_VtsAtr, {}},
-      {kRegion, &AuthoringSettings::DC_Region, {{"all", 1}, {"2", 0}}},
-      {kVobuPointers, &AuthoringSettings::DC_VobuPointer, {}},
-      {kAspect, &AuthoringSettings::DC_Aspect, {{"4:3", 0}, {"16:9", 1}}},
-      {kCellIds, &AuthoringSettings::DC_CellIdCnt, {{"vob", 0}, {"cell", 1}, {"auto", 2}}},
-      {kResampler, &AuthoringSettings::RateConvType, {{"1", 0}, {"2", 1}, {"hq", 2}}},
-      {kSubtitles, &AuthoringSettings::CaptionMode, {}},
-      {kStopSequence, &AuthoringSettings::WinDvdMode, {}},
-  };
-  return table;
-}
-
-const Binding* BindingOf(int id) {
-  for (const Binding& b : Bindings())
-    if (b.id == id) return &b;
-  return nullptr;
-}
-
-// The name of a setting's stored value among the option's values.
-std::string ValueName(const Binding& b, int stored) {
-  for (const auto& [name, value] : b.values)
-    if (value == stored) return std::string(name);
-  return std::to_string(stored);
-}
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
   char buf[32];
@@ -120,42 +85,58 @@ const std::vector<OptionRow>& AuthorOptions() {
       {.id = kPlayMode,
        .name = "play-mode",
        .arg = ArgKind::Value,
-       .values = {"next", "endless", "stop", "repeat"},
-       .help = Msg::CliOptPlayMode},
+       .values = {{"next", 0}, {"endless", 1}, {"stop", 2}, {"repeat", 3}},
+       .help = Msg::CliOptPlayMode,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_TitleSeries>()},
       {.id = kMenuKeyNext,
        .name = "menu-key-next",
        .negatable = true,
-       .help = Msg::CliOptMenuKeyNext},
-      {.id = kAutoplay, .name = "autoplay", .negatable = true, .help = Msg::CliOptAutoplay},
+       .help = Msg::CliOptMenuKeyNext,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_NoMenuMode>()},
+      {.id = kAutoplay,
+       .name = "autoplay",
+       .negatable = true,
+       .help = Msg::CliOptAutoplay,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_FirstPlayPgc>()},
       {.id = kVtsAttributes,
        .name = "vts-attributes",
        .negatable = true,
-       .help = Msg::CliOptVtsAttributes},
+       .help = Msg::CliOptVtsAttributes,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_VtsAtr>()},
       {.id = kRegion,
        .name = "region",
        .arg = ArgKind::Value,
-       .values = {"all", "2"},
-       .help = Msg::CliOptRegion},
+       .values = {{"all", 1}, {"2", 0}},
+       .help = Msg::CliOptRegion,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_Region>()},
       {.id = kVobuPointers,
        .name = "vobu-pointers",
        .negatable = true,
-       .help = Msg::CliOptVobuPointers},
+       .help = Msg::CliOptVobuPointers,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_VobuPointer>()},
       {.id = kAspect,
        .name = "aspect",
        .arg = ArgKind::Value,
-       .values = {"4:3", "16:9"},
-       .help = Msg::CliOptAspect},
+       .values = {{"4:3", 0}, {"16:9", 1}},
+       .help = Msg::CliOptAspect,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_Aspect>()},
       {.id = kCellIds,
        .name = "cell-ids",
        .arg = ArgKind::Value,
-       .values = {"vob", "cell", "auto"},
-       .help = Msg::CliOptCellIds},
+       .values = {{"vob", 0}, {"cell", 1}, {"auto", 2}},
+       .help = Msg::CliOptCellIds,
+       .setting = AuthoringSetting<&AuthoringSettings::DC_CellIdCnt>()},
       {.id = kResampler,
        .name = "resampler",
        .arg = ArgKind::Value,
-       .values = {"1", "2", "hq"},
-       .help = Msg::CliOptResampler},
-      {.id = kSubtitles, .name = "subtitles", .negatable = true, .help = Msg::CliOptSubtitles},
+       .values = ResamplerChoices(),
+       .help = Msg::CliOptResampler,
+       .setting = AuthoringSetting<&AuthoringSettings::RateConvType>()},
+      {.id = kSubtitles,
+       .name = "subtitles",
+       .negatable = true,
+       .help = Msg::CliOptSubtitles,
+       .setting = AuthoringSetting<&AuthoringSettings::CaptionMode>()},
       {.id = kSubtitlesOn, .name = "subtitles-on", .help = Msg::CliOptSubtitlesOn},
       {.id = kSubtitlesOff, .name = "subtitles-off", .help = Msg::CliOptSubtitlesOff},
       {.id = kSubtitleBackground,
@@ -163,13 +144,28 @@ const std::vector<OptionRow>& AuthorOptions() {
        .arg = ArgKind::Value,
        .min = 0,
        .max = 15,
-       .help = Msg::CliOptSubtitleBackground},
+       .help = Msg::CliOptSubtitleBackground,
+       .setting = AuthoringSetting<&AuthoringSettings::CapBackColor>()},
       {.id = kStopSequence,
        .name = "stop-sequence",
        .negatable = true,
-       .help = Msg::CliOptStopSequence},
-      {.id = kGapless, .name = "gapless", .negatable = true, .help = Msg::CliOptGapless},
-      {.id = kImport, .name = "import", .negatable = true, .help = Msg::CliOptImport},
+       .help = Msg::CliOptStopSequence,
+       .setting = AuthoringSetting<&AuthoringSettings::WinDvdMode>()},
+      {.id = kGapless,
+       .name = "gapless",
+       .negatable = true,
+       .help = Msg::CliOptGapless,
+       .setting = AuthoringSetting<&AuthoringSettings::Gapless>()},
+      {.id = kImport,
+       .name = "import",
+       .negatable = true,
+       .help = Msg::CliOptImport,
+       .setting = AuthoringSetting<&AuthoringSettings::Import>()},
+      {.id = kLong,
+       .name = "long",
+       .negatable = true,
+       .help = Msg::CliOptLong,
+       .setting = AuthoringSetting<&AuthoringSettings::LongTracks>()},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -248,25 +244,14 @@ bool IsJsonOption(int id) { return id == kJson; }
 
 std::string AuthorDefault(int id, app::Session& session) {
   const AuthoringSettings& s = session.authoring();
-  if (const Binding* b = BindingOf(id)) {
-    if (!b->values.empty()) return ValueName(*b, s.*b->field);
-    std::string name;
-    for (const OptionRow& row : AuthorOptions())
-      if (row.id == id) name = row.name;
-    return s.*b->field == 1 ? "--" + name : "--no-" + name;
-  }
+  if (const OptionRow* row = RowOf(AuthorOptions(), id); row && row->setting.get)
+    return SettingDefault(*row, session);
   switch (id) {
     case kTemplate:
       return s.SmpEnable == 1 ? session.project().TemplatePath : "";
     case kSubtitlesOn:
     case kSubtitlesOff:
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
-    case kSubtitleBackground:
-      return std::to_string(s.CapBackColor);
-    case kGapless:
-      return s.Gapless ? "--gapless" : "--no-gapless";
-    case kImport:
-      return s.Import ? "--import" : "--no-import";
     case kVolumeId:
       return app::kDefaultVolumeId;
     default:
@@ -287,10 +272,10 @@ void PrintBuildSummary(const app::BuildReport& report, const AuthoringSettings& 
                                                 Duration(r.total_time), Megabytes(r.size_bytes)}));
   }
   say(Fill(Text(Msg::CliSummaryTotal, lang), {Megabytes(report.total_bytes())}));
-  const Binding& play_mode = *BindingOf(kPlayMode);
+  const OptionRow& play_mode = *RowOf(AuthorOptions(), kPlayMode);
   say(Fill(Text(Msg::CliSummaryDisc, lang),
            {Text(settings.DC_Region == 1 ? Msg::CliRegionAll : Msg::CliRegion2Only, lang),
-            ValueName(play_mode, settings.DC_TitleSeries),
+            ChoiceName(play_mode, settings.DC_TitleSeries),
             Text(settings.DC_FirstPlayPgc == 1 ? Msg::CliOn : Msg::CliOff, lang)}));
 }
 
@@ -308,15 +293,26 @@ int ExitOf(app::BuildOutcome outcome) {
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
+  const bool import = env.session.authoring().Import;
+  // With import on, a file of another form is judged by its 48 kHz copy: one too long
+  // for the schedule in use is refused for its length, not for its form.
+  if (import && code != audio::kWaveTooLarge &&
+      audio::CheckTrack(env.session.io(), extended, true, path) == audio::kWaveTooLarge)
+    code = audio::kWaveTooLarge;
   // What is wrong with the file, and whether --import takes it.
-  const std::string why = audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
-  if (!why.empty()) hints.push_back(why);
-  if (code == audio::kWaveTooLarge && extended != 1) {
-    const std::string ext =
-        platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
-    hints.push_back(Fill(Text(Msg::CliHintExtended, env.lang), {ext}));
+  if (!(import && code == audio::kWaveTooLarge)) {
+    const std::string why =
+        audio::RefusalLine(audio::FindRefusal(env.session.io(), path), env.lang);
+    if (!why.empty()) hints.push_back(why);
   }
+  if (code == audio::kWaveTooLarge && extended != 1) hints.push_back(LongHint(env));
   return hints;
+}
+
+std::string LongHint(const Env& env) {
+  const std::string ext =
+      platform::EnsureTrailingSlash(env.session.program_folder()) + "BRISALTO.EXT";
+  return Fill(Text(Msg::CliHintExtended, env.lang), {ext});
 }
 
 int RunAuthor(Env& env) {
@@ -328,6 +324,19 @@ int RunAuthor(Env& env) {
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
   std::map<std::string, std::string> typed;  // full path → the argument as given
+  for (const ParsedItem& item : env.items) outputs.json = outputs.json || item.id == kJson;
+  // With --json every way out gives its document: a run refused before its build is
+  // "stopped", with the message and what more is known of the refusal.
+  const auto stopped = [&](const std::string& message, const app::StopDetail& detail = {}) {
+    if (!outputs.json) return;
+    const app::BuildReport none;
+    std::fputs(app::AuthorJson(none, s, session.project(), {}, message, nullptr, detail).c_str(),
+               stdout);
+  };
+  const auto usage = [&](const std::string& text) {
+    stopped(text);
+    return UsageError(env, text);
+  };
 
   for (const ParsedItem& item : env.items) {
     if (item.id == kOperand) {
@@ -335,13 +344,19 @@ int RunAuthor(Env& env) {
       // join the running one).
       std::string path = AbsolutePath(item.value);
       if (!platform::PathFits(path))
-        return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+        return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
       typed.emplace(path, item.value);
       inputs.push_back({path, next_opens_title});
       next_opens_title = false;
       continue;
     }
+<<<<<<< HEAD
     if (ApplyAuthorSetting(session, item)) continue;
+=======
+    if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
+        row && ApplySetting(*row, item, session))
+      continue;
+>>>>>>> main
     switch (item.id) {
       case kOutput:
         output = item.value;
@@ -352,17 +367,23 @@ int RunAuthor(Env& env) {
       case kTemplate:
         session.project().TemplatePath = AbsolutePath(item.value);
         if (!platform::PathFits(session.project().TemplatePath))
-          return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
+          return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
         s.SmpEnable = 1;
         break;
       case kSaveSettings:
         save = true;
         break;
+<<<<<<< HEAD
       case kJson:
         outputs.json = true;
         break;
       case kVerify:
         outputs.verify = true;
+=======
+      case kSubtitlesOn:
+      case kSubtitlesOff:
+        s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
+>>>>>>> main
         break;
       case kIso:
         if (item.value.empty())
@@ -373,7 +394,7 @@ int RunAuthor(Env& env) {
       case kVolumeId:
         outputs.volume_id = item.value;
         if (!app::ValidVolumeId(outputs.volume_id))
-          return UsageError(env, Fill(Text(Msg::CliBadVolumeId, env.lang), {"author"}));
+          return usage(Fill(Text(Msg::CliBadVolumeId, env.lang), {"author"}));
         break;
     }
   }
@@ -382,34 +403,40 @@ int RunAuthor(Env& env) {
   switch (added.problem) {
     case app::AddResult::Problem::None:
       break;
-    case app::AddResult::Problem::WaveRejected:
+    case app::AddResult::Problem::WaveRejected: {
       env.prompter->Show(platform::Caption::Error, added.message);
-      for (const std::string& hint :
-           WaveHints(env, audio::CheckWave(session.io(), session.exe_data_enable(), added.path),
-                     added.path))
-        PrintHint(env.lang, hint);
+      app::StopDetail detail;
+      detail.hints = WaveHints(
+          env, audio::CheckWave(session.io(), session.exe_data_enable(), added.path), added.path);
+      for (const std::string& hint : detail.hints) PrintHint(env.lang, hint);
+      if (const audio::Refusal why = audio::FindRefusal(session.io(), added.path); why.found)
+        detail.reason = why.What(env.lang);
+      stopped(added.message, detail);
       return kExitFailed;
+    }
     case app::AddResult::Problem::FolderUnreadable:
-      return UsageError(env, Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
+      return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
     case app::AddResult::Problem::FolderEmpty:
-      return UsageError(env, Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
+      return usage(Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
     case app::AddResult::Problem::ProjectFull:
-      return UsageError(env, Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
+      return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
-  if (output.empty())
-    return UsageError(env, Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
-  if (inputs.empty())
-    return UsageError(env, Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
+  if (output.empty()) return usage(Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
+  if (inputs.empty()) return usage(Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
   std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
-    return UsageError(env, Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
+    return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
 
   if (save) {
     session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
-    if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
+    if (!session.SaveSettings()) {
+      const std::string message = Fill(Text(Msg::CliCannotWrite, env.lang), {path});
+      stopped(message);
+      return Failure(message);
+    }
   }
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));
   app::RecordingPrompter prompter(*env.prompter);
@@ -420,6 +447,9 @@ int RunAuthor(Env& env) {
   if (report.outcome == app::BuildOutcome::Done && s.DC_VtsAtr == 0)
     std::fprintf(stderr, "brisalto: %s\n", Text(Msg::CliVtsAttributesWarning, env.lang).data());
   PrintOutputFolderHint(env, out_abs);
+  // A gapless title over the built-in schedule's length: the extension schedule lifts it.
+  if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))
+    PrintHint(env.lang, LongHint(env));
   return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
 }
 

@@ -31,9 +31,6 @@ enum ExtractOption {
   kMinInterval
 };
 
-constexpr std::string_view kSplitNames[] = {"cells", "chapters", "silence"};
-constexpr int kSplitModes[] = {kSplitCells, kSplitChapters, kSplitSilence};
-
 }  // namespace
 
 const std::vector<OptionRow>& ExtractOptions() {
@@ -47,65 +44,54 @@ const std::vector<OptionRow>& ExtractOptions() {
       {.id = kSplit,
        .name = "split",
        .arg = ArgKind::Value,
-       .values = {"cells", "chapters", "silence"},
-       .help = Msg::CliOptSplit},
+       .values = {{"cells", kSplitCells}, {"chapters", kSplitChapters}, {"silence", kSplitSilence}},
+       .help = Msg::CliOptSplit,
+       .setting = ExtractionSetting<&ExtractionSettings::SplitMode>()},
       {.id = kResampler,
        .name = "resampler",
        .arg = ArgKind::Value,
-       .values = {"1", "2", "hq"},
-       .help = Msg::CliOptExtractResampler},
-      {.id = kDownsample, .name = "downsample", .negatable = true, .help = Msg::CliOptDownsample},
+       .values = ResamplerChoices(),
+       .help = Msg::CliOptExtractResampler,
+       .setting = AuthoringSetting<&AuthoringSettings::RateConvType>()},
+      {.id = kDownsample,
+       .name = "downsample",
+       .negatable = true,
+       .help = Msg::CliOptDownsample,
+       .setting = ExtractionSetting<&ExtractionSettings::Downsample441>()},
       {.id = kSilenceSplit,
        .name = "silence-split",
        .negatable = true,
-       .help = Msg::CliOptSilenceSplit},
+       .help = Msg::CliOptSilenceSplit,
+       .setting = ExtractionSetting<&ExtractionSettings::SilenceSplit>()},
       {.id = kSilenceLevel,
        .name = "silence-level",
        .arg = ArgKind::Value,
        .min = 0,
        .max = 6,
-       .help = Msg::CliOptSilenceLevel},
+       .help = Msg::CliOptSilenceLevel,
+       .setting = ExtractionSetting<&ExtractionSettings::SilenceLevelIndex>()},
       {.id = kSilenceTime,
        .name = "silence-time",
        .arg = ArgKind::Value,
        .min = 0,
        .max = 9,
-       .help = Msg::CliOptSilenceTime},
+       .help = Msg::CliOptSilenceTime,
+       .setting = ExtractionSetting<&ExtractionSettings::SilenceTimeIndex>()},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kMinInterval,
        .name = "min-interval",
        .arg = ArgKind::Value,
        .min = 0,
        .max = 3,
-       .help = Msg::CliOptMinInterval},
+       .help = Msg::CliOptMinInterval,
+       .setting = ExtractionSetting<&ExtractionSettings::MinIntervalIndex>()},
   };
   return rows;
 }
 
 std::string ExtractDefault(int id, app::Session& session) {
-  const ExtractionSettings& x = session.extraction();
-  switch (id) {
-    case kSplit:
-      for (size_t i = 0; i < std::size(kSplitModes); ++i)
-        if (x.SplitMode == kSplitModes[i]) return std::string(kSplitNames[i]);
-      return std::to_string(x.SplitMode);
-    case kResampler: {
-      const int type = session.authoring().RateConvType;
-      return type == 0 ? "1" : type == 2 ? "hq" : "2";
-    }
-    case kDownsample:
-      return x.Downsample441 == 1 ? "--downsample" : "--no-downsample";
-    case kSilenceSplit:
-      return x.SilenceSplit == 1 ? "--silence-split" : "--no-silence-split";
-    case kSilenceLevel:
-      return std::to_string(x.SilenceLevelIndex);
-    case kSilenceTime:
-      return std::to_string(x.SilenceTimeIndex);
-    case kMinInterval:
-      return std::to_string(x.MinIntervalIndex);
-    default:
-      return "";
-  }
+  const OptionRow* row = RowOf(ExtractOptions(), id);
+  return row ? SettingDefault(*row, session) : "";
 }
 
 int RunExtract(Env& env) {
@@ -114,8 +100,20 @@ int RunExtract(Env& env) {
   std::string output;
   std::vector<std::string> sources;
   bool json = false;
+  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
+  // With --json a run refused before it began gives its document too: "stopped", no
+  // tracks.
+  std::string out_abs;
+  const auto usage = [&](const std::string& text) {
+    if (json)
+      std::fputs(app::ExtractJson(session.io(), extract::kExtractNotRun, out_abs, text).c_str(),
+                 stdout);
+    return UsageError(env, text);
+  };
   for (const ParsedItem& item : env.items) {
-    const int n = std::atoi(item.value.c_str());  // ranges checked by the parser
+    if (const OptionRow* row = RowOf(ExtractOptions(), item.id);
+        row && ApplySetting(*row, item, session))
+      continue;
     switch (item.id) {
       case kOperand:
         sources.push_back(item.value);
@@ -123,54 +121,25 @@ int RunExtract(Env& env) {
       case kOutput:
         output = item.value;
         break;
-      case kJson:
-        json = true;
-        break;
-      case kSplit:
-        for (size_t i = 0; i < std::size(kSplitModes); ++i)
-          if (item.value == kSplitNames[i]) x.SplitMode = kSplitModes[i];
-        break;
-      case kResampler:
-        // The converter of --downsample: the authoring setting RateConvType governs both.
-        session.authoring().RateConvType = item.value == "1" ? 0 : item.value == "2" ? 1 : 2;
-        break;
-      case kDownsample:
-        x.Downsample441 = item.negated ? 0 : 1;
-        break;
-      case kSilenceSplit:
-        x.SilenceSplit = item.negated ? 0 : 1;
-        break;
-      case kSilenceLevel:
-        x.SilenceLevelIndex = n;
-        break;
-      case kSilenceTime:
-        x.SilenceTimeIndex = n;
-        break;
-      case kMinInterval:
-        x.MinIntervalIndex = n;
-        break;
     }
   }
   const text::Language lang = env.lang;
-  if (output.empty())
-    return UsageError(env, Fill(Text(Msg::CliRequired, lang), {"extract", "-o OUTDIR"}));
-  if (sources.empty())
-    return UsageError(env, Fill(Text(Msg::CliNothingGiven, lang), {"extract", "SOURCE"}));
+  if (output.empty()) return usage(Fill(Text(Msg::CliRequired, lang), {"extract", "-o OUTDIR"}));
+  if (sources.empty()) return usage(Fill(Text(Msg::CliNothingGiven, lang), {"extract", "SOURCE"}));
   if (x.SplitMode == kSplitChapters && sources.size() != 1)
-    return UsageError(env, std::string(Text(Msg::CliChaptersOneIfo, lang)));
+    return usage(std::string(Text(Msg::CliChaptersOneIfo, lang)));
   if (sources.size() > kMaxSelectedFiles)
-    return UsageError(env, std::string(Text(Msg::CliTooManySources, lang)));
+    return usage(std::string(Text(Msg::CliTooManySources, lang)));
   for (std::string& s : sources) {
     s = AbsolutePath(s);
-    if (!platform::PathFits(s))
-      return UsageError(env, Fill(Text(Msg::CliPathTooLong, lang), {"extract", s}));
+    if (!platform::PathFits(s)) return usage(Fill(Text(Msg::CliPathTooLong, lang), {"extract", s}));
     if (!platform::FileSize(s) || platform::IsDirectory(s))
-      return UsageError(env, Fill(Text(Msg::CliNotAFile, lang), {s}));
+      return usage(Fill(Text(Msg::CliNotAFile, lang), {s}));
   }
 
-  const std::string out_abs = AbsolutePath(output);
+  if (!output.empty()) out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
-    return UsageError(env, Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
+    return usage(Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
 
   const int split_mode = x.SplitMode;
   app::RecordingPrompter prompter(*env.prompter);
@@ -181,7 +150,8 @@ int RunExtract(Env& env) {
       },
       prompter, *env.progress);
   if (json)
-    std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error())
+    std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error(),
+                                session.cancel_flag() != 0)
                    .c_str(),
                stdout);
   PrintOutputFolderHint(env, out_abs);

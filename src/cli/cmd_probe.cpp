@@ -42,17 +42,21 @@ const std::vector<OptionRow>& ProbeOptions() {
 
 int RunProbe(Env& env) {
   const std::vector<std::string> files = env.Operands();
-  if (files.empty())
-    return UsageError(env,
-                      text::Fill(Text(text::Msg::CliNothingGiven, env.lang), {"probe", "WAVE"}));
+  bool json = false;
+  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
+  if (files.empty()) {
+    const std::string text =
+        text::Fill(Text(text::Msg::CliNothingGiven, env.lang), {"probe", "WAVE"});
+    if (json) std::fputs(app::UsageJson("probe", text).c_str(), stdout);
+    return UsageError(env, text);
+  }
 
   app::Session& session = env.session;
   bool all_accepted = true;
-  bool json = false;
-  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
   if (json) {
     std::fputs(
-        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted).c_str(),
+        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted, env.lang)
+            .c_str(),
         stdout);
     return all_accepted ? kExitDone : kExitFailed;
   }

@@ -19,7 +19,7 @@ std::vector<OptionRow> GlobalOptions(bool version) {
       {.id = kOptLang,
        .name = "lang",
        .arg = ArgKind::Value,
-       .values = {"ja", "en"},
+       .values = {{"ja"}, {"en"}},
        .help = Msg::CliOptLang},
       {.id = kOptQuiet, .name = "quiet", .short_name = 'q', .help = Msg::CliOptQuiet},
       {.id = kOptHelp, .name = "help", .short_name = 'h', .help = Msg::CliOptHelp},
@@ -179,6 +179,17 @@ std::optional<text::Language> LangArgument(const std::vector<std::string>& args)
   return found;
 }
 
+// Whether --json is among the arguments (before "--") of a command that has it.
+bool JsonAsked(const Command& command, const std::vector<std::string>& args) {
+  bool has = false;
+  for (const OptionRow& row : command.options()) has = has || row.name == "json";
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (has && a == "--json") return true;
+  }
+  return false;
+}
+
 void TakeGlobals(Env& env, const std::vector<ParsedItem>& items, bool* help) {
   for (const ParsedItem& item : items) {
     switch (item.id) {
@@ -248,7 +259,11 @@ int Main(const std::vector<std::string>& args) {
     for (const OptionRow& g : GlobalOptions(false)) rows.push_back(g);
     const std::vector<std::string> tail(rest.begin() + 1, rest.end());
     ParseResult parsed = ParseOptions(name, rows, tail, env.lang);
-    if (!parsed.ok()) return UsageError(env, parsed.error);
+    if (!parsed.ok()) {
+      // A run asked for its document gives one even when its options do not parse.
+      if (JsonAsked(*command, tail)) std::fputs(app::UsageJson(name, parsed.error).c_str(), stdout);
+      return UsageError(env, parsed.error);
+    }
     TakeGlobals(env, parsed.items, &help);
   }
   env.command = command->name;

@@ -17,7 +17,8 @@ std::string CheckValue(std::string_view command, const OptionRow& row, const std
                        text::Language lang) {
   bool fine = true;
   if (!row.values.empty()) {
-    fine = std::find(row.values.begin(), row.values.end(), value) != row.values.end();
+    fine = std::any_of(row.values.begin(), row.values.end(),
+                       [&value](const Choice& c) { return c.name == value; });
   } else if (row.max >= row.min) {
     int n = 0;
     const char* end = value.data() + value.size();
@@ -48,11 +49,46 @@ std::string UnknownOption(std::string_view command, const std::string& given,
 std::string AllowedValues(const OptionRow& row, std::string_view separator) {
   if (row.max >= row.min) return std::to_string(row.min) + "-" + std::to_string(row.max);
   std::string out;
-  for (std::string_view v : row.values) {
+  for (const Choice& c : row.values) {
     if (!out.empty()) out += separator;
-    out += v;
+    out += c.name;
   }
   return out.empty() ? std::string(row.metavar) : out;
+}
+
+const OptionRow* RowOf(std::span<const OptionRow> rows, int id) {
+  for (const OptionRow& row : rows)
+    if (row.id == id) return &row;
+  return nullptr;
+}
+
+std::string ChoiceName(const OptionRow& row, int stored) {
+  for (const Choice& c : row.values)
+    if (c.stored == stored) return std::string(c.name);
+  return std::to_string(stored);
+}
+
+bool ApplySetting(const OptionRow& row, const ParsedItem& item, app::Session& session) {
+  if (!row.setting.set) return false;
+  if (row.arg == ArgKind::None || item.negated) {
+    row.setting.set(session, item.negated ? 0 : 1);
+  } else if (!row.values.empty()) {
+    for (const Choice& c : row.values)
+      if (c.name == item.value) row.setting.set(session, c.stored);
+  } else {
+    int n = 0;  // the parser checked the range
+    std::from_chars(item.value.data(), item.value.data() + item.value.size(), n);
+    row.setting.set(session, n);
+  }
+  return true;
+}
+
+std::string SettingDefault(const OptionRow& row, app::Session& session) {
+  if (!row.setting.get) return "";
+  const int stored = row.setting.get(session);
+  if (row.arg == ArgKind::None) return (stored == 1 ? "--" : "--no-") + std::string(row.name);
+  if (!row.values.empty()) return ChoiceName(row, stored);
+  return std::to_string(stored);
 }
 
 size_t EditDistance(std::string_view a, std::string_view b) {

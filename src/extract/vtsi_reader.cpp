@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ifo/fields.h"
 #include "platform/endian.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -12,52 +13,33 @@ namespace brisalto::extract {
 
 namespace {
 
-// VTSI_MAT
-constexpr size_t kVtsIdentifier = 0x00;  // "DVDVIDEO-VTS"
-constexpr size_t kVtsPgciSector = 0xCC;
-// VTS_PGCIT: number of program chains (2), reserved (2), end address (4), then one
-// 8-byte search pointer per chain: category (4), PGC start offset (4).
-constexpr size_t kPgcitHeaderSize = 8;
-constexpr size_t kPgcitSearchSize = 8;
-constexpr size_t kSearchPgcOffset = 4;
-// PGC
-constexpr size_t kPgcProgramMap = 0xE6;
-constexpr size_t kPgcCellPlayback = 0xE8;
-constexpr size_t kPgcCellPosition = 0xEA;
-constexpr size_t kPgcFixedSize = 0xEC;
-// Cell playback information entry
-constexpr size_t kCellPlaybackSize = 24;
-constexpr size_t kCellFirstVobuSector = 8;
-
-constexpr uint64_t kSectorBytes = 2048;
-
 // Walks the program maps. False on any format failure.
 bool CollectChapterSectors(const ByteView& vtsi, std::vector<uint32_t>& sectors) {
   const uint8_t* d = vtsi.data();
   const uint64_t n = vtsi.size();
-  if (!vtsi.Has(kVtsPgciSector, 4)) return false;
-  const uint64_t c = uint64_t{GetBe32(d, kVtsPgciSector)} * kSectorBytes;
-  if (c + 16 > n) return false;
-  const uint32_t chains = GetBe16(d, c);
+  if (!vtsi.Has(ifo::vtsi::kPgcitSector, 4)) return false;
+  const uint64_t c = uint64_t{GetBe32(d, ifo::vtsi::kPgcitSector)} * ifo::kSectorSize;
+  if (c + ifo::pgcit::kHeaderSize + ifo::pgci_srp::kSize > n) return false;
+  const uint32_t chains = GetBe16(d, c + ifo::pgcit::kNrOfPgcs);
   for (uint32_t f = 0; f < chains; ++f) {
-    const uint64_t search = c + kPgcitHeaderSize + uint64_t{kPgcitSearchSize} * f;
-    if (search + kPgcitSearchSize > n) return false;
-    const uint64_t g = c + GetBe32(d, search + kSearchPgcOffset);
-    if (g + kPgcFixedSize > n) return false;
-    const uint64_t pm = g + GetBe16(d, g + kPgcProgramMap);
-    const uint64_t cp = g + GetBe16(d, g + kPgcCellPlayback);
-    const uint64_t cpos = g + GetBe16(d, g + kPgcCellPosition);
+    const uint64_t search = c + ifo::pgcit::kHeaderSize + uint64_t{ifo::pgci_srp::kSize} * f;
+    if (search + ifo::pgci_srp::kSize > n) return false;
+    const uint64_t g = c + GetBe32(d, search + ifo::pgci_srp::kPgcStart);
+    if (g + ifo::pgc::kHeaderSize > n) return false;
+    const uint64_t pm = g + GetBe16(d, g + ifo::pgc::kProgramMapOffset);
+    const uint64_t cp = g + GetBe16(d, g + ifo::pgc::kCellPlaybackOffset);
+    const uint64_t cpos = g + GetBe16(d, g + ifo::pgc::kCellPositionOffset);
     if (pm > n || cp > n || cpos > n) return false;
     if (cp <= pm) return false;
     for (uint64_t at = pm; at < cp; ++at) {
       const uint32_t entry_cell = d[at];
       if (entry_cell == 0) continue;  // alignment after an odd number of programs
-      const uint64_t cell = cp + uint64_t{entry_cell - 1} * kCellPlaybackSize;
+      const uint64_t cell = cp + uint64_t{entry_cell - 1} * ifo::cell_playback::kSize;
       // An entry cell whose playback entry lies past the bytes read is not a cell of
       // this chain.
-      if (cell + kCellFirstVobuSector + 4 > n) return false;
+      if (cell + ifo::cell_playback::kFirstVobuStart + 4 > n) return false;
       if (sectors.size() < kMaxChapterSectors)
-        sectors.push_back(GetBe32(d, cell + kCellFirstVobuSector));
+        sectors.push_back(GetBe32(d, cell + ifo::cell_playback::kFirstVobuStart));
     }
   }
   return true;
@@ -101,7 +83,9 @@ TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
   ByteView vtsi(buffer.data(), static_cast<size_t>(got));
 
   static constexpr char kIdentifier[] = "DVDVIDEO-VTS";
-  if (!vtsi.Has(kVtsIdentifier, 12) || std::memcmp(buffer.data(), kIdentifier, 12) != 0)
+  if (!vtsi.Has(ifo::vtsi::kIdentifier, ifo::vtsi::kIdentifierSize) ||
+      std::memcmp(buffer.data() + ifo::vtsi::kIdentifier, kIdentifier,
+                  ifo::vtsi::kIdentifierSize) != 0)
     return TitleSetRead::BadFormat;
   if (!CollectChapterSectors(vtsi, out.ChapterSectors)) {
     out.ChapterSectors.clear();

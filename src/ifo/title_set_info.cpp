@@ -10,34 +10,7 @@
 namespace brisalto::ifo {
 namespace {
 
-// VTS_PTT_SRPT, the chapter table.
-namespace ptt {
-constexpr size_t kNrOfTitles = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kTitle1Offset = 8;
-constexpr size_t kTitle1Chapters = 12;  // 4 bytes per chapter: PGC number, program number
-constexpr size_t kChapterSize = 4;
-}  // namespace ptt
-
-// VTS_PGCIT with its one PGC.
-namespace pgcit {
-constexpr size_t kNrOfPgcs = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kCategory = 8;
-constexpr size_t kPgcOffset = 12;
-constexpr size_t kPgcStart = 16;
-}  // namespace pgcit
-
 constexpr size_t kProgramMapStart = 0x114;  // right after the 40-byte command table
-
-namespace tmapti {
-constexpr size_t kNrOfMaps = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kMap1Offset = 8;
-constexpr size_t kTimeUnit = 12;
-constexpr size_t kNrOfEntries = 14;
-constexpr size_t kEntries = 16;
-}  // namespace tmapti
 
 constexpr uint8_t kVideo43 = 0x43;
 constexpr uint8_t kVideo169 = 0x4E;
@@ -161,13 +134,14 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
   // VTS_PTT_SRPT: chapter k + 1 is program k + 1 of PGC 1.
   {
     uint8_t* a = p + ptt_sector * kSectorSize;
-    PutBe16(a, ptt::kNrOfTitles, 1);
-    PutBe32(a, ptt::kEndAddress, static_cast<uint32_t>(4 * 1 + 7 + 4 * P));
-    PutBe32(a, ptt::kTitle1Offset, ptt::kTitle1Chapters);
+    PutBe16(a, ptt_srpt::kNrOfTitles, 1);
+    PutBe32(a, ptt_srpt::kEndAddress, static_cast<uint32_t>(4 * 1 + 7 + 4 * P));
+    PutBe32(a, ptt_srpt::kHeaderSize, ptt_srpt::kHeaderSize + ptt_srpt::kOffsetSize);
     for (int k = 0; k < P; ++k) {
-      size_t at = ptt::kTitle1Chapters + ptt::kChapterSize * static_cast<size_t>(k);
-      PutBe16(a, at, 1);
-      PutBe16(a, at + 2, static_cast<uint32_t>(k + 1));
+      size_t at =
+          ptt_srpt::kHeaderSize + ptt_srpt::kOffsetSize + ptt_info::kSize * static_cast<size_t>(k);
+      PutBe16(a, at + ptt_info::kPgcNumber, 1);
+      PutBe16(a, at + ptt_info::kProgramNumber, static_cast<uint32_t>(k + 1));
     }
   }
 
@@ -177,10 +151,10 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
     PutBe16(a, pgcit::kNrOfPgcs, 1);
     PutBe32(a, pgcit::kEndAddress, static_cast<uint32_t>(pgcit_size - 1));
     const uint8_t category[4] = {0x81, 0x00, 0x00, 0x00};
-    std::memcpy(a + pgcit::kCategory, category, 4);
-    PutBe32(a, pgcit::kPgcOffset, pgcit::kPgcStart);
+    std::memcpy(a + pgcit::kHeaderSize + pgci_srp::kCategory, category, 4);
+    PutBe32(a, pgcit::kHeaderSize + pgci_srp::kPgcStart, pgcit::kHeaderSize + pgci_srp::kSize);
 
-    uint8_t* g = a + pgcit::kPgcStart;
+    uint8_t* g = a + pgcit::kHeaderSize + pgci_srp::kSize;
     const size_t cell_playback_at = kProgramMapStart + M;
     const size_t cell_position_at = cell_playback_at + cell_playback::kSize * C;
     g[pgc::kNrOfPrograms] = static_cast<uint8_t>(P);
@@ -231,11 +205,11 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
     PutBe16(d, c_adt::kNrOfVobIds, static_cast<uint32_t>(C));
     PutBe32(d, c_adt::kEndAddress, static_cast<uint32_t>(c_adt_size - 1));
     for (int j = 0; j < C; ++j) {
-      uint8_t* e = d + c_adt::kEntries + c_adt::kEntrySize * j;
-      PutBe16(e, c_adt::kVobId, static_cast<uint32_t>(L.cells[j].VobId));
-      e[c_adt::kCellId] = static_cast<uint8_t>(L.cells[j].CellId);
-      PutBe32(e, c_adt::kStartSector, static_cast<uint32_t>(L.cells[j].StartIndex));
-      PutBe32(e, c_adt::kLastSector, static_cast<uint32_t>(L.cells[j + 1].StartIndex) - 1);
+      uint8_t* e = d + c_adt::kHeaderSize + cell_address::kSize * j;
+      PutBe16(e, cell_address::kVobId, static_cast<uint32_t>(L.cells[j].VobId));
+      e[cell_address::kCellId] = static_cast<uint8_t>(L.cells[j].CellId);
+      PutBe32(e, cell_address::kStartSector, static_cast<uint32_t>(L.cells[j].StartIndex));
+      PutBe32(e, cell_address::kLastSector, static_cast<uint32_t>(L.cells[j + 1].StartIndex) - 1);
     }
   }
 
@@ -244,18 +218,21 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
     uint8_t* a = p + tmapti_sector * kSectorSize;
     PutBe16(a, tmapti::kNrOfMaps, 1);
     PutBe32(a, tmapti::kEndAddress, static_cast<uint32_t>(tmapti_size - 1));
-    PutBe32(a, tmapti::kMap1Offset, 12);
-    a[tmapti::kTimeUnit] = 3;
-    PutBe16(a, tmapti::kNrOfEntries, static_cast<uint32_t>(tmaps));
-    for (int i = 0; i < tmaps; ++i) PutBe32(a, tmapti::kEntries + 4 * i, tmap.entries[i]);
+    PutBe32(a, tmapti::kHeaderSize, tmapti::kHeaderSize + tmapti::kOffsetSize);
+    uint8_t* m = a + tmapti::kHeaderSize + tmapti::kOffsetSize;
+    m[vts_tmap::kTimeUnit] = 3;
+    PutBe16(m, vts_tmap::kNrOfEntries, static_cast<uint32_t>(tmaps));
+    for (int i = 0; i < tmaps; ++i)
+      PutBe32(m, vts_tmap::kHeaderSize + vts_tmap::kEntrySize * i, tmap.entries[i]);
   }
 
   // VTS_VOBU_ADMAP.
   {
     uint8_t* a = p + admap_sector * kSectorSize;
-    PutBe32(a, admap::kEndAddress, static_cast<uint32_t>(admap_size - 1));
+    PutBe32(a, vobu_admap::kEndAddress, static_cast<uint32_t>(admap_size - 1));
     for (int v = 0; v < vobus; ++v)
-      PutBe32(a, admap::kEntries + 4 * v, static_cast<uint32_t>(vobu.VobuSector[v]));
+      PutBe32(a, vobu_admap::kHeaderSize + vobu_admap::kEntrySize * v,
+              static_cast<uint32_t>(vobu.VobuSector[v]));
   }
   return plan;
 }

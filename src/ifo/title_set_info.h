@@ -23,34 +23,6 @@ struct PictureSize {
   int height = 480;
 };
 
-// VTSI_MAT fields.
-namespace vtsi {
-constexpr size_t kIdentifier = 0x000;  // "DVDVIDEO-VTS"
-constexpr size_t kLastSectorOfVts = 0x00C;
-constexpr size_t kLastSectorOfIfo = 0x01C;
-constexpr size_t kVersion = 0x020;
-constexpr size_t kMatEndAddress = 0x080;
-constexpr size_t kMenuVobsSector = 0x0C0;
-constexpr size_t kTitleVobsSector = 0x0C4;
-constexpr size_t kPttSrptSector = 0x0C8;
-constexpr size_t kPgcitSector = 0x0CC;
-constexpr size_t kMenuPgciUtSector = 0x0D0;
-constexpr size_t kTmaptiSector = 0x0D4;
-constexpr size_t kMenuCAdtSector = 0x0D8;
-constexpr size_t kMenuVobuAdmapSector = 0x0DC;
-constexpr size_t kCAdtSector = 0x0E0;
-constexpr size_t kVobuAdmapSector = 0x0E4;
-constexpr size_t kMenuVideoAttr = 0x100;
-constexpr size_t kVideoAttr = 0x200;
-constexpr size_t kNrOfAudioStreams = 0x202;
-constexpr size_t kAudioAttr0 = 0x204;
-constexpr size_t kNrOfSubpStreams = 0x254;
-constexpr size_t kSubpAttr0 = 0x256;
-// The bytes VIDEO_TS.IFO copies into its title-set attribute table.
-constexpr size_t kAttributesStart = 0x100;
-constexpr size_t kAttributesSize = 768;
-}  // namespace vtsi
-
 // Fills TimeBcd of every cell of the title and its TotalTime.
 void ComputeCellTimes(TitleLayout& layout);
 

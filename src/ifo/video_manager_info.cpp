@@ -14,51 +14,6 @@ namespace {
 
 constexpr char kProviderId[] = "BRIS_ALTO/VANTOR";
 
-// TT_SRPT, the title table.
-namespace tt_srpt {
-constexpr size_t kNrOfTitles = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kEntries = 8;
-constexpr size_t kEntrySize = 12;
-constexpr size_t kPlaybackType = 0;
-constexpr size_t kNrOfAngles = 1;
-constexpr size_t kNrOfChapters = 2;
-constexpr size_t kParentalMask = 4;
-constexpr size_t kTitleSetNumber = 6;
-constexpr size_t kTitleInTitleSet = 7;
-constexpr size_t kTitleSetSector = 8;
-// One sequential PGC; jump, link and call commands in pre/post commands and the title.
-constexpr uint8_t kPlaybackTypeValue = 0x14;
-}  // namespace tt_srpt
-
-// VMGM_PGCI_UT with one language unit of one PGC.
-namespace pgci_ut {
-constexpr size_t kNrOfLanguageUnits = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kLanguageCode = 8;
-constexpr size_t kMenuExistence = 11;
-constexpr size_t kUnitOffset = 12;
-constexpr size_t kUnit = 16;  // the language unit, and the offsets below from its start
-constexpr size_t kUnitNrOfPgcs = 0;
-constexpr size_t kUnitEndAddress = 4;
-constexpr size_t kUnitPgcCategory = 8;
-constexpr size_t kUnitPgcOffset = 12;
-constexpr size_t kUnitPgc = 16;
-constexpr uint8_t kTitleMenu = 0x80;
-constexpr uint8_t kEntryTitleMenuPgc = 0x82;
-}  // namespace pgci_ut
-
-// VTS_ATRT, the title-set attribute table.
-namespace vts_atrt {
-constexpr size_t kNrOfTitleSets = 0;
-constexpr size_t kEndAddress = 4;
-constexpr size_t kOffsets = 8;
-constexpr size_t kRecordSize = 776;
-constexpr size_t kRecordEndAddress = 0;
-constexpr size_t kRecordCategory = 4;
-constexpr size_t kRecordAttributes = 8;
-}  // namespace vts_atrt
-
 // The repeat mode, and any stored value outside the listed ones, which the navigation
 // writers treat as their last case.
 bool RepeatWithinTitle(int title_series) { return title_series < 0 || title_series > 2; }
@@ -188,14 +143,15 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
     // VMGM_C_ADT and VMGM_VOBU_ADMAP: the still's one cell and one VOBU.
     uint8_t* a = p + menu_sector * kSectorSize;
     PutBe16(a, c_adt::kNrOfVobIds, 1);
-    PutBe32(a, c_adt::kEndAddress, c_adt::kEntries + c_adt::kEntrySize - 1);
-    uint8_t* e = a + c_adt::kEntries;
-    PutBe16(e, c_adt::kVobId, 1);
-    e[c_adt::kCellId] = 1;
-    PutBe32(e, c_adt::kStartSector, 0);
-    PutBe32(e, c_adt::kLastSector, kFirstPlayStillSectors - 1);
+    PutBe32(a, c_adt::kEndAddress, c_adt::kHeaderSize + cell_address::kSize - 1);
+    uint8_t* e = a + c_adt::kHeaderSize;
+    PutBe16(e, cell_address::kVobId, 1);
+    e[cell_address::kCellId] = 1;
+    PutBe32(e, cell_address::kStartSector, 0);
+    PutBe32(e, cell_address::kLastSector, kFirstPlayStillSectors - 1);
     uint8_t* m = p + (menu_sector + 1) * kSectorSize;
-    PutBe32(m, admap::kEndAddress, admap::kEntries + 4 - 1);  // one entry: sector 0
+    PutBe32(m, vobu_admap::kEndAddress,
+            vobu_admap::kHeaderSize + vobu_admap::kEntrySize - 1);  // one entry: sector 0
   }
 
   // TT_SRPT: title set 1 right after VIDEO_TS.IFO and .BUP, each next one after the IFO,
@@ -207,14 +163,14 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
     uint32_t start = 2 * N + menu_vob;
     for (int i = 0; i < T; ++i) {
       const TitleLayout& L = layouts[i];
-      uint8_t* e = a + tt_srpt::kEntries + tt_srpt::kEntrySize * i;
-      e[tt_srpt::kPlaybackType] = tt_srpt::kPlaybackTypeValue;
-      e[tt_srpt::kNrOfAngles] = 1;
-      PutBe16(e, tt_srpt::kNrOfChapters, static_cast<uint32_t>(titles.DC_ChapterNum[i]));
-      PutBe16(e, tt_srpt::kParentalMask, 0);
-      e[tt_srpt::kTitleSetNumber] = static_cast<uint8_t>(i + 1);
-      e[tt_srpt::kTitleInTitleSet] = 1;
-      PutBe32(e, tt_srpt::kTitleSetSector, start);
+      uint8_t* e = a + tt_srpt::kHeaderSize + title_info::kSize * i;
+      e[title_info::kPlaybackType] = title_info::kOneSequentialPgc;
+      e[title_info::kNrOfAngles] = 1;
+      PutBe16(e, title_info::kNrOfChapters, static_cast<uint32_t>(titles.DC_ChapterNum[i]));
+      PutBe16(e, title_info::kParentalMask, 0);
+      e[title_info::kTitleSetNumber] = static_cast<uint8_t>(i + 1);
+      e[title_info::kTitleInTitleSet] = 1;
+      PutBe32(e, title_info::kTitleSetSector, start);
       start += static_cast<uint32_t>(std::trunc(L.TotalSize / 2048.0 + 0.5)) +
                2 * static_cast<uint32_t>(L.VtsInfoBlockLen);
     }
@@ -226,16 +182,18 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
     uint8_t* a = p + 2 * kSectorSize;
     PutBe16(a, pgci_ut::kNrOfLanguageUnits, 1);
     PutBe32(a, pgci_ut::kEndAddress, static_cast<uint32_t>(16 * T + 275));
-    a[pgci_ut::kLanguageCode] = 'j';
-    a[pgci_ut::kLanguageCode + 1] = 'a';
-    a[pgci_ut::kMenuExistence] = s.DC_NoMenuMode == 1 ? pgci_ut::kTitleMenu : 0;
-    PutBe32(a, pgci_ut::kUnitOffset, pgci_ut::kUnit);
-    uint8_t* u = a + pgci_ut::kUnit;
-    PutBe16(u, pgci_ut::kUnitNrOfPgcs, 1);
-    PutBe32(u, pgci_ut::kUnitEndAddress, static_cast<uint32_t>(16 * T + 259));
-    u[pgci_ut::kUnitPgcCategory] = s.DC_NoMenuMode == 1 ? pgci_ut::kEntryTitleMenuPgc : 0;
-    PutBe32(u, pgci_ut::kUnitPgcOffset, pgci_ut::kUnitPgc);
-    uint8_t* g = u + pgci_ut::kUnitPgc;
+    uint8_t* lu = a + pgci_ut::kHeaderSize;
+    lu[pgci_lu::kLanguageCode] = 'j';
+    lu[pgci_lu::kLanguageCode + 1] = 'a';
+    lu[pgci_lu::kMenuExistence] = s.DC_NoMenuMode == 1 ? pgci_lu::kTitleMenu : 0;
+    PutBe32(lu, pgci_lu::kUnitStart, pgci_ut::kHeaderSize + pgci_lu::kSize);
+    uint8_t* u = a + pgci_ut::kHeaderSize + pgci_lu::kSize;
+    PutBe16(u, pgcit::kNrOfPgcs, 1);
+    PutBe32(u, pgcit::kEndAddress, static_cast<uint32_t>(16 * T + 259));
+    u[pgcit::kHeaderSize + pgci_srp::kCategory] =
+        s.DC_NoMenuMode == 1 ? pgci_srp::kEntryTitleMenu : 0;
+    PutBe32(u, pgcit::kHeaderSize + pgci_srp::kPgcStart, pgcit::kHeaderSize + pgci_srp::kSize);
+    uint8_t* g = u + pgcit::kHeaderSize + pgci_srp::kSize;
     const uint8_t zero_time[4] = {0x00, 0x00, 0x00, 0xC0};
     std::memcpy(g + pgc::kPlaybackTime, zero_time, 4);
     PutBe16(g, pgc::kCommandTableOffset, pgc::kHeaderSize);
@@ -254,13 +212,14 @@ int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const Aut
     PutBe16(a, vts_atrt::kNrOfTitleSets, static_cast<uint32_t>(T));
     PutBe32(a, vts_atrt::kEndAddress, static_cast<uint32_t>(atrt_size - 1));
     for (int i = 0; i < T; ++i) {
-      const size_t record = 4 * static_cast<size_t>(T) + vts_atrt::kRecordSize * i + 8;
-      PutBe32(a, vts_atrt::kOffsets + 4 * i, static_cast<uint32_t>(record));
+      const size_t record = vts_atrt::kHeaderSize + vts_atrt::kOffsetSize * static_cast<size_t>(T) +
+                            vts_attributes::kSize * i;
+      PutBe32(a, vts_atrt::kHeaderSize + vts_atrt::kOffsetSize * i, static_cast<uint32_t>(record));
       uint8_t* r = a + record;
-      PutBe32(r, vts_atrt::kRecordEndAddress, vts_atrt::kRecordSize - 1);
-      PutBe32(r, vts_atrt::kRecordCategory, 0);
+      PutBe32(r, vts_attributes::kEndAddress, vts_attributes::kSize - 1);
+      PutBe32(r, vts_attributes::kCategory, 0);
       std::string path = folder + VtsInfoFileName(i + 1, false);
-      if (!ReadTitleSetAttributes(io, path, r + vts_atrt::kRecordAttributes)) {
+      if (!ReadTitleSetAttributes(io, path, r + vts_attributes::kAttributes)) {
         out.clear();
         return kIfoFileFailed;
       }

@@ -57,11 +57,6 @@ class ByteView {
     out = GetBe16(data_, off);
     return true;
   }
-  bool Be32(size_t off, uint32_t& out) const {
-    if (!Has(off, 4)) return false;
-    out = GetBe32(data_, off);
-    return true;
-  }
   bool Byte(size_t off, uint32_t& out) const {
     if (!Has(off, 1)) return false;
     out = data_[off];

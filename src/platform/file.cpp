@@ -257,21 +257,6 @@ bool File::Close() {
   return true;
 }
 
-bool ReadWholeFile(Io& io, const std::string& path, std::vector<uint8_t>& out, size_t max_bytes) {
-  File f;
-  out.clear();
-  if (!f.Open(io, path, OpenMode::Read)) return false;
-  uint8_t chunk[65536];
-  while (out.size() < max_bytes) {
-    size_t want = std::min(sizeof chunk, max_bytes - out.size());
-    long long r = f.Read(chunk, want);
-    if (r < 0) return false;
-    out.insert(out.end(), chunk, chunk + r);
-    if (static_cast<size_t>(r) < want) break;
-  }
-  return f.Close();
-}
-
 bool WriteWholeFile(Io& io, const std::string& path, const void* data, size_t size) {
   File f;
   if (!f.Open(io, path, OpenMode::Write)) return false;

@@ -84,9 +84,6 @@ class File {
   int error_ = 0;
 };
 
-// Reads a whole (small) file; false on any error.
-bool ReadWholeFile(Io& io, const std::string& path, std::vector<uint8_t>& out,
-                   size_t max_bytes = SIZE_MAX);
 // Writes a whole file, checking every call; false on any error.
 bool WriteWholeFile(Io& io, const std::string& path, const void* data, size_t size);
 

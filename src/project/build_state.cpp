@@ -50,9 +50,6 @@ void TimeMap::AtNavPack(uint32_t sector) {
 }
 
 void MuxCursor::StartTitle() {
-  CurSector = 0;
-  VobFileNo = 1;
-  FileSectors = 0;
   RunningTime = CellTime{};
   LastNavSector = 0;
 }

@@ -1,6 +1,6 @@
 // What a build derives from the project and fills while it writes a title set: the
-// cells of each title, the VOBU table, the time map, the output cursor and the sector
-// counts of the progress bar.
+// cells of each title, the VOBU table, the time map, where the multiplexer left off and
+// the sector counts of the progress bar.
 #pragma once
 
 #include <array>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
 #include "platform/zeroed_allocator.h"
 #include "project/project.h"
 
@@ -76,28 +75,16 @@ struct TimeMap {
   void Advance(int64_t ticks) { accumulated += ticks; }
 };
 
-// The running output position of the title set being written.
+// Where the multiplexer left off in the title set being written (the VOB writer keeps
+// the sector and the file).
 struct MuxCursor {
-  int CurSector = 0;
-  int VobFileNo = 1;
-  int FileSectors = 0;
-  platform::File VobFile;
   int TrackIndex = 0;
   // Left by the multiplexer for the driver, which closes the title's last cell: the
   // running time of the open cell and the sector of the last NAV pack written.
   CellTime RunningTime;
   int LastNavSector = 0;
-  // The file-size limit in sectors; only tests make it smaller.
-  int MaxVobFileSectors = kMaxVobFileSectors;
 
   void StartTitle();
-  // VTS_tt_m.VOB number holding title-set sector s, and the sector offset in it.
-  static int FileOfSector(int64_t s, int max_sectors = kMaxVobFileSectors) {
-    return static_cast<int>(1 + s / max_sectors);
-  }
-  static int64_t OffsetInFile(int64_t s, int max_sectors = kMaxVobFileSectors) {
-    return s % max_sectors;
-  }
 };
 
 // "VTS_%02d_%1d.VOB" and "VTS_%02d_0.IFO"/".BUP" file names of title set tt.
@@ -124,10 +111,6 @@ struct BuildState {
   // the VOBU pointer update has nothing left to rewrite.
   bool VobuPointersFinal = false;
   int64_t DoneSectors = 0;
-  // The template multiplexer's read window, kept for the next title and build.
-  std::vector<uint8_t> TemplateWindow;
-  // The schedule multiplexer's audio chunk and buffered packs, kept likewise.
-  platform::ZeroedTable<uint8_t> MuxInput, MuxOutput;
 
   // The results of title t that the summary and the video manager need.
   const TitleLayout& layout(int t) const { return layouts[static_cast<size_t>(t)]; }

@@ -26,6 +26,9 @@ struct AuthoringSettings {
   // Options beside the stored integers, kept as one flag word (see settings_file.h).
   bool Import = false;   // convert inputs of other forms to a 16-bit 48 kHz stereo copy
   bool Gapless = false;  // the tracks of a title follow each other without added silence
+  // Without a readable BRISALTO.EXT, the extension schedule is made in memory: tracks up
+  // to 180 min 30 s with no side file.
+  bool LongTracks = false;
 
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }

@@ -311,6 +311,7 @@ class Parser {
   int Parse(CaptionInput& source) {
     LineReader reader(source);
     std::string line;
+    std::string first_line;  // shown when no "@START" line follows
     bool started = false;
     for (;;) {
       LineReader::Status status = reader.Next(line);
@@ -322,6 +323,7 @@ class Parser {
       }
       if (status == LineReader::Status::TooLarge) return Fail(line, Msg::CapTooManyLines);
       if (!started) {
+        if (line_number_ == 1) first_line = line;
         started = StartsWith(line, "@START");
         continue;
       }
@@ -329,9 +331,10 @@ class Parser {
       if (step == Step::End) break;
       if (step == Step::Fail) return kCaptionsFailed;
     }
+    // The report names line 1, so it shows line 1 as read (empty only for an empty file).
     if (!started) {
       line_number_ = 1;
-      return Fail(std::string(), Msg::CapNoStart);
+      return Fail(first_line, Msg::CapNoStart);
     }
     return kCaptionsOk;
   }

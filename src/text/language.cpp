@@ -13,7 +13,6 @@ std::optional<Language> ParseLanguage(std::string_view name) {
 Language LanguageOfLocale(std::string_view locale) {
   // "ja_JP.UTF-8@modifier" → "ja_JP"; "C.UTF-8" → "C".
   const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
-  if (name.empty() || name == "C" || name == "POSIX") return Language::Japanese;
   if (name == "ja" || name.starts_with("ja_")) return Language::Japanese;
   return Language::English;
 }
@@ -33,7 +32,8 @@ Language ChooseLanguage(std::optional<Language> flag, const EnvLookup& env) {
     }
     return LanguageOfLocale(value);
   }
-  return Language::Japanese;
+  // No locale at all: the untranslated messages, as every other program gives them.
+  return Language::English;
 }
 
 }  // namespace brisalto::text

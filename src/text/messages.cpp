@@ -403,10 +403,10 @@ Rendering Renderings(Msg msg) {
       return {"[y/N] ", "[y/N] "};
     case Msg::CliHintExtended:
       return {
-          "20分30秒を超える曲には、拡張スケジュールを書き出してください: brisalto schedule "
-          "--extended -o \"%s\"",
-          "for tracks over 20 min 30 s, write the extended schedule: brisalto schedule "
-          "--extended -o \"%s\""};
+          "20分30秒を超える曲には --long を付けてください（または拡張スケジュールを一度書き出して"
+          "ください: brisalto schedule --extended -o \"%s\"）",
+          "for tracks over 20 min 30 s, give --long (or write the extended schedule once: "
+          "brisalto schedule --extended -o \"%s\")"};
     case Msg::CliHint:
       return {"ヒント: %s", "hint: %s"};
     case Msg::CliHintNotFolder:
@@ -472,13 +472,15 @@ Rendering Renderings(Msg msg) {
           "設定、BRISALTO.EXT、BRISALTO.OBJ は $BRISALTO_HOME、なければ\n"
           "$XDG_DATA_HOME/brisalto、なければ ~/.local/share/brisalto に置きます.\n"
           "言語: --lang、BRISALTO_LANG、LANGUAGE、LC_ALL、LC_MESSAGES、LANG の順に決めます.\n"
+          "ja* のロケールでは日本語、それ以外（C、POSIX、未設定を含む）では英語です.\n"
           "'brisalto help COMMAND' で各コマンドのオプションを表示します.\n",
           "Messages are the system's fixed texts on stderr as \"caption: text\".\n"
           "Exit status: 0 done, 1 failed or declined, 2 usage error, 128 + the signal when\n"
           "cancelled (130 Ctrl-C/SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
           "Settings, BRISALTO.EXT and BRISALTO.OBJ live in $BRISALTO_HOME, else\n"
           "$XDG_DATA_HOME/brisalto, else ~/.local/share/brisalto.\n"
-          "Language: --lang, else BRISALTO_LANG, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG.\n"
+          "Language: --lang, else BRISALTO_LANG, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG:\n"
+          "Japanese for a ja* locale, English for every other (C, POSIX and none included).\n"
           "'brisalto help COMMAND' lists the options of a command.\n"};
     case Msg::CliHelpDefault:
       return {"（既定値: %s）", " (default: %s)"};
@@ -844,6 +846,12 @@ Rendering Renderings(Msg msg) {
       return {"libdvdnav: %s", "libdvdnav: %s"};
     case Msg::VerCancelled:
       return {"中止しました", "cancelled"};
+    case Msg::CliOptLong:
+      return {
+          "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"
+          "メモリ上に作ります",
+          "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
+          "in memory"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

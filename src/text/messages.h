@@ -327,6 +327,8 @@ enum class Msg {
   VerFollower,          // %s = what followed, what was promised
   VerNavError,          // %s = libdvdnav's message
   VerCancelled,
+  // Long material, dry runs, the disc's use, conversions, whole discs.
+  CliOptLong,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

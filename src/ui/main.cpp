@@ -1,49 +1,35 @@
-// brisalto-gui: the desktop program. `--screenshot DIR` draws its windows offscreen into
-// PNG files instead of running.
+// brisalto-gui: the desktop program.
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ui/application.h"
 #include "ui/look.h"
 #include "ui/qt_prompter.h"
-#include "ui/screenshots.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: brisalto-gui [--no-logo] [--screenshot DIR] [FILE|FOLDER]...\n"
+    "usage: brisalto-gui [--no-logo] [FILE|FOLDER]...\n"
     "  FILE|FOLDER       WAVE files and folders, added as if dropped on the window\n"
-    "  --no-logo         start without the two seconds of the logo (also BRISALTO_NO_LOGO=1)\n"
-    "  --screenshot DIR  draw the windows offscreen into PNG files in DIR\n";
+    "  --no-logo         start without the two seconds of the logo (also BRISALTO_NO_LOGO=1)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Offscreen must be chosen before the application object exists.
-  bool screenshot = false;
-  for (int i = 1; i < argc; ++i)
-    screenshot = screenshot || std::strcmp(argv[i], "--screenshot") == 0;
-  if (screenshot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brisalto"));
   QApplication::setDesktopFileName(QStringLiteral("brisalto-gui"));
 
-  std::string screenshot_dir;
   bool show_logo = qEnvironmentVariable("BRISALTO_NO_LOGO") != QLatin1String("1");
   std::vector<std::string> paths;
   bool options = true;
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (options && args[i] == QLatin1String("--screenshot") && i + 1 < args.size()) {
-      screenshot_dir = args[++i].toStdString();
-    } else if (options && args[i] == QLatin1String("--no-logo")) {
+    if (options && args[i] == QLatin1String("--no-logo")) {
       show_logo = false;
     } else if (options && args[i] == QLatin1String("--help")) {
       std::fputs(kUsage, stdout);
@@ -60,7 +46,6 @@ int main(int argc, char** argv) {
   }
 
   brisalto::ui::SetUpLook(application);
-  if (!screenshot_dir.empty()) return brisalto::ui::WriteScreenshots(screenshot_dir);
 
   brisalto::ui::TMyApp app;
   std::string error;

@@ -15,11 +15,13 @@
 #include "app/bundled_file.h"
 #include "app/models/size_display.h"
 #include "platform/launch.h"
+#include "platform/player.h"
 #include "text/messages.h"
 #include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
 #include "ui/extraction_dialogs.h"
+#include "ui/help_window.h"
 #include "ui/list_widgets.h"
 #include "ui/look.h"
 #include "ui/setting_dialog.h"
@@ -58,6 +60,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
       lists_(session.project(), session.io(), session.exe_data_enable(),
              [&session] { return session.busy(); }) {
   lists_.SetImportQuery([&session] { return session.authoring().Import; });
+  lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
   Ui::MyDialog form;
   form.setupUi(this);
   PaintLightGrey(this, true);
@@ -261,9 +264,16 @@ void MyDialog::Play() {
     base += project.entries[static_cast<size_t>(e)].TrackCount;
   const int track = base + std::max(file_list_->currentRow(), 0);
   if (track >= project.TrackCount()) return;
+  const std::string& player = session_.authoring().PlayerPath;
+  // A stored path to this program (an older default, a hand-edited settings file) would
+  // open the authoring window once more instead of playing.
+  if (platform::IsThisProgram(player)) {
+    prompter_.Show(platform::Caption::Error, std::string(text::Text(text::Msg::PlayerMissing)));
+    return;
+  }
   // The player's result is not examined: a missing player gives no message.
-  platform::StartDetached(session_.authoring().PlayerPath,
-                          {project.SRC_SrcFName[static_cast<size_t>(track)]});
+  platform::StartDetached(
+      player, platform::PlayerArguments(player, project.SRC_SrcFName[static_cast<size_t>(track)]));
 }
 
 void MyDialog::Help() {
@@ -273,9 +283,9 @@ void MyDialog::Help() {
   for (const app::BundledFile& file : app::BundledFiles())
     if (file.path != "LOGO.BMP") help.push_back(file);
   app::EnsureBundledFiles(session_.io(), session_.program_folder(), help);
-  const std::string path = session_.program_folder() + "README.HTM";
-  QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+  // The program's own window: no browser needs to be installed, and it is there at once.
+  if (!help_window_) help_window_ = new HelpWindow(window());
+  help_window_->Open(session_.program_folder() + "README.HTM", prompter_.language());
 }
 
 void MyDialog::About() {
@@ -284,31 +294,34 @@ void MyDialog::About() {
   dialog.exec();
 }
 
-void MyDialog::Settings() { RunSettingDialog(this, session_, prompter_); }
+void MyDialog::Settings() {
+  if (RunSettingDialog(this, session_, prompter_)) session_.UseLongTracksSetting();
+}
 
-void MyDialog::ExtractAudio() {
+void MyDialog::RunJob(const std::function<void(QtProgress&)>& job) {
   if (session_.busy()) return;
   QtProgress progress(this, [this] { session_.RequestCancel(); });
   if (progress_hook_) progress_hook_(progress);
   progress_ = &progress;
+  // Kept out for the whole run rather than ignored: a build reads SmpEnable as it goes.
   template_option_->setEnabled(false);
-  // The output folder as the box reads now; the extraction does not store it.
-  session_.Extract(OutputText(), MakeExtractionChooser(this, session_, prompter_), prompter_,
-                   progress);
+  job(progress);
   template_option_->setEnabled(true);
   progress_ = nullptr;
 }
 
+void MyDialog::ExtractAudio() {
+  // The output folder as the box reads now; the extraction does not store it.
+  RunJob([this](QtProgress& progress) {
+    session_.Extract(OutputText(), MakeExtractionChooser(this, session_, prompter_), prompter_,
+                     progress);
+  });
+}
+
 void MyDialog::BuildVolume() {
-  if (session_.busy()) return;
-  QtProgress progress(this, [this] { session_.RequestCancel(); });
-  if (progress_hook_) progress_hook_(progress);
-  progress_ = &progress;
-  // Kept out for the whole run rather than ignored: the build reads SmpEnable as it goes.
-  template_option_->setEnabled(false);
-  session_.Author({TemplateText(), OutputText()}, prompter_, progress);
-  template_option_->setEnabled(true);
-  progress_ = nullptr;
+  RunJob([this](QtProgress& progress) {
+    session_.Author({TemplateText(), OutputText()}, prompter_, progress);
+  });
 }
 
 }  // namespace brisalto::ui

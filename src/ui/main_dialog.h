@@ -24,6 +24,8 @@ class QListWidget;
 
 namespace brisalto::ui {
 
+class HelpWindow;
+
 class MyDialog : public QWidget {
   Q_OBJECT
 
@@ -53,6 +55,8 @@ class MyDialog : public QWidget {
   void UpdateSizeDisplay();
 
   app::TrackLists& lists() { return lists_; }
+  // The help window once Help has made it, else nullptr.
+  HelpWindow* help_window() { return help_window_; }
   // The progress window of the running build or extraction, or nullptr.
   QtProgress* progress() { return progress_; }
   // Called with the Progress a build or an extraction is about to use (tests and
@@ -76,6 +80,9 @@ class MyDialog : public QWidget {
   std::string OutputText() const;
   // The template option's controls as SmpEnable says.
   void ShowTemplateOption();
+  // A build or an extraction under its progress window (unless busy), the template box
+  // kept out meanwhile.
+  void RunJob(const std::function<void(QtProgress&)>& job);
 
   app::Session& session_;
   platform::Prompter& prompter_;
@@ -87,6 +94,7 @@ class MyDialog : public QWidget {
   QLineEdit* output_edit_;
   QLabel* size_display_;
   QtProgress* progress_ = nullptr;
+  HelpWindow* help_window_ = nullptr;  // made on first use, owned by the main window
   std::function<void(QtProgress&)> progress_hook_;
 };
 

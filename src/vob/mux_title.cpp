@@ -216,16 +216,16 @@ class TitleMux {
   TitleMux(const TitleJob& j, int title, CaptionSource& captions)
       : j_(j),
         cur_(j.build.cursor),
+        writer_(j.writer),
         layout_(j.build.layouts[title]),
-        title_(title),
         captions_(captions),
         schedule_(j.schedule.Bytes().data(), j.schedule.Bytes().size()),
-        stamp_(j.build, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
-        in_(j.build.MuxInput),
-        out_(j.build.MuxOutput),
+        stamp_(j.build, j.writer, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
+        in_(j.scratch.MuxInput),
+        out_(j.scratch.MuxOutput),
         final_nav_(j.settings.DC_VobuPointer != 1),
         plan_pointers_(j.settings.DC_VobuPointer == 1 && !j.settings.Gapless),
-        first_buffered_(j.build.cursor.CurSector),
+        first_buffered_(j.writer.sector()),
         gapless_(j.settings.Gapless),
         feed_(j, vobu_audio_) {
     // Sized once and kept from one title (and build) to the next, as within a title from
@@ -276,7 +276,6 @@ class TitleMux {
   // The open VOBU ends before `end`: its end address and its next VOBU (the one at `end`
   // when `next_in_cell`, else none) go into its NAV pack, wherever that pack is by now.
   Code CloseVobu(int end, bool next_in_cell);
-  Code RewriteNav(const uint8_t* p, int sector, int file_no);
   // A planned track: checks the NAV pack just stamped against the plan and writes its
   // final VOBU search information.
   void PlannedPointers(uint8_t* p, int sector, const ScheduleEntry& e);
@@ -294,8 +293,8 @@ class TitleMux {
 
   const TitleJob& j_;
   MuxCursor& cur_;
+  VobWriter& writer_;
   TitleLayout& layout_;
-  int title_;
   CaptionSource& captions_;
   ScheduleReader schedule_;
   NavStamp stamp_;
@@ -362,7 +361,7 @@ Code TitleMux::Track(bool last) {
     plan_.held = true;
     plan_.last = last;
     plan_.first_vobu = j_.build.vobu.VobuCount;
-    plan_.first_sector = cur_.CurSector;
+    plan_.first_sector = writer_.sector();
     if (!plan_.ok) pointers_final_ = false;
   }
   uint64_t bytes_read = 0;
@@ -381,7 +380,7 @@ Code TitleMux::Track(bool last) {
     const int n = static_cast<int>(plan_.times.size());
     const bool kept =
         plan_.held && vt.VobuCount == plan_.first_vobu + n &&
-        cur_.CurSector == plan_.first_sector + plan_.offsets[static_cast<size_t>(n)] &&
+        writer_.sector() == plan_.first_sector + plan_.offsets[static_cast<size_t>(n)] &&
         (!plan_.last || vt.LastVideoVobu == plan_.first_vobu + plan_.last_video);
     if (!kept) pointers_final_ = false;
   }
@@ -435,9 +434,9 @@ Code TitleMux::Stream(Fill&& fill) {
     chunk_packs_ = 0;
     Code rc = ProduceChunk(count);
     if (rc == Code::Ok && final_nav_ && state_ == StreamState::Finished)
-      rc = CloseVobu(cur_.CurSector, false);  // the track's last VOBU ends its cell
+      rc = CloseVobu(writer_.sector(), false);  // the track's last VOBU ends its cell
     if (rc != Code::Ok) return rc;
-    if (!WritePending()) return kMuxWriteError;
+    if (!WritePending()) return kVobWriteError;
     layout_.TotalSize += static_cast<double>(chunk_packs_) * kPackSize;
     progress.Report(static_cast<uint64_t>(j_.build.DoneSectors),
                     static_cast<uint64_t>(j_.build.EstimatedSectors), platform::BarColor::Blue);
@@ -450,7 +449,7 @@ Code TitleMux::Stream(Fill&& fill) {
 Code TitleMux::ProduceChunk(int count) {
   int used = 0;
   while (used < count) {
-    int sector = cur_.CurSector;
+    int sector = writer_.sector();
     bool subtitle = false;
     uint8_t* p = NewPack();
     if (pending_next_ < pending_.size()) {
@@ -485,12 +484,11 @@ Code TitleMux::ProduceChunk(int count) {
       if (audio_used) ++used;
     }
 
-    ++cur_.CurSector;
-    if (++cur_.FileSectors >= cur_.MaxVobFileSectors) {
+    if (writer_.Place()) {
       Code rc = SplitFile();
       if (rc != Code::Ok) return rc;
     } else if (buffered_ >= kMaxBufferedPacks && !WritePending()) {
-      return kMuxWriteError;
+      return kVobWriteError;
     }
     if (j_.job().cancel) return kMuxCancelled;
     // Subtitle packs are not in the size estimate.
@@ -626,7 +624,7 @@ void TitleMux::OpenVobu(const ScheduleEntry& e, const uint8_t* p, int sector) {
   WriteVobuSri(sri, open_nav_.data());
   vobu_open_ = true;
   open_sector_ = sector;
-  open_file_ = cur_.VobFileNo;
+  open_file_ = writer_.file_no();
 }
 
 Code TitleMux::CloseVobu(int end, bool next_in_cell) {
@@ -641,11 +639,7 @@ Code TitleMux::CloseVobu(int end, bool next_in_cell) {
                 kPackSize);
     return Code::Ok;
   }
-  return RewriteNav(p, open_sector_, open_file_);
-}
-
-Code TitleMux::RewriteNav(const uint8_t* p, int sector, int file_no) {
-  return RewriteNavPack(j_, title_, p, sector, file_no);
+  return writer_.RewriteNavPack(p, open_sector_, open_file_);
 }
 
 Code TitleMux::StartCaptionsInPack() {
@@ -697,52 +691,18 @@ void TitleMux::AfterEntry(const ScheduleEntry& e) {
 }
 
 bool TitleMux::WritePending() {
-  if (buffered_ > 0 && !cur_.VobFile.Write(out_.data(), buffered_ * kPackSize)) return false;
+  if (writer_.Write(out_.data(), buffered_ * kPackSize) != kVobOk) return false;
   first_buffered_ += static_cast<int>(buffered_);
   buffered_ = 0;
   return true;
 }
 
 Code TitleMux::SplitFile() {
-  if (!WritePending()) return kMuxWriteError;
-  return OpenNextVobFile(j_, title_);
+  if (!WritePending()) return kVobWriteError;
+  return writer_.NextFile();
 }
 
 }  // namespace
-
-Code RewriteNavPack(const TitleJob& j, int title, const uint8_t* p, int sector, int file_no) {
-  MuxCursor& cur = j.build.cursor;
-  const uint64_t offset =
-      static_cast<uint64_t>(sector - (file_no - 1) * cur.MaxVobFileSectors) * kPackSize;
-  if (file_no == cur.VobFileNo) {
-    platform::File& f = cur.VobFile;
-    const long long end = f.Size();
-    if (end < 0 || !f.Seek(offset) || !f.Write(p, kPackSize) || !f.Seek(static_cast<uint64_t>(end)))
-      return kMuxWriteError;
-    return Code::Ok;
-  }
-  // The VOBU began in the file before the split.
-  platform::File f;
-  const std::string path = j.project.OutputFolder + VobFileName(title + 1, file_no);
-  if (!f.Open(j.io(), path, platform::OpenMode::ReadWrite) || !f.Seek(offset) ||
-      !f.Write(p, kPackSize)) {
-    f.Close();
-    return kMuxWriteError;
-  }
-  return f.Close() ? Code::Ok : kMuxWriteError;
-}
-
-Code OpenNextVobFile(const TitleJob& j, int title) {
-  MuxCursor& cur = j.build.cursor;
-  if (!cur.VobFile.Close()) return kMuxWriteError;
-  // The VOBU table and the pointer update know files 1–9 only.
-  if (cur.VobFileNo >= kMaxVobFiles) return kMuxTooLarge;
-  ++cur.VobFileNo;
-  cur.FileSectors = 0;
-  std::string path = j.project.OutputFolder + VobFileName(title + 1, cur.VobFileNo);
-  if (!cur.VobFile.Open(j.io(), path, platform::OpenMode::Write)) return kMuxCannotCreate;
-  return kMuxOk;
-}
 
 Code MuxTitle(const TitleJob& j, int title, CaptionSource& captions) {
   TitleMux mux(j, title, captions);

@@ -23,38 +23,18 @@
 
 namespace brisalto::vob {
 
-// Result codes of the multiplexers besides those passed on from the WAVE probe (10–14),
-// the rate converter (1–7) and the caption source (30, 40).
-constexpr Code kMuxOk = Code::Ok;
-constexpr Code kMuxCannotCreate = Code::CannotCreate;  // the next VOB file cannot be created
-constexpr Code kMuxWriteError = Code::WriteError;  // a write to (or the close of) a VOB file failed
-constexpr Code kMuxTooLarge =
-    Code::TooLarge;  // a tenth VOB file (or too many VOBUs) would be needed
-constexpr Code kMuxTooManyCells = Code::TooManyCells;
-constexpr Code kMuxCancelled = Code::Cancelled;
-
 // One chunk of track audio: 511 LPCM packs of 2008 bytes.
 constexpr int kChunkPacks = 511;
 constexpr size_t kChunkBytes = 1026088;
 
-// Multiplexes title `title` (0-based). Expects the cursor at the start of the title set
-// (CurSector 0, VobFileNo 1, VobFile open on VTS_tt_1.VOB), the VOBU table, time map and
-// the title's layout cleared, and cursor.TrackIndex at the title's first track. On
-// success every track is written, VobFile is still open on the last file, the last cell
-// is left open (cursor.LastNavSector and cursor.RunningTime close it),
-// VobuSector[VobuCount] = CurSector and TrackIndex is past the title. Returns 0 or a
-// result code; on failure VobFile stays open for the caller to close.
+// Multiplexes title `title` (0-based) through j.writer. Expects the writer started on
+// the title set (sector 0, VTS_tt_1.VOB open), the VOBU table, time map and the title's
+// layout cleared, and cursor.TrackIndex at the title's first track. On success every
+// track is written, the writer is still open on the last file, the last cell is left open
+// (cursor.LastNavSector and cursor.RunningTime close it), VobuSector[VobuCount] is the
+// writer's next sector and TrackIndex is past the title. Returns 0, a result code of its
+// own (title_job.h), the writer's or one passed on; on failure the writer stays open for
+// the caller to abandon.
 Code MuxTitle(const TitleJob& j, int title, CaptionSource& captions);
-
-// Closes the full VOB file of title `title` (0-based) and opens the next one, both
-// multiplexers' step at the file-size limit: 0, kMuxWriteError (the close failed),
-// kMuxTooLarge (a tenth file) or kMuxCannotCreate.
-Code OpenNextVobFile(const TitleJob& j, int title);
-
-// Rewrites the NAV pack at title-set sector `sector`, already written to VOB file
-// `file_no` of title `title` (0-based), with `nav`: both multiplexers' step without the
-// VOBU pointer update once a VOBU is complete. The open file is left at its end.
-// 0 or kMuxWriteError.
-Code RewriteNavPack(const TitleJob& j, int title, const uint8_t* nav, int sector, int file_no);
 
 }  // namespace brisalto::vob

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "vob/mux_title.h"
 #include "vob/pack.h"
 
 namespace brisalto::vob {
@@ -31,8 +30,10 @@ void CloseOpenCell(TitleLayout& layout, const MuxCursor& cursor, int last_pack) 
   c.PackEndIndex = last_pack;
 }
 
-NavStamp::NavStamp(BuildState& build, int title, int cell_id_mode, int max_cells)
+NavStamp::NavStamp(BuildState& build, const VobWriter& writer, int title, int cell_id_mode,
+                   int max_cells)
     : build_(build),
+      writer_(writer),
       layout_(build.layouts[static_cast<size_t>(title)]),
       cell_id_mode_(cell_id_mode),
       max_cells_(max_cells) {}
@@ -64,9 +65,9 @@ Code NavStamp::OpenCell(uint8_t* p, int sector, CellOpening how, uint32_t scr_ba
 Code NavStamp::Stamp(uint8_t* p, int sector) {
   build_.tmap.AtNavPack(static_cast<uint32_t>(sector));
   VobuTable& v = build_.vobu;
-  if (v.VobuCount >= kMaxVobus) return kMuxTooLarge;
+  if (v.VobuCount >= kMaxVobus) return kMuxTooManyVobus;
   v.VobuSector[v.VobuCount] = sector;
-  v.VobuFileNo[v.VobuCount] = static_cast<uint8_t>(build_.cursor.VobFileNo);
+  v.VobuFileNo[v.VobuCount] = static_cast<uint8_t>(writer_.file_no());
   v.VobuCellNo[v.VobuCount] = static_cast<uint8_t>(layout_.PrgNum);
   ++v.VobuCount;
   build_.cursor.LastNavSector = sector;
@@ -92,9 +93,7 @@ void NavStamp::VideoPack() {
   v.LastVideoVobu = v.VobuCount > 0 ? v.VobuCount - 1 : 0;
 }
 
-void NavStamp::EndTitle() {
-  build_.vobu.VobuSector[build_.vobu.VobuCount] = build_.cursor.CurSector;
-}
+void NavStamp::EndTitle() { build_.vobu.VobuSector[build_.vobu.VobuCount] = writer_.sector(); }
 
 void CountDoneSector(BuildState& build) {
   if (build.DoneSectors < build.EstimatedSectors) ++build.DoneSectors;

@@ -11,6 +11,8 @@
 
 #include "project/build_state.h"
 #include "text/result_code.h"
+#include "vob/title_job.h"
+#include "vob/vob_writer.h"
 
 namespace brisalto::vob {
 
@@ -46,8 +48,9 @@ void CloseOpenCell(TitleLayout& layout, const MuxCursor& cursor, int last_pack);
 // The NAV-pack bookkeeping of one title being multiplexed.
 class NavStamp {
  public:
-  // `max_cells` is the multiplexer's limit on the cells of a title.
-  NavStamp(BuildState& build, int title, int cell_id_mode, int max_cells);
+  // `max_cells` is the multiplexer's limit on the cells of a title; `writer` is where the
+  // title's packs go.
+  NavStamp(BuildState& build, const VobWriter& writer, int title, int cell_id_mode, int max_cells);
 
   // The NAV pack `nav` at title-set sector `sector`, with SCR (base, ext), opens a cell:
   // the open cell is closed (its Time from cursor.RunningTime, its last VOBU at
@@ -59,16 +62,18 @@ class NavStamp {
   Code OpenCell(uint8_t* nav, int sector, CellOpening how, uint32_t scr_base, uint32_t scr_ext);
 
   // Every NAV pack, after OpenCell when it opens a cell: the time-map entry due, the
-  // VOBU table entry (sector, VOB file, cell), cursor.LastNavSector, nv_pck_lbn, the open
-  // cell's ids, both c_eltm fields made relative to the cell's first NAV pack (unless
-  // that one's is 0), and the NAV mark. kMuxTooLarge when the VOBU table is full.
+  // VOBU table entry (sector, the writer's VOB file, cell), cursor.LastNavSector,
+  // nv_pck_lbn, the open cell's ids, both c_eltm fields made relative to the cell's first
+  // NAV pack (unless that one's is 0), and the NAV mark. kMuxTooManyVobus when the VOBU
+  // table is full.
   // Every track opens a cell at its first NAV pack, so a cell is always open here.
   Code Stamp(uint8_t* nav, int sector);
 
   // A video pack: the VOBU being written is the last one with a picture so far.
   void VideoPack();
 
-  // After the title's last pack: the VOBU table's sentinel, the title's sector count.
+  // After the title's last pack: the VOBU table's sentinel, the title's sector count
+  // (the writer's next sector).
   void EndTitle();
 
   // The SCR of the open cell's first NAV pack.
@@ -77,6 +82,7 @@ class NavStamp {
 
  private:
   BuildState& build_;
+  const VobWriter& writer_;
   TitleLayout& layout_;
   const int cell_id_mode_;
   const int max_cells_;

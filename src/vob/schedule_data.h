@@ -17,6 +17,9 @@ struct ScheduleData {
   std::vector<uint8_t> bytes;
   std::span<const uint8_t> built_in;
   int ExeDataEnable = 0;
+  // The extension schedule was made in memory (the long-tracks setting), not read from
+  // the file: the same bytes the file written by the schedule generator holds.
+  bool generated = false;
   // Why the schedule file that was there is not used (it does not follow the schedule
   // rules); empty when it is used or there is none.
   std::string FileRefused;

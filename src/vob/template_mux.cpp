@@ -12,6 +12,7 @@
 #include "vob/nav_stamp.h"
 #include "vob/pack.h"
 #include "vob/template_pack.h"
+#include "vob/vob_writer.h"
 #include "vob/vobu_sri.h"
 
 namespace brisalto::vob {
@@ -34,9 +35,9 @@ namespace {
 // A window of the template stream, continued across VTS_xx_1.VOB, VTS_xx_2.VOB, …
 class TemplateStream {
  public:
-  // The window is the build state's, sized once and kept from one title (and build) to
-  // the next: only the bytes read (fill_) are ever looked at, and a fresh 8 MB for every
-  // title costs more than a short title's whole multiplex.
+  // The window is the multiplexers' scratch, sized once and kept from one title (and
+  // build) to the next: only the bytes read (fill_) are ever looked at, and a fresh 8 MB
+  // for every title costs more than a short title's whole multiplex.
   TemplateStream(platform::Io& io, std::vector<uint8_t>& window) : io_(io), buf_(window) {
     if (buf_.size() < kTemplateBufferBytes) buf_.resize(kTemplateBufferBytes);
   }
@@ -173,10 +174,11 @@ class TemplateMux {
   TemplateMux(const TitleJob& j, int t, CaptionSource& captions)
       : j_(j),
         t_(t),
+        writer_(j.writer),
         layout_(j.build.layouts[t]),
         captions_(captions),
-        stream_(j.io(), j.build.TemplateWindow),
-        stamp_(j.build, t, j.settings.DC_CellIdCnt, kMaxCells),
+        stream_(j.io(), j.scratch.TemplateWindow),
+        stamp_(j.build, j.writer, t, j.settings.DC_CellIdCnt, kMaxCells),
         final_nav_(j.settings.DC_VobuPointer != 1) {}
 
   Code Run() {
@@ -238,7 +240,7 @@ class TemplateMux {
     }
     // The track's last VOBU ends its cell: the next track opens a chapter of its own.
     if (final_nav_ && vobu_open_) {
-      if (Code r = CloseVobu(j_.build.cursor.CurSector, false); r != Code::Ok) return r;
+      if (Code r = CloseVobu(writer_.sector(), false); r != Code::Ok) return r;
     }
     wav.Close();
     stream_.Close();
@@ -252,7 +254,7 @@ class TemplateMux {
     const size_t packs = length / kPackSize;
     for (size_t i = 0; i < packs; ++i) {
       uint8_t* p = vobu + i * kPackSize;
-      const int s = cur.CurSector;
+      const int s = writer_.sector();
       const uint32_t base = ReadScrBase(p);
       const uint32_t ext = ReadScrExt(p);
       if (tpl::HasSystemHeader(p)) {
@@ -272,18 +274,16 @@ class TemplateMux {
       st_.prev_relative = running;
       st_.prev_scr_base = base;
 
-      ++cur.CurSector;
-      if (++cur.FileSectors >= cur.MaxVobFileSectors) {
+      if (writer_.Place()) {
         const size_t upto = (i + 1) * kPackSize;
-        if (!cur.VobFile.Write(vobu + written, upto - written)) return kMuxWriteError;
+        if (Code r = writer_.Write(vobu + written, upto - written); r != kVobOk) return r;
         written = upto;
-        if (Code r = OpenNextVobFile(j_, t_); r != Code::Ok) return r;
+        if (Code r = writer_.NextFile(); r != kVobOk) return r;
       }
       if (j_.job().cancel.load()) return kMuxCancelled;
       CountDoneSector(j_.build);
     }
-    if (written < length && !cur.VobFile.Write(vobu + written, length - written))
-      return kMuxWriteError;
+    if (Code r = writer_.Write(vobu + written, length - written); r != kVobOk) return r;
     layout_.TotalSize += static_cast<double>(packs) * kPackSize;
     return Code::Ok;
   }
@@ -340,7 +340,7 @@ class TemplateMux {
     std::memcpy(open_nav_.data(), p, kPackSize);
     vobu_open_ = true;
     open_sector_ = s;
-    open_file_ = j_.build.cursor.VobFileNo;
+    open_file_ = writer_.file_no();
   }
 
   // The open VOBU ends before `end`: its end address and its next VOBU (the one at `end`
@@ -351,7 +351,7 @@ class TemplateMux {
     const auto packs = static_cast<uint32_t>(end - open_sector_);
     PutBe32(p, nav::kVobuEa, packs - 1);
     PutBe32(p, sri::kNextVobu, next_in_cell ? packs | sri::kBit31 : sri::kNone);
-    return RewriteNavPack(j_, t_, p, open_sector_, open_file_);
+    return writer_.RewriteNavPack(p, open_sector_, open_file_);
   }
 
   void ReportProgress() {
@@ -362,6 +362,7 @@ class TemplateMux {
 
   const TitleJob& j_;
   const int t_;
+  VobWriter& writer_;
   TitleLayout& layout_;
   CaptionSource& captions_;
   TemplateStream stream_;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "vob/caption_source.h"
-#include "vob/mux_title.h"
 #include "vob/title_job.h"
 
 namespace brisalto::vob {
@@ -18,8 +17,8 @@ namespace brisalto::vob {
 constexpr size_t kTemplateBufferBytes = 8388608;
 constexpr size_t kTemplateLookAhead = 4194304;
 
-// Result codes of the template's own (the others are those of the audio title
-// multiplexer, the WAVE probe 10–14 and the rate converter 1–7).
+// Result codes of the template's own (the others are the multiplexers' shared ones, the
+// VOB writer's, the WAVE probe's 10–14 and the rate converter's 1–7).
 constexpr Code kMuxTemplateCannotOpen = Code::TemplateCannotOpen;  // also a read error
 constexpr Code kMuxTemplateNoLpcm = Code::TemplateNoLpcm;
 constexpr Code kMuxTemplateBadFormat = Code::TemplateBadFormat;
@@ -32,12 +31,12 @@ constexpr int kMaxCells = 255;
 std::string NextTemplatePath(const std::string& path);
 
 // Multiplexes title `t` (the tracks from j.build.cursor.TrackIndex on) over the template
-// j.project.TemplatePath, with the same contract as MuxTitle: the cursor at the start
-// of the title set with VTS_tt_1.VOB open; on success every track written,
-// VobuSector[VobuCount] = CurSector, the last cell left open (cursor.LastNavSector and
-// cursor.RunningTime close it) and TrackIndex past the title. `captions` is asked to
-// start every track (with a template it has nothing to show). Returns 0 or a result
-// code; on failure VobFile stays open for the caller to close.
+// j.project.TemplatePath, with the same contract as the audio title multiplexer: the
+// writer started on the title set with VTS_tt_1.VOB open; on success every track
+// written, VobuSector[VobuCount] the writer's next sector, the last cell left open
+// (cursor.LastNavSector and cursor.RunningTime close it) and TrackIndex past the title.
+// `captions` is asked to start every track (with a template it has nothing to show).
+// Returns 0 or a result code; on failure the writer stays open for the caller to abandon.
 Code MuxTitleFromTemplate(const TitleJob& j, int t, CaptionSource& captions);
 
 }  // namespace brisalto::vob

@@ -1,23 +1,49 @@
 // What the multiplexers read and fill while they write one title set: the settings and
 // the project (read only), the schedule in use, the build state they fill (layout, VOBU
-// table, time map, output cursor, sector counts), and the rate converter with the job it
-// runs under (file layer, progress, cancel).
+// table, time map, where the title's walk stands, sector counts), the VOB writer they
+// write through, their working buffers, and the rate converter with the job it runs under
+// (file layer, progress, cancel).
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "audio/resample.h"
 #include "audio/temp_wave.h"
+#include "platform/zeroed_allocator.h"
 #include "project/build_state.h"
 #include "project/project.h"
 #include "project/settings.h"
+#include "text/result_code.h"
 #include "vob/schedule_data.h"
+#include "vob/vob_writer.h"
 
 namespace brisalto::vob {
+
+// Result codes both multiplexers return besides the VOB writer's, those passed on from
+// the WAVE probe (10–14), the rate converter (1–7) and the caption source (30, 40).
+constexpr Code kMuxOk = Code::Ok;
+constexpr Code kMuxTooManyCells = Code::TooManyCells;
+constexpr Code kMuxTooManyVobus = Code::TooLarge;  // the VOBU table is full
+constexpr Code kMuxCancelled = Code::Cancelled;
+
+// The multiplexers' working buffers, sized on first use and kept from one title (and
+// build) to the next: fresh megabytes for every title cost more than a short title's
+// whole multiplex. Only the bytes a multiplexer has filled are ever looked at.
+struct MuxScratch {
+  // The template multiplexer's read window.
+  std::vector<uint8_t> TemplateWindow;
+  // The schedule multiplexer's audio chunk and buffered packs.
+  platform::ZeroedTable<uint8_t> MuxInput, MuxOutput;
+};
 
 struct TitleJob {
   const AuthoringSettings& settings;
   const Project& project;
   const ScheduleData& schedule;
   BuildState& build;
+  VobWriter& writer;
+  MuxScratch& scratch;
   audio::RateConverter conv;
 
   const platform::Job& job() const { return conv.job; }

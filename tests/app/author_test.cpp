@@ -576,7 +576,7 @@ TEST_F(BuildDriver, SplitAtTheEndOfTheTitleLeavesNoEmptyFile) {
   auto build = [&](const std::string& out, int max_sectors) {
     StartUp(false);
     AddTitle({track});
-    ctx->build.cursor.MaxVobFileSectors = max_sectors;
+    ctx->vob_writer.set_max_file_sectors(max_sectors);
     EXPECT_EQ(Run(out), app::BuildOutcome::Done);
   };
   build(dir / "free", kMaxVobFileSectors);

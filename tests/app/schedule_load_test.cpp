@@ -145,6 +145,34 @@ TEST_F(ScheduleChoice, AReadErrorIsNotTakenForTheEndOfTheFile) {
   EXPECT_EQ(InUse(ctx), ExtendedSchedule());
 }
 
+// The long-tracks setting makes the extension schedule in memory when no file was taken
+// (the bytes the file would hold) and leaves a file's schedule alone; turned off, the
+// generated one gives way to the built-in schedule again.
+TEST_F(ScheduleChoice, TheLongTracksSettingGeneratesTheExtensionSchedule) {
+  ChooseSchedule(ctx);
+  ctx.authoring.LongTracks = true;
+  UseLongTracksSetting(ctx);
+  EXPECT_EQ(ctx.ExeDataEnable(), 1);
+  EXPECT_EQ(InUse(ctx), ExtendedSchedule());
+  EXPECT_FALSE(std::filesystem::exists(ExtPath()));
+  UseLongTracksSetting(ctx);  // nothing changes
+  EXPECT_EQ(ctx.ExeDataEnable(), 1);
+  ctx.authoring.LongTracks = false;
+  UseLongTracksSetting(ctx);
+  EXPECT_EQ(ctx.ExeDataEnable(), 0);
+  EXPECT_EQ(InUse(ctx), vob::GenerateSchedule(vob::kBuiltInSchedule));
+
+  // A file's schedule stands with the setting on and off.
+  testing::WriteBytes(ExtPath(), ExtendedSchedule());
+  ChooseSchedule(ctx);
+  for (bool on : {true, false}) {
+    ctx.authoring.LongTracks = on;
+    UseLongTracksSetting(ctx);
+    EXPECT_EQ(ctx.ExeDataEnable(), 1) << on;
+    EXPECT_EQ(InUse(ctx), ExtendedSchedule()) << on;
+  }
+}
+
 TEST(StartUpSchedule, StartUpLoadsTheProgramFoldersScheduleFile) {
   testing::TempDir dir;
   const char* old = std::getenv("BRISALTO_HOME");

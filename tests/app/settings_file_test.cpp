@@ -8,6 +8,7 @@
 
 #include "app/context.h"
 #include "platform/endian.h"
+#include "platform/player.h"
 #include "support/test_support.h"
 
 namespace brisalto::app {
@@ -39,7 +40,7 @@ TEST(Settings, DefaultsFollowTheLinuxMapping) {
   EXPECT_EQ(f.ctx.project.OutputFolder, "/home/u/VIDEO_TS/");
   EXPECT_EQ(f.ctx.InputFolder, f.dir.path());
   EXPECT_EQ(f.ctx.extraction.SourceFolder, f.dir.path());
-  EXPECT_EQ(f.ctx.authoring.PlayerPath, "/usr/bin/xdg-open");
+  EXPECT_EQ(f.ctx.authoring.PlayerPath, platform::DefaultPlayer());
   EXPECT_EQ(f.ctx.authoring.DC_CellIdCnt, 2);
   EXPECT_EQ(f.ctx.authoring.CapBackColor, 15);
   EXPECT_EQ(f.ctx.extraction.SilenceLevelIndex, 3);
@@ -63,34 +64,38 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 27u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 28u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
   struct Case {
-    bool import, gapless;
+    bool import, gapless, long_tracks;
     uint32_t word;
   };
-  for (Case c : {Case{false, false, 0u}, Case{true, false, 1u}, Case{false, true, 2u},
-                 Case{true, true, 3u}}) {
+  for (Case c :
+       {Case{false, false, false, 0u}, Case{true, false, false, 1u}, Case{false, true, false, 2u},
+        Case{true, true, false, 3u}, Case{false, false, true, 4u}, Case{true, true, true, 7u}}) {
     Fixture f;
     f.ctx.authoring.Import = c.import;
     f.ctx.authoring.Gapless = c.gapless;
+    f.ctx.authoring.LongTracks = c.long_tracks;
     ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
     auto bytes = testing::ReadBytes(f.path);
     EXPECT_EQ(GetLe32(bytes.data(), 16), c.word);
     Fixture g;
     g.ctx.authoring.Import = !c.import;
     g.ctx.authoring.Gapless = !c.gapless;
+    g.ctx.authoring.LongTracks = !c.long_tracks;
     ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
     EXPECT_EQ(g.ctx.authoring.Import, c.import);
     EXPECT_EQ(g.ctx.authoring.Gapless, c.gapless);
+    EXPECT_EQ(g.ctx.authoring.LongTracks, c.long_tracks);
   }
   // A file of an older build holds zeros there; bits we do not know are dropped.
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   auto bytes = testing::ReadBytes(f.path);
-  PutLe32(bytes.data(), 16, 0xFFFFFFFCu);
+  PutLe32(bytes.data(), 16, 0xFFFFFFF8u);
   testing::WriteBytes(f.path, bytes);
   Fixture g;
   g.ctx.authoring.Import = true;

@@ -17,9 +17,13 @@ using testing::Quote;
 using testing::RunCommand;
 using testing::TempDir;
 
+// The locale of the test's own environment does not reach the program: only `env` does.
 std::string Cli(const TempDir& home, const std::string& env = "") {
-  return env + " BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI " ";
+  return "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG -u BRISALTO_LANG " + env +
+         " BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI " ";
 }
+
+constexpr char kJapanese[] = "LANG=ja_JP.UTF-8";
 
 std::string Wave(const TempDir& dir, const std::string& name, uint16_t channels = 2) {
   auto bytes = testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.2, 0.25));
@@ -88,7 +92,15 @@ TEST(CommandLine, GlobalOptionsBeforeTheSubCommandAndTheLanguage) {
   struct Case {
     std::string env, args, error_line;
   } cases[] = {
-      {"LANG=C.UTF-8", "", "エラー: "},
+      // The locales of containers, CI machines and servers speak English, as every
+      // program's untranslated messages do; only a Japanese locale gives Japanese.
+      {"", "", "Error: "},
+      {"LANG=C", "", "Error: "},
+      {"LANG=C.UTF-8", "", "Error: "},
+      {"LANG=POSIX", "", "Error: "},
+      {"LC_ALL=C LANG=ja_JP.UTF-8", "", "Error: "},
+      {"LANG=ja_JP.UTF-8", "", "エラー: "},
+      {"LANG=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8", "", "エラー: "},
       {"LANG=en_US.UTF-8", "", "Error: "},
       {"LANG=ja_JP.UTF-8 BRISALTO_LANG=en", "", "Error: "},
       {"LANG=en_US.UTF-8 BRISALTO_LANG=en", "--lang ja", "エラー: "},  // --lang is strongest
@@ -108,14 +120,15 @@ TEST(CommandLine, QuietLeavesOnlyErrors) {
   const std::string wave = Wave(work, "a.wav");
   std::string out, err;
   for (int run = 0; run < 2; ++run) {  // the second run also answers the delete question
-    ASSERT_EQ(RunCommand(Cli(home) + "author -q --yes -o " + Quote(work / "v") + " " + Quote(wave),
+    ASSERT_EQ(RunCommand(Cli(home, kJapanese) + "author -q --yes -o " + Quote(work / "v") + " " +
+                             Quote(wave),
                          &out, &err),
               0);
     EXPECT_EQ(out + err, "");
   }
   ASSERT_EQ(RunCommand(Cli(home) + "-q schedule -o " + Quote(work / "s.ext"), &out, &err), 0);
   EXPECT_EQ(out + err, "");
-  EXPECT_EQ(RunCommand(Cli(home) + "-q author -o " + Quote(work / "v") + " " +
+  EXPECT_EQ(RunCommand(Cli(home, kJapanese) + "-q author -o " + Quote(work / "v") + " " +
                            Quote(Wave(work, "m.wav", 1)),
                        &out, &err),
             1);
@@ -123,10 +136,10 @@ TEST(CommandLine, QuietLeavesOnlyErrors) {
   EXPECT_EQ(err.rfind("エラー: ", 0), 0u) << err;
   // An extraction that finds nothing ends with its message under "情報": still a failure.
   testing::WriteBytes(work / "x.vob", std::vector<uint8_t>(4096, 0));
-  EXPECT_EQ(
-      RunCommand(Cli(home) + "-q extract -o " + Quote(work / "t") + " " + Quote(work / "x.vob"),
-                 &out, &err),
-      1);
+  EXPECT_EQ(RunCommand(Cli(home, kJapanese) + "-q extract -o " + Quote(work / "t") + " " +
+                           Quote(work / "x.vob"),
+                       &out, &err),
+            1);
   EXPECT_EQ(err, "情報: 抽出可能な音声はありません.\n");
 }
 
@@ -143,9 +156,9 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
                        &out, &err),
             1);
   EXPECT_NE(err.find("(a WAVE of 20 minutes or more).\nReading the files stops.\n"
-                     "hint: for tracks over 20 min 30 s, write the extended schedule: brisalto "
-                     "schedule --extended -o \"" +
-                     home.path() + "BRISALTO.EXT\"\n"),
+                     "hint: for tracks over 20 min 30 s, give --long (or write the extended "
+                     "schedule once: brisalto schedule --extended -o \"" +
+                     home.path() + "BRISALTO.EXT\")\n"),
             std::string::npos)
       << err;
   EXPECT_EQ(
@@ -153,10 +166,10 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
       1);
   EXPECT_NE(out.find("  hint      reason: mono; --import takes it\n"), std::string::npos) << out;
 
-  EXPECT_EQ(
-      RunCommand(Cli(home) + "author -o " + Quote(work / "v") + " " + Quote(Wave(work, "m.wav", 1)),
-                 &out, &err),
-      1);
+  EXPECT_EQ(RunCommand(Cli(home, kJapanese) + "author -o " + Quote(work / "v") + " " +
+                           Quote(Wave(work, "m.wav", 1)),
+                       &out, &err),
+            1);
   EXPECT_NE(err.find("\nヒント: 理由: モノラル (--import で取り込めます)\n"), std::string::npos)
       << err;
 
@@ -169,10 +182,10 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
                      "file is not a folder\n"),
             std::string::npos)
       << err;
-  EXPECT_EQ(
-      RunCommand(Cli(home) + "extract -o " + Quote(work / "file/v") + " " + Quote(work / "a.wav"),
-                 &out, &err),
-      1);
+  EXPECT_EQ(RunCommand(Cli(home, kJapanese) + "extract -o " + Quote(work / "file/v") + " " +
+                           Quote(work / "a.wav"),
+                       &out, &err),
+            1);
   EXPECT_EQ(err, "エラー: 出力先フォルダが作成できません.\nヒント: " + work.path() +
                      "file はフォルダではありません\n");
 }

@@ -22,7 +22,9 @@ double Num(std::map<std::string, std::string>& doc, const std::string& key) {
 
 class JsonDocuments : public ::testing::Test {
  protected:
-  std::string Cli() const { return "BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI; }
+  std::string Cli() const {
+    return "BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI;
+  }
   std::string Wave(const std::string& name, uint32_t rate, double seconds) {
     const std::string path = work / name;
     testing::WriteBytes(
@@ -168,6 +170,60 @@ TEST_F(JsonDocuments, ExtractListsTheTracksWritten) {
     EXPECT_NEAR(Num(doc, t + ".duration"), static_cast<double>(bytes - 44) / 192000.0, 0.0005);
     EXPECT_GE(Num(doc, t + ".duration"), seconds[i]) << t;
   }
+}
+
+// Every refusal before a run begins still gives one document, "stopped", with the
+// message in the run's language and, for a refused file, the reason the probe found.
+TEST_F(JsonDocuments, EveryRefusalGivesAStoppedDocument) {
+  const std::string good = Wave("good.wav", 48000, 0.5);
+  const std::string mono = work / "mono.wav";
+  testing::WriteBytes(mono, testing::MakeWave(48000, 1, 16, std::vector<int16_t>(4800)));
+  std::filesystem::create_directories(work / "empty");
+  const std::string out = Quote(work / "disc");
+  struct Case {
+    const char* command;
+    std::string args;
+    int exit;
+    const char* message;  // part of it
+    const char* reason;   // "null" for none
+  };
+  const Case cases[] = {
+      {"author", "-o " + out + " " + Quote(work / "missing.wav"), 1, "missing.wav", "null"},
+      {"author", "-o " + out + " " + Quote(mono), 1, "mono.wav", "mono"},
+      {"author", "-o " + out + " " + Quote(work / "empty"), 2, "empty", "null"},
+      {"author", Quote(good), 2, "-o OUTDIR", "null"},
+      {"author", "--no-such -o " + out + " " + Quote(good), 2, "--no-such", "null"},
+      {"probe", "", 2, "WAVE", "null"},
+      {"extract", "-o " + out + " " + Quote(work / "missing.vob"), 2, "missing.vob", "null"},
+      {"extract", Quote(good), 2, "-o OUTDIR", "null"},
+  };
+  for (const Case& c : cases) {
+    std::string json, err;
+    EXPECT_EQ(RunCommand(Cli() + " --lang en " + c.command + " --json " + c.args, &json, &err),
+              c.exit)
+        << c.command << " " << c.args << err;
+    auto doc = testing::ParseJson(json);
+    ASSERT_FALSE(doc.empty()) << c.args << ": " << json;
+    EXPECT_EQ(doc["command"], c.command) << c.args;
+    EXPECT_EQ(doc["outcome"], "stopped") << c.args;
+    EXPECT_NE(doc["message"].find(c.message), std::string::npos) << c.args << doc["message"];
+    EXPECT_EQ(doc["reason"], c.reason) << c.args;
+    if (std::string(c.command) == "extract") {
+      EXPECT_EQ(doc["tracks#"], "0") << c.args;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(work / "disc"));
+
+  // The probe's own document: each refused file's reason and its message in English.
+  std::string json;
+  EXPECT_EQ(RunCommand(Cli() + " --lang en probe --json " + Quote(mono) + " " + Quote(good), &json),
+            1);
+  auto doc = testing::ParseJson(json);
+  EXPECT_EQ(doc["outcome"], "done") << json;
+  EXPECT_EQ(doc["files.0.reason"], "mono");
+  EXPECT_NE(doc["files.0.message"].find("cannot be used"), std::string::npos)
+      << doc["files.0.message"];
+  EXPECT_EQ(doc["files.1.reason"], "null");
 }
 
 }  // namespace

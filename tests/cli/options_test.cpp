@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include "app/session.h"
+#include "cli/cli.h"
 
 namespace brisalto::cli {
 namespace {
@@ -15,7 +19,7 @@ enum { kOut, kMode, kLevel, kAuto, kQuiet, kTitle };
 
 const std::vector<OptionRow> kRows = {
     {.id = kOut, .name = "output", .short_name = 'o', .arg = ArgKind::Value, .metavar = "DIR"},
-    {.id = kMode, .name = "play-mode", .arg = ArgKind::Value, .values = {"next", "stop"}},
+    {.id = kMode, .name = "play-mode", .arg = ArgKind::Value, .values = {{"next"}, {"stop"}}},
     {.id = kLevel, .name = "level", .arg = ArgKind::Value, .min = 0, .max = 6},
     {.id = kAuto, .name = "autoplay", .negatable = true},
     {.id = kQuiet, .name = "quiet", .short_name = 'q'},
@@ -101,6 +105,39 @@ TEST(Options, NearestNeedsToBeNear) {
   EXPECT_EQ(Nearest("xyz", names), "");
   EXPECT_EQ(EditDistance("kitten", "sitting"), 3u);
   EXPECT_EQ(EditDistance("", "abc"), 3u);
+}
+
+// Every option that stands for a stored setting writes a value its help's default reads
+// back in the same spelling, and no two choices of one option store the same number.
+TEST(OptionRows, EverySettingOptionReadsBackWhatItWrote) {
+  app::Session session;
+  int checked = 0;
+  for (const auto* rows : {&AuthorOptions(), &ExtractOptions()}) {
+    for (const OptionRow& row : *rows) {
+      if (!row.setting.get) continue;
+      SCOPED_TRACE(std::string(row.name));
+      std::vector<std::pair<ParsedItem, std::string>> forms;
+      if (row.arg == ArgKind::None) {
+        forms.push_back({{row.id, "", false}, "--" + std::string(row.name)});
+        forms.push_back({{row.id, "", true}, "--no-" + std::string(row.name)});
+      } else if (!row.values.empty()) {
+        std::set<int> stored;
+        for (const Choice& c : row.values) {
+          forms.push_back({{row.id, std::string(c.name), false}, std::string(c.name)});
+          EXPECT_TRUE(stored.insert(c.stored).second) << c.name;
+        }
+      } else {
+        for (int n : {row.min, row.max})
+          forms.push_back({{row.id, std::to_string(n), false}, std::to_string(n)});
+      }
+      for (const auto& [item, shown] : forms) {
+        ASSERT_TRUE(ApplySetting(row, item, session));
+        EXPECT_EQ(SettingDefault(row, session), shown);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ using testing::WriteBytes;
 class ProbeCli : public ::testing::Test {
  protected:
   int Probe(const std::vector<std::string>& files, std::string* out, std::string* err = nullptr) {
-    std::string cmd = "BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) + " probe";
+    std::string cmd = "BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(home.path()) + " " +
+                      Quote(BRISALTO_CLI) + " probe";
     // Appended piece by piece: g++ 12 at -O3 takes `" " + Quote(f)` here for an overlapping
     // copy (-Werror=restrict).
     for (const std::string& f : files) {

@@ -51,6 +51,12 @@ if(GUI)
   if(NOT entry MATCHES "\nExec=brisalto-gui %F\n" OR NOT entry MATCHES "\nIcon=brisalto\n")
     message(FATAL_ERROR "installed desktop entry: Exec or Icon line not as installed")
   endif()
+  # An authoring program is no handler of audio files or folders: claiming them made the
+  # desktop's opener (the default player) start the program on a track, and every folder
+  # opened through it. Files still reach it dropped on the launcher (%F).
+  if(entry MATCHES "MimeType=")
+    message(FATAL_ERROR "installed desktop entry claims media types: it must claim none")
+  endif()
   find_program(validate desktop-file-validate)
   if(validate)
     execute_process(COMMAND ${validate} ${root}/share/applications/brisalto-gui.desktop

@@ -31,8 +31,8 @@ class ExtractCommand : public ::testing::Test {
     testing::WriteSectors(vob, s);
   }
   int Run(const std::string& args, std::string* err = nullptr, const std::string& cwd = "") {
-    std::string cmd =
-        "BRISALTO_HOME=" + Quote(home) + " " + Quote(BRISALTO_CLI) + " extract " + args;
+    std::string cmd = "BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(home) + " " + Quote(BRISALTO_CLI) +
+                      " extract " + args;
     if (!cwd.empty()) cmd = "cd " + Quote(cwd) + " && " + cmd;
     return testing::RunCommand(cmd, nullptr, err);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ifo/fields.h"
 #include "platform/endian.h"
 
 namespace brisalto::testing {
@@ -18,31 +19,34 @@ struct Chain {
 
 inline std::vector<uint8_t> MakeVtsi(const std::vector<Chain>& chains, uint32_t pgci_sector = 1,
                                      const char* id = "DVDVIDEO-VTS") {
-  std::vector<uint8_t> f(size_t{pgci_sector} * 2048, 0);
-  std::memcpy(f.data(), id, 12);
-  PutBe32(f.data(), 0xCC, pgci_sector);
+  using namespace ifo;  // the field names
+  std::vector<uint8_t> f(size_t{pgci_sector} * kSectorSize, 0);
+  std::memcpy(f.data() + vtsi::kIdentifier, id, vtsi::kIdentifierSize);
+  PutBe32(f.data(), vtsi::kPgcitSector, pgci_sector);
   const size_t c = f.size();
-  std::vector<uint8_t> t(8 + 8 * chains.size(), 0);
-  PutBe16(t.data(), 0, static_cast<uint32_t>(chains.size()));
+  std::vector<uint8_t> t(pgcit::kHeaderSize + pgci_srp::kSize * chains.size(), 0);
+  PutBe16(t.data(), pgcit::kNrOfPgcs, static_cast<uint32_t>(chains.size()));
   for (size_t k = 0; k < chains.size(); ++k) {
     const Chain& ch = chains[k];
     const size_t g = t.size();
-    PutBe32(t.data(), 8 + 8 * k, 0x81000000u);  // entry PGC
-    PutBe32(t.data(), 8 + 8 * k + 4, static_cast<uint32_t>(g));
-    const size_t pm = 0xEC, cp = pm + ch.program_map.size(),
-                 cpos = cp + 24 * ch.cell_sectors.size();
-    t.resize(g + cpos + 4 * ch.cell_sectors.size(), 0);
+    uint8_t* srp = t.data() + pgcit::kHeaderSize + pgci_srp::kSize * k;
+    PutBe32(srp, pgci_srp::kCategory, 0x81000000u);  // entry PGC
+    PutBe32(srp, pgci_srp::kPgcStart, static_cast<uint32_t>(g));
+    const size_t pm = pgc::kHeaderSize, cp = pm + ch.program_map.size(),
+                 cpos = cp + cell_playback::kSize * ch.cell_sectors.size();
+    t.resize(g + cpos + cell_position::kSize * ch.cell_sectors.size(), 0);
     uint8_t* p = t.data() + g;
-    p[2] = static_cast<uint8_t>(ch.program_map.size());
-    p[3] = static_cast<uint8_t>(ch.cell_sectors.size());
-    PutBe16(p, 0xE6, static_cast<uint32_t>(pm));
-    PutBe16(p, 0xE8, static_cast<uint32_t>(cp));
-    PutBe16(p, 0xEA, static_cast<uint32_t>(cpos));
+    p[pgc::kNrOfPrograms] = static_cast<uint8_t>(ch.program_map.size());
+    p[pgc::kNrOfCells] = static_cast<uint8_t>(ch.cell_sectors.size());
+    PutBe16(p, pgc::kProgramMapOffset, static_cast<uint32_t>(pm));
+    PutBe16(p, pgc::kCellPlaybackOffset, static_cast<uint32_t>(cp));
+    PutBe16(p, pgc::kCellPositionOffset, static_cast<uint32_t>(cpos));
     std::copy(ch.program_map.begin(), ch.program_map.end(), p + pm);
     for (size_t i = 0; i < ch.cell_sectors.size(); ++i)
-      PutBe32(p, cp + 24 * i + 8, ch.cell_sectors[i]);
+      PutBe32(p, cp + cell_playback::kSize * i + cell_playback::kFirstVobuStart,
+              ch.cell_sectors[i]);
   }
-  PutBe32(t.data(), 4, static_cast<uint32_t>(t.size() - 1));
+  PutBe32(t.data(), pgcit::kEndAddress, static_cast<uint32_t>(t.size() - 1));
   f.resize(c + t.size());
   std::copy(t.begin(), t.end(), f.begin() + static_cast<long>(c));
   return f;

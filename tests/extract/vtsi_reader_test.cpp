@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ifo/fields.h"
 #include "support/doubles.h"
 #include "support/test_support.h"
 #include "text/messages.h"
@@ -15,6 +16,10 @@ namespace {
 using testing::Chain;
 using testing::MakeVtsi;
 using testing::TempDir;
+
+// Where MakeVtsi puts the PGC of a one-chain file: after the PGCIT header and its search
+// entry, in sector 1.
+constexpr size_t kPgc = 2048 + ifo::pgcit::kHeaderSize + ifo::pgci_srp::kSize;
 
 class TitleSetInfo : public ::testing::Test {
  protected:
@@ -102,27 +107,30 @@ TEST_F(TitleSetInfo, FormatFailures) {
   }
   {
     auto f = MakeVtsi({Chain{{1}, {5}}});
-    f.resize(2048 + 15);  // the PGCIT header is cut short
+    // The PGCIT header and its first search entry are cut short.
+    f.resize(2048 + ifo::pgcit::kHeaderSize + ifo::pgci_srp::kSize - 1);
     cases.push_back({"PGCIT cut short", f});
   }
   {
     auto f = MakeVtsi({Chain{{1}, {5}}});
-    PutBe16(f.data(), 2048, 4000);  // search pointers past the end of the file
+    // Search pointers past the end of the file.
+    PutBe16(f.data(), 2048 + ifo::pgcit::kNrOfPgcs, 4000);
     cases.push_back({"search pointer past the bytes read", f});
   }
   {
     auto f = MakeVtsi({Chain{{1}, {5}}});
-    PutBe32(f.data(), 2048 + 12, 0xFFFFFFF0u);
+    PutBe32(f.data(), 2048 + ifo::pgcit::kHeaderSize + ifo::pgci_srp::kPgcStart, 0xFFFFFFF0u);
     cases.push_back({"PGC offset past the bytes read", f});
   }
   {
     auto f = MakeVtsi({Chain{{1}, {5}}});
-    PutBe16(f.data(), 2048 + 16 + 0xE8, 0xEC);  // cell playback table at the program map
+    // The cell playback table at the program map.
+    PutBe16(f.data(), kPgc + ifo::pgc::kCellPlaybackOffset, ifo::pgc::kHeaderSize);
     cases.push_back({"cell playback not after the program map", f});
   }
   {
     auto f = MakeVtsi({Chain{{1}, {5}}});
-    PutBe16(f.data(), 2048 + 16 + 0xEA, 0xFFFF);
+    PutBe16(f.data(), kPgc + ifo::pgc::kCellPositionOffset, 0xFFFF);
     cases.push_back({"cell position table past the bytes read", f});
   }
   {
@@ -143,7 +151,11 @@ TEST_F(TitleSetInfo, AnEntryCellInsideTheBytesReadIsTaken) {
   Vobs({"VTS_01_1.VOB"});
   auto f = MakeVtsi({Chain{{3}, {5}}});
   f.resize(f.size() + 100, 0);
-  PutBe32(f.data(), 2048 + 16 + 0xEC + 1 + 48 + 8, 4242);
+  // After the one-byte program map, the entry of cell 3.
+  PutBe32(f.data(),
+          kPgc + ifo::pgc::kHeaderSize + 1 + 2 * ifo::cell_playback::kSize +
+              ifo::cell_playback::kFirstVobuStart,
+          4242);
   ASSERT_EQ(Read(f), TitleSetRead::Ok);
   EXPECT_EQ(out.ChapterSectors, (std::vector<uint32_t>{4242}));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/author.h"
+#include "ifo/fields.h"
 #include "ifo/ifo_fixture.h"
 #include "platform/endian.h"
 #include "support/test_support.h"
@@ -41,9 +42,22 @@ class TitleSetInfo : public ::testing::Test {
   static const uint8_t* Area(const Bytes& ifo, size_t sector_field) {
     return ifo.data() + GetBe32(ifo.data(), sector_field) * 2048;
   }
-  static const uint8_t* Pgc(const Bytes& ifo) { return Area(ifo, vtsi::kPgcitSector) + 16; }
+  // The PGC of the title's one search entry.
+  static const uint8_t* Pgc(const Bytes& ifo) {
+    const uint8_t* pgcit = Area(ifo, vtsi::kPgcitSector);
+    return pgcit + GetBe32(pgcit, pgcit::kHeaderSize + pgci_srp::kPgcStart);
+  }
+  static const uint8_t* CommandTable(const Bytes& ifo) {
+    return Pgc(ifo) + GetBe16(Pgc(ifo), pgc::kCommandTableOffset);
+  }
   static Bytes At(const uint8_t* p, size_t off, size_t n) { return Bytes(p + off, p + off + n); }
-  static Bytes PostCommand(const Bytes& ifo) { return At(Pgc(ifo), 0xEC + 32, 8); }
+  // Command `i` of the pre-commands, then the post-commands.
+  static Bytes CommandAt(const Bytes& ifo, size_t i) {
+    return At(CommandTable(ifo), cmdt::kHeaderSize + cmdt::kCommandSize * i, cmdt::kCommandSize);
+  }
+  static Bytes PostCommand(const Bytes& ifo) {
+    return CommandAt(ifo, GetBe16(CommandTable(ifo), cmdt::kNrOfPre));
+  }
 
   testing::TempDir dir;
   std::unique_ptr<Context> ctx;
@@ -73,75 +87,83 @@ TEST_F(TitleSetInfo, ThreeTrackTitleHasTheChapterPgcAndAddressTables) {
                                {vtsi::kCAdtSector, 4u},
                                {vtsi::kVobuAdmapSector, 5u}})
     EXPECT_EQ(GetBe32(m, field), sector) << field;
-  EXPECT_EQ(At(m, 0x100, 2), Bytes({0x43, 0x00}));
-  EXPECT_EQ(At(m, 0x200, 2), Bytes({0x43, 0x00}));
-  EXPECT_EQ(At(m, 0x202, 10), Bytes({0x00, 0x01, 0x80, 0x01, 'j', 'a', 0, 0, 0, 0}));
+  EXPECT_EQ(At(m, vtsi::kMenuVideoAttr, 2), Bytes({0x43, 0x00}));
+  EXPECT_EQ(At(m, vtsi::kVideoAttr, 2), Bytes({0x43, 0x00}));
+  EXPECT_EQ(At(m, vtsi::kNrOfAudioStreams, 10),
+            Bytes({0x00, 0x01, 0x80, 0x01, 'j', 'a', 0, 0, 0, 0}));
 
   const uint8_t* ptt = Area(ifo, vtsi::kPttSrptSector);
-  EXPECT_EQ(GetBe16(ptt, 0), 1);
-  EXPECT_EQ(GetBe32(ptt, 4), 23u);
-  EXPECT_EQ(GetBe32(ptt, 8), 12u);
+  EXPECT_EQ(GetBe16(ptt, ptt_srpt::kNrOfTitles), 1);
+  EXPECT_EQ(GetBe32(ptt, ptt_srpt::kEndAddress), 23u);
+  EXPECT_EQ(GetBe32(ptt, ptt_srpt::kHeaderSize), 12u);  // title 1's chapters
   EXPECT_EQ(At(ptt, 12, 12), Bytes({0, 1, 0, 1, 0, 1, 0, 2, 0, 1, 0, 3}));
   EXPECT_EQ(ptt[24], 0);
 
   const uint8_t* pgcit = Area(ifo, vtsi::kPgcitSector);
-  EXPECT_EQ(GetBe16(pgcit, 0), 1);
-  EXPECT_EQ(GetBe32(pgcit, 4), 379u);
-  EXPECT_EQ(At(pgcit, 8, 8), Bytes({0x81, 0, 0, 0, 0, 0, 0, 16}));
+  EXPECT_EQ(GetBe16(pgcit, pgcit::kNrOfPgcs), 1);
+  EXPECT_EQ(GetBe32(pgcit, pgcit::kEndAddress), 379u);
+  EXPECT_EQ(At(pgcit, pgcit::kHeaderSize, pgci_srp::kSize), Bytes({0x81, 0, 0, 0, 0, 0, 0, 16}));
   const uint8_t* g = Pgc(ifo);
-  EXPECT_EQ(g[2], 3);
-  EXPECT_EQ(g[3], 3);
-  EXPECT_EQ(At(g, 4, 4),
+  EXPECT_EQ(g[pgc::kNrOfPrograms], 3);
+  EXPECT_EQ(g[pgc::kNrOfCells], 3);
+  EXPECT_EQ(At(g, pgc::kPlaybackTime, 4),
             Bytes(ctx->build.layouts[0].TotalTime.begin(), ctx->build.layouts[0].TotalTime.end()));
-  EXPECT_EQ(GetBe16(g, 0x0C), 0x8000);
-  EXPECT_EQ(GetBe16(g, 0xE4), 0xEC);
-  EXPECT_EQ(GetBe16(g, 0xE6), 0x114);
-  EXPECT_EQ(GetBe16(g, 0xE8), 280);
-  EXPECT_EQ(GetBe16(g, 0xEA), 280 + 72);
-  EXPECT_EQ(At(g, 0xEC, 8), Bytes({0, 3, 0, 1, 0, 0, 0, 0x27}));
+  EXPECT_EQ(GetBe16(g, pgc::kAudioControl), 0x8000);
+  EXPECT_EQ(GetBe16(g, pgc::kCommandTableOffset), 0xEC);
+  EXPECT_EQ(GetBe16(g, pgc::kProgramMapOffset), 0x114);
+  EXPECT_EQ(GetBe16(g, pgc::kCellPlaybackOffset), 280);
+  EXPECT_EQ(GetBe16(g, pgc::kCellPositionOffset), 280 + 72);
+  EXPECT_EQ(At(g, 0xEC, cmdt::kHeaderSize), Bytes({0, 3, 0, 1, 0, 0, 0, 0x27}));
   EXPECT_EQ(At(g, 0x114, 4), Bytes({1, 2, 3, 0}));
   const int starts[] = {0, 900, 2700, 3150};
   for (int j = 0; j < 3; ++j) {
-    const uint8_t* e = g + 280 + 24 * j;
-    EXPECT_EQ(e[0], 0x02) << j;
-    EXPECT_EQ(At(e, 4, 4), Bytes(ctx->build.layouts[0].cells[j].TimeBcd.begin(),
-                                 ctx->build.layouts[0].cells[j].TimeBcd.end()));
-    EXPECT_EQ(GetBe32(e, 8), static_cast<uint32_t>(starts[j]));
-    EXPECT_EQ(GetBe32(e, 12), 0u);
-    EXPECT_EQ(GetBe32(e, 16), static_cast<uint32_t>(ctx->build.layouts[0].cells[j].EndIndex));
-    EXPECT_EQ(GetBe32(e, 20), static_cast<uint32_t>(starts[j + 1] - 1));
+    const uint8_t* e = g + 280 + cell_playback::kSize * j;
+    EXPECT_EQ(e[cell_playback::kCategory], 0x02) << j;
+    EXPECT_EQ(At(e, cell_playback::kPlaybackTime, 4),
+              Bytes(ctx->build.layouts[0].cells[j].TimeBcd.begin(),
+                    ctx->build.layouts[0].cells[j].TimeBcd.end()));
+    EXPECT_EQ(GetBe32(e, cell_playback::kFirstVobuStart), static_cast<uint32_t>(starts[j]));
+    EXPECT_EQ(GetBe32(e, cell_playback::kFirstIluEnd), 0u);
+    EXPECT_EQ(GetBe32(e, cell_playback::kLastVobuStart),
+              static_cast<uint32_t>(ctx->build.layouts[0].cells[j].EndIndex));
+    EXPECT_EQ(GetBe32(e, cell_playback::kLastVobuEnd), static_cast<uint32_t>(starts[j + 1] - 1));
     // Built-in numbering, automatic: one VOB per cell.
-    EXPECT_EQ(At(g, 280 + 72 + 4 * j, 4), Bytes({0, static_cast<uint8_t>(j + 1), 0, 1}));
+    EXPECT_EQ(At(g, 280 + 72 + cell_position::kSize * j, cell_position::kSize),
+              Bytes({0, static_cast<uint8_t>(j + 1), 0, 1}));
   }
   EXPECT_EQ(g[364], 0);  // the PGC is 276 + 4 + 84 bytes
 
   const uint8_t* tm = Area(ifo, vtsi::kTmaptiSector);
   const int entries = ctx->build.tmap.TmapCount;
   ASSERT_GT(entries, 10);
-  EXPECT_EQ(GetBe16(tm, 0), 1);
-  EXPECT_EQ(GetBe32(tm, 4), static_cast<uint32_t>(15 + 4 * entries));
-  EXPECT_EQ(GetBe32(tm, 8), 12u);
-  EXPECT_EQ(tm[12], 3);
-  EXPECT_EQ(GetBe16(tm, 14), entries);
-  for (int i = 0; i < entries; ++i) EXPECT_EQ(GetBe32(tm, 16 + 4 * i), ctx->build.tmap.entries[i]);
+  EXPECT_EQ(GetBe16(tm, tmapti::kNrOfMaps), 1);
+  EXPECT_EQ(GetBe32(tm, tmapti::kEndAddress), static_cast<uint32_t>(15 + 4 * entries));
+  EXPECT_EQ(GetBe32(tm, tmapti::kHeaderSize), 12u);  // map 1
+  const uint8_t* map = tm + 12;
+  EXPECT_EQ(map[vts_tmap::kTimeUnit], 3);
+  EXPECT_EQ(GetBe16(map, vts_tmap::kNrOfEntries), entries);
+  for (int i = 0; i < entries; ++i)
+    EXPECT_EQ(GetBe32(map, vts_tmap::kHeaderSize + vts_tmap::kEntrySize * i),
+              ctx->build.tmap.entries[i]);
 
   const uint8_t* ca = Area(ifo, vtsi::kCAdtSector);
-  EXPECT_EQ(GetBe16(ca, 0), 3);
-  EXPECT_EQ(GetBe32(ca, 4), 7u + 36);
+  EXPECT_EQ(GetBe16(ca, c_adt::kNrOfVobIds), 3);
+  EXPECT_EQ(GetBe32(ca, c_adt::kEndAddress), 7u + 36);
   for (int j = 0; j < 3; ++j) {
-    const uint8_t* e = ca + 8 + 12 * j;
-    EXPECT_EQ(GetBe16(e, 0), j + 1);
-    EXPECT_EQ(e[2], 1);
-    EXPECT_EQ(GetBe32(e, 4), static_cast<uint32_t>(starts[j]));
-    EXPECT_EQ(GetBe32(e, 8), static_cast<uint32_t>(starts[j + 1] - 1));
+    const uint8_t* e = ca + c_adt::kHeaderSize + cell_address::kSize * j;
+    EXPECT_EQ(GetBe16(e, cell_address::kVobId), j + 1);
+    EXPECT_EQ(e[cell_address::kCellId], 1);
+    EXPECT_EQ(GetBe32(e, cell_address::kStartSector), static_cast<uint32_t>(starts[j]));
+    EXPECT_EQ(GetBe32(e, cell_address::kLastSector), static_cast<uint32_t>(starts[j + 1] - 1));
   }
 
   const uint8_t* va = Area(ifo, vtsi::kVobuAdmapSector);
   const int vobus = ctx->build.vobu.VobuCount;
   EXPECT_EQ(vobus, 10 + 20 + 5);
-  EXPECT_EQ(GetBe32(va, 0), static_cast<uint32_t>(3 + 4 * vobus));
+  EXPECT_EQ(GetBe32(va, vobu_admap::kEndAddress), static_cast<uint32_t>(3 + 4 * vobus));
   for (int v = 0; v < vobus; ++v)
-    EXPECT_EQ(GetBe32(va, 4 + 4 * v), static_cast<uint32_t>(ctx->build.vobu.VobuSector[v]));
+    EXPECT_EQ(GetBe32(va, vobu_admap::kHeaderSize + vobu_admap::kEntrySize * v),
+              static_cast<uint32_t>(ctx->build.vobu.VobuSector[v]));
 
   EXPECT_EQ(testing::ReadBytes(dir / "VTS_01_0.BUP"), ifo);
 }
@@ -225,9 +247,9 @@ TEST_F(TitleSetInfo, AspectChangesOnlyTheTitleVideoAttribute) {
     if (i == vtsi::kVideoAttr) continue;
     ASSERT_EQ(a[i], b[i]) << i;
   }
-  EXPECT_EQ(a[0x200], 0x43);
-  EXPECT_EQ(b[0x200], 0x4E);
-  EXPECT_EQ(b[0x100], 0x43);
+  EXPECT_EQ(a[vtsi::kVideoAttr], 0x43);
+  EXPECT_EQ(b[vtsi::kVideoAttr], 0x4E);
+  EXPECT_EQ(b[vtsi::kMenuVideoAttr], 0x43);
 }
 
 TEST_F(TitleSetInfo, SubtitlesSetTheStreamPaletteAndFirstEntryCommand) {
@@ -258,11 +280,11 @@ TEST_F(TitleSetInfo, SubtitlesSetTheStreamPaletteAndFirstEntryCommand) {
     EXPECT_EQ(GetBe16(ifo.data(), vtsi::kNrOfSubpStreams), c.on ? 1 : 0);
     EXPECT_EQ(At(ifo.data(), vtsi::kSubpAttr0, 6),
               c.on ? Bytes({0x01, 0x00, 'j', 'a', 0, 0}) : Bytes(6, 0));
-    EXPECT_EQ(GetBe32(g, 0x1C), c.on ? 0x80000000u : 0u);
-    EXPECT_EQ(At(g, 0xA4, 64), c.on ? subtitle_palette : black);
-    EXPECT_EQ(At(g, 0xEC + 8, 8), Bytes({0x00, 0xB1, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x03}));
-    EXPECT_EQ(At(g, 0xEC + 16, 8), c.pre2);
-    EXPECT_EQ(At(g, 0xEC + 24, 8), gprm15);
+    EXPECT_EQ(GetBe32(g, pgc::kSubpictureControl), c.on ? 0x80000000u : 0u);
+    EXPECT_EQ(At(g, pgc::kPalette, 64), c.on ? subtitle_palette : black);
+    EXPECT_EQ(CommandAt(ifo, 0), Bytes({0x00, 0xB1, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x03}));
+    EXPECT_EQ(CommandAt(ifo, 1), c.pre2);
+    EXPECT_EQ(CommandAt(ifo, 2), gprm15);
   }
 }
 
@@ -277,8 +299,8 @@ TEST_F(TitleSetInfo, TemplatePictureWidthPicksTheResolutionCode) {
   for (const Case& c : cases) {
     ctx->authoring.SmpEnable = c.smp;
     Bytes ifo = Write(0, kThreeTracks, PictureSize{c.width, c.height});
-    EXPECT_EQ(ifo[0x201], c.code) << c.smp << " " << c.width << "x" << c.height;
-    EXPECT_EQ(ifo[0x200], 0x43);
+    EXPECT_EQ(ifo[vtsi::kVideoAttr + 1], c.code) << c.smp << " " << c.width << "x" << c.height;
+    EXPECT_EQ(ifo[vtsi::kVideoAttr], 0x43);
   }
 }
 
@@ -294,17 +316,19 @@ TEST_F(TitleSetInfo, CellPositionsAndCellAddressesCarryTheIdsTheCellsRecorded) {
   Bytes ifo = testing::ReadBytes(dir / "VTS_01_0.IFO");
 
   const uint8_t* g = Pgc(ifo);
-  const uint8_t* position = g + GetBe16(g, 0xEA);
+  const uint8_t* position = g + GetBe16(g, pgc::kCellPositionOffset);
   const uint8_t* adt = Area(ifo, vtsi::kCAdtSector);
-  EXPECT_EQ(GetBe16(adt, 0), 4);  // written as the cell count whatever the numbering
+  // written as the cell count whatever the numbering
+  EXPECT_EQ(GetBe16(adt, c_adt::kNrOfVobIds), 4);
   for (size_t j = 0; j < ids.size(); ++j) {
     SCOPED_TRACE(j);
     const auto [vob, cell] = ids[j];
-    EXPECT_EQ(At(position, 4 * j, 4),
+    EXPECT_EQ(At(position, cell_position::kSize * j, cell_position::kSize),
               Bytes({static_cast<uint8_t>(vob >> 8), static_cast<uint8_t>(vob), 0,
                      static_cast<uint8_t>(cell)}));
-    EXPECT_EQ(GetBe16(adt, 8 + 12 * j), vob);
-    EXPECT_EQ(adt[8 + 12 * j + 2], cell);
+    const uint8_t* e = adt + c_adt::kHeaderSize + cell_address::kSize * j;
+    EXPECT_EQ(GetBe16(e, cell_address::kVobId), vob);
+    EXPECT_EQ(e[cell_address::kCellId], cell);
   }
 }
 
@@ -325,19 +349,20 @@ TEST_F(TitleSetInfo, TemplateChapterCellsMakeEveryChapterCountAgree) {
 
   EXPECT_EQ(ctx->build.titles.DC_ChapterNum[0], 3);
   const uint8_t* ptt = Area(ifo, vtsi::kPttSrptSector);
-  EXPECT_EQ(GetBe32(ptt, 4), 4u + 7 + 12);
+  EXPECT_EQ(GetBe32(ptt, ptt_srpt::kEndAddress), 4u + 7 + 12);
   EXPECT_EQ(At(ptt, 12, 16), Bytes({0, 1, 0, 1, 0, 1, 0, 2, 0, 1, 0, 3, 0, 0, 0, 0}));
   const uint8_t* g = Pgc(ifo);
-  EXPECT_EQ(g[2], 3);
-  EXPECT_EQ(g[3], 5);
+  EXPECT_EQ(g[pgc::kNrOfPrograms], 3);
+  EXPECT_EQ(g[pgc::kNrOfCells], 5);
   EXPECT_EQ(At(g, 0x114, 4), Bytes({1, 3, 4, 0}));
-  EXPECT_EQ(GetBe16(g, 0xE8), 276 + 4);
-  EXPECT_EQ(GetBe32(Area(ifo, vtsi::kPgcitSector), 4), 291u + 4 + 28 * 5);
+  EXPECT_EQ(GetBe16(g, pgc::kCellPlaybackOffset), 276 + 4);
+  EXPECT_EQ(GetBe32(Area(ifo, vtsi::kPgcitSector), pgcit::kEndAddress), 291u + 4 + 28 * 5);
   // The cell playback table right after the map is intact.
   const uint8_t categories[] = {0x02, 0x08, 0x0A, 0x02, 0x0A};
   for (int j = 0; j < 5; ++j) {
-    EXPECT_EQ(g[280 + 24 * j], categories[j]) << j;
-    EXPECT_EQ(GetBe32(g, 280 + 24 * j + 8), static_cast<uint32_t>(450 * j)) << j;
+    const uint8_t* e = g + 280 + cell_playback::kSize * j;
+    EXPECT_EQ(e[cell_playback::kCategory], categories[j]) << j;
+    EXPECT_EQ(GetBe32(e, cell_playback::kFirstVobuStart), static_cast<uint32_t>(450 * j)) << j;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/author.h"
+#include "ifo/fields.h"
 #include "ifo/ifo_fixture.h"
 #include "ifo/title_set_info.h"
 #include "platform/endian.h"
@@ -51,10 +52,14 @@ class VideoManagerInfo : public ::testing::Test {
 
   // The pre-commands of the menu PGC.
   static std::vector<Bytes> MenuCommands(const Bytes& ifo) {
-    const uint8_t* g = ifo.data() + GetBe32(ifo.data(), vmgi::kMenuPgciUtSector) * 2048 + 32;
+    const uint8_t* ut = ifo.data() + GetBe32(ifo.data(), vmgi::kMenuPgciUtSector) * 2048;
+    const uint8_t* unit = ut + GetBe32(ut, pgci_ut::kHeaderSize + pgci_lu::kUnitStart);
+    const uint8_t* g = unit + GetBe32(unit, pgcit::kHeaderSize + pgci_srp::kPgcStart);
+    const uint8_t* table = g + GetBe16(g, pgc::kCommandTableOffset);
     std::vector<Bytes> out;
-    int n = GetBe16(g, 0xEC);
-    for (int i = 0; i < n; ++i) out.push_back(At(g, 0xF4 + 8 * i, 8));
+    int n = GetBe16(table, cmdt::kNrOfPre);
+    for (int i = 0; i < n; ++i)
+      out.push_back(At(table, cmdt::kHeaderSize + cmdt::kCommandSize * i, cmdt::kCommandSize));
     return out;
   }
 
@@ -71,44 +76,46 @@ TEST_F(VideoManagerInfo, DefaultsForOneTitle) {
   ASSERT_EQ(ifo.size(), 4u * 2048);
   const uint8_t* m = ifo.data();
   EXPECT_EQ(At(m, 0, 12), Bytes({'D', 'V', 'D', 'V', 'I', 'D', 'E', 'O', '-', 'V', 'M', 'G'}));
-  EXPECT_EQ(GetBe32(m, 0x00C), 7u);
-  EXPECT_EQ(GetBe32(m, 0x01C), 3u);
-  EXPECT_EQ(GetBe16(m, 0x020), 0x0010);
-  EXPECT_EQ(At(m, 0x022, 4), Bytes({0x00, 0xFD, 0x00, 0x00}));
-  EXPECT_EQ(At(m, 0x026, 5), Bytes({0, 1, 0, 1, 1}));
-  EXPECT_EQ(GetBe16(m, 0x03E), 1);
-  EXPECT_EQ(At(m, 0x040, 17), Bytes({'B', 'R', 'I', 'S', '_', 'A', 'L', 'T', 'O', '/', 'V', 'A',
-                                     'N', 'T', 'O', 'R', 0}));
-  EXPECT_EQ(GetBe32(m, 0x080), 0x0503u);
-  EXPECT_EQ(GetBe32(m, 0x084), 0x0400u);
-  EXPECT_EQ(GetBe32(m, 0x0C4), 1u);
-  EXPECT_EQ(GetBe32(m, 0x0C8), 2u);
-  EXPECT_EQ(GetBe32(m, 0x0D0), 3u);
-  EXPECT_EQ(At(m, 0x100, 12), Bytes({0x43, 0x00, 0x00, 0x01, 0x00, 0xC1, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(GetBe16(m, 0x154), 1);
+  EXPECT_EQ(GetBe32(m, vmgi::kLastSectorOfVmg), 7u);
+  EXPECT_EQ(GetBe32(m, vmgi::kLastSectorOfIfo), 3u);
+  EXPECT_EQ(GetBe16(m, vmgi::kVersion), 0x0010);
+  EXPECT_EQ(At(m, vmgi::kCategory, 4), Bytes({0x00, 0xFD, 0x00, 0x00}));
+  EXPECT_EQ(At(m, vmgi::kNrOfVolumes, 5), Bytes({0, 1, 0, 1, 1}));
+  EXPECT_EQ(GetBe16(m, vmgi::kNrOfTitleSets), 1);
+  EXPECT_EQ(At(m, vmgi::kProviderId, 17), Bytes({'B', 'R', 'I', 'S', '_', 'A', 'L', 'T', 'O', '/',
+                                                 'V', 'A', 'N', 'T', 'O', 'R', 0}));
+  EXPECT_EQ(GetBe32(m, vmgi::kMatEndAddress), 0x0503u);
+  EXPECT_EQ(GetBe32(m, vmgi::kFirstPlayPgc), 0x0400u);
+  EXPECT_EQ(GetBe32(m, vmgi::kTtSrptSector), 1u);
+  EXPECT_EQ(GetBe32(m, vmgi::kMenuPgciUtSector), 2u);
+  EXPECT_EQ(GetBe32(m, vmgi::kVtsAtrtSector), 3u);
+  EXPECT_EQ(At(m, vmgi::kMenuVideoAttr, 12),
+            Bytes({0x43, 0x00, 0x00, 0x01, 0x00, 0xC1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(GetBe16(m, vmgi::kNrOfMenuSubpStreams), 1);
 
   // First play: clear GPRM15, play title 1; only go-up allowed.
   const uint8_t* fp = m + 0x400;
-  EXPECT_EQ(At(fp, 0x08, 4), Bytes({0x01, 0xFF, 0xFF, 0xEF}));
-  EXPECT_EQ(GetBe16(fp, 0xE4), 0xEC);
-  EXPECT_EQ(At(fp, 0xEC, 8), Bytes({0, 2, 0, 0, 0, 0, 0, 23}));
+  EXPECT_EQ(At(fp, pgc::kProhibitedOps, 4), Bytes({0x01, 0xFF, 0xFF, 0xEF}));
+  EXPECT_EQ(GetBe16(fp, pgc::kCommandTableOffset), 0xEC);
+  EXPECT_EQ(At(fp, 0xEC, cmdt::kHeaderSize), Bytes({0, 2, 0, 0, 0, 0, 0, 23}));
   EXPECT_EQ(At(fp, 0xF4, 8), Bytes({0x71, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(At(fp, 0xFC, 8), kJumpTt1);
   EXPECT_EQ(fp[0x104], 0);
 
   const uint8_t* tt = m + 2048;
-  EXPECT_EQ(GetBe16(tt, 0), 1);
-  EXPECT_EQ(GetBe32(tt, 4), 19u);
-  EXPECT_EQ(At(tt, 8, 12), Bytes({0x14, 1, 0, 3, 0, 0, 1, 1, 0, 0, 0, 8}));
+  EXPECT_EQ(GetBe16(tt, tt_srpt::kNrOfTitles), 1);
+  EXPECT_EQ(GetBe32(tt, tt_srpt::kEndAddress), 19u);
+  EXPECT_EQ(At(tt, tt_srpt::kHeaderSize, title_info::kSize),
+            Bytes({0x14, 1, 0, 3, 0, 0, 1, 1, 0, 0, 0, 8}));
 
   const uint8_t* ut = m + 2 * 2048;
   EXPECT_EQ(At(ut, 0, 16), Bytes({0, 1, 0, 0, 0, 0, 0x01, 0x23, 'j', 'a', 0, 0x80, 0, 0, 0, 16}));
   EXPECT_EQ(At(ut, 16, 16), Bytes({0, 1, 0, 0, 0, 0, 0x01, 0x13, 0x82, 0, 0, 0, 0, 0, 0, 16}));
   const uint8_t* menu = ut + 32;
-  EXPECT_EQ(At(menu, 0x04, 4), Bytes({0, 0, 0, 0xC0}));
-  EXPECT_EQ(GetBe16(menu, 0xE4), 0xEC);
-  EXPECT_EQ(At(menu, 0xE6, 6), Bytes(6, 0));
-  EXPECT_EQ(At(menu, 0xEC, 8), Bytes({0, 2, 0, 0, 0, 0, 0, 23}));
+  EXPECT_EQ(At(menu, pgc::kPlaybackTime, 4), Bytes({0, 0, 0, 0xC0}));
+  EXPECT_EQ(GetBe16(menu, pgc::kCommandTableOffset), 0xEC);
+  EXPECT_EQ(At(menu, pgc::kProgramMapOffset, 6), Bytes(6, 0));  // no cells
+  EXPECT_EQ(At(menu, 0xEC, cmdt::kHeaderSize), Bytes({0, 2, 0, 0, 0, 0, 0, 23}));
   EXPECT_EQ(MenuCommands(ifo), (std::vector<Bytes>{kGprm0IsSprm4, kJumpTt1}));
 
   // The title-set attributes are the 768 bytes from 0x100 of VTS_01_0.IFO.
@@ -116,8 +123,8 @@ TEST_F(VideoManagerInfo, DefaultsForOneTitle) {
   EXPECT_EQ(At(at, 0, 12), Bytes({0, 1, 0, 0, 0, 0, 0x03, 0x13, 0, 0, 0, 12}));
   EXPECT_EQ(At(at, 12, 8), Bytes({0, 0, 0x03, 0x07, 0, 0, 0, 0}));
   Bytes vts = testing::ReadBytes(dir / "VTS_01_0.IFO");
-  EXPECT_EQ(At(at, 20, 768), At(vts.data(), 0x100, 768));
-  EXPECT_EQ(at[20 + 0x100], 0x43);  // the title video attributes arrived
+  EXPECT_EQ(At(at, 20, 768), At(vts.data(), vtsi::kAttributesStart, 768));
+  EXPECT_EQ(at[20 + vtsi::kVideoAttr - vtsi::kAttributesStart], 0x43);  // the title video arrived
 
   EXPECT_EQ(testing::ReadBytes(dir / "VIDEO_TS.BUP"), ifo);
 }
@@ -131,27 +138,27 @@ TEST_F(VideoManagerInfo, ThreeTitlesChainAndAccumulateStartSectors) {
   const uint8_t* m = ifo.data();
   // 8 + 780 × 3 bytes of attributes: 2 sectors, N = 5.
   ASSERT_EQ(ifo.size(), 5u * 2048);
-  EXPECT_EQ(GetBe32(m, 0x00C), 9u);
-  EXPECT_EQ(GetBe16(m, 0x03E), 3);
+  EXPECT_EQ(GetBe32(m, vmgi::kLastSectorOfVmg), 9u);
+  EXPECT_EQ(GetBe16(m, vmgi::kNrOfTitleSets), 3);
 
   const uint8_t* tt = m + 2048;
-  EXPECT_EQ(GetBe32(tt, 4), 43u);
+  EXPECT_EQ(GetBe32(tt, tt_srpt::kEndAddress), 43u);
   const int len[3] = {ctx->build.layouts[0].VtsInfoBlockLen, ctx->build.layouts[1].VtsInfoBlockLen,
                       ctx->build.layouts[2].VtsInfoBlockLen};
   const uint32_t starts[3] = {10, 10 + 101 + 2u * len[0],
                               10 + 101 + 2u * len[0] + 50 + 2u * len[1]};
   const int chapters[3] = {3, 1, 2};
   for (int i = 0; i < 3; ++i) {
-    const uint8_t* e = tt + 8 + 12 * i;
+    const uint8_t* e = tt + tt_srpt::kHeaderSize + title_info::kSize * i;
     EXPECT_EQ(At(e, 0, 8), Bytes({0x14, 1, 0, static_cast<uint8_t>(chapters[i]), 0, 0,
                                   static_cast<uint8_t>(i + 1), 1}));
-    EXPECT_EQ(GetBe32(e, 8), starts[i]) << i;
+    EXPECT_EQ(GetBe32(e, title_info::kTitleSetSector), starts[i]) << i;
   }
 
   const uint8_t* ut = m + 2 * 2048;
-  EXPECT_EQ(GetBe32(ut, 4), 16u * 3 + 275);
-  EXPECT_EQ(GetBe32(ut, 20), 16u * 3 + 259);
-  EXPECT_EQ(GetBe16(ut + 32, 0xF2), 16 * 3 + 7);
+  EXPECT_EQ(GetBe32(ut, pgci_ut::kEndAddress), 16u * 3 + 275);
+  EXPECT_EQ(GetBe32(ut + 16, pgcit::kEndAddress), 16u * 3 + 259);
+  EXPECT_EQ(GetBe16(ut + 32 + 0xEC, cmdt::kEndAddress), 16 * 3 + 7);
   EXPECT_EQ(MenuCommands(ifo), (std::vector<Bytes>{kGprm0IsSprm4,
                                                    {0x71, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00},
                                                    {0x30, 0x22, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01},
@@ -160,12 +167,14 @@ TEST_F(VideoManagerInfo, ThreeTitlesChainAndAccumulateStartSectors) {
                                                    kJumpTt1}));
 
   const uint8_t* at = m + 3 * 2048;
-  EXPECT_EQ(GetBe32(at, 4), 780u * 3 + 7);
+  EXPECT_EQ(GetBe32(at, vts_atrt::kEndAddress), 780u * 3 + 7);
   for (int i = 0; i < 3; ++i) {
-    uint32_t off = GetBe32(at, 8 + 4 * i);
+    uint32_t off = GetBe32(at, vts_atrt::kHeaderSize + vts_atrt::kOffsetSize * i);
     EXPECT_EQ(off, 12u + 776 * i + 8);
     Bytes vts = testing::ReadBytes(dir / VtsInfoFileName(i + 1, false));
-    EXPECT_EQ(At(at, off + 8, 768), At(vts.data(), 0x100, 768)) << i;
+    EXPECT_EQ(At(at, off + vts_attributes::kAttributes, 768),
+              At(vts.data(), vtsi::kAttributesStart, 768))
+        << i;
   }
 }
 
@@ -176,13 +185,13 @@ TEST_F(VideoManagerInfo, RepeatWithinTitleHasNoMenuPgc) {
     Bytes ifo = Write();
     const uint8_t* m = ifo.data();
     ASSERT_EQ(ifo.size(), 3u * 2048) << series;
-    EXPECT_EQ(GetBe32(m, 0x00C), 5u);
-    EXPECT_EQ(GetBe32(m, 0x01C), 2u);
-    EXPECT_EQ(GetBe32(m, 0x0C8), 0u);
-    EXPECT_EQ(m[0x0CB], 0);
-    EXPECT_EQ(GetBe32(m, 0x0D0), 2u);
-    EXPECT_EQ(GetBe16(m + 2 * 2048, 0), 1);  // VTS_ATRT in sector 2
-    EXPECT_EQ(GetBe32(m + 2048 + 8, 8), 6u);
+    EXPECT_EQ(GetBe32(m, vmgi::kLastSectorOfVmg), 5u);
+    EXPECT_EQ(GetBe32(m, vmgi::kLastSectorOfIfo), 2u);
+    EXPECT_EQ(GetBe32(m, vmgi::kMenuPgciUtSector), 0u);
+    EXPECT_EQ(m[vmgi::kMenuPgciUtSector + 3], 0);
+    EXPECT_EQ(GetBe32(m, vmgi::kVtsAtrtSector), 2u);
+    EXPECT_EQ(GetBe16(m + 2 * 2048, vts_atrt::kNrOfTitleSets), 1);  // VTS_ATRT in sector 2
+    EXPECT_EQ(GetBe32(m + 2048 + tt_srpt::kHeaderSize, title_info::kTitleSetSector), 6u);
   }
 }
 
@@ -200,24 +209,26 @@ TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
     ctx->authoring.CaptionMode = captions;
     Bytes ifo = Write();
     const uint8_t* m = ifo.data();
-    const uint32_t n = GetBe32(m, 0x01C) + 1;
-    EXPECT_EQ(n, GetBe32(with.data(), 0x01C) + 3);
+    const uint32_t n = GetBe32(m, vmgi::kLastSectorOfIfo) + 1;
+    EXPECT_EQ(n, GetBe32(with.data(), vmgi::kLastSectorOfIfo) + 3);
     EXPECT_EQ(ifo.size(), n * 2048);
-    EXPECT_EQ(GetBe32(m, 0x00C), 2 * n + 4 - 1);
-    EXPECT_EQ(GetBe32(m, 0x0C0), n);
-    EXPECT_EQ(GetBe32(m, 0x0D8), n - 2);
-    EXPECT_EQ(GetBe32(m, 0x0DC), n - 1);
+    EXPECT_EQ(GetBe32(m, vmgi::kLastSectorOfVmg), 2 * n + 4 - 1);
+    EXPECT_EQ(GetBe32(m, vmgi::kMenuVobsSector), n);
+    EXPECT_EQ(GetBe32(m, vmgi::kMenuCAdtSector), n - 2);
+    EXPECT_EQ(GetBe32(m, vmgi::kMenuVobuAdmapSector), n - 1);
     EXPECT_EQ(At(m, (n - 2) * 2048, 20),
               Bytes({0, 1, 0, 0, 0, 0, 0, 19, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
     EXPECT_EQ(At(m, (n - 1) * 2048, 8), Bytes({0, 0, 0, 7, 0, 0, 0, 0}));
-    EXPECT_EQ(GetBe32(m + 2048 + 8, 8), 2 * n + 4) << "title set 1 after the VOB";
+    EXPECT_EQ(GetBe32(m + 2048 + tt_srpt::kHeaderSize, title_info::kTitleSetSector), 2 * n + 4)
+        << "title set 1 after the VOB";
 
-    EXPECT_EQ(GetBe32(m, 0x080), 0x0509u);
-    EXPECT_EQ(GetBe32(m, 0x084), 0x400u);
+    EXPECT_EQ(GetBe32(m, vmgi::kMatEndAddress), 0x0509u);
+    EXPECT_EQ(GetBe32(m, vmgi::kFirstPlayPgc), 0x400u);
     const uint8_t* g = m + 0x400;
     EXPECT_EQ(At(g, 0, 8), Bytes({0, 0, 1, 1, 0, 0, 0, 0xC1}));
-    EXPECT_EQ(At(g, 0x08, 4), Bytes({0x01, 0xFF, 0xFF, 0xE0})) << "title play permitted";
-    EXPECT_EQ(At(g, 0xE4, 8), Bytes({0, 0, 0, 0xEC, 0, 0xEE, 0x01, 0x06}));
+    EXPECT_EQ(At(g, pgc::kProhibitedOps, 4), Bytes({0x01, 0xFF, 0xFF, 0xE0}))
+        << "title play permitted";
+    EXPECT_EQ(At(g, pgc::kCommandTableOffset, 8), Bytes({0, 0, 0, 0xEC, 0, 0xEE, 0x01, 0x06}));
     EXPECT_EQ(At(g, 0xEC, 26), Bytes({1, 0, 0x02, 0, 0xFF, 0, 0, 0, 0, 0xC1, 0, 0, 0,
                                       0, 0, 0,    0, 0,    0, 0, 0, 0, 0,    0, 0, 3}));
     EXPECT_EQ(At(g, 0x106, 4), Bytes({0, 1, 0, 1}));
@@ -230,13 +241,13 @@ TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
   ctx->authoring.DC_FirstPlayPgc = 1;
   ctx->authoring.SmpEnable = 1;
   ifo = Write();
-  EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x04FBu);
+  EXPECT_EQ(GetBe32(ifo.data(), vmgi::kMatEndAddress), 0x04FBu);
   EXPECT_EQ(At(ifo.data(), 0x400 + 0xEC, 16),
             Bytes({0, 1, 0, 0, 0, 0, 0, 15, 0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
   ctx->authoring.SmpEnable = 0;
   ctx->authoring.CaptionMode = 0;
   ifo = Write();
-  EXPECT_EQ(GetBe32(ifo.data(), 0x080), 0x04FBu);
+  EXPECT_EQ(GetBe32(ifo.data(), vmgi::kMatEndAddress), 0x04FBu);
 
   // All regions; the menu key not declared; no attribute table.
   ctx->authoring.DC_Region = 1;
@@ -244,11 +255,12 @@ TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
   ctx->authoring.DC_VtsAtr = 0;
   ifo = Write();
   ASSERT_EQ(ifo.size(), 3u * 2048);
-  EXPECT_EQ(ifo[0x023], 0x00);
-  EXPECT_EQ(GetBe32(ifo.data(), 0x0D0), 0u);
-  EXPECT_EQ(ifo[2 * 2048 + 11], 0x00);
-  EXPECT_EQ(At(ifo.data(), 2 * 2048 + 24, 4), Bytes(4, 0));
-  EXPECT_EQ(GetBe32(ifo.data() + 2048 + 8, 8), 6u);
+  EXPECT_EQ(ifo[vmgi::kRegionMask], 0x00);
+  EXPECT_EQ(GetBe32(ifo.data(), vmgi::kVtsAtrtSector), 0u);
+  const uint8_t* ut = ifo.data() + 2 * 2048;
+  EXPECT_EQ(ut[pgci_ut::kHeaderSize + pgci_lu::kMenuExistence], 0x00);
+  EXPECT_EQ(At(ut + 16, pgcit::kHeaderSize + pgci_srp::kCategory, 4), Bytes(4, 0));
+  EXPECT_EQ(GetBe32(ifo.data() + 2048 + tt_srpt::kHeaderSize, title_info::kTitleSetSector), 6u);
 }
 
 TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
@@ -271,9 +283,11 @@ TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
   // A title set's file shorter than the attributes leaves the rest 0.
   testing::WriteBytes(dir / "VTS_02_0.IFO", Bytes(0x100 + 10, 0xAB));
   Bytes ifo = Write();
-  const uint8_t* record = ifo.data() + 3 * 2048 + GetBe32(ifo.data() + 3 * 2048, 12);
-  EXPECT_EQ(At(record, 8, 10), Bytes(10, 0xAB));
-  EXPECT_EQ(At(record, 18, 758), Bytes(758, 0));
+  const uint8_t* atrt = ifo.data() + 3 * 2048;
+  const uint8_t* record = atrt + GetBe32(atrt, vts_atrt::kHeaderSize + vts_atrt::kOffsetSize * 1) +
+                          vts_attributes::kAttributes;
+  EXPECT_EQ(At(record, 0, 10), Bytes(10, 0xAB));
+  EXPECT_EQ(At(record, 10, 758), Bytes(758, 0));
 
   // Without the attribute table the files are not needed.
   ASSERT_EQ(::remove((dir / "VTS_01_0.IFO").c_str()), 0);

@@ -55,13 +55,13 @@ TEST(CaptionVob, PagesBecomeSubtitlesOverTheStillPicture) {
   ASSERT_TRUE(ctx.project.AddEntry({track}, false));
   ASSERT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
   const std::string vob = out + VobFileName(1, 1);
-  ASSERT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, vob, platform::OpenMode::Write));
+  ASSERT_EQ(ctx.vob_writer.Start(ctx.io, out, 1), vob::kVobOk);
   platform::TextCanvas canvas;
   subtitle::CaptionState state;
   subtitle::SetUpCaptionCanvas(canvas, state);
   subtitle::CaptionPacks captions(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, canvas, state);
   ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, captions), Code::Ok);
-  ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
+  ASSERT_EQ(ctx.vob_writer.Finish(), vob::kVobOk);
 
   // Three pages, each a run of subtitle packs right after an audio pack whose PTS is past
   // the page's time, all of the run with that pack's SCR, the first with its PTS.

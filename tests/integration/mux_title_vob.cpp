@@ -65,12 +65,12 @@ class MuxedTitle : public ::testing::Test {
     ASSERT_TRUE(ctx.project.AddEntry(paths, false));
     ASSERT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
     ctx.build.cursor.StartTitle();
-    ASSERT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, vob_path(), platform::OpenMode::Write));
+    ASSERT_EQ(ctx.vob_writer.Start(ctx.io, ctx.project.OutputFolder, 1), vob::kVobOk);
     vob::NoCaptions none;
     ASSERT_EQ(vob::MuxTitle(ctx.title_job(), 0, none), Code::Ok);
-    ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
+    ASSERT_EQ(ctx.vob_writer.Finish(), vob::kVobOk);
     ASSERT_EQ(vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                                      ctx.build.cursor.MaxVobFileSectors, 0),
+                                      ctx.vob_writer.max_file_sectors(), 0),
               vob::kPointersOk);
   }
 

@@ -31,6 +31,7 @@ class HeldBuild {
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       ::setenv("BRISALTO_HOME", home.c_str(), 1);
+      ::setenv("BRISALTO_LANG", "ja", 1);
       ::execl(BRISALTO_CLI, BRISALTO_CLI, "author", "-o", out.c_str(), wave.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
@@ -80,7 +81,7 @@ TEST(OutputFolderLock, OneRunPerFolderAndOthersBesideIt) {
   const std::string wave = work / "a.wav";
   testing::WriteBytes(wave,
                       testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 1.0, 0.3)));
-  const std::string cli = "BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI;
+  const std::string cli = "BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI;
   const std::string shared = work / "shared/VIDEO_TS";
   const std::string other = work / "other/VIDEO_TS";
   std::string err;

@@ -80,11 +80,10 @@ TEST_F(RealTemplate, MultiplexedTracksDecodeToMovingPicturesAndTheTracksBitForBi
   ctx.project.TemplatePath = TemplatePath();
   ASSERT_TRUE(ctx.project.AddEntry(tracks, false));
   ASSERT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
-  ASSERT_TRUE(
-      ctx.build.cursor.VobFile.Open(ctx.io, out + VobFileName(1, 1), platform::OpenMode::Write));
+  ASSERT_EQ(ctx.vob_writer.Start(ctx.io, out, 1), kVobOk);
   NoCaptions captions;
   ASSERT_EQ(MuxTitleFromTemplate(ctx.title_job(), 0, captions), Code::Ok);
-  ASSERT_TRUE(ctx.build.cursor.VobFile.Close());
+  ASSERT_EQ(ctx.vob_writer.Finish(), kVobOk);
   const std::string vob = out + VobFileName(1, 1);
 
   // One chapter per track; a VOBU table over the whole file.

@@ -47,8 +47,8 @@ struct Tracks {
 
 int Author(const TempDir& home, const std::string& video_ts, const std::string& args,
            std::string* err) {
-  return RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " BRISALTO_CLI " author --yes -o " +
-                        Quote(video_ts) + " " + args,
+  return RunCommand("BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(home.path()) +
+                        " " BRISALTO_CLI " author --yes -o " + Quote(video_ts) + " " + args,
                     nullptr, err);
 }
 

@@ -51,17 +51,7 @@ TEST(Project, RefusesMoreThanAThousandTracks) {
   EXPECT_EQ(p.TrackCount(), 1000);
 }
 
-TEST(MuxCursor, MapsSectorsToFiles) {
-  struct Case {
-    int64_t sector;
-    int file;
-    int64_t offset;
-  } cases[] = {
-      {0, 1, 0}, {524286, 1, 524286}, {524287, 2, 0}, {1048573, 2, 524286}, {1048574, 3, 0}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(MuxCursor::FileOfSector(c.sector), c.file) << c.sector;
-    EXPECT_EQ(MuxCursor::OffsetInFile(c.sector), c.offset) << c.sector;
-  }
+TEST(BuildState, NamesTheTitleSetFiles) {
   EXPECT_EQ(VobFileName(1, 2), "VTS_01_2.VOB");
   EXPECT_EQ(VtsInfoFileName(12, true), "VTS_12_0.BUP");
 }

@@ -34,7 +34,8 @@ class FullDisk : public ::testing::Test {
   }
   int Run(const std::string& args, std::string* err) {
     std::string out;
-    return RunCommand("BRISALTO_HOME=" + Quote(dir_.path() + "home") + " " BRISALTO_CLI " " + args,
+    return RunCommand("BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(dir_.path() + "home") +
+                          " " BRISALTO_CLI " " + args,
                       &out, err);
   }
 

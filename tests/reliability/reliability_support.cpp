@@ -124,7 +124,7 @@ std::unique_ptr<testing::TestContext> BuildBench::NewContext(platform::Prompter&
   ctx->project.ProgramFolder = Prog();
   ctx->authoring = settings;
   ctx->schedule.bytes = schedule;
-  ctx->build.cursor.MaxVobFileSectors = max_vob_sectors;
+  ctx->vob_writer.set_max_file_sectors(max_vob_sectors);
   ctx->prompter = &prompter;
   ctx->progress = progress;
   return ctx;

@@ -395,10 +395,27 @@ TEST(ParseCaptions, ErrorLineCopyKeepsEightyBytesWithoutSplittingACharacter) {
     ASSERT_EQ(Parse(Sjis("@START\n" + c.line + "\n"), state), kCaptionsFailed);
     EXPECT_EQ(text::Cp932ToUtf8(state.error.LineCopy), c.copy) << c.line;
   }
-  CaptionState state;
-  ASSERT_EQ(Parse(Sjis("@TIME 1\n"), state), kCaptionsFailed);
-  EXPECT_EQ(state.error.LineNumber, 1);
-  EXPECT_EQ(state.error.LineCopy, "");
+}
+
+// Without a "@START" line the report names line 1 and shows that line as it was read.
+TEST(ParseCaptions, MissingStartShowsTheFirstLine) {
+  const struct {
+    std::string file;  // UTF-8
+    std::string copy;  // UTF-8
+  } cases[] = {
+      {"@TIME 1\nA\n", "@TIME 1"},
+      {"Lyrics of a plain text file\r\nsecond line\n", "Lyrics of a plain text file"},
+      {"字" + Repeat("a", 90) + "\n", "字" + Repeat("a", 78) + "…"},
+      {"", ""},
+      {"\nsecond line\n", ""},
+  };
+  for (const auto& c : cases) {
+    CaptionState state;
+    ASSERT_EQ(Parse(Sjis(c.file), state), kCaptionsFailed) << c.file;
+    EXPECT_EQ(state.error.LineNumber, 1);
+    EXPECT_EQ(state.error.ReasonId, Msg::CapNoStart);
+    EXPECT_EQ(text::Cp932ToUtf8(state.error.LineCopy), c.copy) << c.file;
+  }
 }
 
 TEST(ParseCaptions, ErrorMessageCarriesTheFourValues) {

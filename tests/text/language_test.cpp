@@ -20,19 +20,22 @@ struct Case {
 
 TEST(Language, ChosenAsGettextWouldWithTheOverridesFirst) {
   const Case cases[] = {
-      {{}, {}, J},  // nothing set
-      {{}, {{"LANG", "C"}}, J},
-      {{}, {{"LANG", "C.UTF-8"}}, J},
-      {{}, {{"LANG", "POSIX"}}, J},
+      {{}, {}, E},  // nothing set: the untranslated messages
+      {{}, {{"LANG", "C"}}, E},
+      {{}, {{"LANG", "C.UTF-8"}}, E},
+      {{}, {{"LANG", "POSIX"}}, E},
+      {{}, {{"LC_ALL", "POSIX.UTF-8"}}, E},
+      {{}, {{"LANG", "ja_JP.eucJP@mod"}}, J},
       {{}, {{"LANG", "ja_JP.UTF-8"}}, J},
       {{}, {{"LANG", "ja"}}, J},
       {{}, {{"LANG", "en_US.UTF-8"}}, E},
       {{}, {{"LANG", "de_DE@euro"}}, E},
       {{}, {{"LANG", "jam"}}, E},                    // not Japanese, only like it
-      {{}, {{"LANG", ""}, {"LC_MESSAGES", ""}}, J},  // empty is unset
+      {{}, {{"LANG", ""}, {"LC_MESSAGES", ""}}, E},  // empty is unset
+      {{}, {{"LANG", "ja_JP.UTF-8"}, {"LC_MESSAGES", ""}}, J},
       {{}, {{"LANG", "ja_JP.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}}, E},
       {{}, {{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LC_ALL", "en_GB.UTF-8"}}, E},
-      {{}, {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, J},
+      {{}, {{"LC_ALL", "C"}, {"LANG", "ja_JP.UTF-8"}}, E},          // LC_ALL decides
       {{}, {{"LANGUAGE", "en:ja"}, {"LC_ALL", "ja_JP.UTF-8"}}, E},  // its first entry
       {{}, {{"LANGUAGE", "ja:en"}, {"LANG", "en_US.UTF-8"}}, J},
       {{}, {{"LANGUAGE", ":en"}, {"LANG", "ja_JP.UTF-8"}}, J},  // empty first entry

@@ -10,7 +10,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -21,8 +25,12 @@
 #include "ui/about_dialog.h"
 #include "ui/application.h"
 #include "ui/browser_dialog.h"
+#include "ui/control_id.h"
+#include "ui/frame_window.h"
 #include "ui/gui_fixture.h"
+#include "ui/help_window.h"
 #include "ui/logo_dialog.h"
+#include "ui/main_dialog.h"
 #include "vob/template_builder.h"
 #include "vob/template_probe.h"
 
@@ -171,6 +179,20 @@ TEST_F(MainCommands, PlayStartsThePlayerWithTheCaretTrack) {
   const std::vector<uint8_t> args = brisalto::testing::ReadBytes(record);
   EXPECT_EQ(std::string(args.begin(), args.end()), album + "b 二.wav\n");
   EXPECT_TRUE(prompter_.shown.empty());
+
+  // A stored player that is this program (a link named like a player) is not started: it
+  // would open another authoring window on the track.
+  fs::remove(record);
+  brisalto::testing::WriteText(dir + "brisalto-gui", "#!/bin/sh\n: > \"" + record + "\"\n");
+  fs::permissions(dir + "brisalto-gui", fs::perms::owner_all);
+  fs::create_symlink(dir + "brisalto-gui", dir + "vlc");
+  session_.authoring().PlayerPath = dir + "vlc";
+  ClickControl(frame_->dialog(), 106);
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].caption, Caption::Error);
+  EXPECT_EQ(prompter_.shown[0].text, "指定した再生プログラムは存在しません.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(record));
 }
 
 TEST_F(MainCommands, AboutBoxShowsTheVersionAndStaysOnTheScreen) {
@@ -229,8 +251,61 @@ TEST_F(MainCommands, NoDialogOpensWhileBusyButHelpDoes) {
   frame_->dialog()->Play();
   frame_->dialog()->Help();
   QDesktopServices::unsetUrlHandler("file");
-  EXPECT_EQ(opened.size(), 1);
+  ASSERT_NE(frame_->dialog()->help_window(), nullptr);
+  EXPECT_TRUE(frame_->dialog()->help_window()->isVisible());
+  EXPECT_FALSE(frame_->dialog()->help_window()->isModal());
+  EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(prompter_.shown.empty());
+}
+
+// The images of the document the help window shows, by their names.
+std::vector<QString> ImageNames(QTextDocument* document) {
+  std::vector<QString> names;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat())
+        names.push_back(it.fragment().charFormat().toImageFormat().name());
+  return names;
+}
+
+TEST_F(MainCommands, HelpOpensInItsOwnWindowWithItsPicturesAndTheBrowserOnRequest) {
+  QStringList opened;
+  UrlSink sink(&opened);
+  QDesktopServices::setUrlHandler("file", &sink, "Open");
+  // One picture is missing from the program folder: the program's own copy stands in.
+  ClickControl(frame_->dialog(), 121);
+  fs::remove(session_.program_folder() + "help/about_dialog.png");
+  HelpWindow* help = frame_->dialog()->help_window();
+  ASSERT_NE(help, nullptr);
+  help->close();
+  FindControl<QAction>(frame_.get(), kMenuHelp)->trigger();
+  EXPECT_EQ(frame_->dialog()->help_window(), help) << "one help window, shown again";
+  ASSERT_TRUE(help->isVisible());
+  EXPECT_EQ(help->windowTitle(), "Brisalto Ver 2.00 ヘルプ");
+  EXPECT_EQ(help->browser()->source(),
+            QUrl::fromLocalFile(Q(session_.program_folder() + "README.HTM")));
+  EXPECT_TRUE(help->browser()->toPlainText().contains("メイン画面"));
+  const std::vector<QString> images = ImageNames(help->browser()->document());
+  ASSERT_GE(images.size(), 10u);
+  bool about_seen = false;
+  for (const QString& name : images) {
+    const QVariant image = help->browser()->document()->resource(
+        QTextDocument::ImageResource, help->browser()->source().resolved(QUrl(name)));
+    EXPECT_FALSE(image.value<QImage>().isNull()) << name.toStdString();
+    about_seen = about_seen || name.endsWith("about_dialog.png");
+  }
+  EXPECT_TRUE(about_seen);
+  // Japanese from the top; English at its own part further down.
+  EXPECT_EQ(help->browser()->verticalScrollBar()->value(), 0);
+  help->Open(session_.program_folder() + "README.HTM", text::Language::English);
+  EXPECT_GT(help->browser()->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(opened.empty()) << "no browser without asking";
+
+  help->findChild<QAbstractButton*>("open_in_browser")->click();
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(
+      opened,
+      QStringList{QUrl::fromLocalFile(Q(session_.program_folder() + "README.HTM")).toString()});
 }
 
 TEST(LogoDialogTest, ShowsTheProgramFoldersLogoForItsTimeThenCloses) {

@@ -101,6 +101,7 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
         {122, "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"},
         {130, "高音質 (libsoxr)"},
         {131, "他の形式を取り込む (FLAC など)"},
+        {132, "180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）"},
         {1, "設定(&S)"},
         {2, "ｷｬﾝｾﾙ(&C)"},
     };

@@ -27,6 +27,7 @@
 #include "ui/browser_dialog.h"
 #include "ui/extraction_dialogs.h"
 #include "ui/gui_fixture.h"
+#include "ui/help_window.h"
 #include "ui/progress_dialog.h"
 #include "ui/setting_dialog.h"
 #include "vob/template_builder.h"
@@ -254,8 +255,10 @@ TEST_F(WindowBuild, DuringABuildOnlyHelpWorks) {
   QDesktopServices::unsetUrlHandler("file");
   EXPECT_EQ(tries > 0, true);
   EXPECT_FALSE(modal);
-  const QString help = QUrl::fromLocalFile(Q(session_.program_folder() + "README.HTM")).toString();
-  EXPECT_EQ(opened, QStringList({help, help}));
+  // Help opened its own window, twice the same one, and no browser.
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_NE(frame_->dialog()->help_window(), nullptr);
+  EXPECT_TRUE(frame_->dialog()->help_window()->isVisible());
   EXPECT_TRUE(frame_->isVisible());
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(Last().text, "正常終了しました.");

@@ -166,7 +166,7 @@ TEST_F(GaplessMux, OneTrackIsTheSameTitleAsWithoutTheOption) {
   // A gapless title leaves its search information to the update pass.
   EXPECT_FALSE(ctx.build.VobuPointersFinal);
   ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                               ctx.build.cursor.MaxVobFileSectors, 0),
+                               ctx.vob_writer.max_file_sectors(), 0),
             kPointersOk);
   const std::vector<uint8_t> on = Vob(1);
   const Cell on_cell = ctx.build.layouts[0].cells[0];

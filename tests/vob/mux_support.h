@@ -168,11 +168,13 @@ class MuxTest : public ::testing::Test {
     ctx.build.vobu.Clear();
     ctx.build.tmap.Clear();
     ctx.build.layouts[t].Clear();
-    EXPECT_TRUE(ctx.build.cursor.VobFile.Open(ctx.io, dir / VobFileName(t + 1, 1),
-                                              platform::OpenMode::Write));
+    EXPECT_EQ(ctx.vob_writer.Start(ctx.io, ctx.project.OutputFolder, t + 1), kVobOk);
     NoCaptions none;
     Code rc = MuxTitle(ctx.title_job(), t, captions ? *captions : none);
-    EXPECT_TRUE(ctx.build.cursor.VobFile.Close());
+    if (rc == Code::Ok)
+      EXPECT_EQ(ctx.vob_writer.Finish(), kVobOk);
+    else
+      ctx.vob_writer.Abandon();
     return rc;
   }
 
@@ -180,11 +182,11 @@ class MuxTest : public ::testing::Test {
   // VOB files as the multiplexer wrote them.
   bool PointerUpdateChangesNothing(int t = 0) {
     std::vector<std::vector<uint8_t>> before;
-    for (int m = 1; m <= ctx.build.cursor.VobFileNo; ++m) before.push_back(Vob(m, t));
+    for (int m = 1; m <= ctx.vob_writer.file_no(); ++m) before.push_back(Vob(m, t));
     if (UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                           ctx.build.cursor.MaxVobFileSectors, t) != kPointersOk)
+                           ctx.vob_writer.max_file_sectors(), t) != kPointersOk)
       return false;
-    for (int m = 1; m <= ctx.build.cursor.VobFileNo; ++m)
+    for (int m = 1; m <= ctx.vob_writer.file_no(); ++m)
       if (Vob(m, t) != before[static_cast<size_t>(m - 1)]) return false;
     return true;
   }

@@ -218,7 +218,7 @@ TEST_F(MuxTest, PlannedTracksLeaveTheirNavPacksFinal) {
     ResetProject();
     const size_t longest = *std::max_element(c.tracks.begin(), c.tracks.end());
     ctx.schedule.bytes = MakeSchedule(static_cast<int>((longest + 2007) / 2008), c.end);
-    ctx.build.cursor.MaxVobFileSectors = c.split;
+    ctx.vob_writer.set_max_file_sectors(c.split);
     std::vector<std::vector<uint8_t>> tracks;
     for (size_t bytes : c.tracks) tracks.push_back(PatternData(bytes));
     AddEntry(tracks, false, c.rate);
@@ -325,7 +325,7 @@ TEST_F(MuxTest, FileSplitInTheMiddleOfAChunk) {
   ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> whole = Vob(1);
 
-  ctx.build.cursor.MaxVobFileSectors = 150;
+  ctx.vob_writer.set_max_file_sectors(150);
   ctx.io = platform::Io{};
   ASSERT_EQ(Run(), Code::Ok);
   std::vector<uint8_t> f1 = Vob(1), f2 = Vob(2), f3 = Vob(3);
@@ -340,8 +340,8 @@ TEST_F(MuxTest, FileSplitInTheMiddleOfAChunk) {
   EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 4);
   for (int v = 0; v < ctx.build.vobu.VobuCount; ++v)
     EXPECT_EQ(ctx.build.vobu.VobuFileNo[v], 1 + ctx.build.vobu.VobuSector[v] / 150) << v;
-  EXPECT_EQ(ctx.build.cursor.VobFileNo, 3);
-  EXPECT_EQ(ctx.build.cursor.FileSectors, Packs(f3));
+  EXPECT_EQ(ctx.vob_writer.file_no(), 3);
+  EXPECT_EQ(ctx.vob_writer.file_sectors(), Packs(f3));
 }
 
 // Without the VOBU pointer update nothing rewrites the NAV packs later, so the
@@ -364,14 +364,14 @@ TEST_F(MuxTest, WithoutThePointerUpdateNavPacksHoldOnlyTrueValues) {
     SCOPED_TRACE(c.name);
     ResetProject();
     AddEntry({PatternData(2008 * 600), PatternData(2008 * 250)});
-    ctx.build.cursor.MaxVobFileSectors = c.split;
+    ctx.vob_writer.set_max_file_sectors(c.split);
     auto build = [&](int pointers) {
       ctx.authoring.DC_VobuPointer = pointers;
       FakeCaptions captions;
       captions.tracks = c.pages;
       EXPECT_EQ(Run(0, &captions), Code::Ok);
       std::vector<uint8_t> all;
-      for (int m = 1; m <= ctx.build.cursor.VobFileNo; ++m) {
+      for (int m = 1; m <= ctx.vob_writer.file_no(); ++m) {
         std::vector<uint8_t> f = Vob(m);
         all.insert(all.end(), f.begin(), f.end());
       }
@@ -432,9 +432,9 @@ TEST_F(MuxTest, WithoutThePointerUpdateNavPacksHoldOnlyTrueValues) {
 }
 
 TEST_F(MuxTest, TenthVobFileStopsTheTitleWithOutputTooLarge) {
-  ctx.build.cursor.MaxVobFileSectors = 40;
+  ctx.vob_writer.set_max_file_sectors(40);
   AddEntry({PatternData(2008 * 400)});
-  EXPECT_EQ(Run(), kMuxTooLarge);
+  EXPECT_EQ(Run(), kVobTooLarge);
   for (int m = 1; m <= 9; ++m) EXPECT_EQ(Packs(Vob(m)), 40) << m;
   EXPECT_FALSE(FileExists(dir / "VTS_01_10.VOB"));
 }
@@ -539,17 +539,17 @@ TEST_F(MuxTest, FailuresGiveTheirResultCodes) {
 
   ctx.io = platform::Io{};
   ctx.io.InjectFault(platform::IoOp::Write, 1);
-  EXPECT_EQ(Run(), kMuxWriteError);
+  EXPECT_EQ(Run(), kVobWriteError);
 
   ctx.io = platform::Io{};
   ctx.io.InjectFault(platform::IoOp::Read, 3);  // header reads are 1 and 2, then the chunk
   EXPECT_EQ(Run(), Code::WaveTooShort) << "a read error is no end of data";
 
   ctx.io = platform::Io{};
-  ctx.build.cursor.MaxVobFileSectors = 100;
+  ctx.vob_writer.set_max_file_sectors(100);
   ctx.io.InjectFault(platform::IoOp::Open, 3);  // VTS_01_1.VOB, the track, VTS_01_2.VOB
-  EXPECT_EQ(Run(), kMuxCannotCreate);
-  ctx.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  EXPECT_EQ(Run(), kVobCannotCreate);
+  ctx.vob_writer.set_max_file_sectors(kMaxVobFileSectors);
 
   ctx.io = platform::Io{};
   platform::CancelAfterPumps cancel(ctx.CancelRequested, 1);

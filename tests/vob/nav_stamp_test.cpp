@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/endian.h"
+#include "support/test_support.h"
 #include "vob/pack.h"
 
 namespace brisalto::vob {
@@ -39,14 +40,19 @@ TEST(NavStamp, NumbersCellsBySettingAcrossAVobFileSplit) {
   };
   for (const Case& c : cases) {
     auto build = std::make_unique<BuildState>();
-    MuxCursor& cur = build->cursor;
-    NavStamp stamp(*build, 0, c.cell_id_mode, kMaxCellsPerTitle);
+    // Files of 9 sectors: the fourth VOBU (sector 9) is the first in VTS_01_2.VOB.
+    testing::TempDir dir;
+    platform::Io io;
+    VobWriter writer;
+    writer.set_max_file_sectors(9);
+    ASSERT_EQ(writer.Start(io, dir.path(), 1), kVobOk);
+    NavStamp stamp(*build, writer, 0, c.cell_id_mode, kMaxCellsPerTitle);
     for (size_t j = 0; j < c.cells.size(); ++j) {
       for (int v = 0; v < 2; ++v) {
         SCOPED_TRACE(::testing::Message()
                      << "mode " << c.cell_id_mode << ", cell " << j + 1 << ", VOBU " << v);
         Pack nav = NavTemplateNext();
-        const int sector = cur.CurSector;
+        const int sector = writer.sector();
         const bool opens = v == 0;
         if (opens) {
           ASSERT_EQ(stamp.OpenCell(nav.data(), sector, c.cells[j], 1000, 0), Code::Ok);
@@ -58,8 +64,10 @@ TEST(NavStamp, NumbersCellsBySettingAcrossAVobFileSplit) {
         EXPECT_EQ(nav[nav::kCellIdn], cell);
         EXPECT_EQ(GetBe16(nav.data(), nav::kChapterMark) == 0x5AA5,
                   opens && c.cells[j] == kChapter);
-        cur.CurSector += 3;
-        if (j == 1 && v == 0) cur.VobFileNo = 2;
+        for (int p = 0; p < 3; ++p)
+          if (writer.Place()) {
+            ASSERT_EQ(writer.NextFile(), kVobOk);
+          }
       }
     }
     const TitleLayout& L = build->layout(0);

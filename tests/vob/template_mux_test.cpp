@@ -95,11 +95,10 @@ class TemplateMuxTest : public ::testing::Test {
     ctx_.build.cursor.TrackIndex = 0;
     ctx_.build.DoneSectors = 0;
     ctx_.build.EstimatedSectors = 1 << 30;
-    EXPECT_TRUE(ctx_.build.cursor.VobFile.Open(ctx_.io, out_ + VobFileName(1, 1),
-                                               platform::OpenMode::Write));
+    EXPECT_EQ(ctx_.vob_writer.Start(ctx_.io, out_, 1), kVobOk);
     NoCaptions captions;
     Code r = MuxTitleFromTemplate(ctx_.title_job(), 0, captions);
-    ctx_.build.cursor.VobFile.Close();
+    ctx_.vob_writer.Abandon();
     return r;
   }
 
@@ -181,7 +180,7 @@ TEST_F(TemplateMuxTest, CopiesTheTemplateAndLaysTheTrackOverItsLpcm) {
   EXPECT_EQ(cell(0).PrgTimeReset, 2);
   EXPECT_EQ(cell(0).PrgChapterFlg, 1);
   EXPECT_EQ(l.TotalSize, 17.0 * kPackSize);
-  EXPECT_EQ(ctx_.build.cursor.CurSector, 17);
+  EXPECT_EQ(ctx_.vob_writer.sector(), 17);
   EXPECT_EQ(ctx_.build.cursor.LastNavSector, 12);
   EXPECT_EQ(ctx_.build.cursor.RunningTime.milliseconds, 16 * testing::kPackStep / 90);
   EXPECT_EQ(ctx_.build.cursor.TrackIndex, 1);
@@ -265,7 +264,7 @@ TEST_F(TemplateMuxTest, CopiesVobusWithoutLpcmAndGoesOnInTheNext) {
   }
   EXPECT_EQ(ctx_.build.layouts[0].PrgNum, 2);
   EXPECT_EQ(cell(1).StartIndex, 18);
-  EXPECT_EQ(ctx_.build.cursor.CurSector, 24);
+  EXPECT_EQ(ctx_.vob_writer.sector(), 24);
 }
 
 // Without the VOBU pointer update the template's search information, which points into
@@ -312,7 +311,7 @@ TEST_F(TemplateMuxTest, WithoutThePointerUpdateNavPacksHoldOnlyTrueValues) {
 
   for (int split : {kMaxVobFileSectors, 5}) {
     SCOPED_TRACE(split);
-    ctx_.build.cursor.MaxVobFileSectors = split;
+    ctx_.vob_writer.set_max_file_sectors(split);
     ctx_.authoring.DC_VobuPointer = 1;
     ASSERT_EQ(Run(tpl, tracks), Code::Ok);
     const std::vector<uint8_t> predicted = Output();
@@ -380,7 +379,7 @@ TEST_F(TemplateMuxTest, WithoutThePointerUpdateNavPacksHoldOnlyTrueValues) {
     }
     EXPECT_TRUE(masked == masked_predicted);
   }
-  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx_.vob_writer.set_max_file_sectors(kMaxVobFileSectors);
   ctx_.authoring.DC_VobuPointer = 1;
 }
 
@@ -652,7 +651,7 @@ TEST_F(TemplateMuxTest, SplitsTheOutputAndRefusesATenthFile) {
   TemplateBuilder b;
   for (int v = 0; v < 9; ++v) b.Vobu(2, v);  // VOBUs of 4 packs
   const std::string tpl = Template(b.bytes);
-  ctx_.build.cursor.MaxVobFileSectors = 3;
+  ctx_.vob_writer.set_max_file_sectors(3);
   // 6 VOBUs = 24 packs: eight full files and an empty ninth.
   ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), Code::Ok);
   for (int m = 1; m <= 8; ++m)
@@ -661,13 +660,13 @@ TEST_F(TemplateMuxTest, SplitsTheOutputAndRefusesATenthFile) {
   for (int v = 0; v < 6; ++v) EXPECT_EQ(ctx_.build.vobu.VobuFileNo[v], 1 + 4 * v / 3) << v;
   std::vector<uint8_t> split = Output();
 
-  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx_.vob_writer.set_max_file_sectors(kMaxVobFileSectors);
   ASSERT_EQ(Run(tpl, {Track(6 * 2 * kLpcmBytes - 4)}), Code::Ok);
   EXPECT_EQ(Output(), split);
 
-  ctx_.build.cursor.MaxVobFileSectors = 3;
-  EXPECT_EQ(Run(tpl, {Track(7 * 2 * kLpcmBytes - 4)}), kMuxTooLarge);
-  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  ctx_.vob_writer.set_max_file_sectors(3);
+  EXPECT_EQ(Run(tpl, {Track(7 * 2 * kLpcmBytes - 4)}), kVobTooLarge);
+  ctx_.vob_writer.set_max_file_sectors(kMaxVobFileSectors);
 }
 
 TEST_F(TemplateMuxTest, OutputFailuresAndCancel) {
@@ -677,19 +676,19 @@ TEST_F(TemplateMuxTest, OutputFailuresAndCancel) {
   const std::string track = Track(3 * 2 * kLpcmBytes);
 
   ctx_.io.InjectFault(platform::IoOp::Write, 1, platform::FaultKind::NoSpace);
-  EXPECT_EQ(Run(tpl, {track}), kMuxWriteError);
+  EXPECT_EQ(Run(tpl, {track}), kVobWriteError);
   ctx_.io.ClearFaults();
 
   // The second VOB file's name is taken by a folder.
-  ctx_.build.cursor.MaxVobFileSectors = 5;
+  ctx_.vob_writer.set_max_file_sectors(5);
   struct FolderInTheWay : platform::NullProgress {
     std::string path;
     void Pump() override { std::filesystem::create_directory(path); }
   } in_the_way;
   in_the_way.path = out_ + VobFileName(1, 2);
   ctx_.progress = &in_the_way;
-  EXPECT_EQ(Run(tpl, {track}), kMuxCannotCreate);
-  ctx_.build.cursor.MaxVobFileSectors = kMaxVobFileSectors;
+  EXPECT_EQ(Run(tpl, {track}), kVobCannotCreate);
+  ctx_.vob_writer.set_max_file_sectors(kMaxVobFileSectors);
 
   platform::CancelAfterPumps cancel(ctx_.CancelRequested, 2);
   ctx_.progress = &cancel;

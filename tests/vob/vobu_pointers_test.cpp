@@ -17,14 +17,14 @@ constexpr uint8_t kSriFill = 0x5E;  // VOBU_SRI before the update, to see it rew
 // update: through the sector arithmetic of the title set.
 std::vector<Pack> NavPacks(const Context& ctx, const std::string& dir, int t = 0) {
   std::vector<Pack> out;
-  const int max = ctx.build.cursor.MaxVobFileSectors;
+  const int max = ctx.vob_writer.max_file_sectors();
   std::vector<std::vector<uint8_t>> files(10);
   for (int v = 0; v < ctx.build.vobu.VobuCount; ++v) {
     int s = ctx.build.vobu.VobuSector[v];
-    int m = MuxCursor::FileOfSector(s, max);
+    int m = vob::VobWriter::FileOfSector(s, max);
     std::vector<uint8_t>& file = files.at(static_cast<size_t>(m));
     if (file.empty()) file = testing::ReadBytes(dir + VobFileName(t + 1, m));
-    size_t off = static_cast<size_t>(MuxCursor::OffsetInFile(s, max)) * kPackSize;
+    size_t off = static_cast<size_t>(vob::VobWriter::OffsetInFile(s, max)) * kPackSize;
     Pack p{};
     if (off + kPackSize <= file.size()) std::copy_n(file.begin() + off, kPackSize, p.begin());
     out.push_back(p);
@@ -81,7 +81,7 @@ class RecordingProgress : public platform::NullProgress {
 // A title made by the multiplexer: two tracks, a subtitle page that shifts the sectors,
 // files split so that the second cell starts in VTS_01_2.VOB.
 TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
-  ctx.build.cursor.MaxVobFileSectors = 300;
+  ctx.vob_writer.set_max_file_sectors(300);
   AddEntry({PatternData(2008 * 400), PatternData(2008 * 500)});
   FakeCaptions captions;
   captions.tracks = {{{200000, 3}}, {}};
@@ -97,7 +97,7 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
   RecordingProgress progress;
   ctx.progress = &progress;
   ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                               ctx.build.cursor.MaxVobFileSectors, 0),
+                               ctx.vob_writer.max_file_sectors(), 0),
             kPointersOk);
   std::vector<Pack> after = NavPacks(ctx, dir.path());
 
@@ -156,7 +156,7 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
 // apart, cells of `cell_vobus` VOBUs, files of MaxVobFileSectors.
 void WriteSyntheticTitle(Context& ctx, const std::string& dir, int vobus, uint32_t ticks,
                          int cell_vobus) {
-  const int max = ctx.build.cursor.MaxVobFileSectors;
+  const int max = ctx.vob_writer.max_file_sectors();
   std::vector<std::vector<uint8_t>> files(1);
   ctx.build.vobu.Clear();
   int sector = 0;
@@ -190,7 +190,7 @@ void WriteSyntheticTitle(Context& ctx, const std::string& dir, int vobus, uint32
 TEST_F(MuxTest, RingOfNavPacksCoversTitlesLongerThanItself) {
   // 2000 VOBUs across three files: the ring wraps twice and the reader runs ahead of the
   // writer into the next file.
-  ctx.build.cursor.MaxVobFileSectors = 1500;
+  ctx.vob_writer.set_max_file_sectors(1500);
   struct Case {
     uint32_t ticks;
     int cell_vobus;
@@ -205,7 +205,7 @@ TEST_F(MuxTest, RingOfNavPacksCoversTitlesLongerThanItself) {
     ctx.build.vobu.LastVideoVobu = 1200;
     ctx.io = platform::Io{};
     ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                                 ctx.build.cursor.MaxVobFileSectors, 0),
+                                 ctx.vob_writer.max_file_sectors(), 0),
               kPointersOk);
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Read), 2000) << "one read per VOBU";
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 2000) << "one write per VOBU";
@@ -221,7 +221,7 @@ TEST_F(MuxTest, RingOfNavPacksCoversTitlesLongerThanItself) {
 }
 
 TEST_F(MuxTest, PointerUpdateFailsOnEveryFileError) {
-  ctx.build.cursor.MaxVobFileSectors = 1500;
+  ctx.vob_writer.set_max_file_sectors(1500);
   struct Case {
     platform::IoOp op;
     long nth;
@@ -238,7 +238,7 @@ TEST_F(MuxTest, PointerUpdateFailsOnEveryFileError) {
     ctx.io = platform::Io{};
     ctx.io.InjectFault(c.op, c.nth);
     EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                                 ctx.build.cursor.MaxVobFileSectors, 0),
+                                 ctx.vob_writer.max_file_sectors(), 0),
               kPointersFailed);
   }
 
@@ -247,12 +247,12 @@ TEST_F(MuxTest, PointerUpdateFailsOnEveryFileError) {
   ctx.io = platform::Io{};
   ctx.build.vobu.VobuSector[5] += 1;
   EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                               ctx.build.cursor.MaxVobFileSectors, 0),
+                               ctx.vob_writer.max_file_sectors(), 0),
             kPointersFailed);
   WriteSyntheticTitle(ctx, dir.path(), 2000, 78078, 2000);
   ASSERT_EQ(std::remove((dir.path() + VobFileName(1, 3)).c_str()), 0);
   EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                               ctx.build.cursor.MaxVobFileSectors, 0),
+                               ctx.vob_writer.max_file_sectors(), 0),
             kPointersFailed);
 }
 
@@ -260,7 +260,7 @@ TEST_F(MuxTest, WriteBackFailureKeepsWhatWasWrittenBefore) {
   WriteSyntheticTitle(ctx, dir.path(), 1000, 78078, 1000);
   ctx.io.InjectFault(platform::IoOp::Write, 11);
   EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                               ctx.build.cursor.MaxVobFileSectors, 0),
+                               ctx.vob_writer.max_file_sectors(), 0),
             kPointersFailed);
   std::vector<Pack> after = NavPacks(ctx, dir.path());
   EXPECT_NE(after[9][nav::kVobuSri], kSriFill) << "rewritten before the failure";

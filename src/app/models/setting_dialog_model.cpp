@@ -1,6 +1,7 @@
 #include "app/models/setting_dialog_model.h"
 
 #include "platform/fs.h"
+#include "platform/player.h"
 #include "text/messages.h"
 
 namespace brisalto::app {
@@ -40,6 +41,8 @@ auto* CheckBoxField(State& s, int id) {
       return &s.gapless;
     case sd::kImport:
       return &s.import;
+    case sd::kLongTracks:
+      return &s.long_tracks;
     default:
       return static_cast<decltype(&s.auto_play)>(nullptr);
   }
@@ -107,6 +110,7 @@ SettingDialogState SettingDialogModel::Initial() const {
   st.aspect_169 = s.DC_Aspect == 1;
   st.gapless = s.Gapless;
   st.import = s.Import;
+  st.long_tracks = s.LongTracks;
   // A stored value outside the listed ones checks the group's last button, as the
   // navigation writers treat it as their last case.
   switch (s.DC_TitleSeries) {
@@ -146,7 +150,9 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
                                             const SettingDialogState& st) {
   SettingDialogOutcome out;
   path_buffer_ = LimitChars(edit_text, sd::kPlayerPathChars);
-  if (!platform::AnyMatch(path_buffer_)) {
+  // Playing a track with this program itself would only open it once more: such a path
+  // is refused as one that names no player.
+  if (!platform::AnyMatch(path_buffer_) || platform::IsThisProgram(path_buffer_)) {
     out.message = {platform::Caption::Error, std::string(text::Text(text::Msg::PlayerMissing))};
     out.settings = settings_;
     return out;
@@ -168,6 +174,7 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
   s.DC_CellIdCnt = st.Checked(sd::kVobFirst) ? 0 : st.Checked(sd::kCellFirst) ? 1 : 2;
   s.RateConvType = st.Checked(sd::kTypeI) ? 0 : st.Checked(sd::kTypeHq) ? 2 : 1;
   s.Import = st.import;
+  s.LongTracks = st.long_tracks;
   s.CapBackColor = st.back_color_row >= 0 && st.back_color_row < sd::kBackColorRows
                        ? st.back_color_row
                        : settings_.BackColor();

@@ -30,8 +30,9 @@ constexpr int kCaptions = 112;       // CaptionMode
 constexpr int kCaptionsOn = 114;     // CaptionInitOn
 constexpr int kMenuKeyNext = 115;    // DC_NoMenuMode
 constexpr int kAspect169 = 120;      // DC_Aspect
-constexpr int kGapless = 122;  // Gapless: "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"
-constexpr int kImport = 131;   // Import: other audio forms become 48 kHz copies
+constexpr int kGapless = 122;     // Gapless: "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"
+constexpr int kImport = 131;      // Import: other audio forms become 48 kHz copies
+constexpr int kLongTracks = 132;  // LongTracks: the extension schedule made in memory
 // Radio group DC_TitleSeries.
 constexpr int kNextTitle = 105;
 constexpr int kEndless = 106;
@@ -49,9 +50,9 @@ constexpr int kTypeHq = 130;  // RateConvType 2, libsoxr
 constexpr int kBackColor = 113;
 
 // The check boxes, in id order.
-inline constexpr std::array<int, 10> kCheckBoxes = {
-    kAutoPlay,   kRegionAll,   kVobuPointer, kVtsAttributes, kCaptions,
-    kCaptionsOn, kMenuKeyNext, kAspect169,   kGapless,       kImport};
+inline constexpr std::array<int, 11> kCheckBoxes = {
+    kAutoPlay,    kRegionAll, kVobuPointer, kVtsAttributes, kCaptions,  kCaptionsOn,
+    kMenuKeyNext, kAspect169, kGapless,     kImport,        kLongTracks};
 // The three radio groups, each in its order of precedence on OK.
 inline constexpr std::array<int, 4> kTitleSeriesRadios = {kNextTitle, kEndless, kStopEachTitle,
                                                           kRepeatInTitle};
@@ -66,7 +67,7 @@ constexpr int kBackColorRows = 16;
 
 // What the controls of the dialog hold, other than the path edit box.
 struct SettingDialogState {
-  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131.
+  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131, 132.
   bool auto_play = false;
   bool region_all = false;
   bool vobu_pointer = false;
@@ -77,6 +78,7 @@ struct SettingDialogState {
   bool aspect_169 = false;
   bool gapless = false;
   bool import = false;
+  bool long_tracks = false;
   // The checked radio button of each group (its id), or 0 for none checked.
   int title_series_radio = 0;
   int cell_id_radio = 0;
@@ -131,8 +133,9 @@ class SettingDialogModel {
 
   // Button 1 with the text of edit 101 and the controls' states. The text (cut to 259
   // characters) becomes the path buffer. When nothing exists at that path (a folder, or a
-  // path with wildcards matching an entry, passes): refused with "指定した再生プログラム
-  // は存在しません." under the caption "エラー". Otherwise every field takes its control's
+  // path with wildcards matching an entry, passes), or when the path resolves to this
+  // program (brisalto-gui or brisalto): refused with "指定した再生プログラムは存在しま
+  // せん." under the caption "エラー". Otherwise every field takes its control's
   // value and PlayerPath the buffer; with no colour row selected CapBackColor keeps its
   // stored value brought within 0–15. WinDvdMode and SmpEnable pass unchanged.
   SettingDialogOutcome Ok(const std::string& edit_text, const SettingDialogState& states);

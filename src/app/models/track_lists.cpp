@@ -395,12 +395,13 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
     if (total + added >= kMaxTracks) break;
     uint32_t size = static_cast<uint32_t>(platform::FileSize(path).value_or(0));
     audio::ImportProbe imported;
-    int code = audio::CheckTrack(io_, exe_data_enable_, Import(), path, &imported);
+    const int exe_data_enable = ExeDataEnable();
+    int code = audio::CheckTrack(io_, exe_data_enable, Import(), path, &imported);
     // An imported track is estimated by its 48 kHz copy.
     if (imported.code == audio::kWave48) size = static_cast<uint32_t>(imported.copy_bytes);
     if (code != audio::kWave441 && code != audio::kWave48) {
       messages_.push_back(
-          {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable_, path)});
+          {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable, path)});
       break;
     }
     project_.SRC_SrcFName.push_back(path);

@@ -104,6 +104,10 @@ class TrackLists {
   using ImportQuery = std::function<bool()>;
   void SetImportQuery(ImportQuery import) { import_ = std::move(import); }
   bool ImportOn() const { return Import(); }
+  // Tells the schedule's ExeDataEnable as it is now (the long-tracks setting can change
+  // it while the window is open); without one, the value given at construction.
+  using ScheduleQuery = std::function<int()>;
+  void SetScheduleQuery(ScheduleQuery query) { schedule_ = std::move(query); }
 
   // The main dialog's set-up: no entries, no tracks, an empty clipboard, the buttons
   // disabled, the folder list active.
@@ -159,6 +163,8 @@ class TrackLists {
   int exe_data_enable_;
   BusyQuery busy_;
   ImportQuery import_;
+  ScheduleQuery schedule_;
+  int ExeDataEnable() const { return schedule_ ? schedule_() : exe_data_enable_; }
 
   std::vector<double> estimates_;  // TrackEstimate, beside project_.SRC_SrcFName
   TrackClipboard clipboard_;

@@ -155,19 +155,24 @@ TEST(SettingDialogModel, GaplessBoxShowsAndStoresOnlyTheGaplessFlag) {
   }
 }
 
-// The import option is a flag of its own beside the stored integers.
-TEST(SettingDialogModel, ImportBoxShowsAndStoresTheFlagOnly) {
-  Fixture f;
-  for (bool stored : {false, true}) {
-    f.settings.Import = stored;
-    SettingDialogModel m(f.settings);
-    SettingDialogState st = m.Initial();
-    EXPECT_EQ(st.Checked(sd::kImport), stored);
-    st.SetChecked(sd::kImport, !stored);
-    const SettingDialogOutcome out = m.Ok(f.player, st);
-    ASSERT_TRUE(out.accepted);
-    EXPECT_EQ(out.settings.Import, !stored);
-    EXPECT_EQ(AllFields(out.settings), AllFields(f.settings));
+// The import and long-tracks options are flags of their own beside the stored integers.
+TEST(SettingDialogModel, FlagBoxesShowAndStoreTheirFlagOnly) {
+  const std::pair<int, bool AuthoringSettings::*> boxes[] = {
+      {sd::kImport, &AuthoringSettings::Import}, {sd::kLongTracks, &AuthoringSettings::LongTracks}};
+  for (const auto& [id, flag] : boxes) {
+    Fixture f;
+    for (bool stored : {false, true}) {
+      f.settings.*flag = stored;
+      SettingDialogModel m(f.settings);
+      SettingDialogState st = m.Initial();
+      EXPECT_EQ(st.Checked(id), stored) << id;
+      st.SetChecked(id, !stored);
+      const SettingDialogOutcome out = m.Ok(f.player, st);
+      ASSERT_TRUE(out.accepted);
+      EXPECT_EQ(out.settings.*flag, !stored) << id;
+      EXPECT_EQ(out.settings.Import || out.settings.LongTracks, !stored) << id;
+      EXPECT_EQ(AllFields(out.settings), AllFields(f.settings));
+    }
   }
 }
 
@@ -251,6 +256,35 @@ TEST(SettingDialogModel, PlayerCheckIsAFileSearch) {
   for (const auto& c : cases) {
     SettingDialogModel m(f.settings);
     EXPECT_EQ(m.Ok(c.path, m.Initial()).accepted, c.accepted) << c.path;
+  }
+}
+
+TEST(SettingDialogModel, ThisProgramIsRefusedAsAPlayer) {
+  // Playing a track with the authoring program would only open its window once more.
+  Fixture f;
+  namespace fs = std::filesystem;
+  fs::create_directories(f.dir / "bin");
+  for (const char* name : {"brisalto-gui", "brisalto", "vlc"}) {
+    testing::WriteText(f.dir / "bin/" + name, "#!/bin/sh\n");
+    fs::permissions(f.dir / "bin/" + name, fs::perms::owner_all);
+  }
+  fs::create_symlink(f.dir / "bin/brisalto-gui", f.dir / "bin/player");
+  const struct {
+    std::string path;
+    bool accepted;
+  } cases[] = {
+      {f.dir / "bin/brisalto-gui", false}, {f.dir / "bin/brisalto", false},
+      {f.dir / "bin/player", false},  // a link to it
+      {"/proc/self/exe", false},      // the running program, whatever its name
+      {f.dir / "bin/vlc", true},
+  };
+  for (const auto& c : cases) {
+    SettingDialogModel m(f.settings);
+    const SettingDialogOutcome out = m.Ok(c.path, m.Initial());
+    EXPECT_EQ(out.accepted, c.accepted) << c.path;
+    if (!c.accepted) {
+      EXPECT_EQ(out.message.text, "指定した再生プログラムは存在しません.");
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // Screenshots of the settings dialog and the two extraction dialogs, for
-// `brisalto-gui --screenshot DIR` and the help document: each drawn offscreen into a
+// `brisalto-gui-screenshots DIR` and the help document: each drawn offscreen into a
 // PNG file over sample files of its own.
 #pragma once
 
@@ -13,9 +13,6 @@
 class QWidget;
 
 namespace brisalto::ui {
-
-// The file names WriteDialogScreenshots writes, in order.
-std::vector<std::string> DialogScreenshotNames();
 
 // Writes them into `folder` (which exists), the dialogs over `parent` showing the
 // session's settings; the session's settings are not changed. True when every file was

@@ -1,4 +1,4 @@
-#include "ui/screenshots.h"
+#include "screenshots/screenshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,10 +17,10 @@
 
 #include "app/session.h"
 #include "audio/wave.h"
+#include "screenshots/dialog_screenshots.h"
 #include "ui/about_dialog.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
-#include "ui/dialog_screenshots.h"
 #include "ui/frame_window.h"
 #include "ui/logo_dialog.h"
 #include "ui/main_dialog.h"
@@ -92,7 +92,8 @@ bool Save(QWidget* widget, const QString& path) {
   QApplication::processEvents();
   const bool ok = widget->grab().save(path, "PNG");
   if (!ok)
-    std::fprintf(stderr, "brisalto-gui: cannot write %s\n", QFile::encodeName(path).constData());
+    std::fprintf(stderr, "brisalto-gui-screenshots: cannot write %s\n",
+                 QFile::encodeName(path).constData());
   return ok;
 }
 
@@ -140,7 +141,8 @@ QPixmap Framed(QWidget* window) {
 bool SavePixmap(const QPixmap& pixmap, const QString& path) {
   const bool ok = pixmap.save(path, "PNG");
   if (!ok)
-    std::fprintf(stderr, "brisalto-gui: cannot write %s\n", QFile::encodeName(path).constData());
+    std::fprintf(stderr, "brisalto-gui-screenshots: cannot write %s\n",
+                 QFile::encodeName(path).constData());
   return ok;
 }
 
@@ -152,19 +154,6 @@ bool ShootDialog(BrowserDialog& dialog, const QString& path) {
 }
 
 }  // namespace
-
-std::vector<std::string> ScreenshotNames() {
-  std::vector<std::string> names = {"main_window.png",
-                                    "main_window_file_list.png",
-                                    "src_path_select_dialog.png",
-                                    "dst_path_select_dialog.png",
-                                    "smp_file_select_dialog.png",
-                                    "player_select_dialog.png"};
-  for (const std::string& name : DialogScreenshotNames()) names.push_back(name);
-  for (const char* name : {"progress_dialog.png", "about_dialog.png", "logo_dialog.png"})
-    names.push_back(name);
-  return names;
-}
 
 int WriteScreenshots(const std::string& folder) {
   const QString out = QFile::decodeName(QByteArray::fromStdString(folder));

@@ -1,4 +1,4 @@
-// `brisalto-gui --screenshot DIR`: the main window with a project of three entries, each
+// `brisalto-gui-screenshots DIR`: the main window with a project of three entries, each
 // browser dialog, the settings and extraction dialogs, the progress window during a build
 // of that project, the about box and the logo, drawn offscreen into PNG files, so that
 // what a user would see can be looked at without a display.
@@ -8,9 +8,6 @@
 #include <vector>
 
 namespace brisalto::ui {
-
-// The file names written into the folder, in order.
-std::vector<std::string> ScreenshotNames();
 
 // Writes the screenshots into `folder` (created when missing), working in a temporary
 // program folder and a temporary music folder; 0 when every file was written.

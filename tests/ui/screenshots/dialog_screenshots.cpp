@@ -1,4 +1,4 @@
-#include "ui/dialog_screenshots.h"
+#include "screenshots/dialog_screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,17 +23,13 @@ bool Shoot(QDialog& dialog, const QString& path) {
   QApplication::processEvents();
   const bool ok = dialog.grab().save(path, "PNG");
   if (!ok)
-    std::fprintf(stderr, "brisalto-gui: cannot write %s\n", QFile::encodeName(path).constData());
+    std::fprintf(stderr, "brisalto-gui-screenshots: cannot write %s\n",
+                 QFile::encodeName(path).constData());
   dialog.close();
   return ok;
 }
 
 }  // namespace
-
-std::vector<std::string> DialogScreenshotNames() {
-  return {"setting_dialog.png", "ext_path_select_dialog.png", "ext_path_select_dialog_silence.png",
-          "ext_detail_dialog.png"};
-}
 
 bool WriteDialogScreenshots(const QString& folder, app::Session& session,
                             platform::Prompter& prompter, QWidget* parent) {
