@@ -103,12 +103,8 @@ std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
 
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
-<<<<<<< HEAD
-                       const std::string& message, const IsoResult* iso,
+                       const std::string& message, const IsoResult* iso, const StopDetail& detail,
                        const VerifyReport* verify) {
-=======
-                       const std::string& message, const IsoResult* iso, const StopDetail& detail) {
->>>>>>> main
   JsonWriter j;
   j.BeginObject();
   j.Key("command").String("author");

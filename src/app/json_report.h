@@ -64,11 +64,7 @@ struct StopDetail {
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
                        const std::string& message, const IsoResult* iso,
-<<<<<<< HEAD
-                       const VerifyReport* verify = nullptr);
-=======
-                       const StopDetail& detail = {});
->>>>>>> main
+                       const StopDetail& detail = {}, const VerifyReport* verify = nullptr);
 
 // The probe of each WAVE file: its code, the message of a refused file (in `lang`) with
 // the reason the probe found, the format fields of its header and, when accepted, its

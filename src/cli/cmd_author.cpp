@@ -45,11 +45,8 @@ enum AuthorOption {
   kJson,
   kIso,
   kVolumeId,
-<<<<<<< HEAD
-  kVerify,
-=======
   kLong,
->>>>>>> main
+  kVerify,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -206,16 +203,10 @@ const std::vector<OptionRow>& VerifyOptions() {
 }
 
 bool ApplyAuthorSetting(app::Session& session, const ParsedItem& item) {
-  AuthoringSettings& s = session.authoring();
-  if (const Binding* b = BindingOf(item.id)) {
-    if (b->values.empty()) {
-      s.*b->field = item.negated ? 0 : 1;
-    } else {
-      for (const auto& [name, value] : b->values)
-        if (item.value == name) s.*b->field = value;
-    }
+  if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
+      row && ApplySetting(*row, item, session))
     return true;
-  }
+  AuthoringSettings& s = session.authoring();
   switch (item.id) {
     case kNoTemplate:
       // This run builds its own VOBs even when the stored settings use the template.
@@ -224,15 +215,6 @@ bool ApplyAuthorSetting(app::Session& session, const ParsedItem& item) {
     case kSubtitlesOn:
     case kSubtitlesOff:
       s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
-      return true;
-    case kSubtitleBackground:
-      s.CapBackColor = std::atoi(item.value.c_str());  // the parser checked 0-15
-      return true;
-    case kGapless:
-      s.Gapless = !item.negated;
-      return true;
-    case kImport:
-      s.Import = !item.negated;
       return true;
     default:
       return false;
@@ -350,13 +332,7 @@ int RunAuthor(Env& env) {
       next_opens_title = false;
       continue;
     }
-<<<<<<< HEAD
     if (ApplyAuthorSetting(session, item)) continue;
-=======
-    if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
-        row && ApplySetting(*row, item, session))
-      continue;
->>>>>>> main
     switch (item.id) {
       case kOutput:
         output = item.value;
@@ -373,17 +349,8 @@ int RunAuthor(Env& env) {
       case kSaveSettings:
         save = true;
         break;
-<<<<<<< HEAD
-      case kJson:
-        outputs.json = true;
-        break;
       case kVerify:
         outputs.verify = true;
-=======
-      case kSubtitlesOn:
-      case kSubtitlesOff:
-        s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
->>>>>>> main
         break;
       case kIso:
         if (item.value.empty())
@@ -445,7 +412,8 @@ int RunAuthor(Env& env) {
   if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
   if (report.outcome == app::BuildOutcome::Done && s.DC_VtsAtr == 0)
-    std::fprintf(stderr, "brisalto: %s\n", Text(Msg::CliVtsAttributesWarning, env.lang).data());
+    std::fprintf(stderr, "brisalto: %s\n",
+                 std::string(Text(Msg::CliVtsAttributesWarning, env.lang)).c_str());
   PrintOutputFolderHint(env, out_abs);
   // A gapless title over the built-in schedule's length: the extension schedule lifts it.
   if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))

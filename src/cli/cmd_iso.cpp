@@ -80,10 +80,10 @@ int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& la
       exit = kExitFailed;
   }
   if (outputs.json) {
-    const std::string doc =
-        app::AuthorJson(report, env.session.authoring(), env.session.project(),
-                        app::VolumeFiles(report.output_folder), message,
-                        outputs.iso.empty() ? nullptr : &image, verified ? &*verified : nullptr);
+    const std::string doc = app::AuthorJson(report, env.session.authoring(), env.session.project(),
+                                            app::VolumeFiles(report.output_folder), message,
+                                            outputs.iso.empty() ? nullptr : &image, {},
+                                            verified ? &*verified : nullptr);
     std::fputs(doc.c_str(), stdout);
   }
   return exit;
