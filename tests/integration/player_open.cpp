@@ -6,13 +6,16 @@
 //    title 2; pressed at once (as that opening does) it lets title 1 play on;
 //  - without autoplay the first-play PGC has no cells, nothing starts by itself, the
 //    player waits at the still of the video manager's menu, and the menu key there starts
-//    title 1.
+//    title 1;
+//  - VLC itself, where it can run (as another user than root), plays the titles from 1.
 #include <dvdnav/dvdnav.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +297,41 @@ TEST_F(PlayerOpen, WithoutAutoplayNothingStartsTheStillWaitsAndTheMenuKeyStartsT
     for (int rest : nav.Order(mode.order.size() - 1)) order.push_back(rest);
     EXPECT_EQ(order, mode.order);
   }
+}
+
+// VLC opens the volume of the next mode (three titles) and plays it through: the title
+// sets it enters, in order, as its libdvdnav demuxer logs them.
+TEST_F(PlayerOpen, VlcPlaysTheTitlesFromTitleOne) {
+  if (RunCommand("command -v cvlc >/dev/null") != 0) GTEST_SKIP() << "VLC is not installed";
+  // VLC refuses to run as root: then it runs as nobody, on a copy nobody can read.
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (RunCommand("command -v runuser >/dev/null") != 0) GTEST_SKIP() << "no runuser";
+    as_user = "runuser -u nobody -- ";
+  }
+  TempDir copy;
+  const std::string volume = copy / "VIDEO_TS";
+  std::filesystem::copy(volumes_->video_ts[0], volume);
+  namespace fs = std::filesystem;
+  fs::permissions(copy.path(), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  for (const auto& e : fs::directory_iterator(volume))
+    fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read,
+                    fs::perm_options::add);
+  fs::permissions(volume, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  std::string out, log;
+  RunCommand("timeout 60 " + as_user +
+                 "cvlc -vv --intf dummy --vout dummy --aout dummy --play-and-exit " +
+                 Quote("dvd://" + volume),
+             &out, &log);
+  if (log.find("dvdnav demux") == std::string::npos) GTEST_SKIP() << "VLC did not run:\n" << log;
+  std::vector<int> entered;
+  const std::regex vts("vtsN=([0-9]+)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), vts); it != std::sregex_iterator();
+       ++it)
+    entered.push_back(std::stoi((*it)[1].str()));
+  EXPECT_EQ(entered, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace
