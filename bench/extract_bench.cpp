@@ -110,7 +110,7 @@ void Extract(const std::string& vob, const std::string& out) {
   ExtractionSources sources;
   sources.InputFiles = {vob};
   if (extract::RunExtraction(ctx.extract_job(prompter), out + "/", sources) !=
-      extract::kExtractDone) {
+      extract::ExtractResult::Done) {
     std::fprintf(stderr, "extraction failed: %s\n",
                  prompter.shown.empty() ? "" : prompter.shown.back().text.c_str());
     std::exit(1);

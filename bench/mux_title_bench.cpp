@@ -138,7 +138,7 @@ void BM_MuxTitleAndVobuPointers(benchmark::State& state) {
       return;
     }
     if (vob::UpdateVobuPointers(ctx->job(), ctx->build.vobu, ctx->project.OutputFolder,
-                                ctx->vob_writer.max_file_sectors(), 0) != 0) {
+                                ctx->vob_writer.max_file_sectors(), 0) != vob::PointersResult::Ok) {
       state.SkipWithError("UpdateVobuPointers");
       return;
     }

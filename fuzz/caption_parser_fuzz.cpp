@@ -61,7 +61,8 @@ void CheckInvariants(int result, const CaptionState& state) {
     abort();
   }
   // The error report's message must be one the caller can show.
-  if (result == kCaptionsFailed) (void)CaptionErrorMessage(state.error);
+  if (result == kCaptionsFailed)
+    (void)CaptionErrorMessage(state.error, brisalto::text::Language::English);
 }
 
 bool SameResult(const CaptionState& a, const CaptionState& b) {

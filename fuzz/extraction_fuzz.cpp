@@ -72,21 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));
 
-  const int code = extract::RunExtraction(ctx->extract_job(prompter), out, sources);
-  if (code < extract::kExtractDone || code > extract::kExtractNothing) abort();
+  const extract::ExtractResult code =
+      extract::RunExtraction(ctx->extract_job(prompter), out, sources);
+  if (code < extract::ExtractResult::Done || code > extract::ExtractResult::Nothing) abort();
   if (ctx->Busy != 0) abort();
   // One final message, and at most the one question before it.
   if (prompter.shown.empty() || prompter.shown.back().caption != platform::Caption::Info) abort();
   if (prompter.shown.size() > 2) abort();
-  if (fault == 0 && (code == extract::kExtractInputFailed ||
-                     code == extract::kExtractCannotCreate || code == extract::kExtractWriteError))
+  if (fault == 0 &&
+      (code == extract::ExtractResult::InputFailed ||
+       code == extract::ExtractResult::CannotCreate || code == extract::ExtractResult::WriteError))
     abort();
   // The temporary copy never outlives the run.
   std::vector<platform::DirEntry> temps;
   platform::ListFolder(ctx->project.ProgramFolder, "*.*", platform::kListAll, temps);
   if (!temps.empty()) abort();
 
-  if (code == extract::kExtractDone && fault == 0) {
+  if (code == extract::ExtractResult::Done && fault == 0) {
     std::vector<platform::DirEntry> tracks;
     platform::ListFolder(out, "*.*", platform::kListAll, tracks);
     if (tracks.empty()) abort();

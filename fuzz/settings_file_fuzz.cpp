@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              ctx->build.tmap, ctx->build.titles.DC_TitleNum == 1);
   ctx->build.titles.DC_ChapterNum[0] = plan.chapters;
   ctx->build.layouts[0].VtsInfoBlockLen = plan.info_sectors;
-  std::vector<uint8_t> vmg;
-  (void)ifo::BuildVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
-                                   ctx->build.titles, ctx->build.layouts, vmg);
+  const std::vector<uint8_t> vmg =
+      ifo::BuildVideoManagerInfo(ctx->authoring, ctx->build.titles, ctx->build.layouts, {});
+  if (vmg.empty() || vmg.size() % ifo::kSectorSize != 0) abort();
   (void)app::FormatDebugDump(*ctx);
   return 0;
 }

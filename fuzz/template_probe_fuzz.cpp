@@ -43,21 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx->io.InjectFault(static_cast<platform::IoOp>(fault % 5), fault / 5 + 1,
                         static_cast<platform::FaultKind>(fault % 3));
   vob::TemplateInfo info;
-  const int r = vob::ProbeTemplate(ctx->io, path, info);
+  const vob::ProbeResult r = vob::ProbeTemplate(ctx->io, path, info);
   switch (r) {
-    case vob::kProbeOk:
+    case vob::ProbeResult::Ok:
       if (info.TemplateWidth <= 0 || info.ByteCount <= 0) abort();
       if (info.ByteCount > static_cast<int64_t>(vob::kTemplateProbeBytes)) abort();
       break;
-    case vob::kProbeCannotOpen:
+    case vob::ProbeResult::CannotOpen:
       if (fault == 0) abort();
       break;
-    case vob::kProbeTooShort:
+    case vob::ProbeResult::TooShort:
       if (fault == 0 && length == f.size()) abort();
       break;
-    case vob::kProbeBadFormat:
-    case vob::kProbeNoPictureSize:
-    case vob::kProbeNoLpcm:
+    case vob::ProbeResult::BadFormat:
+    case vob::ProbeResult::NoPictureSize:
+    case vob::ProbeResult::NoLpcm:
       if (length != f.size() && fault == 0) abort();
       break;
     default:

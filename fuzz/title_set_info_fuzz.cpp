@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       abort();
   }
-  if (r != extract::TitleSetRead::Ok && extract::TitleSetReadMessage(r).empty()) abort();
+  if (r != extract::TitleSetRead::Ok &&
+      extract::TitleSetReadMessage(r, text::Language::English).empty())
+    abort();
   return 0;
 }

@@ -39,7 +39,6 @@ Context& FreshContext() {
   ctx.Busy = 0;
   ctx.schedule.bytes.clear();
   ctx.schedule.ExeDataEnable = 0;
-  ctx.progress = nullptr;
   return ctx;
 }
 
@@ -107,9 +106,8 @@ void CheckVobFiles(const Context& ctx, int title, bool done, bool faults) {
 
 app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompter) {
   const size_t before = prompter.shown.size();
-  const app::BuildOutcome o = app::Author(ctx, {ctx.project.TemplatePath, ctx.project.OutputFolder},
-                                          prompter, ctx.Progress())
-                                  .outcome;
+  platform::NullProgress progress;
+  const app::BuildOutcome o = app::Author(ctx, prompter, progress).outcome;
   if (ctx.Busy != 0) abort();
   if (o == app::BuildOutcome::Ignored) abort();
   // Every outcome but a declined question ends with one message.
@@ -119,7 +117,8 @@ app::BuildOutcome BuildAndCheck(Context& ctx, platform::ScriptedPrompter& prompt
   if (o != app::BuildOutcome::Stopped && messages != 1) abort();
   const bool vmg = platform::FileSize(ctx.project.OutputFolder + "VIDEO_TS.IFO").has_value();
   if (o == app::BuildOutcome::Done) {
-    if (!vmg || prompter.shown.back().text != text::Text(text::Msg::Finished)) abort();
+    if (!vmg || prompter.shown.back().text != text::Text(text::Msg::Finished, prompter.language()))
+      abort();
   }
   if (o == app::BuildOutcome::Cancelled) abort();  // nobody cancels here
   if (o == app::BuildOutcome::Done && ctx.build.titles.DC_TitleNum == 1)
@@ -221,10 +220,28 @@ class ReplayedCaptions : public vob::CaptionSource {
   bool canvas_ready_ = false;
 };
 
+// The harness's numbers of a title set's result: 0, the result code, or -1, -2, -3.
+int Number(const app::TitleResult& r) {
+  switch (r.failure) {
+    case app::TitleFailure::None:
+      return 0;
+    case app::TitleFailure::Coded:
+      return ToInt(r.code);
+    case app::TitleFailure::VobCannotCreate:
+      return -1;
+    case app::TitleFailure::InfoCannotCreate:
+      return -2;
+    case app::TitleFailure::PointersFailed:
+      return -3;
+  }
+  abort();
+}
+
 int MuxOneTitle(Context& ctx, int t, vob::CaptionSource& captions, bool faults) {
-  int r = app::WriteTitleVobs(ctx, t, captions);
-  CheckVobFiles(ctx, t, r == 0, faults);
-  return r != 0 ? r : app::FinishTitleSet(ctx, t);
+  platform::NullProgress progress;
+  const app::TitleResult r = app::WriteTitleVobs(ctx, t, captions, progress);
+  CheckVobFiles(ctx, t, r.ok(), faults);
+  return Number(r.ok() ? app::FinishTitleSet(ctx, t, progress) : r);
 }
 
 }  // namespace
@@ -242,7 +259,8 @@ int RunTitles(Context& ctx, bool faults) {
   StartTitles(ctx);
   std::string message;
   if (subtitle::CheckAllCaptions(ctx.io, ctx.authoring, ctx.project, ctx.build.titles,
-                                 ctx.build.cursor.TrackIndex, ctx.caption_state, message) != 0)
+                                 ctx.build.cursor.TrackIndex, ctx.caption_state,
+                                 text::Language::Japanese, message) != 0)
     return 30;
   ctx.build.cursor.TrackIndex = 0;
   subtitle::CaptionPacks real(ctx.io, ctx.authoring, ctx.project.SRC_SrcFName, Canvas(),
@@ -253,7 +271,7 @@ int RunTitles(Context& ctx, bool faults) {
     if (r != 0) return r;
   }
   if (ifo::WriteVideoManagerInfo(ctx.io, ctx.project.OutputFolder, ctx.authoring, ctx.build.titles,
-                                 ctx.build.layouts) != 0)
+                                 ctx.build.layouts) != ifo::InfoWrite::Ok)
     return -4;
   return 0;
 }

@@ -179,8 +179,8 @@ void VolumeSeeds() {
   setup.tracks = 2;
   setup.audio_bytes = 12 * 2008;
   fuzz::PrepareProject(ctx, prompter, setup);
-  if (app::Author(ctx, {"", ctx.project.OutputFolder}, prompter, ctx.Progress()).outcome !=
-      app::BuildOutcome::Done) {
+  platform::NullProgress progress;
+  if (app::Author(ctx, prompter, progress).outcome != app::BuildOutcome::Done) {
     std::fprintf(stderr, "make_seeds: the seed volume was not built\n");
     exit(1);
   }

@@ -30,8 +30,9 @@ namespace {
 
 class BuildRun {
  public:
-  BuildRun(Context& ctx, platform::Prompter& prompter) : ctx_(ctx), prompter_(prompter) {}
-  BuildOutcome Run(const std::string& template_text, const std::string& output_text);
+  BuildRun(Context& ctx, platform::Prompter& prompter, platform::Progress& progress)
+      : ctx_(ctx), prompter_(prompter), progress_(progress) {}
+  BuildOutcome Run();
 
  private:
   // Shown at once, before the progress window exists.
@@ -46,10 +47,13 @@ class BuildRun {
                 code == ToInt(Code::Cancelled) ? BuildOutcome::Cancelled : BuildOutcome::Failed);
   }
   int EstimateAndCheckTracks(std::string* failure);
-  int RunTitle(int t, vob::CaptionSource& captions);
+  TitleResult RunTitle(int t, vob::CaptionSource& captions);
+  // The message and outcome of a title set that failed.
+  BuildOutcome FailTitle(const TitleResult& r, const subtitle::CaptionPacks& captions);
 
   Context& ctx_;
   platform::Prompter& prompter_;
+  platform::Progress& progress_;
   const text::Language lang_ = prompter_.language();
   int64_t template_bytes_ = 0;
   // Busy from the start of the build proper until its final message, which the user
@@ -57,13 +61,33 @@ class BuildRun {
   std::optional<BusyGuard> busy_;
   // The output folder to this build alone from its preparation to the last file.
   platform::FolderLock output_lock_;
+  // One line per track whose file ends before its header's data: built from what is
+  // there, and said in the final message.
+  std::vector<std::string> warnings_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
   busy_.reset();
-  ctx_.Progress().Close();
+  progress_.Close();
   prompter_.Show(Caption::Error, std::string(text));
   return outcome;
+}
+
+BuildOutcome BuildRun::FailTitle(const TitleResult& r, const subtitle::CaptionPacks& captions) {
+  switch (r.failure) {
+    case TitleFailure::VobCannotCreate:
+      return Fail(text::Text(Msg::VobCannotCreate, lang_));
+    case TitleFailure::InfoCannotCreate:
+      return Fail(text::Text(Msg::VtsInfoCannotCreate, lang_));
+    case TitleFailure::PointersFailed:
+      return Fail(text::Text(Msg::VobuPointerFailed, lang_));
+    case TitleFailure::None:
+    case TitleFailure::Coded:
+      break;
+  }
+  if (r.code == Code::CaptionInvalid || r.code == Code::CaptionTooLarge)
+    return Fail(captions.Message(r.code, lang_));
+  return FailCode(ToInt(r.code));
 }
 
 }  // namespace
@@ -80,7 +104,7 @@ int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int
   return static_cast<int64_t>(bytes * factor * (1.0 / 2048.0));
 }
 
-BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& output_text) {
+BuildOutcome BuildRun::Run() {
   AuthoringSettings& s = ctx_.authoring;
   Project& project = ctx_.project;
   const bool smp = s.SmpEnable == 1;
@@ -88,14 +112,13 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // The template path, whole: a path cut short would name another file. One too long
   // for the platform names no file at all.
   if (smp) {
-    project.TemplatePath = template_text;
     if (!platform::IsFullPath(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateNotFullPath, lang_));
     if (!platform::AnyMatch(project.TemplatePath))
       return Stop(text::Text(Msg::TemplateMissing, lang_));
   }
   // The output folder as typed, whole, with its trailing slash.
-  std::string folder = platform::EnsureTrailingSlash(output_text);
+  std::string folder = platform::EnsureTrailingSlash(project.OutputFolder);
 
   // The titles.
   switch (FormTitles(project, ctx_.build.titles)) {
@@ -130,20 +153,27 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
       return Stop(text::Text(Msg::TemplateFolderIsOutput, lang_));
   }
 
+  // Nor may a track be among them, under any name: it would be gone before it is read.
+  if (const std::string taken = InputAmongOldOutput(project.SRC_SrcFName, project.OutputFolder);
+      !taken.empty())
+    return Stop(text::Fill(text::Text(Msg::InputIsOldOutput, lang_), {taken}));
+
   // Earlier output.
   if (PrepareOutputFolder(project.OutputFolder, prompter_) == Prepare::Stop)
     return BuildOutcome::Stopped;
 
   // From here on the progress window is open.
-  ctx_.Progress().Open(std::string(text::Text(Msg::ProgressBuilding, lang_)));
+  progress_.Open(std::string(text::Text(Msg::ProgressBuilding, lang_)));
   ctx_.build.EstimatedSectors = 0;
   ctx_.build.DoneSectors = 0;
 
   // The template probe, before its byte count enters the estimate.
   ctx_.template_info = vob::TemplateInfo{};
   if (smp) {
-    int r = vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
-    if (r != 0) return Fail(text::TemplateProbeMessage(r, lang_));
+    const vob::ProbeResult r =
+        vob::ProbeTemplate(ctx_.io, project.TemplatePath, ctx_.template_info);
+    if (r != vob::ProbeResult::Ok)
+      return Fail(text::TemplateProbeMessage(static_cast<int>(r), lang_));
   }
   template_bytes_ = smp ? ctx_.template_info.ByteCount : 0;
 
@@ -154,7 +184,7 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // Beyond a single-layer disc.
   if (ctx_.build.EstimatedSectors > kSingleLayerSectors &&
       !prompter_.Ask(std::string(text::Text(Msg::SingleLayerQuestion, lang_)))) {
-    ctx_.Progress().Close();
+    progress_.Close();
     return BuildOutcome::Stopped;
   }
 
@@ -171,36 +201,33 @@ BuildOutcome BuildRun::Run(const std::string& template_text, const std::string& 
   // Every caption file is checked before any VOB file exists.
   std::string caption_error;
   if (subtitle::CheckAllCaptions(ctx_.io, s, project, ctx_.build.titles,
-                                 ctx_.build.cursor.TrackIndex, ctx_.caption_state,
+                                 ctx_.build.cursor.TrackIndex, ctx_.caption_state, lang_,
                                  caption_error) != 0)
-    return Fail(subtitle::CaptionErrorMessage(ctx_.caption_state.error, lang_));
+    return Fail(caption_error);
   ctx_.build.cursor.TrackIndex = 0;
 
   // Title by title.
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
-    ctx_.Progress().Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
-    int r = RunTitle(t, caption_packs);
-    if (r == kTitleVobCannotCreate) return Fail(text::Text(Msg::VobCannotCreate, lang_));
-    if (r == kTitleInfoFailed) return Fail(text::Text(Msg::VtsInfoCannotCreate, lang_));
-    if (r == kTitlePointersFailed) return Fail(text::Text(Msg::VobuPointerFailed, lang_));
-    if (r == ToInt(Code::CaptionInvalid) || r == ToInt(Code::CaptionTooLarge))
-      return Fail(caption_packs.Message(static_cast<Code>(r), lang_));
-    if (r != 0) return FailCode(r);
+    progress_.Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
+    if (const TitleResult r = RunTitle(t, caption_packs); !r.ok())
+      return FailTitle(r, caption_packs);
   }
 
   // The video manager, once every title set is on disk; without automatic play its
   // first-play still before it.
   static_assert(vob::kFirstPlayStillSectors == ifo::kFirstPlayStillSectors);
   if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
-    return Fail(text::Text(Msg::VideoTsCannotCreate));
+    return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
-                                 ctx_.build.layouts) != 0)
+                                 ctx_.build.layouts) != ifo::InfoWrite::Ok)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
 
   // Success.
   busy_.reset();
-  ctx_.Progress().Close();
-  prompter_.Show(Caption::Info, std::string(text::Text(Msg::Finished, lang_)));
+  progress_.Close();
+  std::string finished(text::Text(Msg::Finished, lang_));
+  for (const std::string& w : warnings_) (finished += '\n') += w;
+  prompter_.Show(Caption::Info, finished);
   WriteDebugDump(ctx_);
   return BuildOutcome::Done;
 }
@@ -225,7 +252,15 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       int code =
           audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path, &imported);
       // An imported track is estimated by its 48 kHz copy.
-      if (imported.code == audio::kWave48) size = imported.copy_bytes;
+      if (imported.code == audio::kWave48) {
+        size = imported.copy_bytes;
+      } else if (code == audio::kWave441 || code == audio::kWave48) {
+        // A file cut short is built from what is there, and said; the second look at
+        // it must find it as the first did.
+        std::string w;
+        code = audio::ProbeCutShort(ctx_.io, ctx_.ExeDataEnable(), path, lang_, w);
+        if (!w.empty()) warnings_.push_back(std::move(w));
+      }
       if (code != audio::kWave441 && code != audio::kWave48) {
         *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;
@@ -253,13 +288,13 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   return 0;
 }
 
-// One title set; 0, a multiplexer code, or one of the title-set failures.
-int BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
-  int r = WriteTitleVobs(ctx_, t, captions);
-  return r != 0 ? r : FinishTitleSet(ctx_, t);
+TitleResult BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
+  const TitleResult r = WriteTitleVobs(ctx_, t, captions, progress_);
+  return r.ok() ? FinishTitleSet(ctx_, t, progress_) : r;
 }
 
-int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
+TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
+                           platform::Progress& progress) {
   ctx.build.layouts[t].Clear();
   ctx.build.vobu.Clear();
   ctx.build.tmap.Clear();
@@ -267,20 +302,20 @@ int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions) {
 
   vob::VobWriter& writer = ctx.vob_writer;
   if (writer.Start(ctx.io, ctx.project.OutputFolder, t + 1) != vob::kVobOk)
-    return kTitleVobCannotCreate;
+    return TitleResult::Of(TitleFailure::VobCannotCreate);
 
-  const vob::TitleJob job = ctx.title_job();
+  const vob::TitleJob job = ctx.title_job(progress);
   ctx.build.VobuPointersFinal = false;
   const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
                                               : vob::MuxTitle(job, t, captions);
   if (r != Code::Ok) {
     writer.Abandon();
-    return ToInt(r);
+    return TitleResult::Of(r);
   }
-  return ToInt(writer.Finish());
+  return TitleResult::Of(writer.Finish());
 }
 
-int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
   TitleLayout& layout = ctx.build.layouts[static_cast<size_t>(t)];
   const ifo::TitleSetPlan plan =
       ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
@@ -290,7 +325,7 @@ int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
   return ifo::WriteTitleSetInfo(ctx.io, ctx.project.OutputFolder, t, plan);
 }
 
-int FinishTitleSet(Context& ctx, int t) {
+TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress) {
   TitleLayout& layout = ctx.build.layouts[t];
   const int sectors = ctx.vob_writer.sector();
   vob::CloseOpenCell(layout, ctx.build.cursor, sectors - 1);
@@ -302,18 +337,20 @@ int FinishTitleSet(Context& ctx, int t) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  if (WriteTitleSetInfo(ctx, t, picture) != ifo::kIfoOk) return kTitleInfoFailed;
+  if (WriteTitleSetInfo(ctx, t, picture) != ifo::InfoWrite::Ok)
+    return TitleResult::Of(TitleFailure::InfoCannotCreate);
 
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {
-    ctx.Progress().Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
-    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
-    int v = vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                                    ctx.vob_writer.max_file_sectors(), t);
-    ctx.Progress().SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
-    if (v == vob::kPointersCancelled) return ToInt(Code::Cancelled);
-    if (v != 0) return kTitlePointersFailed;
+    progress.Stage(t, ctx.build.titles.DC_TitleNum, platform::Phase::VobuPointers);
+    progress.SetCaption(std::string(text::Text(Msg::ProgressVobuPointers, ctx.language)));
+    const vob::PointersResult v =
+        vob::UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
+                                ctx.vob_writer.max_file_sectors(), t);
+    progress.SetCaption(std::string(text::Text(Msg::ProgressBuilding, ctx.language)));
+    if (v == vob::PointersResult::Cancelled) return TitleResult::Of(Code::Cancelled);
+    if (v != vob::PointersResult::Ok) return TitleResult::Of(TitleFailure::PointersFailed);
   }
-  return 0;
+  return {};
 }
 
 double BuildReport::total_bytes() const {
@@ -322,17 +359,13 @@ double BuildReport::total_bytes() const {
   return total;
 }
 
-BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
-                   platform::Progress& progress) {
+BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progress& progress) {
   BuildReport report;
   if (ctx.Busy == 1) {
     report.outcome = BuildOutcome::Ignored;
     return report;
   }
-  platform::Progress* before = ctx.progress;
-  ctx.progress = &progress;
-  report.outcome = BuildRun(ctx, prompter).Run(request.template_text, request.output_text);
-  ctx.progress = before;
+  report.outcome = BuildRun(ctx, prompter, progress).Run();
   if (report.outcome == BuildOutcome::Done) {
     report.output_folder = ctx.project.OutputFolder;
     size_t track = 0;

@@ -24,13 +24,6 @@ enum class BuildOutcome {
   Done,
 };
 
-// What a build is asked for: the texts of the template and output-folder boxes (the
-// template text matters only with SmpEnable = 1).
-struct AuthorRequest {
-  std::string template_text;
-  std::string output_text;
-};
-
 // One chapter of a finished title: where it starts in the title and how long it plays,
 // from the durations of its cells.
 struct ChapterReport {
@@ -56,31 +49,51 @@ struct BuildReport {
   double total_bytes() const;
 };
 
-// Runs the build. Every outcome is shown through `prompter`; progress goes to
-// `progress`, whose close (or SIGINT) sets ctx.CancelRequested. Busy for its duration;
-// Ignored while another job is busy.
-BuildReport Author(Context& ctx, const AuthorRequest& request, platform::Prompter& prompter,
-                   platform::Progress& progress);
+// Runs the build of the project into its OutputFolder, over its TemplatePath with
+// SmpEnable = 1: both as the user gave them (the front end keeps them there), the output
+// folder stored back with its trailing slash once it is taken. Every outcome is shown
+// through `prompter`; progress goes to `progress`, whose close (or SIGINT) sets
+// ctx.CancelRequested. Busy for its duration; Ignored while another job is busy.
+BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progress& progress);
 
 // The size estimate of one track in sectors, for a file of `size` bytes (low 32 bits
 // used) that is 48 kHz or not, with the template byte count b (0 without a template).
 int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int64_t b);
 
+// What one title set's step came to: done, a result code in `code` (the multiplexer's,
+// the VOB writer's or one they pass on from the WAVE probe, the rate converter or the
+// caption source; Cancelled also from the VOBU pointer update), or one of the title
+// set's own failures, each with a message of its own.
+enum class TitleFailure {
+  None,
+  Coded,
+  VobCannotCreate,   // VTS_tt_1.VOB cannot be created
+  InfoCannotCreate,  // VTS_tt_0.IFO or .BUP cannot be written
+  PointersFailed,    // the VOBU pointer update failed
+};
+struct TitleResult {
+  TitleFailure failure = TitleFailure::None;
+  Code code = Code::Ok;
+
+  static TitleResult Of(Code c) {
+    return c == Code::Ok ? TitleResult{} : TitleResult{TitleFailure::Coded, c};
+  }
+  static TitleResult Of(TitleFailure f) { return {f, Code::Ok}; }
+  bool ok() const { return failure == TitleFailure::None; }
+};
+
 // One title set in two halves (the driver runs them back to back; the fuzz harness checks
-// the files between them): the VOB files — 0, a multiplexer code or
-// kTitleVobCannotCreate — then the title's last cell, its information files and its
-// VOBU pointers — 0, 100, kTitleInfoFailed or kTitlePointersFailed. ctx.build.cursor.TrackIndex
-// is at the title's first track.
-constexpr int kTitleVobCannotCreate = -1;
-constexpr int kTitleInfoFailed = -2;
-constexpr int kTitlePointersFailed = -3;
-int WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions);
-int FinishTitleSet(Context& ctx, int t);
+// the files between them): the VOB files, then the title's last cell, its information
+// files and its VOBU pointers. ctx.build.cursor.TrackIndex is at the title's first track;
+// `progress` shows the run.
+TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
+                           platform::Progress& progress);
+TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress);
 
 // The information files of title t from the build state: VTS_tt_0.IFO and .BUP in the
 // output folder, with the title's chapter count and VtsInfoBlockLen stored back for the
-// video manager (also when the write fails). ifo::kIfoOk or ifo::kIfoFileFailed.
-int WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
+// video manager (also when the write fails).
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
 
 // Whether a gapless title's tracks, of `bytes_48k` and `bytes_441k` bytes in all (file
 // sizes at each rate), fit the one walk of the schedule the title is multiplexed along:

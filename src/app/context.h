@@ -53,26 +53,29 @@ struct Context {
   // the probe's refusals); the front end sets it with the one it gives its prompter.
   text::Language language = text::Language::Japanese;
 
-  // The progress window of the running job; a silent one when none was given.
-  platform::Progress* progress = nullptr;
-
   int ExeDataEnable() const { return schedule.ExeDataEnable; }
-  platform::Progress& Progress() { return progress ? *progress : null_progress_; }
 
-  // The slices handed down.
-  platform::Job job() { return {io, Progress(), CancelRequested}; }
-  audio::RateConverter converter() {
-    return {job(), rate_conv, authoring.RateConvType, ExeDataEnable()};
+  // The slices handed down, with the progress window of the running job.
+  platform::Job job(platform::Progress& progress) { return {io, progress, CancelRequested}; }
+  audio::RateConverter converter(platform::Progress& progress) {
+    return {job(progress), rate_conv, authoring.RateConvType, ExeDataEnable()};
   }
-  vob::TitleJob title_job() {
-    return {authoring, project, schedule, build, vob_writer, mux_scratch, converter()};
+  vob::TitleJob title_job(platform::Progress& progress) {
+    return {authoring, project, schedule, build, vob_writer, mux_scratch, converter(progress)};
   }
+  extract::ExtractJob extract_job(platform::Prompter& prompter, platform::Progress& progress) {
+    return {converter(progress), prompter, extraction, project.ProgramFolder};
+  }
+  // The same for work that shows no progress (tools and tests).
+  platform::Job job() { return job(silent_progress_); }
+  audio::RateConverter converter() { return converter(silent_progress_); }
+  vob::TitleJob title_job() { return title_job(silent_progress_); }
   extract::ExtractJob extract_job(platform::Prompter& prompter) {
-    return {converter(), prompter, extraction, project.ProgramFolder};
+    return extract_job(prompter, silent_progress_);
   }
 
  private:
-  platform::NullProgress null_progress_;
+  platform::NullProgress silent_progress_;
 };
 
 // Busy for as long as it lives: every editing command, a second build and an extraction

@@ -106,6 +106,19 @@ IsoReport WriteIsoImage(const IsoRequest& request, platform::Progress& progress,
                                                    ? say(text::Msg::IsoThroughLink, {image})
                                                    : say(text::Msg::IsoNotRegular, {image}));
 
+  // Not over the volume: the image of a volume cannot replace one of its own files, and a
+  // file left in its folder would be taken for one by the next image or build.
+  const std::string from = platform::EnsureTrailingSlash(request.volume_folder);
+  if (platform::SameFolder(platform::DirName(image), from) ||
+      platform::EnsureTrailingSlash(platform::DirName(image)) == from ||
+      platform::IsListedIn(image, from, [](const std::string&) { return true; }))
+    return Outcome(IsoOutcome::ImageInVolume, say(text::Msg::IsoInVolume, {image}));
+  if (::lstat(image.c_str(), &st) == 0) {
+    const bool replace =
+        request.prompter && request.prompter->Ask(say(text::Msg::IsoReplaceQuestion, {image}));
+    if (!replace) return Outcome(IsoOutcome::Declined, say(text::Msg::IsoNotReplaced, {image}));
+  }
+
   Staging staging;
   if (!staging.Make(request.volume_folder))
     return Outcome(IsoOutcome::Failed, say(text::Msg::IsoNoStaging, {std::strerror(errno)}));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/progress.h"
+#include "platform/prompter.h"
 #include "text/language.h"
 
 namespace brisalto::app {
@@ -31,6 +32,8 @@ struct IsoRequest {
   std::string volume_id = kDefaultVolumeId;
   std::string program = "genisoimage";
   text::Language lang = text::Language::Japanese;  // of the messages
+  // Asked before an existing file at the image path is replaced; none: it is not replaced.
+  platform::Prompter* prompter = nullptr;
 };
 
 enum class IsoOutcome {
@@ -38,6 +41,8 @@ enum class IsoOutcome {
   NoVolume,  // no VIDEO_TS.IFO in the volume folder
   BadVolumeId,
   ImageIsNotFile,  // a symbolic link, a folder or a device at the image path: refused
+  ImageInVolume,   // the image path is a file of the volume or lies in its folder: refused
+  Declined,        // an existing file at the image path is not to be replaced
   ProgramMissing,  // genisoimage could not be started
   Failed,          // staging, the temporary image or genisoimage failed
   Cancelled,
@@ -51,6 +56,9 @@ struct IsoReport {
 
 // Writes the image: to a temporary file beside `image_path` first, renamed over it only
 // when genisoimage succeeded, so that a failed or cancelled run leaves no partial image.
+// The image never takes the place of a file of the volume it is made from (the same file
+// under any name) nor goes into the volume's folder; an existing file at the image path is
+// replaced only when the prompter's question is answered Yes.
 // genisoimage's percentage goes to `progress`; `cancel` ends it.
 IsoReport WriteIsoImage(const IsoRequest& request, platform::Progress& progress,
                         const std::atomic<int>& cancel);

@@ -221,16 +221,17 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
   return j.Finish();
 }
 
-std::string ExtractJson(platform::Io& io, int code, const std::string& output_folder,
-                        const std::string& message, bool cancelled) {
+std::string ExtractJson(platform::Io& io, extract::ExtractResult code,
+                        const std::string& output_folder, const std::string& message,
+                        bool cancelled) {
   JsonWriter j;
   j.BeginObject();
   j.Key("command").String("extract");
-  j.Key("outcome").String(code == extract::kExtractDone                     ? "done"
-                          : code == extract::kExtractNotRun                 ? "stopped"
-                          : code == extract::kExtractCancelled && cancelled ? "cancelled"
-                                                                            : "failed");
-  j.Key("code").Int(code);
+  j.Key("outcome").String(code == extract::ExtractResult::Done                     ? "done"
+                          : code == extract::ExtractResult::NotRun                 ? "stopped"
+                          : code == extract::ExtractResult::Cancelled && cancelled ? "cancelled"
+                                                                                   : "failed");
+  j.Key("code").Int(static_cast<int>(code));
   MessageKey(j, message);
   j.Key("reason").Null();
   j.Key("output_folder").String(output_folder);
@@ -238,7 +239,7 @@ std::string ExtractJson(platform::Io& io, int code, const std::string& output_fo
   std::vector<platform::DirEntry> entries;
   const std::string folder = platform::EnsureTrailingSlash(output_folder);
   // A run that never began wrote nothing: the folder's old tracks are not its own.
-  if (code != extract::kExtractNotRun && !output_folder.empty() &&
+  if (code != extract::ExtractResult::NotRun && !output_folder.empty() &&
       platform::ListFolder(folder, "Track???.wav", platform::kListFiles, entries)) {
     for (const platform::DirEntry& e : entries) {
       if (!e.regular) continue;

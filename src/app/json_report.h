@@ -8,6 +8,7 @@
 
 #include "app/author.h"
 #include "app/verify.h"
+#include "extract/engine.h"
 #include "platform/file.h"
 #include "platform/prompter.h"
 #include "project/project.h"
@@ -70,14 +71,15 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
 // the reason the probe found, the format fields of its header and, when accepted, its
 // duration. `all_accepted` tells whether every file was.
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted, text::Language lang = text::Language::Japanese);
+                      bool* all_accepted, text::Language lang);
 
-// The extraction's document: its outcome and result code (extract::kExtractNotRun for a
+// The extraction's document: its outcome and result code (extract::ExtractResult::NotRun for a
 // run refused before it began, which lists no tracks) and the Track???.wav files in
 // `output_folder` with their sizes, sample rates and durations. `cancelled` tells a
 // cancel from a declined question, which share the engine's code 4.
-std::string ExtractJson(platform::Io& io, int code, const std::string& output_folder,
-                        const std::string& message, bool cancelled = true);
+std::string ExtractJson(platform::Io& io, extract::ExtractResult code,
+                        const std::string& output_folder, const std::string& message,
+                        bool cancelled = true);
 
 // The document of a run whose command line did not parse: the command, outcome
 // "stopped", the usage message and a null reason.

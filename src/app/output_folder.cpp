@@ -1,7 +1,6 @@
 #include "app/output_folder.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -20,22 +19,14 @@ bool IsOldOutputName(const std::string& name) {
 }
 
 bool IsOldOutputOf(const std::string& file, const std::string& output_folder) {
-  struct stat target;
-  if (::stat(file.c_str(), &target) != 0) return false;
-  const auto same = [&target](const struct stat& st) {
-    return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
-  };
-  std::vector<platform::DirEntry> entries;
-  platform::ListFolder(output_folder, "*.*", platform::kListAll, entries);
-  const std::string prefix = platform::EnsureTrailingSlash(output_folder);
-  for (const auto& e : entries) {
-    if (!IsOldOutputName(e.name)) continue;
-    const std::string entry = prefix + e.name;
-    struct stat st;
-    if (::lstat(entry.c_str(), &st) == 0 && same(st)) return true;
-    if (::stat(entry.c_str(), &st) == 0 && same(st)) return true;
-  }
-  return false;
+  return platform::IsListedIn(file, output_folder, IsOldOutputName);
+}
+
+std::string InputAmongOldOutput(const std::vector<std::string>& inputs,
+                                const std::string& output_folder) {
+  for (const std::string& input : inputs)
+    if (IsOldOutputOf(input, output_folder)) return input;
+  return {};
 }
 
 Prepare PrepareOutputFolder(const std::string& output_folder, platform::Prompter& prompter) {

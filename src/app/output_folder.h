@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/prompter.h"
 
@@ -23,5 +24,9 @@ bool IsOldOutputName(const std::string& name);
 // `output_folder`: the same device and inode as such an entry or as what the entry links
 // to, whatever the names (a symbolic link, a hard link, another spelling of the path).
 bool IsOldOutputOf(const std::string& file, const std::string& output_folder);
+
+// The first of `inputs` that IsOldOutputOf finds in `output_folder`, or empty.
+std::string InputAmongOldOutput(const std::vector<std::string>& inputs,
+                                const std::string& output_folder);
 
 }  // namespace brisalto::app

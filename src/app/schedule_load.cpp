@@ -54,7 +54,7 @@ void ChooseSchedule(Context& ctx) {
   if (ReadScheduleFile(ctx.io, ScheduleFilePath(ctx.project.ProgramFolder), s.bytes)) {
     // The file lifts the track length limit to what it claims to hold, and the
     // multiplexer trusts every entry: it is taken only when it is sound.
-    s.FileRefused = vob::CheckSchedule(s.bytes, vob::kExtendedSchedule);
+    s.FileRefused = vob::CheckSchedule(s.bytes, vob::kExtendedSchedule, ctx.language);
     if (s.FileRefused.empty()) {
       s.built_in = {};
       s.ExeDataEnable = 1;

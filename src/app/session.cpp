@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/folder_tracks.h"
 #include "app/schedule_load.h"
 #include "app/settings_file.h"
 #include "audio/import.h"
@@ -12,22 +13,6 @@
 #include "text/messages.h"
 
 namespace brisalto::app {
-
-namespace {
-
-// The *.wav files of a folder, sorted by path; with import on, every file of an audio
-// form that import takes.
-bool FolderTracks(const std::string& folder, bool import, std::vector<std::string>& out) {
-  std::vector<platform::DirEntry> entries;
-  if (!platform::ListFolder(folder, import ? "*" : "*.wav", platform::kListFiles, entries))
-    return false;
-  for (const auto& e : entries)
-    if (!import || audio::IsImportName(e.name))
-      out.push_back(platform::EnsureTrailingSlash(folder) + e.name);
-  return true;
-}
-
-}  // namespace
 
 bool Session::Start(std::string* error) {
   if (!StartUp(ctx_, error)) return false;
@@ -97,15 +82,14 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
   return result;
 }
 
-BuildReport Session::Author(const AuthorRequest& request, platform::Prompter& prompter,
-                            platform::Progress& progress) {
-  if (!ctx_.Busy) UseLongTracksSetting();
-  return app::Author(ctx_, request, prompter, progress);
+BuildReport Session::Author(platform::Prompter& prompter, platform::Progress& progress) {
+  return app::Author(ctx_, prompter, progress);
 }
 
-int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,
-            platform::Prompter& prompter, platform::Progress& progress) {
-  if (ctx.Busy) return extract::kExtractNotRun;
+extract::ExtractResult Extract(Context& ctx, const std::string& output_folder,
+                               const extract::SourceChooser& choose, platform::Prompter& prompter,
+                               platform::Progress& progress) {
+  if (ctx.Busy) return extract::ExtractResult::NotRun;
   // One run per output folder: the lock is taken on the folder the extraction will
   // create (or fails to create, which it then reports itself), before its old tracks go.
   platform::FolderLock lock;
@@ -115,18 +99,16 @@ int Extract(Context& ctx, const std::string& output_folder, const extract::Sourc
           platform::FolderLock::Result::Busy) {
     prompter.Show(platform::Caption::Error,
                   std::string(text::Text(text::Msg::OutputFolderBusy, prompter.language())));
-    return extract::kExtractNotRun;
+    return extract::ExtractResult::NotRun;
   }
   BusyGuard guard(ctx);
-  platform::Progress* before = ctx.progress;
-  ctx.progress = &progress;
-  const int code = extract::ExtractAudio(ctx.extract_job(prompter), output_folder, choose);
-  ctx.progress = before;
-  return code;
+  return extract::ExtractAudio(ctx.extract_job(prompter, progress), output_folder, choose);
 }
 
-int Session::Extract(const std::string& output_folder, const extract::SourceChooser& choose,
-                     platform::Prompter& prompter, platform::Progress& progress) {
+extract::ExtractResult Session::Extract(const std::string& output_folder,
+                                        const extract::SourceChooser& choose,
+                                        platform::Prompter& prompter,
+                                        platform::Progress& progress) {
   return app::Extract(ctx_, output_folder, choose, prompter, progress);
 }
 

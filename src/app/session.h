@@ -43,8 +43,9 @@ struct AddResult {
 using SettingsRows = std::vector<std::pair<std::string, std::string>>;
 
 // The extraction command on the program state: nothing while busy, busy while it runs.
-int Extract(Context& ctx, const std::string& output_folder, const extract::SourceChooser& choose,
-            platform::Prompter& prompter, platform::Progress& progress);
+extract::ExtractResult Extract(Context& ctx, const std::string& output_folder,
+                               const extract::SourceChooser& choose, platform::Prompter& prompter,
+                               platform::Progress& progress);
 
 class Session {
  public:
@@ -67,16 +68,19 @@ class Session {
   void UseLongTracksSetting();
   std::string SettingsPath() const;
 
-  // The inputs of a build: a folder is one entry of its own (its *.wav files, sorted by
-  // path); consecutive WAVE files form one entry. Every WAVE file is probed first.
+  // The inputs of a build: a folder is one entry of its own (its tracks as FolderTracks
+  // gives them: *.wav, natural order, no dot files); consecutive WAVE files form one
+  // entry. Every WAVE file is probed first.
   AddResult AddInputs(const std::vector<AuthorInput>& inputs);
 
-  BuildReport Author(const AuthorRequest& request, platform::Prompter& prompter,
-                     platform::Progress& progress);
+  // The build of the project into project().OutputFolder (over TemplatePath with the
+  // template option on), as the front end set them.
+  BuildReport Author(platform::Prompter& prompter, platform::Progress& progress);
   // The extraction into `output_folder` with the sources `choose` gives; the engine's
-  // code, or extract::kExtractNotRun (also while busy).
-  int Extract(const std::string& output_folder, const extract::SourceChooser& choose,
-              platform::Prompter& prompter, platform::Progress& progress);
+  // code, or extract::ExtractResult::NotRun (also while busy).
+  extract::ExtractResult Extract(const std::string& output_folder,
+                                 const extract::SourceChooser& choose, platform::Prompter& prompter,
+                                 platform::Progress& progress);
 
   // Thread-safe: the progress window's close and SIGINT call it.
   void RequestCancel() { ctx_.CancelRequested = 1; }

@@ -130,16 +130,27 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
   return SettingsRead::Loaded;
 }
 
-bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string& home) {
+namespace {
+
+// A zero-terminated field of kPathBytes holds the path whole.
+bool Storable(const std::string& v) {
+  return v.size() < kPathBytes && v.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> UnstorableSetting(const Context& ctx) {
+  for (const auto& p : PathFields(ctx))
+    if (!Storable(*p.value)) return {p.name, *p.value};
+  return {};
+}
+
+bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string&) {
+  if (!UnstorableSetting(ctx).first.empty()) return false;
   uint8_t file[kSettingsFileSize] = {};
   std::memcpy(file, kSettingsTag, 16);
-  auto defaults = DefaultPaths(ctx.project.ProgramFolder, home);
-  auto fields = PathFields(ctx);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const std::string* v = fields[i].value;
-    if (v->size() >= kPathBytes || v->find('\0') != std::string::npos) v = &defaults[i];
-    std::memcpy(file + fields[i].offset, v->data(), std::min<size_t>(v->size(), kPathBytes - 1));
-  }
+  for (const auto& p : PathFields(ctx))
+    std::memcpy(file + p.offset, p.value->data(), p.value->size());
   uint32_t flags = 0;
   for (const auto& fl : FlagFields(ctx))
     if (*fl.value) flags |= fl.bit;

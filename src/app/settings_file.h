@@ -53,8 +53,14 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path);
 // Writes the file through a temporary one in the same folder that then replaces it, so
 // that a reader beside it sees the old settings or the new ones, never a part. A failed
 // write leaves the old file as it was; false then.
-// A path too long for its 260-byte field is not stored: the field gets its default.
+// A path that does not fit its 260-byte field (259 bytes and the zero) cannot be stored:
+// a file with the field's default in its place would have the next run use another file
+// under the same switches. Nothing is written then, and the old file stays; false.
 bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string& home_folder);
+
+// The name of the first path setting that cannot be stored ("TemplatePath", …) and its
+// value, or an empty name when every one fits.
+std::pair<std::string, std::string> UnstorableSetting(const Context& ctx);
 
 // Every stored setting by name with its value, in file order.
 std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx);

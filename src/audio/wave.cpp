@@ -1,9 +1,12 @@
 #include "audio/wave.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/fs.h"
+#include "text/messages.h"
 
 namespace brisalto::audio {
 
@@ -67,8 +70,12 @@ uint64_t WaveSizeLimit(bool is_48k, int exe_data_enable) {
   return seconds * (is_48k ? 192000u : 176400u);
 }
 
-int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
-             WaveInfo& info, LengthLimit limit) {
+namespace {
+
+// OpenWave, also giving the file offset of the first sample byte and the file's size.
+int OpenWaveAt(platform::Io& io, int exe_data_enable, const std::string& path,
+               platform::File& stream, WaveInfo& info, LengthLimit limit, uint64_t* data_offset,
+               uint64_t* size) {
   stream.Close();
   // 1. The size comes from the directory entry, before the file is opened.
   std::optional<uint64_t> file_size = platform::FileSize(path);
@@ -77,6 +84,7 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
   platform::File f;
   if (!f.Open(io, path, platform::OpenMode::Read)) return kWaveCannotOpen;
   if (!file_size) return kWaveCannotOpen;
+  uint64_t offset = kProbeHead;
 
   // 3.
   uint8_t* head = info.bytes.data();
@@ -114,12 +122,14 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
     if (extra > kMaxSkip) return kWaveBadFormat;
     int r = ReadExactly(f, skip, static_cast<size_t>(extra));
     if (r != 1) return WalkFailure(r);
+    offset += static_cast<uint64_t>(extra);
   }
 
   // 8.
   uint8_t* chunk = head + kDataId;  // id at 36, size at 40
   int r = ReadExactly(f, chunk, 8);
   if (r != 1) return WalkFailure(r);
+  offset += 8;
 
   // 9. One "fact" chunk may stand before the data.
   if (Is(chunk, "fact", 4)) {
@@ -129,6 +139,7 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
     if (r != 1) return WalkFailure(r);
     r = ReadExactly(f, chunk, 8);
     if (r != 1) return WalkFailure(r);
+    offset += uint64_t{fact_size} + 8;  // its body, then the next chunk header
   }
 
   // 10.
@@ -136,7 +147,63 @@ int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, pla
 
   // 11. The header image is complete in place: 36 bytes read plus the data chunk header.
   stream = std::move(f);
+  if (data_offset) *data_offset = offset;
+  if (size) *size = *file_size;
   return code;
+}
+
+}  // namespace
+
+int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
+             WaveInfo& info, LengthLimit limit) {
+  return OpenWaveAt(io, exe_data_enable, path, stream, info, limit, nullptr, nullptr);
+}
+
+namespace {
+
+// The probe's code, and for an accepted file the missing bytes and the rate.
+struct Shortfall {
+  int code = kWaveCannotOpen;
+  uint64_t bytes = 0;
+  uint32_t rate = 0;
+};
+
+Shortfall Missing(platform::Io& io, int exe_data_enable, const std::string& path) {
+  platform::File f;
+  WaveInfo info;
+  uint64_t offset = 0, size = 0;
+  Shortfall r;
+  r.code = OpenWaveAt(io, exe_data_enable, path, f, info, LengthLimit::OwnRate, &offset, &size);
+  if (r.code != kWave441 && r.code != kWave48) return r;
+  const uint64_t present = size > offset ? size - offset : 0;
+  r.bytes = info.DataSize() > present ? info.DataSize() - present : 0;
+  r.rate = info.SampleRate();
+  return r;
+}
+
+}  // namespace
+
+uint64_t MissingDataBytes(platform::Io& io, int exe_data_enable, const std::string& path) {
+  return Missing(io, exe_data_enable, path).bytes;
+}
+
+int ProbeCutShort(platform::Io& io, int exe_data_enable, const std::string& path,
+                  text::Language lang, std::string& warning) {
+  const Shortfall r = Missing(io, exe_data_enable, path);
+  warning.clear();
+  if (r.bytes == 0) return r.code;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(r.bytes) / (4.0 * r.rate));
+  warning = text::Fill(text::Text(text::Msg::WaveCutShort, lang),
+                       {path, std::to_string(r.bytes), seconds});
+  return r.code;
+}
+
+std::string CutShortWarning(platform::Io& io, int exe_data_enable, const std::string& path,
+                            text::Language lang) {
+  std::string warning;
+  ProbeCutShort(io, exe_data_enable, path, lang, warning);
+  return warning;
 }
 
 int CheckWave(platform::Io& io, int exe_data_enable, const std::string& path) {

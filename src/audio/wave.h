@@ -8,6 +8,7 @@
 
 #include "platform/endian.h"
 #include "platform/file.h"
+#include "text/language.h"
 #include "text/result_code.h"
 
 namespace brisalto::audio {
@@ -51,6 +52,18 @@ enum class LengthLimit { OwnRate, JudgedAtSource };
 // gives 11, never 13.
 int OpenWave(platform::Io& io, int exe_data_enable, const std::string& path, platform::File& stream,
              WaveInfo& info, LengthLimit limit = LengthLimit::OwnRate);
+// The bytes of sample data the header's DataSize promises beyond the end of the file: a
+// file cut short, whose readers stop where the data ends. 0 for a whole file and for one
+// the probe refuses.
+uint64_t MissingDataBytes(platform::Io& io, int exe_data_enable, const std::string& path);
+// The probe's code for `path`, and in `warning` the CutShortWarning line (empty for a
+// whole file or a refused one).
+int ProbeCutShort(platform::Io& io, int exe_data_enable, const std::string& path,
+                  text::Language lang, std::string& warning);
+// The one warning line about such a file (its path, the missing bytes and seconds), or
+// empty for a whole file.
+std::string CutShortWarning(platform::Io& io, int exe_data_enable, const std::string& path,
+                            text::Language lang);
 // OpenWave, closing the stream: only the code.
 int CheckWave(platform::Io& io, int exe_data_enable, const std::string& path);
 

@@ -4,6 +4,7 @@
 
 #include "app/author.h"
 #include "app/iso_image.h"
+#include "app/settings_file.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
@@ -230,7 +231,8 @@ std::string AuthorDefault(int id, app::Session& session) {
     return SettingDefault(*row, session);
   switch (id) {
     case kTemplate:
-      return s.SmpEnable == 1 ? session.project().TemplatePath : "";
+      // A stored path: its line breaks escaped too, as the help shows it on a line.
+      return s.SmpEnable == 1 ? TerminalName(session.project().TemplatePath) : "";
     case kSubtitlesOn:
     case kSubtitlesOff:
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
@@ -366,6 +368,8 @@ int RunAuthor(Env& env) {
     }
   }
   const app::AddResult added = session.AddInputs(inputs);
+  // The tracks a folder gave are names the messages may hold too.
+  for (const std::string& track : session.project().SRC_SrcFName) env.prompter->AddName(track);
   const std::string& arg = typed[added.path];
   switch (added.problem) {
     case app::AddResult::Problem::None:
@@ -394,11 +398,29 @@ int RunAuthor(Env& env) {
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))
     return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", output}));
 
+  // The image never goes among the volume's own files: refused before anything is built.
+  if (!outputs.iso.empty()) {
+    const std::string image_folder = platform::EnsureTrailingSlash(platform::DirName(outputs.iso));
+    if (image_folder == platform::EnsureTrailingSlash(out_abs) ||
+        platform::SameFolder(image_folder, out_abs)) {
+      const std::string message =
+          Fill(Text(Msg::IsoInVolume, env.lang), {TerminalName(outputs.iso)});
+      stopped(message);
+      return Failure(message);
+    }
+  }
+  // The folder the build writes into, and --save-settings stores.
+  session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
   if (save) {
-    session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
     const std::string path = session.SettingsPath();
+    if (const auto [name, value] = app::UnstorableSetting(session.context()); !name.empty()) {
+      const std::string message =
+          Fill(Text(Msg::CliSettingTooLong, env.lang), {name, TerminalName(value)});
+      stopped(message);
+      return Failure(message);
+    }
     if (!session.SaveSettings()) {
       const std::string message = Fill(Text(Msg::CliCannotWrite, env.lang), {path});
       stopped(message);
@@ -407,8 +429,7 @@ int RunAuthor(Env& env) {
   }
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));
   app::RecordingPrompter prompter(*env.prompter);
-  const app::BuildReport report =
-      session.Author({session.project().TemplatePath, out_abs}, prompter, *env.progress);
+  const app::BuildReport report = session.Author(prompter, *env.progress);
   if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
     PrintBuildSummary(report, s, env.lang);
   if (report.outcome == app::BuildOutcome::Done && s.DC_VtsAtr == 0)

@@ -137,7 +137,10 @@ int RunDemo(Env& env) {
   // The demo replaces its own earlier volume without asking.
   TerminalPrompter yes(true, env.quiet, lang);
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(session.authoring()));
-  const app::BuildReport report = session.Author({"", dir + "VIDEO_TS"}, yes, *env.progress);
+  // The demo's own folder, and no template.
+  session.project().TemplatePath.clear();
+  session.project().OutputFolder = dir + "VIDEO_TS";
+  const app::BuildReport report = session.Author(yes, *env.progress);
   const app::BuildOutcome o = report.outcome;
   if (o == app::BuildOutcome::Done && !env.quiet) {
     PrintBuildSummary(report, session.authoring(), lang);

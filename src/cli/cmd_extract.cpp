@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,8 +107,9 @@ int RunExtract(Env& env) {
   std::string out_abs;
   const auto usage = [&](const std::string& text) {
     if (json)
-      std::fputs(app::ExtractJson(session.io(), extract::kExtractNotRun, out_abs, text).c_str(),
-                 stdout);
+      std::fputs(
+          app::ExtractJson(session.io(), extract::ExtractResult::NotRun, out_abs, text).c_str(),
+          stdout);
     return UsageError(env, text);
   };
   for (const ParsedItem& item : env.items) {
@@ -143,22 +145,34 @@ int RunExtract(Env& env) {
 
   const int split_mode = x.SplitMode;
   app::RecordingPrompter prompter(*env.prompter);
-  int code = session.Extract(
-      out_abs,
-      [&](ExtractionSources& chosen) {
-        return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
-      },
-      prompter, *env.progress);
+  // A source among the old tracks the run deletes first would be gone before it is read:
+  // the run is refused before anything is deleted.
+  extract::ExtractResult code = extract::ExtractResult::NotRun;
+  const std::string folder = platform::EnsureTrailingSlash(out_abs);
+  const auto taken = std::find_if(sources.begin(), sources.end(), [&](const std::string& s) {
+    return extract::IsOldTrackOf(s, folder);
+  });
+  if (taken != sources.end()) {
+    prompter.Show(platform::Caption::Error, Fill(Text(Msg::InputIsOldOutput, lang), {*taken}));
+  } else {
+    code = session.Extract(
+        out_abs,
+        [&](ExtractionSources& chosen) {
+          return extract::GatherInputFiles(session.io(), prompter, split_mode, sources, chosen);
+        },
+        prompter, *env.progress);
+  }
   if (json)
-    std::fputs(app::ExtractJson(session.io(), code, out_abs, code == 0 ? "" : prompter.last_error(),
+    std::fputs(app::ExtractJson(session.io(), code, out_abs,
+                                code == extract::ExtractResult::Done ? "" : prompter.last_error(),
                                 session.cancel_flag() != 0)
                    .c_str(),
                stdout);
   PrintOutputFolderHint(env, out_abs);
   switch (code) {
-    case extract::kExtractDone:
+    case extract::ExtractResult::Done:
       return kExitDone;
-    case extract::kExtractCancelled:
+    case extract::ExtractResult::Cancelled:
       // The engine also stops so when its question is answered No: declined, not
       // cancelled.
       return session.cancel_flag() ? kExitCancelled : kExitFailed;

@@ -39,6 +39,7 @@ int WriteImage(Env& env, const std::string& volume_folder, const std::string& vo
   request.image_path = image.path;
   request.volume_id = volume_id;
   request.lang = env.lang;
+  request.prompter = env.prompter;
   const app::IsoReport r = app::WriteIsoImage(request, *env.progress, env.session.cancel_flag());
   image.written = r.outcome == app::IsoOutcome::Done;
   image.bytes = r.bytes;

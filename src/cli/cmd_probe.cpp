@@ -12,9 +12,9 @@ namespace brisalto::cli {
 namespace {
 
 // The message text indented under its label, one line per line of the text.
-void PrintMessage(const std::string& text) {
+void PrintMessage(const std::string& text, const std::vector<std::string>& names) {
   std::printf("  message   ");
-  for (char c : TerminalSafe(text)) {
+  for (char c : TerminalSafe(text, names)) {
     std::putchar(c);
     if (c == '\n') std::printf("            ");
   }
@@ -68,9 +68,11 @@ int RunProbe(Env& env) {
     bool accepted = code == audio::kWave441 || code == audio::kWave48;
     all_accepted = all_accepted && accepted;
 
-    std::printf("%s\n  code      %d\n", TerminalSafe(path).c_str(), code);
+    std::printf("%s\n  code      %d\n", TerminalName(path).c_str(), code);
     if (!accepted) {
-      PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), FullPath(path), env.lang));
+      const std::string full = FullPath(path);
+      PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), full, env.lang),
+                   {path, full});
       for (const std::string& hint : WaveHints(env, code, path))
         std::printf("  hint      %s\n", TerminalSafe(hint).c_str());
       // A refused format still shows what the file declares.
@@ -85,6 +87,11 @@ int RunProbe(Env& env) {
     std::printf(
         "  rate      %u\n  channels  %u\n  bits      %u\n  DataSize  %u\n  duration  %.3f s\n",
         rate, info.Channels(), info.BitsPerSample(), info.DataSize(), seconds);
+    // A file that ends before its data: what is there is used, and said.
+    if (const std::string cut =
+            audio::CutShortWarning(session.io(), session.exe_data_enable(), path, env.lang);
+        !cut.empty())
+      std::printf("  warning   %s\n", TerminalSafe(cut, {path}).c_str());
   }
   return all_accepted ? kExitDone : kExitFailed;
 }

@@ -31,13 +31,15 @@ int RunSettings(Env& env) {
   std::string path = session.SettingsPath();
   if (reset) {
     session.ResetSettings();
+    if (const auto [name, value] = app::UnstorableSetting(session.context()); !name.empty())
+      return Failure(Fill(Text(Msg::CliSettingTooLong, env.lang), {name, TerminalName(value)}));
     if (!session.SaveSettings()) return Failure(Fill(Text(Msg::CliCannotWrite, env.lang), {path}));
     std::printf("%s\n", TerminalSafe(Fill(Text(Msg::CliSettingsReset, env.lang), {path})).c_str());
   } else {
-    std::printf("# %s\n", TerminalSafe(path).c_str());
+    std::printf("# %s\n", TerminalName(path).c_str());
   }
   for (const auto& [name, value] : session.ListSettings())
-    std::printf("%-18s %s\n", name.c_str(), value.c_str());
+    std::printf("%-18s %s\n", name.c_str(), TerminalName(value).c_str());
   return kExitDone;
 }
 

@@ -282,6 +282,11 @@ int Main(const std::vector<std::string>& args) {
   TerminalPrompter prompter(env.yes, env.quiet, env.lang);
   TerminalProgress progress(env.session.cancel_flag(), env.quiet, env.lang);
   InstallInterruptHandler();
+  // The paths given reach the messages about them; a line break in one is escaped there.
+  for (const ParsedItem& item : env.items) {
+    prompter.AddName(item.value);
+    if (!item.value.empty()) prompter.AddName(AbsolutePath(item.value));
+  }
   env.prompter = &prompter;
   env.progress = &progress;
   const int code = command->run(env);

@@ -67,6 +67,40 @@ std::string TerminalSafe(std::string_view text) {
   return out;
 }
 
+std::string TerminalName(std::string_view name) {
+  std::string out;
+  for (char c : TerminalSafe(name)) {
+    if (c == '\n')
+      out += "\\x0a";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string TerminalSafe(std::string_view text, const std::vector<std::string>& names) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    // The first name at this place, the longest of those that start here.
+    const std::string* at = nullptr;
+    for (const std::string& n : names)
+      if (!n.empty() && text.substr(i, n.size()) == n && (!at || n.size() > at->size())) at = &n;
+    if (at) {
+      out += TerminalName(*at);
+      i += at->size();
+      continue;
+    }
+    // Up to the next place a name with a line break could start.
+    size_t next = text.size();
+    for (const std::string& n : names)
+      if (!n.empty()) next = std::min(next, text.find(n, i + 1));
+    out += TerminalSafe(text.substr(i, next - i));
+    i = next;
+  }
+  return out;
+}
+
 namespace {
 // The only process-wide datum of the layer: a latch written by the signal handler,
 // which cannot reach any context object. It holds the number of the signal.
@@ -75,12 +109,17 @@ volatile std::sig_atomic_t g_interrupted = 0;
 void OnInterrupt(int signal) { g_interrupted = signal; }
 }  // namespace
 
+void TerminalPrompter::AddName(const std::string& name) {
+  if (name.find('\n') == std::string::npos) return;
+  if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
+}
+
 void TerminalPrompter::Show(Caption caption, const std::string& text) {
   if (caption == Caption::Error) last_error_ = text;
   // -q drops the report of success only: the extraction ends with its failures under the
   // "情報" caption too, and those are errors.
   if (quiet_ && caption == Caption::Info && text == text::Text(text::Msg::Finished, lang_)) return;
-  std::fprintf(stderr, "%s: %s\n", CaptionText(caption, lang_), TerminalSafe(text).c_str());
+  std::fprintf(stderr, "%s: %s\n", CaptionText(caption, lang_), TerminalSafe(text, names_).c_str());
   std::fflush(stderr);
 }
 
@@ -90,12 +129,13 @@ bool TerminalPrompter::Ask(const std::string& text) {
     // Answered by --yes: with -q nothing needs to be seen.
     if (!quiet_) {
       std::fprintf(stderr, "%s: %s\n%s\n", CaptionText(Caption::Confirm, lang_),
-                   TerminalSafe(text).c_str(), text::Text(Msg::CliAnsweredYes, lang_).data());
+                   TerminalSafe(text, names_).c_str(),
+                   text::Text(Msg::CliAnsweredYes, lang_).data());
     }
     return true;
   }
   std::fprintf(stderr, "%s: %s\n", CaptionText(Caption::Confirm, lang_),
-               TerminalSafe(text).c_str());
+               TerminalSafe(text, names_).c_str());
   if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) {
     std::fprintf(stderr, "%s\n", text::Text(Msg::CliAnsweredNoTerminal, lang_).data());
     return false;

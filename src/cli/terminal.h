@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/progress.h"
 #include "platform/prompter.h"
@@ -22,6 +23,12 @@ using platform::Caption;
 // in UTF-8) and bytes that are not UTF-8 are shown as \xNN, so a file name cannot carry
 // an escape sequence to the terminal.
 std::string TerminalSafe(std::string_view text);
+// A name (a path, a stored setting) as it may reach a terminal: as TerminalSafe, and a
+// line break shown as \x0a too, so that a name cannot begin a line of its own.
+std::string TerminalName(std::string_view name);
+// `text` as TerminalSafe shows it, with every line break inside one of `names` (a name the
+// text may hold: a path the run was given) shown as \x0a; the text's own line breaks stay.
+std::string TerminalSafe(std::string_view text, const std::vector<std::string>& names);
 
 // The command line's prompter: messages go to stderr as "caption: text"; a question is
 // answered on the terminal (y/N), Yes with --yes, and No when there is no terminal.
@@ -33,6 +40,9 @@ class TerminalPrompter : public platform::Prompter {
   void Show(Caption caption, const std::string& text) override;
   bool Ask(const std::string& text) override;
   text::Language language() const override { return lang_; }
+  // A name the messages may hold (a path of the run): a line break in it reaches the
+  // terminal as \x0a. Names without one need not be given.
+  void AddName(const std::string& name);
   // The text of the last error shown, for the hint that may follow it.
   const std::string& last_error() const { return last_error_; }
   // The signal that arrived while a question waited for its answer, or 0. Ask returns
@@ -41,6 +51,7 @@ class TerminalPrompter : public platform::Prompter {
 
  private:
   std::string last_error_;
+  std::vector<std::string> names_;  // the names with a line break, longest first
   int interrupted_ = 0;
   bool yes_to_all_;
   bool quiet_;

@@ -42,6 +42,14 @@ bool IsTrackFileName(const std::string& name) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
+}  // namespace
+
+bool IsOldTrackOf(const std::string& file, const std::string& folder) {
+  return platform::IsListedIn(file, folder, IsTrackFileName);
+}
+
+namespace {
+
 bool ListOldTracks(const std::string& folder, std::vector<platform::DirEntry>& entries) {
   if (!platform::ListFolder(folder, "*.*", platform::kListAll, entries)) return false;
   std::erase_if(entries, [](const platform::DirEntry& e) { return !IsTrackFileName(e.name); });
@@ -111,7 +119,7 @@ class Extraction {
         progress_(job.conv.job.progress),
         track_(track_buffer_) {}
 
-  int Run() {
+  ExtractResult Run() {
     progress_.Open(std::string(text::Text(Msg::ProgressExtracting, lang_)));
     for (const std::string& path : sources_.InputFiles)
       total_sectors_ += platform::FileSize(path).value_or(0) / kSectorSize;
@@ -119,7 +127,7 @@ class Extraction {
     buffer_.resize(kExtractReadBytes);
     track_buffer_.reserve(kTrackBufferBytes);
 
-    int code = Loop();
+    const ExtractResult code = Loop();
 
     input_.Close();
     if (track_.IsOpen()) {
@@ -142,7 +150,7 @@ class Extraction {
   }
 
  private:
-  int Stop(int code, std::string_view message) {
+  ExtractResult Stop(ExtractResult code, std::string_view message) {
     message_ = std::string(message);
     return code;
   }
@@ -151,34 +159,37 @@ class Extraction {
     return input_.Open(io_, sources_.InputFiles[index], platform::OpenMode::Read);
   }
 
-  int Loop() {
+  ExtractResult Loop() {
     size_t index = 0;
     if (sources_.InputFiles.empty() || !OpenInput(index))
-      return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing, lang_));
+      return Stop(ExtractResult::InputFailed, text::Text(Msg::InputFileMissing, lang_));
     for (;;) {
       progress_.Pump();
       long long got = input_.Read(buffer_.data(), buffer_.size());
-      if (got < 0) return Stop(kExtractInputFailed, text::Text(Msg::InputReadError, lang_));
+      if (got < 0) return Stop(ExtractResult::InputFailed, text::Text(Msg::InputReadError, lang_));
       // Only whole sectors count; the bytes of a trailing partial sector are ignored.
       const size_t sectors = static_cast<size_t>(got) / kSectorSize;
       if (sectors == 0) {
         input_.Close();
         if (++index == sources_.InputFiles.size()) break;
         if (!OpenInput(index))
-          return Stop(kExtractInputFailed, text::Text(Msg::InputFileMissing, lang_));
+          return Stop(ExtractResult::InputFailed, text::Text(Msg::InputFileMissing, lang_));
         continue;
       }
       for (size_t i = 0; i < sectors; ++i) {
-        if (int code = ProcessSector(buffer_.data() + i * kSectorSize)) return code;
+        if (ExtractResult code = ProcessSector(buffer_.data() + i * kSectorSize);
+            code != ExtractResult::Done)
+          return code;
       }
       progress_.Report(done_sectors_, total_sectors_, platform::BarColor::Blue);
     }
-    if (track_bytes_ == 0) return Stop(kExtractNothing, text::Text(Msg::NoExtractableAudio, lang_));
-    if (int code = FinishTrack()) return code;
+    if (track_bytes_ == 0)
+      return Stop(ExtractResult::Nothing, text::Text(Msg::NoExtractableAudio, lang_));
+    if (ExtractResult code = FinishTrack(); code != ExtractResult::Done) return code;
     if (settings_.Downsample441 == 1) {
-      if (int code = DownsampleTrack()) return code;
+      if (ExtractResult code = DownsampleTrack(); code != ExtractResult::Done) return code;
     }
-    return Stop(kExtractDone, text::Text(Msg::Finished, lang_));
+    return Stop(ExtractResult::Done, text::Text(Msg::Finished, lang_));
   }
 
   bool IsChapterStart() const {
@@ -186,7 +197,7 @@ class Extraction {
     return std::find(c.begin(), c.end(), sector_count_) != c.end();
   }
 
-  int ProcessSector(uint8_t* s) {
+  ExtractResult ProcessSector(uint8_t* s) {
     const uint32_t scr = SectorScr(s);
     AudioSpan audio;
     if (IsNavPack(s)) {
@@ -206,7 +217,7 @@ class Extraction {
           break;
       }
       if (split) {
-        if (int code = SplitStep()) return code;
+        if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
       }
     } else if (FindLpcmAudio(s, audio)) {
       uint8_t* data = s + audio.offset;
@@ -224,36 +235,36 @@ class Extraction {
           }
         }
         if (split) {
-          if (int code = SplitStep()) return code;
+          if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
         }
       } else {
         // The level decides nothing: only the samples' byte order changes.
         platform::SwapSampleBytes(data, audio.length);
       }
       if (!track_.IsOpen()) {
-        if (int code = SplitStep()) return code;
+        if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
       } else if (track_bytes_ > 0 &&
                  track_bytes_ + audio.length > std::min(job_.track_limit, kMaxTrackBytes)) {
-        if (int code = ContinueTrack()) return code;
+        if (ExtractResult code = ContinueTrack(); code != ExtractResult::Done) return code;
       }
       if (!track_.Write(data, audio.length))
-        return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
+        return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
       track_bytes_ += audio.length;
     }
     last_scr_ = scr;
     if (job_.conv.job.cancel)
-      return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled, lang_));
+      return Stop(ExtractResult::Cancelled, text::Text(Msg::ExtractionCancelled, lang_));
     if (done_sectors_ != total_sectors_) ++done_sectors_;
     ++sector_count_;
-    return 0;
+    return ExtractResult::Done;
   }
 
-  int SplitStep() {
+  ExtractResult SplitStep() {
     if (track_number_ > 0) {
       if (track_bytes_ == 0) {
         if (!warned_unextractable_) {
           if (!prompter_.Ask(std::string(text::Text(Msg::UnextractableQuestion, lang_))))
-            return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled, lang_));
+            return Stop(ExtractResult::Cancelled, text::Text(Msg::ExtractionCancelled, lang_));
           warned_unextractable_ = true;
         }
         // The empty track's number goes to the next track; its file goes now.
@@ -267,9 +278,9 @@ class Extraction {
         }
         --track_number_;
       } else {
-        if (int code = FinishTrack()) return code;
+        if (ExtractResult code = FinishTrack(); code != ExtractResult::Done) return code;
         if (settings_.Downsample441 == 1) {
-          if (int code = DownsampleTrack()) return code;
+          if (ExtractResult code = DownsampleTrack(); code != ExtractResult::Done) return code;
         }
       }
     }
@@ -284,10 +295,10 @@ class Extraction {
   // A track that would outgrow what its WAVE header can count is closed with its true
   // size, and the audio goes on in the next track file; no cut of the recording, so the
   // silence watch carries on as it was.
-  int ContinueTrack() {
-    if (int code = FinishTrack()) return code;
+  ExtractResult ContinueTrack() {
+    if (ExtractResult code = FinishTrack(); code != ExtractResult::Done) return code;
     if (settings_.Downsample441 == 1) {
-      if (int code = DownsampleTrack()) return code;
+      if (ExtractResult code = DownsampleTrack(); code != ExtractResult::Done) return code;
     }
     ++track_number_;
     track_bytes_ = 0;
@@ -305,19 +316,20 @@ class Extraction {
     return true;
   }
 
-  int OpenTrack() {
+  ExtractResult OpenTrack() {
     track_path_ = output_folder_ + TrackFileName(track_number_);
     const bool opened = settings_.Downsample441 == 1
                             ? OpenTemp()
                             : track_.file().Open(io_, track_path_, platform::OpenMode::Write);
-    if (!opened) return Stop(kExtractCannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
+    if (!opened)
+      return Stop(ExtractResult::CannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
     static constexpr uint8_t kZeroHeader[kWaveHeaderSize] = {};
     if (!track_.Write(kZeroHeader, sizeof kZeroHeader))
-      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
-    return 0;
+      return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+    return ExtractResult::Done;
   }
 
-  int FinishTrack() {
+  ExtractResult FinishTrack() {
     // ContinueTrack keeps track_bytes_ within kMaxTrackBytes, which fits the header.
     const audio::WaveInfo header =
         audio::WaveInfo::Canonical(48000, static_cast<uint32_t>(track_bytes_));
@@ -327,13 +339,13 @@ class Extraction {
     // A track that cannot be finished stays open: the end of the run keeps it as far as
     // it was written. A temporary copy stays open, and so locked, until it is converted
     // and deleted.
-    if (!ok) return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
+    if (!ok) return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
     if (temp_path_.empty() && !f.Close()) {
       // Written data may be lost: the header may claim more than the file holds.
       platform::DeleteFile(track_path_);
-      return Stop(kExtractWriteError, text::Text(Msg::TrackWriteError, lang_));
+      return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
     }
-    return 0;
+    return ExtractResult::Done;
   }
 
   // Closes a track that was cut short with a canonical header for the whole frames it
@@ -351,7 +363,7 @@ class Extraction {
     if (!ok) platform::DeleteFile(path);
   }
 
-  int DownsampleTrack() {
+  ExtractResult DownsampleTrack() {
     const Code rc = audio::Resample48To441(job_.conv, temp_path_, track_path_);
     platform::DeleteFile(temp_path_);
     track_.Discard();
@@ -368,13 +380,13 @@ class Extraction {
     }
     switch (rc) {
       case Code::Ok:
-        return 0;
+        return ExtractResult::Done;
       case Code::ConvNotPcm:
-        return Stop(kExtractWriteError, text::Text(Msg::ConvNot48kStereo, lang_));
+        return Stop(ExtractResult::WriteError, text::Text(Msg::ConvNot48kStereo, lang_));
       case Code::Cancelled:
-        return Stop(kExtractCancelled, text::Text(Msg::ExtractionCancelled, lang_));
+        return Stop(ExtractResult::Cancelled, text::Text(Msg::ExtractionCancelled, lang_));
       default:
-        return Stop(kExtractWriteError, text::BuildResultMessage(rc, lang_));
+        return Stop(ExtractResult::WriteError, text::BuildResultMessage(rc, lang_));
     }
   }
 
@@ -415,29 +427,29 @@ class Extraction {
 
 }  // namespace
 
-int RunExtraction(const ExtractJob& job, const std::string& output_folder,
-                  const ExtractionSources& sources) {
+ExtractResult RunExtraction(const ExtractJob& job, const std::string& output_folder,
+                            const ExtractionSources& sources) {
   Extraction run(job, platform::EnsureTrailingSlash(output_folder), sources);
   return run.Run();
 }
 
-int ExtractAudio(const ExtractJob& job, const std::string& output_folder,
-                 const SourceChooser& choose) {
+ExtractResult ExtractAudio(const ExtractJob& job, const std::string& output_folder,
+                           const SourceChooser& choose) {
   platform::Prompter& prompter = job.prompter;
   if (!platform::IsFullPath(output_folder)) {
     prompter.Show(platform::Caption::Error,
                   std::string(text::Text(Msg::OutputNotFullPath, prompter.language())));
-    return kExtractNotRun;
+    return ExtractResult::NotRun;
   }
   const std::string folder = platform::EnsureTrailingSlash(output_folder);
   if (!platform::EnsureFolder(folder)) {
     prompter.Show(platform::Caption::Error,
                   std::string(text::Text(Msg::OutputCannotCreate, prompter.language())));
-    return kExtractNotRun;
+    return ExtractResult::NotRun;
   }
-  if (!DeleteOldTracks(folder, prompter)) return kExtractNotRun;
+  if (!DeleteOldTracks(folder, prompter)) return ExtractResult::NotRun;
   ExtractionSources sources;
-  if (!choose(sources)) return kExtractNotRun;
+  if (!choose(sources)) return ExtractResult::NotRun;
   return RunExtraction(job, folder, sources);
 }
 

@@ -15,14 +15,16 @@
 namespace brisalto::extract {
 
 // Engine results; each comes with one final message.
-constexpr int kExtractDone = 0;
-constexpr int kExtractInputFailed = 1;  // an input cannot be opened or read
-constexpr int kExtractCannotCreate = 2;
-constexpr int kExtractWriteError = 3;  // also a failed down-conversion
-constexpr int kExtractCancelled = 4;
-constexpr int kExtractNothing = 5;  // the last track holds no audio
-// ExtractAudio stopped before the engine ran (its message, if any, has been shown).
-constexpr int kExtractNotRun = -1;
+enum class ExtractResult {
+  // ExtractAudio stopped before the engine ran (its message, if any, has been shown).
+  NotRun = -1,
+  Done = 0,
+  InputFailed = 1,  // an input cannot be opened or read
+  CannotCreate = 2,
+  WriteError = 3,  // also a failed down-conversion
+  Cancelled = 4,
+  Nothing = 5,  // the last track holds no audio
+};
 
 // Bytes read from a source at a time: 1536 sectors.
 constexpr size_t kExtractReadBytes = 3145728;
@@ -34,6 +36,10 @@ constexpr uint64_t kMaxTrackBytes = (0xFFFFFFFFull - 36) / 4 * 4;
 
 // "Track001.wav" … "Track999.wav", "Track1000.wav" …
 std::string TrackFileName(unsigned number);
+
+// True when `file` is one of the old track files of `folder` that DeleteOldTracks deletes
+// (the same file under any name): a source there would be gone before it is read.
+bool IsOldTrackOf(const std::string& file, const std::string& folder);
 
 // Asks before deleting the old track files of `folder` (ending in "/") — "Track", three
 // or more digits, ".wav", in any case — and deletes them; false when the command is to stop (No, a
@@ -56,8 +62,8 @@ struct ExtractJob {
 // under job.settings, and ends with exactly one message on job.prompter (caption
 // "情報"). Questions are asked on the prompter meanwhile; the job's progress shows the
 // sectors done and its cancel flag stops the run (it is cleared when the run starts).
-int RunExtraction(const ExtractJob& job, const std::string& output_folder,
-                  const ExtractionSources& sources);
+ExtractResult RunExtraction(const ExtractJob& job, const std::string& output_folder,
+                            const ExtractionSources& sources);
 
 // The source dialog: fills the sources and says whether to run (GatherInputFiles is its
 // confirm step).
@@ -65,8 +71,8 @@ using SourceChooser = std::function<bool(ExtractionSources& sources)>;
 
 // The extraction command: the output folder given as a full path is created when
 // missing; old tracks go after the question; then `choose` and the run. The engine's
-// result, or kExtractNotRun. (The session keeps it out while a build runs.)
-int ExtractAudio(const ExtractJob& job, const std::string& output_folder,
-                 const SourceChooser& choose);
+// result, or ExtractResult::NotRun. (The session keeps it out while a build runs.)
+ExtractResult ExtractAudio(const ExtractJob& job, const std::string& output_folder,
+                           const SourceChooser& choose);
 
 }  // namespace brisalto::extract

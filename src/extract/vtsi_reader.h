@@ -25,8 +25,7 @@ constexpr size_t kVtsiReadBytes = 65536;
 TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
                               const std::string& ifo_name, ExtractionSources& out);
 
-std::string_view TitleSetReadMessage(TitleSetRead result,
-                                     text::Language lang = text::Language::Japanese);
+std::string_view TitleSetReadMessage(TitleSetRead result, text::Language lang);
 
 // The confirm step of the source dialog, shared with the command line. `selected` are
 // the chosen files as full paths, in list order. Cell and silence modes take them as

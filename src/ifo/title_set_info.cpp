@@ -3,29 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ifo/nav_layout.h"
+#include "ifo/tables.h"
 #include "platform/bcd.h"
 #include "platform/endian.h"
 
 namespace brisalto::ifo {
 namespace {
 
-constexpr size_t kProgramMapStart = 0x114;  // right after the 40-byte command table
-
+constexpr char kIdentifier[] = "DVDVIDEO-VTS";
 constexpr uint8_t kVideo43 = 0x43;
 constexpr uint8_t kVideo169 = 0x4E;
 
 // Without subtitles every palette entry is black; with them entries 0–3 are the colours
 // the subpicture encoder refers to.
-constexpr std::array<uint8_t, 4> kBlack = {0x00, 0x10, 0x80, 0x80};
-constexpr std::array<std::array<uint8_t, 4>, 4> kSubtitleColours = {{
+constexpr PaletteEntry kBlack = {0x00, 0x10, 0x80, 0x80};
+constexpr std::array<PaletteEntry, 4> kSubtitleColours = {{
     {0x00, 0x1D, 0x6B, 0xFF},
     {0x00, 0xE0, 0x80, 0x80},
     {0x00, 0xB3, 0x01, 0xAB},
     {0x00, 0x80, 0xDA, 0x80},
 }};
-
-bool SubtitlesOn(const AuthoringSettings& s) { return s.CaptionMode == 1 && s.SmpEnable == 0; }
 
 Command PostCommand(int title_series, bool last_title) {
   switch (title_series) {
@@ -38,6 +35,144 @@ Command PostCommand(int title_series, bool last_title) {
     default:
       return cmd::kJumpVtsPtt1;
   }
+}
+
+// The cells of the title that the tables describe: PrgNum of them, at most the rows the
+// layout holds (one row stays for the title's end).
+int CellCount(const TitleLayout& L) {
+  return std::clamp(L.PrgNum, 0, static_cast<int>(L.cells.size()) - 1);
+}
+
+// VTS_PTT_SRPT: one title; chapter k + 1 is program k + 1 of PGC 1.
+Bytes ChapterTable(int programs) {
+  Bytes t(ptt_srpt::kHeaderSize + ptt_srpt::kOffsetSize, 0);
+  PutBe16(t.data(), ptt_srpt::kNrOfTitles, 1);
+  PutBe32(t.data(), ptt_srpt::kHeaderSize, static_cast<uint32_t>(t.size()));
+  for (int k = 0; k < programs; ++k) {
+    const size_t at = t.size();
+    t.resize(at + ptt_info::kSize, 0);
+    PutBe16(t.data(), at + ptt_info::kPgcNumber, 1);
+    PutBe16(t.data(), at + ptt_info::kProgramNumber, static_cast<uint32_t>(k + 1));
+  }
+  PutBe32(t.data(), ptt_srpt::kEndAddress, static_cast<uint32_t>(t.size() - 1));
+  return t;
+}
+
+// The title's one PGC: a program per cell flagged as a chapter start, the title's cells,
+// the subtitle stream and palette, and the commands.
+Pgc TitlePgc(const AuthoringSettings& s, const TitleLayout& L, bool last_title) {
+  const int C = CellCount(L);
+  const bool subtitles = SubtitlesOn(s);
+  Pgc g;
+  g.playback_time = L.TotalTime;
+  g.audio_control0 = 0x8000;
+  g.subpicture_control0 = subtitles ? 0x80000000u : 0;
+  for (size_t e = 0; e < g.palette.size(); ++e)
+    g.palette[e] = subtitles && e < kSubtitleColours.size() ? kSubtitleColours[e] : kBlack;
+
+  // Pre-commands: the first title entered since first play (GPRM15 still 0) switches
+  // the subtitles on when asked to; every entry then marks GPRM15.
+  const Command pre2 = subtitles && s.CaptionInitOn == 1 ? cmd::kSubpicture0On : cmd::kGprm15Is1;
+  g.pre = {cmd::kIfGprm15SetGotoLine3, pre2, cmd::kGprm15Is1};
+  g.post = {PostCommand(s.DC_TitleSeries, last_title)};
+
+  g.plays_cells = true;
+  for (int j = 0; j < C; ++j)
+    if (L.cells[j].PrgChapterFlg == 1) g.program_map.push_back(static_cast<uint8_t>(j + 1));
+  for (int j = 0; j < C; ++j) {
+    const Cell& c = L.cells[j];
+    PgcCell& e = g.cells.emplace_back();
+    e.category = kCellStcDiscontinuity;
+    if (j > 0 && c.PrgTimeReset == 0) e.category = kCellSeamless;
+    if (j > 0 && c.PrgTimeReset == 1) e.category = kCellSeamlessStcDiscontinuity;
+    e.playback_time = c.TimeBcd;
+    e.first_vobu_start = static_cast<uint32_t>(c.StartIndex);
+    e.last_vobu_start = static_cast<uint32_t>(c.EndIndex);
+    e.last_vobu_end = static_cast<uint32_t>(c.PackEndIndex);
+    e.vob_id = static_cast<uint16_t>(c.VobId);
+    e.cell_id = static_cast<uint8_t>(c.CellId);
+  }
+  return g;
+}
+
+// VTS_C_ADT: the cells' ids as the PGC gives them, each up to the next cell's start.
+Bytes TitleCellAddresses(const TitleLayout& L) {
+  std::vector<CellAddress> cells;
+  for (int j = 0; j < CellCount(L); ++j)
+    cells.push_back({.vob_id = static_cast<uint16_t>(L.cells[j].VobId),
+                     .cell_id = static_cast<uint8_t>(L.cells[j].CellId),
+                     .start_sector = static_cast<uint32_t>(L.cells[j].StartIndex),
+                     .last_sector = static_cast<uint32_t>(L.cells[j + 1].StartIndex) - 1});
+  return CellAddressTable(cells);
+}
+
+// VTS_TMAPTI: one time map with a 3-second unit.
+Bytes TimeMapTable(const TimeMap& tmap) {
+  const int entries = std::clamp(tmap.TmapCount, 0, static_cast<int>(tmap.entries.size()));
+  Bytes t(tmapti::kHeaderSize + tmapti::kOffsetSize, 0);
+  PutBe16(t.data(), tmapti::kNrOfMaps, 1);
+  PutBe32(t.data(), tmapti::kHeaderSize, static_cast<uint32_t>(t.size()));
+  const size_t map = t.size();
+  t.resize(map + vts_tmap::kHeaderSize + vts_tmap::kEntrySize * static_cast<size_t>(entries), 0);
+  t[map + vts_tmap::kTimeUnit] = 3;
+  PutBe16(t.data(), map + vts_tmap::kNrOfEntries, static_cast<uint32_t>(entries));
+  for (int i = 0; i < entries; ++i)
+    PutBe32(t.data(), map + vts_tmap::kHeaderSize + vts_tmap::kEntrySize * i, tmap.entries[i]);
+  PutBe32(t.data(), tmapti::kEndAddress, static_cast<uint32_t>(t.size() - 1));
+  return t;
+}
+
+// VTS_VOBU_ADMAP.
+Bytes TitleVobuMap(const VobuTable& vobu) {
+  const int vobus = std::clamp(vobu.VobuCount, 0, static_cast<int>(vobu.VobuSector.size()));
+  std::vector<uint32_t> sectors;
+  for (int v = 0; v < vobus; ++v) sectors.push_back(static_cast<uint32_t>(vobu.VobuSector[v]));
+  return VobuAddressMap(sectors);
+}
+
+// Where VTSI_MAT points.
+struct TitleSetSectors {
+  uint32_t ptt_srpt = 0, pgcit = 0, tmapti = 0, c_adt = 0, vobu_admap = 0;
+  uint32_t info = 0;   // the IFO's own sectors
+  uint32_t title = 0;  // the title's VOB sectors
+};
+
+// VTSI_MAT, filling its sector.
+Bytes TitleSetMat(const AuthoringSettings& s, const TitleSetSectors& at,
+                  const PictureSize& picture) {
+  Bytes mat(kSectorSize, 0);
+  uint8_t* p = mat.data();
+  std::memcpy(p + vtsi::kIdentifier, kIdentifier, vtsi::kIdentifierSize);
+  PutBe32(p, vtsi::kLastSectorOfVts, at.title + 2 * at.info - 1);
+  PutBe32(p, vtsi::kLastSectorOfIfo, at.info - 1);
+  PutBe16(p, vtsi::kVersion, 0x0011);
+  PutBe32(p, vtsi::kMatEndAddress, static_cast<uint32_t>(mat.size() - 1));
+  PutBe32(p, vtsi::kMenuVobsSector, 0);
+  PutBe32(p, vtsi::kTitleVobsSector, at.info);
+  PutBe32(p, vtsi::kPttSrptSector, at.ptt_srpt);
+  PutBe32(p, vtsi::kPgcitSector, at.pgcit);
+  PutBe32(p, vtsi::kMenuPgciUtSector, 0);
+  PutBe32(p, vtsi::kTmaptiSector, at.tmapti);
+  PutBe32(p, vtsi::kMenuCAdtSector, 0);
+  PutBe32(p, vtsi::kMenuVobuAdmapSector, 0);
+  PutBe32(p, vtsi::kCAdtSector, at.c_adt);
+  PutBe32(p, vtsi::kVobuAdmapSector, at.vobu_admap);
+  p[vtsi::kMenuVideoAttr] = kVideo43;
+  p[vtsi::kMenuVideoAttr + 1] = 0x00;
+  p[vtsi::kVideoAttr] = s.DC_Aspect == 0 ? kVideo43 : kVideo169;
+  uint8_t resolution = 0x00;  // 720 × 480
+  if (s.SmpEnable == 1 && picture.width <= 360) resolution = picture.height > 240 ? 0x10 : 0x18;
+  p[vtsi::kVideoAttr + 1] = resolution;
+  PutBe16(p, vtsi::kNrOfAudioStreams, 1);
+  const uint8_t audio0[vtsi::kAudioAttrSize] = {0x80, 0x01, 'j', 'a', 0x00, 0x00, 0x00, 0x00};
+  std::memcpy(p + vtsi::kAudioAttr0, audio0, sizeof audio0);
+  const bool subtitles = SubtitlesOn(s);
+  PutBe16(p, vtsi::kNrOfSubpStreams, subtitles ? 1 : 0);
+  if (subtitles) {
+    const uint8_t subp0[vtsi::kSubpAttrSize] = {0x01, 0x00, 'j', 'a', 0x00, 0x00};
+    std::memcpy(p + vtsi::kSubpAttr0, subp0, sizeof subp0);
+  }
+  return mat;
 }
 
 }  // namespace
@@ -67,185 +202,35 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
                                const VobuTable& vobu, const TimeMap& tmap, bool last_title,
                                const PictureSize& picture) {
   TitleSetPlan plan;
-  const int C = std::clamp(L.PrgNum, 0, static_cast<int>(L.cells.size()) - 1);
-  const int vobus = std::clamp(vobu.VobuCount, 0, static_cast<int>(vobu.VobuSector.size()));
-  const int tmaps = std::clamp(tmap.TmapCount, 0, static_cast<int>(tmap.entries.size()));
-  const bool subtitles = SubtitlesOn(s);
-
   // One program per cell that starts a chapter. With the built-in multiplexer that is
   // one per track; a template can flag more, and every table must count the same.
-  int P = 0;
-  for (int j = 0; j < C; ++j)
-    if (L.cells[j].PrgChapterFlg == 1) ++P;
-  plan.chapters = P;
-  const uint32_t M = static_cast<uint32_t>(P + (P & 1));
+  const Pgc pgc = TitlePgc(s, L, last_title);
+  plan.chapters = static_cast<int>(pgc.program_map.size());
 
-  // Area sizes and where they start.
-  const size_t ptt_size = 8 + 4 + 4 * static_cast<size_t>(P);
-  const size_t pgc_size = 276 + M + 28 * static_cast<size_t>(C);
-  const size_t pgcit_size = 16 + pgc_size;
-  const size_t tmapti_size = 16 + 4 * static_cast<size_t>(tmaps);
-  const size_t c_adt_size = 8 + 12 * static_cast<size_t>(C);
-  const size_t admap_size = 4 + 4 * static_cast<size_t>(vobus);
-  const uint32_t ptt_sector = 1;
-  const uint32_t pgcit_sector = ptt_sector + SectorsFor(ptt_size);
-  const uint32_t tmapti_sector = pgcit_sector + SectorsFor(pgcit_size);
-  const uint32_t c_adt_sector = tmapti_sector + SectorsFor(tmapti_size);
-  const uint32_t admap_sector = c_adt_sector + SectorsFor(c_adt_size);
-  const uint32_t total = admap_sector + SectorsFor(admap_size);
-  plan.info_sectors = static_cast<int>(total);
-
-  std::vector<uint8_t>& buf = plan.bytes;
-  buf.assign(total * kSectorSize, 0);
-  uint8_t* p = buf.data();
-  const uint32_t title_sectors = static_cast<uint32_t>(L.cells[C].StartIndex);
-
-  // VTSI_MAT.
-  std::memcpy(p + vtsi::kIdentifier, "DVDVIDEO-VTS", 12);
-  PutBe32(p, vtsi::kLastSectorOfVts, title_sectors + 2 * total - 1);
-  PutBe32(p, vtsi::kLastSectorOfIfo, total - 1);
-  PutBe16(p, vtsi::kVersion, 0x0011);
-  PutBe32(p, vtsi::kMatEndAddress, 0x000007FF);
-  PutBe32(p, vtsi::kMenuVobsSector, 0);
-  PutBe32(p, vtsi::kTitleVobsSector, total);
-  PutBe32(p, vtsi::kPttSrptSector, ptt_sector);
-  PutBe32(p, vtsi::kPgcitSector, pgcit_sector);
-  PutBe32(p, vtsi::kMenuPgciUtSector, 0);
-  PutBe32(p, vtsi::kTmaptiSector, tmapti_sector);
-  PutBe32(p, vtsi::kMenuCAdtSector, 0);
-  PutBe32(p, vtsi::kMenuVobuAdmapSector, 0);
-  PutBe32(p, vtsi::kCAdtSector, c_adt_sector);
-  PutBe32(p, vtsi::kVobuAdmapSector, admap_sector);
-  p[vtsi::kMenuVideoAttr] = kVideo43;
-  p[vtsi::kMenuVideoAttr + 1] = 0x00;
-  p[vtsi::kVideoAttr] = s.DC_Aspect == 0 ? kVideo43 : kVideo169;
-  uint8_t resolution = 0x00;  // 720 × 480
-  if (s.SmpEnable == 1 && picture.width <= 360) resolution = picture.height > 240 ? 0x10 : 0x18;
-  p[vtsi::kVideoAttr + 1] = resolution;
-  PutBe16(p, vtsi::kNrOfAudioStreams, 1);
-  const uint8_t audio0[8] = {0x80, 0x01, 'j', 'a', 0x00, 0x00, 0x00, 0x00};
-  std::memcpy(p + vtsi::kAudioAttr0, audio0, sizeof audio0);
-  PutBe16(p, vtsi::kNrOfSubpStreams, subtitles ? 1 : 0);
-  if (subtitles) {
-    const uint8_t subp0[6] = {0x01, 0x00, 'j', 'a', 0x00, 0x00};
-    std::memcpy(p + vtsi::kSubpAttr0, subp0, sizeof subp0);
-  }
-
-  // VTS_PTT_SRPT: chapter k + 1 is program k + 1 of PGC 1.
-  {
-    uint8_t* a = p + ptt_sector * kSectorSize;
-    PutBe16(a, ptt_srpt::kNrOfTitles, 1);
-    PutBe32(a, ptt_srpt::kEndAddress, static_cast<uint32_t>(4 * 1 + 7 + 4 * P));
-    PutBe32(a, ptt_srpt::kHeaderSize, ptt_srpt::kHeaderSize + ptt_srpt::kOffsetSize);
-    for (int k = 0; k < P; ++k) {
-      size_t at =
-          ptt_srpt::kHeaderSize + ptt_srpt::kOffsetSize + ptt_info::kSize * static_cast<size_t>(k);
-      PutBe16(a, at + ptt_info::kPgcNumber, 1);
-      PutBe16(a, at + ptt_info::kProgramNumber, static_cast<uint32_t>(k + 1));
-    }
-  }
-
-  // VTS_PGCIT and its PGC.
-  {
-    uint8_t* a = p + pgcit_sector * kSectorSize;
-    PutBe16(a, pgcit::kNrOfPgcs, 1);
-    PutBe32(a, pgcit::kEndAddress, static_cast<uint32_t>(pgcit_size - 1));
-    const uint8_t category[4] = {0x81, 0x00, 0x00, 0x00};
-    std::memcpy(a + pgcit::kHeaderSize + pgci_srp::kCategory, category, 4);
-    PutBe32(a, pgcit::kHeaderSize + pgci_srp::kPgcStart, pgcit::kHeaderSize + pgci_srp::kSize);
-
-    uint8_t* g = a + pgcit::kHeaderSize + pgci_srp::kSize;
-    const size_t cell_playback_at = kProgramMapStart + M;
-    const size_t cell_position_at = cell_playback_at + cell_playback::kSize * C;
-    g[pgc::kNrOfPrograms] = static_cast<uint8_t>(P);
-    g[pgc::kNrOfCells] = static_cast<uint8_t>(C);
-    std::memcpy(g + pgc::kPlaybackTime, L.TotalTime.data(), 4);
-    PutBe32(g, pgc::kProhibitedOps, 0);
-    PutBe16(g, pgc::kAudioControl, 0x8000);
-    PutBe32(g, pgc::kSubpictureControl, subtitles ? 0x80000000u : 0);
-    for (size_t e = 0; e < 16; ++e) {
-      const std::array<uint8_t, 4>& colour = subtitles && e < 4 ? kSubtitleColours[e] : kBlack;
-      std::memcpy(g + pgc::kPalette + 4 * e, colour.data(), 4);
-    }
-    PutBe16(g, pgc::kCommandTableOffset, pgc::kHeaderSize);
-    PutBe16(g, pgc::kProgramMapOffset, kProgramMapStart);
-    PutBe16(g, pgc::kCellPlaybackOffset, static_cast<uint32_t>(cell_playback_at));
-    PutBe16(g, pgc::kCellPositionOffset, static_cast<uint32_t>(cell_position_at));
-
-    // Pre-commands: the first title entered since first play (GPRM15 still 0) switches
-    // the subtitles on when asked to; every entry then marks GPRM15.
-    const Command pre2 = subtitles && s.CaptionInitOn == 1 ? cmd::kSubpicture0On : cmd::kGprm15Is1;
-    WriteCommandTable(g, pgc::kHeaderSize, {cmd::kIfGprm15SetGotoLine3, pre2, cmd::kGprm15Is1},
-                      {PostCommand(s.DC_TitleSeries, last_title)});
-
-    size_t entry = kProgramMapStart;
-    for (int j = 0; j < C; ++j)
-      if (L.cells[j].PrgChapterFlg == 1) g[entry++] = static_cast<uint8_t>(j + 1);
-
-    for (int j = 0; j < C; ++j) {
-      const Cell& c = L.cells[j];
-      uint8_t* e = g + cell_playback_at + cell_playback::kSize * j;
-      uint8_t category_byte = kCellStcDiscontinuity;
-      if (j > 0 && c.PrgTimeReset == 0) category_byte = kCellSeamless;
-      if (j > 0 && c.PrgTimeReset == 1) category_byte = kCellSeamlessStcDiscontinuity;
-      e[cell_playback::kCategory] = category_byte;
-      std::memcpy(e + cell_playback::kPlaybackTime, c.TimeBcd.data(), 4);
-      PutBe32(e, cell_playback::kFirstVobuStart, static_cast<uint32_t>(c.StartIndex));
-      PutBe32(e, cell_playback::kFirstIluEnd, 0);
-      PutBe32(e, cell_playback::kLastVobuStart, static_cast<uint32_t>(c.EndIndex));
-      PutBe32(e, cell_playback::kLastVobuEnd, static_cast<uint32_t>(c.PackEndIndex));
-
-      uint8_t* q = g + cell_position_at + cell_position::kSize * j;
-      PutBe16(q, cell_position::kVobId, static_cast<uint32_t>(c.VobId));
-      PutBe16(q, cell_position::kCellId, static_cast<uint32_t>(c.CellId) & 0xFF);
-    }
-
-    // VTS_C_ADT: the same ids.
-    uint8_t* d = p + c_adt_sector * kSectorSize;
-    PutBe16(d, c_adt::kNrOfVobIds, static_cast<uint32_t>(C));
-    PutBe32(d, c_adt::kEndAddress, static_cast<uint32_t>(c_adt_size - 1));
-    for (int j = 0; j < C; ++j) {
-      uint8_t* e = d + c_adt::kHeaderSize + cell_address::kSize * j;
-      PutBe16(e, cell_address::kVobId, static_cast<uint32_t>(L.cells[j].VobId));
-      e[cell_address::kCellId] = static_cast<uint8_t>(L.cells[j].CellId);
-      PutBe32(e, cell_address::kStartSector, static_cast<uint32_t>(L.cells[j].StartIndex));
-      PutBe32(e, cell_address::kLastSector, static_cast<uint32_t>(L.cells[j + 1].StartIndex) - 1);
-    }
-  }
-
-  // VTS_TMAPTI: one time map with a 3-second unit.
-  {
-    uint8_t* a = p + tmapti_sector * kSectorSize;
-    PutBe16(a, tmapti::kNrOfMaps, 1);
-    PutBe32(a, tmapti::kEndAddress, static_cast<uint32_t>(tmapti_size - 1));
-    PutBe32(a, tmapti::kHeaderSize, tmapti::kHeaderSize + tmapti::kOffsetSize);
-    uint8_t* m = a + tmapti::kHeaderSize + tmapti::kOffsetSize;
-    m[vts_tmap::kTimeUnit] = 3;
-    PutBe16(m, vts_tmap::kNrOfEntries, static_cast<uint32_t>(tmaps));
-    for (int i = 0; i < tmaps; ++i)
-      PutBe32(m, vts_tmap::kHeaderSize + vts_tmap::kEntrySize * i, tmap.entries[i]);
-  }
-
-  // VTS_VOBU_ADMAP.
-  {
-    uint8_t* a = p + admap_sector * kSectorSize;
-    PutBe32(a, vobu_admap::kEndAddress, static_cast<uint32_t>(admap_size - 1));
-    for (int v = 0; v < vobus; ++v)
-      PutBe32(a, vobu_admap::kHeaderSize + vobu_admap::kEntrySize * v,
-              static_cast<uint32_t>(vobu.VobuSector[v]));
-  }
+  InfoFileLayout file;
+  TitleSetSectors at;
+  at.ptt_srpt = file.Place(ChapterTable(plan.chapters));
+  at.pgcit = file.Place(PgcInfoTable(pgci_srp::kEntryOfTitle1, PgcBytes(pgc)));
+  at.tmapti = file.Place(TimeMapTable(tmap));
+  at.c_adt = file.Place(TitleCellAddresses(L));
+  at.vobu_admap = file.Place(TitleVobuMap(vobu));
+  at.info = file.sectors();
+  at.title = static_cast<uint32_t>(L.cells[CellCount(L)].StartIndex);
+  plan.info_sectors = static_cast<int>(at.info);
+  plan.bytes = file.Assemble(TitleSetMat(s, at, picture));
   return plan;
 }
 
-int WriteTitleSetInfo(platform::Io& io, const std::string& folder, int title,
-                      const TitleSetPlan& plan) {
+InfoWrite WriteTitleSetInfo(platform::Io& io, const std::string& folder, int title,
+                            const TitleSetPlan& plan) {
   const std::vector<uint8_t>& bytes = plan.bytes;
-  if (bytes.empty()) return kIfoFileFailed;
+  if (bytes.empty()) return InfoWrite::FileFailed;
   for (bool backup : {false, true}) {
     std::string path = folder + VtsInfoFileName(title + 1, backup);
-    if (!platform::WriteWholeFile(io, path, bytes.data(), bytes.size())) return kIfoFileFailed;
+    if (!platform::WriteWholeFile(io, path, bytes.data(), bytes.size()))
+      return InfoWrite::FileFailed;
   }
-  return kIfoOk;
+  return InfoWrite::Ok;
 }
 
 }  // namespace brisalto::ifo

@@ -13,9 +13,11 @@
 
 namespace brisalto::ifo {
 
-// Result codes of the writers.
-constexpr int kIfoOk = 0;
-constexpr int kIfoFileFailed = 1;  // a file could not be created, written or closed
+// What writing an information file and its backup came to.
+enum class InfoWrite {
+  Ok,
+  FileFailed,  // a file could not be created, written or closed (or one it copies read)
+};
 
 // The picture size of the title video; with a template, what the template probe found.
 struct PictureSize {
@@ -42,9 +44,8 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& settings, const TitleLay
                                const PictureSize& picture = {});
 
 // Writes `folder` + VTS_tt_0.IFO and the identical VTS_tt_0.BUP of title `title`
-// (0-based). kIfoOk, or kIfoFileFailed when either file cannot be created or fully
-// written.
-int WriteTitleSetInfo(platform::Io& io, const std::string& folder, int title,
-                      const TitleSetPlan& plan);
+// (0-based). Ok, or FileFailed when either file cannot be created or fully written.
+InfoWrite WriteTitleSetInfo(platform::Io& io, const std::string& folder, int title,
+                            const TitleSetPlan& plan);
 
 }  // namespace brisalto::ifo

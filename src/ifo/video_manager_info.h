@@ -3,10 +3,12 @@
 // the title-set attribute table copied from every VTS_tt_0.IFO.
 #pragma once
 
-#include <cstddef>
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "ifo/fields.h"
 #include "ifo/title_set_info.h"
 #include "platform/file.h"
 
@@ -19,17 +21,29 @@ namespace brisalto::ifo {
 // after the VOB.
 constexpr uint32_t kFirstPlayStillSectors = 4;
 
-// The bytes of VIDEO_TS.IFO into `out`, from the titles and layouts of the build and the
-// VTS_tt_0.IFO files already in `folder`. kIfoOk, or kIfoFileFailed when a VTS_tt_0.IFO
-// cannot be opened, positioned or read for the title-set attribute table.
-int BuildVideoManagerInfo(platform::Io& io, const std::string& folder, const AuthoringSettings& s,
-                          const TitleCounts& titles, const std::vector<TitleLayout>& layouts,
-                          std::vector<uint8_t>& out);
+// The titles the video manager lists: DC_TitleNum, within the layouts and the 99 titles.
+int VideoManagerTitles(const TitleCounts& titles, const std::vector<TitleLayout>& layouts);
 
-// Writes `folder` + VIDEO_TS.IFO and the identical VIDEO_TS.BUP. kIfoOk, or
-// kIfoFileFailed when a VTS_tt_0.IFO cannot be read (then nothing is written) or either
-// file cannot be created or fully written.
-int WriteVideoManagerInfo(platform::Io& io, const std::string& folder, const AuthoringSettings& s,
-                          const TitleCounts& titles, const std::vector<TitleLayout>& layouts);
+// The bytes of a title set's VTS_tt_0.IFO that its record in the attribute table holds.
+using TitleSetAttributes = std::array<uint8_t, vtsi::kAttributesSize>;
+
+// The attribute bytes of title sets 1 .. `count` from their VTS_tt_0.IFO in `folder`; the
+// bytes a short file lacks are 0. False (and `out` empty) when a file cannot be opened,
+// positioned or read.
+bool ReadTitleSetAttributes(platform::Io& io, const std::string& folder, int count,
+                            std::vector<TitleSetAttributes>& out);
+
+// The bytes of VIDEO_TS.IFO from the titles and layouts of the build and, with the
+// attribute table, the title sets' attribute bytes (a title set without them gets zeros).
+std::vector<uint8_t> BuildVideoManagerInfo(const AuthoringSettings& s, const TitleCounts& titles,
+                                           const std::vector<TitleLayout>& layouts,
+                                           const std::vector<TitleSetAttributes>& attributes);
+
+// Writes `folder` + VIDEO_TS.IFO and the identical VIDEO_TS.BUP. Ok, or FileFailed when a
+// VTS_tt_0.IFO the attribute table copies cannot be read (then nothing is written) or
+// either file cannot be created or fully written.
+InfoWrite WriteVideoManagerInfo(platform::Io& io, const std::string& folder,
+                                const AuthoringSettings& s, const TitleCounts& titles,
+                                const std::vector<TitleLayout>& layouts);
 
 }  // namespace brisalto::ifo

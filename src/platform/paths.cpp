@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "text/messages.h"
@@ -29,6 +31,26 @@ bool EnsureFolder(const std::string& folder) {
   const std::string bare = folder.substr(0, folder.size() - 1);
   if (!platform::IsDirectory(bare)) CreateFolderPath(bare);
   return platform::IsDirectory(bare);
+}
+
+bool IsListedIn(const std::string& file, const std::string& folder,
+                const std::function<bool(const std::string& name)>& deletes) {
+  struct stat target;
+  if (::stat(file.c_str(), &target) != 0) return false;
+  const auto same = [&target](const struct stat& st) {
+    return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+  };
+  std::vector<platform::DirEntry> entries;
+  platform::ListFolder(folder, "*.*", platform::kListAll, entries);
+  const std::string prefix = EnsureTrailingSlash(folder);
+  for (const auto& e : entries) {
+    if (!deletes(e.name)) continue;
+    const std::string entry = prefix + e.name;
+    struct stat st;
+    if (::lstat(entry.c_str(), &st) == 0 && same(st)) return true;
+    if (::stat(entry.c_str(), &st) == 0 && same(st)) return true;
+  }
+  return false;
 }
 
 bool DeleteListedFiles(const std::string& folder, const std::vector<platform::DirEntry>& entries,

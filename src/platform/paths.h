@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ int CreateFolderPath(const std::string& path);
 // Makes the output folder `folder` (a full path ending with "/") exist, creating its
 // missing levels; false when it is not a folder afterwards. The root always exists.
 bool EnsureFolder(const std::string& folder);
+
+// True when `file` is itself one of the entries of `folder` whose name `deletes` takes:
+// the same device and inode as such an entry or as what the entry links to, whatever the
+// names (a symbolic link, a hard link, another spelling of the path). What the folder
+// preparation of a run must not delete, as it is an input of that run.
+bool IsListedIn(const std::string& file, const std::string& folder,
+                const std::function<bool(const std::string& name)>& deletes);
 
 // Deletes the listed entries of `folder` (ending with "/") once the user agreed, a
 // read-only file made writable first. Stops at an entry that is a folder or a file that

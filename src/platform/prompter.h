@@ -11,7 +11,7 @@ namespace brisalto::platform {
 enum class Caption { Error, Confirm, Info };
 
 // The caption text of a message box (a literal of the message table).
-const char* CaptionText(Caption caption, text::Language lang = text::Language::Japanese);
+const char* CaptionText(Caption caption, text::Language lang);
 
 class Prompter {
  public:
@@ -21,8 +21,8 @@ class Prompter {
   // A Yes/No question with the caption "確認"; true for Yes.
   virtual bool Ask(const std::string& text) = 0;
   // The language its messages and questions are given in; the core words what it shows
-  // through this prompter in it.
-  virtual text::Language language() const { return text::Language::Japanese; }
+  // through this prompter in it. Every prompter says which: there is no default.
+  virtual text::Language language() const = 0;
 };
 
 }  // namespace brisalto::platform

@@ -2,13 +2,17 @@
 
 #include <cstdio>
 
+#include "text/messages.h"
+
 namespace brisalto {
 
-std::string BackColorRowText(int row) {
-  if (row <= 0) return " 0：黒（100%透過）";
-  if (row >= 15) return "15：青（不透明）";
+std::string BackColorRowText(int row, text::Language lang) {
+  if (row <= 0) return std::string(text::Text(text::Msg::BackColorTransparent, lang));
+  if (row >= 15) return std::string(text::Text(text::Msg::BackColorOpaque, lang));
+  // The row's format is the table's own literal, with its %2d and %d fields.
+  const std::string format(text::Text(text::Msg::BackColorRow, lang));
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%2d：青（%d%%透過）", row, ((15 - row) * 100 + 7) / 15);
+  std::snprintf(buf, sizeof buf, format.c_str(), row, ((15 - row) * 100 + 7) / 15);
   return buf;
 }
 

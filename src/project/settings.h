@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/language.h"
+
 namespace brisalto {
 
 struct AuthoringSettings {
@@ -34,7 +36,25 @@ struct AuthoringSettings {
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }
 };
 
+// Two readings of "subtitles" that agree for every value the settings dialog stores (0 or
+// 1) and part only on other stored values, as a hand-made settings file may hold. They
+// differ on purpose; do not fold one into the other.
+//
+// SubtitlesOn: subpictures are produced (the caption files are read, the title set
+// declares a subpicture stream with its palette, and its PGC may switch the stream on).
+// Only exactly CaptionMode 1 with the built-in picture (SmpEnable 0) produces them.
+inline bool SubtitlesOn(const AuthoringSettings& s) {
+  return s.CaptionMode == 1 && s.SmpEnable == 0;
+}
+// SubtitlesInUse: the video manager's first-play PGC clears GPRM15, the register the title
+// sets' pre-commands test to switch the subtitles on in the first title entered. Clearing
+// it costs nothing where no stream is declared (those pre-commands then only set it again),
+// so the wider reading stands: any CaptionMode but 0, any SmpEnable but 1.
+inline bool SubtitlesInUse(const AuthoringSettings& s) {
+  return s.CaptionMode != 0 && s.SmpEnable != 1;
+}
+
 // Row text of the subtitle background colour list for `row` (0–15).
-std::string BackColorRowText(int row);
+std::string BackColorRowText(int row, text::Language lang);
 
 }  // namespace brisalto

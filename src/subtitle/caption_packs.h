@@ -46,7 +46,7 @@ class CaptionPacks : public vob::CaptionSource {
 
   // The build's message for a code this source returned: the caption error (30) with
   // its four values, or the size message (40) with the caption file's name.
-  std::string Message(Code code, text::Language lang = text::Language::Japanese) const;
+  std::string Message(Code code, text::Language lang) const;
 
   // The page encoded last (for inspection).
   const EncodedPage& LastPage() const { return page_; }

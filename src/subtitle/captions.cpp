@@ -671,14 +671,14 @@ std::string CaptionErrorMessage(const CaptionError& error, text::Language lang) 
 
 int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,
                      const TitleCounts& titles, int& index, CaptionState& state,
-                     std::string& message) {
+                     text::Language lang, std::string& message) {
   const std::vector<std::string>& tracks = project.SRC_SrcFName;
   index = 0;
   for (int t = 0; t < titles.DC_TitleNum && t < kTitleSlots; ++t) {
     for (int k = 0; k < titles.DC_ListNum[static_cast<size_t>(t)]; ++k) {
       if (index < 0 || static_cast<size_t>(index) >= tracks.size()) break;
       if (ParseCaptions(io, settings, tracks[static_cast<size_t>(index)], state) != kCaptionsOk) {
-        message = CaptionErrorMessage(state.error);
+        message = CaptionErrorMessage(state.error, lang);
         return ToInt(Code::CaptionInvalid);
       }
       ++index;

@@ -155,14 +155,14 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
                   const std::string& track_path, CaptionState& state);
 
 // The build's caption message (result code 30) filled with the four values of `error`.
-std::string CaptionErrorMessage(const CaptionError& error,
-                                text::Language lang = text::Language::Japanese);
+std::string CaptionErrorMessage(const CaptionError& error, text::Language lang);
 
 // Parses the caption file of every track of every title in order, before any VOB is
 // written. 0 when all parsed; 30 at the first failure, with the filled message in
-// `message`. `index` (the cursor's TrackIndex) walks the tracks and is 0 again at the end.
+// `message`, in `lang`. `index` (the cursor's TrackIndex) walks the tracks and is 0 again
+// at the end.
 int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,
                      const TitleCounts& titles, int& index, CaptionState& state,
-                     std::string& message);
+                     text::Language lang, std::string& message);
 
 }  // namespace brisalto::subtitle

@@ -108,6 +108,16 @@ Rendering Renderings(Msg msg) {
     case Msg::TemplateFolderIsOutput:
       return {"雛形ファイルが存在するフォルダーと出力先フォルダが同じです.",
               "The template file's folder and the output folder are the same."};
+    case Msg::InputIsOldOutput:
+      return {"%s は出力先フォルダの古い出力として削除されるファイルです. 入力には使えません.",
+              "%s is among the old output files the output folder's preparation deletes; it "
+              "cannot be an input."};
+    case Msg::WaveCutShort:
+      return {
+          "警告: %s は途中で切れています. ヘッダーの示す音声のうち %s バイト（%s 秒）が"
+          "ありません. ある分だけを使います.",
+          "warning: %s is cut short: %s bytes (%s s) of the audio its header gives are "
+          "missing; what is there is used."};
     case Msg::TrackUnusable:
       return {"%s は見つからないか、使用できない形式のファイルです.",
               "%s is missing or is a file of a format that cannot be used."};
@@ -440,6 +450,10 @@ Rendering Renderings(Msg msg) {
       return {"と VOBU 1つ", " and one VOBU more"};
     case Msg::CliSettingsReset:
       return {"# 既定値を %s に書き込みました", "# defaults written to %s"};
+    case Msg::CliSettingTooLong:
+      return {"設定は保存しませんでした: %s は設定ファイルに収まりません（259バイトまで）: %s",
+              "the settings were not saved: %s does not fit in the settings file (259 bytes at "
+              "most): %s"};
     case Msg::CliDemoMade:
       return {"%s を作成しました（%s 秒, %s Hz）", "made %s (%s s, %s Hz)"};
     case Msg::CliDemoMadeCaptions:
@@ -678,6 +692,15 @@ Rendering Renderings(Msg msg) {
               "will not write the image through the symbolic link %s"};
     case Msg::IsoNotRegular:
       return {"%s は通常のファイルではありません", "%s is not a regular file"};
+    case Msg::IsoInVolume:
+      return {"%s はボリュームのファイルかそのフォルダの中です. イメージは別の場所に書いてください",
+              "%s is a file of the volume or lies in its folder; write the image elsewhere"};
+    case Msg::IsoReplaceQuestion:
+      return {"%s は既に存在します. ISO イメージで置き換えてよいですか？",
+              "%s exists already. Replace it with the ISO image?"};
+    case Msg::IsoNotReplaced:
+      return {"%s は置き換えませんでした: ISO イメージは書いていません",
+              "%s was not replaced: no ISO image was written"};
     case Msg::IsoNoStaging:
       return {"イメージ用の一時フォルダが作れません: %s",
               "cannot make a temporary folder for the image: %s"};
@@ -852,6 +875,53 @@ Rendering Renderings(Msg msg) {
           "メモリ上に作ります",
           "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
           "in memory"};
+    case Msg::SchedCutShort:
+      return {"バイト %s: 途中で切れたエントリ", "an entry cut short at byte %s"};
+    case Msg::SchedScrExtension:
+      return {"バイト %s: 299 を超える SCR 拡張部", "an SCR extension above 299 at byte %s"};
+    case Msg::SchedNoFirstNav:
+      return {"バイト %s: SCR 0 の最初の NAV パックがありません",
+              "no first NAV pack with SCR 0 at byte %s"};
+    case Msg::SchedMissingPicture:
+      return {"バイト %s: 映像パックの欠落", "a missing picture pack at byte %s"};
+    case Msg::SchedPictureScr:
+      return {"バイト %s: 映像パックの SCR", "a picture pack's SCR at byte %s"};
+    case Msg::SchedPictureAfter:
+      return {"バイト %s: 映像の後の映像パック", "a picture pack after the picture at byte %s"};
+    case Msg::SchedAudioPts:
+      return {"バイト %s: 順序の合わない音声 PTS", "an audio PTS out of order at byte %s"};
+    case Msg::SchedVobuEa:
+      return {"バイト %s: VOBU のパック数 (vobu_ea)", "a VOBU pack count (vobu_ea) at byte %s"};
+    case Msg::SchedVobuTimes:
+      return {"バイト %s: VOBU の開始または終了時刻", "a VOBU's start or end time at byte %s"};
+    case Msg::SchedElapsed:
+      return {"バイト %s: VOBU の経過時間", "a VOBU's elapsed time at byte %s"};
+    case Msg::SchedNavScr:
+      return {"バイト %s: NAV パック自身の SCR", "a NAV pack's own SCR at byte %s"};
+    case Msg::SchedScrClose:
+      return {"バイト %s: 直前に近すぎる SCR", "an SCR too close to the one before at byte %s"};
+    case Msg::SchedScrAfter:
+      return {"バイト %s: 目標より後の SCR", "an SCR after its target at byte %s"};
+    case Msg::SchedScrBefore:
+      return {"バイト %s: 目標より前の SCR", "an SCR before its target at byte %s"};
+    case Msg::SchedLastScr:
+      return {"バイト %s: 目標から外れた最後の SCR", "a last SCR off its target at byte %s"};
+    case Msg::SchedEmpty:
+      return {"空のスケジュール", "an empty schedule"};
+    case Msg::SchedAudioShort:
+      return {"音声パックが %s 秒分しかありません（%s 秒必要）",
+              "audio packs for %s s only, %s s needed"};
+    case Msg::SchedNoVobuAfter:
+      return {"最後の音声を含む VOBU の後に VOBU がありません",
+              "no VOBU after the one with the last audio"};
+    case Msg::SizeDisplay:
+      return {"DVDｲﾒｰｼﾞのｻｲｽﾞ：%d.%03d GB", "DVD image size: %d.%03d GB"};
+    case Msg::BackColorTransparent:
+      return {" 0：黒（100%透過）", " 0: black (100% transparent)"};
+    case Msg::BackColorRow:
+      return {"%2d：青（%d%%透過）", "%2d: blue (%d%% transparent)"};
+    case Msg::BackColorOpaque:
+      return {"15：青（不透明）", "15: blue (opaque)"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

@@ -24,7 +24,9 @@ enum class Msg {
   OutputNotFullPath,
   OutputCannotCreate,
   TemplateFolderIsOutput,
-  TrackUnusable,  // %s = the track's path
+  InputIsOldOutput,  // %s = the input's path
+  TrackUnusable,     // %s = the track's path
+  WaveCutShort,      // %s = path, %s = missing bytes, %s = missing seconds
   TitleOver9Gb,
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length
@@ -169,6 +171,7 @@ enum class Msg {
   CliScheduleWritten,  // %s = file, bytes, VOBUs, audio packs, seconds, %s = extended note
   CliScheduleOneMore,
   CliSettingsReset,     // %s = settings file
+  CliSettingTooLong,    // %s = setting, %s = its value
   CliDemoMade,          // %s = path, %s = seconds, %s = rate
   CliDemoMadeCaptions,  // %s = path
   CliDemoPlay,          // %s = volume folder, twice
@@ -262,16 +265,19 @@ enum class Msg {
   RefUnreadable,       // %s = the reason line
   RefNoReader,         // %s = the reason line
   // Writing the ISO image of a volume.
-  IsoBadVolumeId,     // %s = id
-  IsoNoVolume,        // %s = folder
-  IsoThroughLink,     // %s = image
-  IsoNotRegular,      // %s = image
-  IsoNoStaging,       // %s = reason
-  IsoCannotCreate,    // %s = file, %s = reason
-  IsoCannotWrite,     // %s = reason
-  IsoCannotRename,    // %s = from, %s = to, %s = reason
-  IsoProgramMissing,  // %s = program
-  IsoCannotStart,     // %s = program, %s = reason
+  IsoBadVolumeId,      // %s = id
+  IsoNoVolume,         // %s = folder
+  IsoThroughLink,      // %s = image
+  IsoNotRegular,       // %s = image
+  IsoInVolume,         // %s = image
+  IsoReplaceQuestion,  // %s = image
+  IsoNotReplaced,      // %s = image
+  IsoNoStaging,        // %s = reason
+  IsoCannotCreate,     // %s = file, %s = reason
+  IsoCannotWrite,      // %s = reason
+  IsoCannotRename,     // %s = from, %s = to, %s = reason
+  IsoProgramMissing,   // %s = program
+  IsoCannotStart,      // %s = program, %s = reason
   IsoCancelled,
   IsoProgramFailed,  // %s = program, %s = how it ended
   IsoExitStatus,     // %s = status
@@ -329,6 +335,30 @@ enum class Msg {
   VerCancelled,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  // Why a schedule file is not used: %s = the byte offset of the first entry at fault
+  SchedCutShort,
+  SchedScrExtension,
+  SchedNoFirstNav,
+  SchedMissingPicture,
+  SchedPictureScr,
+  SchedPictureAfter,
+  SchedAudioPts,
+  SchedVobuEa,
+  SchedVobuTimes,
+  SchedElapsed,
+  SchedNavScr,
+  SchedScrClose,
+  SchedScrAfter,
+  SchedScrBefore,
+  SchedLastScr,
+  SchedEmpty,
+  SchedAudioShort,  // %s = seconds held, %s = seconds needed
+  SchedNoVobuAfter,
+  // The window's texts that its models word (the dialog templates' own texts follow).
+  SizeDisplay,           // static 110: printf fields %d and %03d
+  BackColorTransparent,  // row 0 of the subtitle background list
+  BackColorRow,          // rows 1–14: printf fields %2d (row) and %d (per cent)
+  BackColorOpaque,       // row 15
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
@@ -345,23 +375,22 @@ struct Rendering {
 };
 
 Rendering Renderings(Msg msg);
-std::string_view Text(Msg msg, Language lang = Language::Japanese);
+std::string_view Text(Msg msg, Language lang);
 
 // The message of a build result code (conversion 1–7, WAVE probe 10–14, output and
 // limits 15–18, template 20–24, caption 30, subtitle size 40, cancel 100); any other
 // code gives the unknown-error text. Codes 30 and 40 carry %s/%d fields for Fill().
-std::string_view BuildResultMessage(Code code, Language lang = Language::Japanese);
+std::string_view BuildResultMessage(Code code, Language lang);
 // The same for a code carried as its number (any number outside the table: unknown).
-std::string_view BuildResultMessage(int code, Language lang = Language::Japanese);
+std::string_view BuildResultMessage(int code, Language lang);
 
 // The message of a template probe result (1, 2, 3, 5, 6): the template codes of the
 // build for 1, 2, 3 and 6; other results give the unknown-error text.
-std::string_view TemplateProbeMessage(int result, Language lang = Language::Japanese);
+std::string_view TemplateProbeMessage(int result, Language lang);
 
 // The message the main dialog shows for a CheckWave code when a file is added: the
 // quoted path followed by the text of the code.
-std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path,
-                           Language lang = Language::Japanese);
+std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path, Language lang);
 
 // Replaces the printf-style fields %s and %d of `fmt`, in order, by `args`; "%%" gives
 // "%". Fields without an argument are left empty.

@@ -37,11 +37,13 @@ void Setup(QDialog* dialog) {
 BrowserDialog::BrowserDialog(app::BrowserKind kind, const std::string& initial,
                              const std::string& program_folder, platform::Prompter& prompter,
                              FormSetup setup, QWidget* parent)
-    : QDialog(parent), browser_(kind, initial, program_folder), prompter_(prompter) {
+    : QDialog(parent),
+      browser_(kind, initial, program_folder, prompter.language()),
+      prompter_(prompter) {
   setup(this);
   PaintLightGrey(this, false);
   const app::BrowserInstance& instance = browser_.instance();
-  setWindowTitle(QString::fromUtf8(text::Text(instance.caption)));
+  setWindowTitle(QString::fromUtf8(text::Text(instance.caption, prompter_.language())));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   path_label_ = FindControl<QLabel>(this, ids::kPathLabel);

@@ -59,7 +59,7 @@ void ExtPathSelectDialog::Show(const app::ExtPathView& view) {
 }
 
 void ExtPathSelectDialog::OpenDetail() {
-  ExtDetailDialog detail(settings_, this);
+  ExtDetailDialog detail(settings_, prompter().language(), this);
   detail.exec();
 }
 
@@ -72,14 +72,15 @@ void ExtPathSelectDialog::Confirm() {
   accept();
 }
 
-ExtDetailDialog::ExtDetailDialog(ExtractionSettings& settings, QWidget* parent)
+ExtDetailDialog::ExtDetailDialog(ExtractionSettings& settings, text::Language lang, QWidget* parent)
     : QDialog(parent), model_(settings) {
   Ui::ExtDetailDialog form;
   form.setupUi(this);
   PaintLightGrey(this, false);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   // The template's title gives way to the caption the dialog opens with.
-  setWindowTitle(QString::fromStdString(std::string(text::Text(text::Msg::ExtDetailCaption))));
+  setWindowTitle(
+      QString::fromStdString(std::string(text::Text(text::Msg::ExtDetailCaption, lang))));
 
   level_ = FindControl<QComboBox>(this, detail_ids::kLevel);
   time_ = FindControl<QComboBox>(this, detail_ids::kTime);

@@ -50,7 +50,7 @@ class ExtPathSelectDialog : public BrowserDialog {
 class ExtDetailDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit ExtDetailDialog(ExtractionSettings& settings, QWidget* parent = nullptr);
+  ExtDetailDialog(ExtractionSettings& settings, text::Language lang, QWidget* parent = nullptr);
 
  private:
   void EnableLists(int checked_radio);

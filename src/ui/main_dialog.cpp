@@ -57,7 +57,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
     : QWidget(parent),
       session_(session),
       prompter_(prompter),
-      lists_(session.project(), session.io(), session.exe_data_enable(),
+      lists_(session.project(), session.io(), session.exe_data_enable(), prompter.language(),
              [&session] { return session.busy(); }) {
   lists_.SetImportQuery([&session] { return session.authoring().Import; });
   lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
@@ -200,7 +200,7 @@ void MyDialog::Drop(const std::vector<std::string>& items) {
 bool MyDialog::CanClose() {
   if (session_.busy()) return false;
   if (session_.project().entries.empty()) return true;
-  return prompter_.Ask(std::string(text::Text(text::Msg::ExitQuestion)));
+  return prompter_.Ask(std::string(text::Text(text::Msg::ExitQuestion, prompter_.language())));
 }
 
 std::string MyDialog::TemplateText() const { return template_edit_->text().toStdString(); }
@@ -224,8 +224,9 @@ void MyDialog::TemplateOption() {
 void MyDialog::UpdateSizeDisplay() {
   const bool on = template_option_->isChecked();
   if (on) session_.project().TemplatePath = TemplateText();
-  const app::SizeDisplay size = app::UpdateSizeDisplay(
-      session_.io(), on, session_.project().TemplatePath, lists_.TrackEstimate());
+  const app::SizeDisplay size =
+      app::UpdateSizeDisplay(session_.io(), on, session_.project().TemplatePath,
+                             lists_.TrackEstimate(), prompter_.language());
   size_display_->setText(Q(size.text));
 }
 
@@ -253,7 +254,8 @@ void MyDialog::BrowseOutput() {
 void MyDialog::Play() {
   if (session_.busy()) return;
   if (session_.project().entries.empty()) {
-    prompter_.Show(platform::Caption::Error, std::string(text::Text(text::Msg::NoWaveFiles)));
+    prompter_.Show(platform::Caption::Error,
+                   std::string(text::Text(text::Msg::NoWaveFiles, prompter_.language())));
     return;
   }
   // The caret track of the file list in the entry at the folder list's caret.
@@ -268,7 +270,8 @@ void MyDialog::Play() {
   // A stored path to this program (an older default, a hand-edited settings file) would
   // open the authoring window once more instead of playing.
   if (platform::IsThisProgram(player)) {
-    prompter_.Show(platform::Caption::Error, std::string(text::Text(text::Msg::PlayerMissing)));
+    prompter_.Show(platform::Caption::Error,
+                   std::string(text::Text(text::Msg::PlayerMissing, prompter_.language())));
     return;
   }
   // The player's result is not examined: a missing player gives no message.
@@ -320,7 +323,11 @@ void MyDialog::ExtractAudio() {
 
 void MyDialog::BuildVolume() {
   RunJob([this](QtProgress& progress) {
-    session_.Author({TemplateText(), OutputText()}, prompter_, progress);
+    // The build reads the boxes' texts from the project; the template's only with the
+    // template option on.
+    if (session_.authoring().SmpEnable == 1) session_.project().TemplatePath = TemplateText();
+    session_.project().OutputFolder = OutputText();
+    session_.Author(prompter_, progress);
   });
 }
 

@@ -33,7 +33,7 @@ SettingDialog::SettingDialog(AuthoringSettings& settings, const std::string& pro
       settings_(settings),
       program_folder_(program_folder),
       prompter_(prompter),
-      model_(settings) {
+      model_(settings, prompter.language()) {
   Ui::SettingDialog form;
   form.setupUi(this);
   PaintLightGrey(this, false);
@@ -44,7 +44,7 @@ SettingDialog::SettingDialog(AuthoringSettings& settings, const std::string& pro
   path_edit_->setMaxLength(static_cast<int>(ids::kPlayerPathChars));
   // Wide enough for a path of a few folders.
   path_edit_->setMinimumWidth(path_edit_->fontMetrics().averageCharWidth() * 52);
-  for (const std::string& row : app::BackColorRows())
+  for (const std::string& row : app::BackColorRows(prompter_.language()))
     back_color_->addItem(QString::fromStdString(row));
 
   connect(FindControl<QAbstractButton>(this, ids::kBrowse), &QAbstractButton::clicked, this,

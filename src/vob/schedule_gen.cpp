@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/endian.h"
+#include "text/messages.h"
 #include "vob/pack.h"
 #include "vob/schedule.h"
 #include "vob/still_picture.h"
@@ -210,13 +211,21 @@ void PtsTail(uint32_t pts, uint8_t out[4]) {
   out[3] = static_cast<uint8_t>(((pts << 1) & 0xFE) | 1);
 }
 
-std::string Fault(const char* what, size_t offset) {
-  return std::string(what) + " at byte " + std::to_string(offset);
-}
+// The reason in the run's language, naming the entry's byte offset.
+struct Faults {
+  text::Language lang;
+  std::string operator()(text::Msg what, size_t offset) const {
+    return text::Fill(text::Text(what, lang), {std::to_string(offset)});
+  }
+  std::string operator()(text::Msg what) const { return std::string(text::Text(what, lang)); }
+};
 
 }  // namespace
 
-std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& extent) {
+std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& extent,
+                          text::Language lang) {
+  using text::Msg;
+  const Faults Fault{lang};
   const int64_t needed =
       static_cast<int64_t>((extent.audio_bytes + kAudioPayload - 1) / kAudioPayload);
   ScheduleReader r(bytes.data(), bytes.size());
@@ -239,23 +248,23 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
 
   while (!r.AtEnd()) {
     const size_t at = r.offset();
-    if (!r.Next(e)) return Fault("an entry cut short", at);
-    if (e.scr_ext > 299) return Fault("an SCR extension above 299", at);
+    if (!r.Next(e)) return Fault(Msg::SchedCutShort, at);
+    if (e.scr_ext > 299) return Fault(Msg::SchedScrExtension, at);
     const int64_t scr = Ticks(e.scr_base, e.scr_ext);
     int64_t target = scr;  // the fixed SCRs of VOBU 0's first packs are their own targets
 
     if (position == 0) {
       if (e.kind != EntryKind::FirstNav || (bytes[0] & 0x80) == 0 || scr != 0)
-        return Fault("no first NAV pack with SCR 0", at);
+        return Fault(Msg::SchedNoFirstNav, at);
     } else if (position < kFirstAudioPosition) {
-      if (e.kind != EntryKind::WholePack) return Fault("a missing picture pack", at);
-      if (scr != kStillPackScr[position - 1]) return Fault("a picture pack's SCR", at);
+      if (e.kind != EntryKind::WholePack) return Fault(Msg::SchedMissingPicture, at);
+      if (scr != kStillPackScr[position - 1]) return Fault(Msg::SchedPictureScr, at);
     } else if (e.kind == EntryKind::WholePack || e.kind == EntryKind::FirstNav) {
-      return Fault("a picture pack after the picture", at);
+      return Fault(Msg::SchedPictureAfter, at);
     } else if (e.kind == EntryKind::Audio) {
       uint8_t pts[4];
       PtsTail(AudioPts(audio), pts);
-      if (std::memcmp(pts, e.pts, 4) != 0) return Fault("an audio PTS out of order", at);
+      if (std::memcmp(pts, e.pts, 4) != 0) return Fault(Msg::SchedAudioPts, at);
       target = RoundTicks(AudioTarget7(audio));
       ++audio;
     } else {
@@ -263,15 +272,14 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
     }
 
     if (e.kind == EntryKind::FirstNav || e.kind == EntryKind::Nav) {
-      if (vobus > 0 && !vobu_ends(position))
-        return Fault("a VOBU pack count (vobu_ea)", nav_offset);
+      if (vobus > 0 && !vobu_ends(position)) return Fault(Msg::SchedVobuEa, nav_offset);
       if (vobus > 0 && audio >= needed) last_needed_vobu_closed = true;
       const uint32_t s_ptm = VobuStartPtm(vobus);
       const BcdTime c_eltm = FramesToBcd((s_ptm - kStartPtm) / kVideoFrameTicks);
       if (e.vobu_s_ptm != s_ptm || e.vobu_e_ptm != VobuEndPtm(vobus))
-        return Fault("a VOBU's start or end time", at);
-      if (std::memcmp(e.c_eltm, c_eltm.data(), 4) != 0) return Fault("a VOBU's elapsed time", at);
-      if (e.nv_pck_scr != e.scr_base) return Fault("a NAV pack's own SCR", at);
+        return Fault(Msg::SchedVobuTimes, at);
+      if (std::memcmp(e.c_eltm, c_eltm.data(), 4) != 0) return Fault(Msg::SchedElapsed, at);
+      if (e.nv_pck_scr != e.scr_base) return Fault(Msg::SchedNavScr, at);
       nav_position = position;
       vobu_ea = e.vobu_ea;
       nav_offset = at;
@@ -282,12 +290,12 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
     // it earlier, and then lies one pack time before that one.
     if (position > 0) {
       const int64_t step = scr - prev_scr;
-      if (step < kMinPackStep) return Fault("an SCR too close to the one before", at);
+      if (step < kMinPackStep) return Fault(Msg::SchedScrClose, at);
       if (prev_target) {
         const int64_t early = *prev_target - prev_scr;
-        if (early < -kRoundingSlack) return Fault("an SCR after its target", prev_offset);
+        if (early < -kRoundingSlack) return Fault(Msg::SchedScrAfter, prev_offset);
         if (early > kRoundingSlack && step > kMinPackStep + 2)
-          return Fault("an SCR before its target", prev_offset);
+          return Fault(Msg::SchedScrBefore, prev_offset);
       }
     }
     prev_scr = scr;
@@ -296,15 +304,16 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
     ++position;
   }
 
-  if (position == 0) return "an empty schedule";
+  if (position == 0) return Fault(Msg::SchedEmpty);
   if (prev_target && std::abs(*prev_target - prev_scr) > kRoundingSlack)
-    return Fault("a last SCR off its target", prev_offset);
-  if (!vobu_ends(position)) return Fault("a VOBU pack count (vobu_ea)", nav_offset);
+    return Fault(Msg::SchedLastScr, prev_offset);
+  if (!vobu_ends(position)) return Fault(Msg::SchedVobuEa, nav_offset);
   if (audio < needed) {
-    return "audio packs for " + std::to_string(audio * kAudioPayload / kAudioBytesPerSecond) +
-           " s only, " + std::to_string(extent.audio_bytes / kAudioBytesPerSecond) + " s needed";
+    return text::Fill(text::Text(Msg::SchedAudioShort, lang),
+                      {std::to_string(audio * kAudioPayload / kAudioBytesPerSecond),
+                       std::to_string(extent.audio_bytes / kAudioBytesPerSecond)});
   }
-  if (!last_needed_vobu_closed) return "no VOBU after the one with the last audio";
+  if (!last_needed_vobu_closed) return Fault(Msg::SchedNoVobuAfter);
   return {};
 }
 

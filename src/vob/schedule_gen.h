@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text/language.h"
+
 namespace brisalto::vob {
 
 constexpr uint64_t kAudioBytesPerSecond = 192000;
@@ -45,7 +47,9 @@ std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShap
 // its VOBU's times, elapsed time, own SCR and pack count, each audio pack with its PTS,
 // every SCR at its place in the pack sequence (never after its target, one pack time
 // after its predecessor at least), and audio packs for the whole extent, the VOBU that
-// holds the last of them complete where the extent asks for one VOBU more.
-std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& extent);
+// holds the last of them complete where the extent asks for one VOBU more. The reason is
+// worded in `lang`.
+std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& extent,
+                          text::Language lang);
 
 }  // namespace brisalto::vob

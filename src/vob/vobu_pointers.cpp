@@ -28,7 +28,7 @@ class PointerUpdate {
                           kPackSize]),
         times_(kNavRingSlots) {}
 
-  int Run();
+  PointersResult Run();
 
  private:
   uint8_t* Slot(int v) { return ring_.get() + static_cast<size_t>(v % kNavRingSlots) * kPackSize; }
@@ -109,7 +109,7 @@ void PointerUpdate::Update(int j) {
   UpdateNavPointers(VobuLayoutView::Of(vt_, times_, loaded_first_, loaded_last_), j, Slot(j));
 }
 
-int PointerUpdate::Run() {
+PointersResult PointerUpdate::Run() {
   const int count = vt_.VobuCount;
   platform::Progress& progress = job_.progress;
   auto report = [&](int read) {
@@ -118,7 +118,7 @@ int PointerUpdate::Run() {
   };
   auto fail = [&] {
     CloseAll();
-    return kPointersFailed;
+    return PointersResult::Failed;
   };
 
   for (int i = 0; i < kNavRingSlots && i < count; ++i) {
@@ -129,7 +129,7 @@ int PointerUpdate::Run() {
     progress.Pump();
     if (job_.cancel) {
       CloseAll();
-      return kPointersCancelled;
+      return PointersResult::Cancelled;
     }
     Update(j);
     if (j >= kNavRingReach && !WriteBack(j - kNavRingReach)) return fail();
@@ -142,13 +142,14 @@ int PointerUpdate::Run() {
   }
   for (int v = loaded_first_; v < count; ++v)
     if (!WriteBack(v)) return fail();
-  return CloseAll() ? kPointersOk : kPointersFailed;
+  return CloseAll() ? PointersResult::Ok : PointersResult::Failed;
 }
 
 }  // namespace
 
-int UpdateVobuPointers(const platform::Job& job, const VobuTable& vobu,
-                       const std::string& output_folder, int max_file_sectors, int title) {
+PointersResult UpdateVobuPointers(const platform::Job& job, const VobuTable& vobu,
+                                  const std::string& output_folder, int max_file_sectors,
+                                  int title) {
   PointerUpdate update(job, vobu, output_folder, max_file_sectors, title);
   return update.Run();
 }

@@ -17,9 +17,11 @@ namespace brisalto::vob {
 constexpr int kNavRingSlots = 960;
 constexpr int kNavRingReach = 480;
 
-constexpr int kPointersOk = 0;
-constexpr int kPointersFailed = 1;
-constexpr int kPointersCancelled = ToInt(Code::Cancelled);
+enum class PointersResult {
+  Ok = 0,
+  Failed = 1,
+  Cancelled = ToInt(Code::Cancelled),
+};
 
 // Rewrites the NAV packs of title `title` (0-based) in OutputFolder's VTS_tt_m.VOB files
 // from `vobu` (sectors, files, cells, LastVideoVobu), with files split at
@@ -27,7 +29,8 @@ constexpr int kPointersCancelled = ToInt(Code::Cancelled);
 // be opened, read, sought or written, or holds no NAV pack where the table says; 100
 // when the job's cancel flag is found set after letting waiting work through (the NAV
 // packs written back until then keep their new values).
-int UpdateVobuPointers(const platform::Job& job, const VobuTable& vobu,
-                       const std::string& output_folder, int max_file_sectors, int title);
+PointersResult UpdateVobuPointers(const platform::Job& job, const VobuTable& vobu,
+                                  const std::string& output_folder, int max_file_sectors,
+                                  int title);
 
 }  // namespace brisalto::vob

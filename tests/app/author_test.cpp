@@ -118,7 +118,6 @@ class BuildDriver : public ::testing::Test {
     app::ChooseSchedule(*ctx);
     ASSERT_EQ(ctx->ExeDataEnable(), extended ? 1 : 0);
     app::SetDefaults(*ctx, home.path());
-    ctx->progress = progress.get();
   }
 
   std::string Track(const std::string& name, double seconds, double freq = 440,
@@ -149,8 +148,9 @@ class BuildDriver : public ::testing::Test {
 
   // Runs the build; whatever the outcome, Busy is 0 and the progress window is closed.
   app::BuildOutcome Run(const std::string& output, const std::string& template_path = "") {
-    app::BuildOutcome o =
-        app::Author(*ctx, {template_path, output}, prompter, ctx->Progress()).outcome;
+    ctx->project.TemplatePath = template_path;
+    ctx->project.OutputFolder = output;
+    app::BuildOutcome o = app::Author(*ctx, prompter, *progress).outcome;
     EXPECT_EQ(ctx->Busy, 0);
     EXPECT_FALSE(progress->open);
     EXPECT_EQ(progress->pumps_while_idle, 0);
@@ -170,11 +170,11 @@ class BuildDriver : public ::testing::Test {
 };
 
 std::pair<Caption, std::string> Error(Msg m) {
-  return {Caption::Error, std::string(text::Text(m))};
+  return {Caption::Error, std::string(text::Text(m, text::Language::Japanese))};
 }
 std::pair<Caption, std::string> Error(const std::string& s) { return {Caption::Error, s}; }
 std::pair<Caption, std::string> Question(Msg m) {
-  return {Caption::Confirm, std::string(text::Text(m))};
+  return {Caption::Confirm, std::string(text::Text(m, text::Language::Japanese))};
 }
 
 TEST(TrackEstimate, FactorsForRateAndTemplate) {
@@ -273,7 +273,8 @@ TEST_F(BuildDriver, EarlyStopsInOrder) {
        "",
        out,
        {Question(Msg::DeleteOldOutputQuestion),
-        Error(text::Fill(text::Text(Msg::EntryIsFolder), {out + "/X.IFO"}))}},
+        Error(text::Fill(text::Text(Msg::EntryIsFolder, text::Language::Japanese),
+                         {out + "/X.IFO"}))}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,11 +316,78 @@ TEST_F(BuildDriver, PathsTooLongForThePlatformAreRefusedWhole) {
   EXPECT_EQ(progress->opened, 0);
 }
 
+// A track that is itself one of the *.VOB, *.IFO and *.BUP entries the preparation would
+// delete, by its own name or through a link: the build stops before the question, and
+// every file stays.
+TEST_F(BuildDriver, ATrackAmongTheOldOutputIsRefusedAndKept) {
+  const std::string out = dir / "out/";
+  const std::string elsewhere = Track("elsewhere", 0.2);
+  struct Case {
+    const char* what;
+    std::string track, entry;  // the entry is made in the output folder
+    std::function<void()> make;
+  } cases[] = {
+      {"a WAVE named like a VOB", out + "song.vob", out + "song.vob",
+       [&] { fs::copy_file(elsewhere, out + "song.vob"); }},
+      {"a hard link named like an IFO", elsewhere, out + "old.IFO",
+       [&] { fs::create_hard_link(elsewhere, out + "old.IFO"); }},
+      {"a symbolic link named like a BUP", elsewhere, out + "x.bup",
+       [&] { fs::create_symlink(elsewhere, out + "x.bup"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartUp(false);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    c.make();
+    AddTitle({c.track});
+    const std::vector<uint8_t> before = testing::ReadBytes(c.track);
+    prompter.answers = {true};
+    EXPECT_EQ(Run(out), app::BuildOutcome::Stopped);
+    EXPECT_EQ(Shown(),
+              (std::vector{Error(text::Fill(
+                  text::Text(Msg::InputIsOldOutput, text::Language::Japanese), {c.track}))}));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry)));
+    EXPECT_EQ(testing::ReadBytes(c.track), before);
+  }
+  // A copy of a track among the old output goes as old output does.
+  StartUp(false);
+  fs::remove_all(out);
+  fs::create_directory(out);
+  fs::copy_file(elsewhere, out + "copy.vob");
+  AddTitle({elsewhere});
+  prompter.answers = {true};
+  EXPECT_EQ(Run(out), app::BuildOutcome::Done);
+  EXPECT_FALSE(fs::exists(out + "copy.vob"));
+}
+
+// A track cut short builds from what is there; the final message says so, one line per
+// such track, after the fixed text.
+TEST_F(BuildDriver, ATrackCutShortBuildsWithAWarningInTheFinalMessage) {
+  const std::string whole = Track("whole", 0.5);
+  const std::string cut = Track("cut", 1.0);
+  const std::string cut441 = Track("cut441", 1.0, 440, 44100);
+  for (const std::string& path : {cut, cut441}) {
+    std::vector<uint8_t> bytes = testing::ReadBytes(path);
+    bytes.resize(bytes.size() / 2);
+    testing::WriteBytes(path, bytes);
+  }
+  AddTitle({whole, cut, cut441});
+  EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Done);
+  const std::string want = std::string(text::Text(Msg::Finished, text::Language::Japanese)) + "\n" +
+                           audio::CutShortWarning(ctx->io, 0, cut, text::Language::Japanese) +
+                           "\n" +
+                           audio::CutShortWarning(ctx->io, 0, cut441, text::Language::Japanese);
+  EXPECT_EQ(Shown(), (std::vector{std::pair{Caption::Info, want}}));
+  EXPECT_NE(want.find("96022 バイト（0.500 秒）"), std::string::npos) << want;
+  EXPECT_NE(want.find("88222 バイト（0.500 秒）"), std::string::npos) << want;
+}
+
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;
-  EXPECT_EQ(app::Author(*ctx, {"", dir / "out"}, prompter, ctx->Progress()).outcome,
-            app::BuildOutcome::Ignored);
+  ctx->project.OutputFolder = dir / "out";
+  EXPECT_EQ(app::Author(*ctx, prompter, *progress).outcome, app::BuildOutcome::Ignored);
   EXPECT_TRUE(prompter.shown.empty());
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
@@ -327,9 +395,9 @@ TEST_F(BuildDriver, NothingHappensWhileBusy) {
 TEST_F(BuildDriver, UnusableTrackFailsTheEstimate) {
   AddTitle({Track("a", 0.5), dir / "missing.wav"});
   EXPECT_EQ(Run(dir / "out"), app::BuildOutcome::Failed);
-  EXPECT_EQ(
-      Shown(),
-      (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable), {dir / "missing.wav"}))}));
+  EXPECT_EQ(Shown(),
+            (std::vector{Error(text::Fill(text::Text(Msg::TrackUnusable, text::Language::Japanese),
+                                          {dir / "missing.wav"}))}));
   EXPECT_EQ(progress->opened, 1);
   EXPECT_TRUE(Names(dir / "out").empty());
 }
@@ -527,10 +595,13 @@ TEST_F(BuildDriver, A44kTrackAtItsLengthLimitBuilds) {
   ASSERT_EQ(::truncate(track.c_str(), static_cast<off_t>(size)), 0);
   AddTitle({track});
 
-  const app::BuildReport report = app::Author(*ctx, {"", dir / "out"}, prompter, ctx->Progress());
+  ctx->project.OutputFolder = dir / "out";
+  const app::BuildReport report = app::Author(*ctx, prompter, *progress);
   EXPECT_EQ(report.outcome, app::BuildOutcome::Done);
-  EXPECT_EQ(Shown(), (std::vector<std::pair<Caption, std::string>>{
-                         {Caption::Info, std::string(text::Text(Msg::Finished))}}));
+  EXPECT_EQ(
+      Shown(),
+      (std::vector<std::pair<Caption, std::string>>{
+          {Caption::Info, std::string(text::Text(Msg::Finished, text::Language::Japanese))}}));
   // Every byte of the copy's 1230 s is in the title: 2008 audio bytes a pack at most.
   const auto vob = fs::file_size(dir / "out/VTS_01_1.VOB");
   EXPECT_GE(vob / 2048 * 2008, 1230u * 192000);
@@ -566,6 +637,46 @@ TEST_F(BuildDriver, NoFailingFileCallEndsInSuccess) {
       ASSERT_FALSE(prompter.shown.empty());
       EXPECT_EQ(prompter.shown.back().caption, Caption::Error) << prompter.shown.back().text;
     }
+  }
+}
+
+// Each failure of a title set's own files shows its own message: the first VOB file, the
+// information files and the VOBU pointer update, each made to fail as its step begins.
+TEST_F(BuildDriver, EachTitleSetFailureShowsItsOwnMessage) {
+  struct AtStage : platform::NullProgress {
+    std::function<void(platform::Phase)> at;
+    void Stage(int, int, platform::Phase phase) override { at(phase); }
+  };
+  const std::string a = Track("a", 0.5);
+  const std::string out = dir / "out/";
+  struct Case {
+    const char* what;
+    bool gapless;  // a title whose pointers are left to the update pass
+    platform::Phase phase;
+    std::function<void()> fail;
+    Msg message;
+  } cases[] = {
+      {"VTS_01_1.VOB", false, platform::Phase::Multiplex,
+       [&] { fs::create_directory(out + "VTS_01_1.VOB"); }, Msg::VobCannotCreate},
+      {"VTS_01_0.IFO", false, platform::Phase::Multiplex,
+       [&] { fs::create_directory(out + "VTS_01_0.IFO"); }, Msg::VtsInfoCannotCreate},
+      {"the pointer update", true, platform::Phase::VobuPointers,
+       [&] { fs::remove(out + "VTS_01_1.VOB"); }, Msg::VobuPointerFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartUp(false);
+    ctx->authoring.Gapless = c.gapless ? 1 : 0;
+    AddTitle({a});
+    fs::remove_all(out);
+    AtStage progress;
+    progress.at = [&](platform::Phase phase) {
+      if (phase == c.phase) c.fail();
+    };
+    ctx->project.OutputFolder = out;
+    EXPECT_EQ(app::Author(*ctx, prompter, progress).outcome, app::BuildOutcome::Failed);
+    EXPECT_EQ(Shown(), (std::vector{Error(c.message)}));
+    EXPECT_EQ(ctx->Busy, 0);
   }
 }
 
@@ -615,12 +726,11 @@ TEST_F(BuildDriver, CancelDuringTheSecondTitle) {
   AddTitle({b});
   // The second block of title 2: its first block is written by then.
   platform::CancelAfterPumps cancel(ctx->CancelRequested, title1_pumps + 2);
-  ctx->progress = &cancel;
   int busy_at_message = -1;
   prompter.on_prompt = [&] { busy_at_message = ctx->Busy; };
   const std::string out = dir / "out";
-  EXPECT_EQ(app::Author(*ctx, {"", out}, prompter, ctx->Progress()).outcome,
-            app::BuildOutcome::Cancelled);
+  ctx->project.OutputFolder = out;
+  EXPECT_EQ(app::Author(*ctx, prompter, cancel).outcome, app::BuildOutcome::Cancelled);
   EXPECT_EQ(ctx->Busy, 0);
   EXPECT_EQ(busy_at_message, 0);
   EXPECT_EQ(Shown(), (std::vector{Error("DVD-Video Volumeの作成を中止しました.")}));

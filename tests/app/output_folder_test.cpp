@@ -31,7 +31,8 @@ TEST(PrepareOutputFolder, AsksAndStopsSilentlyOnNo) {
   EXPECT_EQ(PrepareOutputFolder(dir.path(), p), Prepare::Stop);
   ASSERT_EQ(p.shown.size(), 1u);
   EXPECT_EQ(p.shown[0].caption, Caption::Confirm);
-  EXPECT_EQ(p.shown[0].text, text::Text(text::Msg::DeleteOldOutputQuestion));
+  EXPECT_EQ(p.shown[0].text,
+            text::Text(text::Msg::DeleteOldOutputQuestion, text::Language::Japanese));
   EXPECT_TRUE(testing::FileExists(dir / "old.vob"));
 }
 

@@ -49,6 +49,7 @@ TEST_F(ScheduleChoice, WithoutAFileTheBuiltInScheduleIsGenerated) {
 TEST_F(ScheduleChoice, OnlyASoundScheduleFileIsTaken) {
   const std::vector<uint8_t>& good = ExtendedSchedule();
   testing::WriteBytes(ExtPath(), good);
+  ctx.language = text::Language::English;  // the reasons below, as the command line words them
   ChooseSchedule(ctx);
   EXPECT_EQ(ctx.ExeDataEnable(), 1);
   EXPECT_EQ(InUse(ctx), good);

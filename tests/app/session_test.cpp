@@ -95,10 +95,11 @@ TEST_F(SessionTest, NoSecondJobWhileBusyAndSettingsSurviveARestart) {
   platform::ScriptedPrompter prompter;
   platform::NullProgress progress;
   session.context().Busy = 1;
-  EXPECT_EQ(session.Author({"", dir / "out"}, prompter, progress).outcome, BuildOutcome::Ignored);
+  session.project().OutputFolder = dir / "out";
+  EXPECT_EQ(session.Author(prompter, progress).outcome, BuildOutcome::Ignored);
   EXPECT_EQ(session.Extract(
                 dir / "out", [](ExtractionSources&) { return true; }, prompter, progress),
-            extract::kExtractNotRun);
+            extract::ExtractResult::NotRun);
   EXPECT_TRUE(prompter.shown.empty());
   session.context().Busy = 0;
 
@@ -118,7 +119,8 @@ TEST_F(SessionTest, AFinishedBuildReportsItsTitles) {
   ASSERT_TRUE(session.AddInputs({{Wave("a.wav"), false}, {Wave("b.wav"), true}}).ok());
   platform::ScriptedPrompter prompter;
   platform::NullProgress progress;
-  const BuildReport report = session.Author({"", dir / "out"}, prompter, progress);
+  session.project().OutputFolder = dir / "out";
+  const BuildReport report = session.Author(prompter, progress);
   ASSERT_EQ(report.outcome, BuildOutcome::Done) << prompter.shown.at(0).text;
   EXPECT_EQ(report.output_folder, dir / "out/");
   ASSERT_EQ(report.titles.size(), 2u);

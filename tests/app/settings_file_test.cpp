@@ -134,14 +134,28 @@ TEST(Settings, WrongTagIsDeletedAndDefaultsStand) {
   EXPECT_EQ(g.ctx.authoring.DC_Aspect, 0);
 }
 
-TEST(Settings, PathTooLongForItsFieldIsNotStored) {
+// A path that does not fit its field is not stored in another's place: nothing is
+// written, the old file stays byte for byte, and the setting is named.
+TEST(Settings, PathTooLongForItsFieldKeepsTheOldFile) {
   Fixture f;
-  f.ctx.project.TemplatePath = "/" + std::string(259, 'a');
+  f.ctx.authoring.SmpEnable = 1;
+  f.ctx.project.TemplatePath = "/media/t/VTS_01_1.VOB";
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  const std::vector<uint8_t> old = testing::ReadBytes(f.path);
+  EXPECT_EQ(UnstorableSetting(f.ctx).first, "");
+  for (const std::string& bad : {"/" + std::string(259, 'a'), std::string("/a\0b", 4)}) {
+    f.ctx.project.TemplatePath = bad;
+    f.ctx.authoring.DC_Region = 1;
+    EXPECT_EQ(UnstorableSetting(f.ctx), std::make_pair(std::string("TemplatePath"), bad));
+    EXPECT_FALSE(WriteSettingsFile(f.ctx, f.path, f.home));
+    EXPECT_EQ(testing::ReadBytes(f.path), old);
+  }
+  // 259 bytes fit with the terminating zero.
+  f.ctx.project.TemplatePath = "/" + std::string(258, 'a');
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   Fixture g;
-  g.ctx.project.TemplatePath = "changed";
   ReadSettingsFile(g.ctx, f.path);
-  EXPECT_EQ(g.ctx.project.TemplatePath, "/home/u/SAMPLE/VTS_01_1.VOB");
+  EXPECT_EQ(g.ctx.project.TemplatePath, f.ctx.project.TemplatePath);
 }
 
 // A write that fails at the open, the write or the close (a full disk, a short write)

@@ -63,9 +63,17 @@ class TemplateBuild : public ::testing::Test {
     return prompter.shown[0].text;
   }
 
+  // Builds over `tpl` into `out`, as the front ends set them in the project.
+  app::BuildOutcome Build(const std::string& tpl, const std::string& out) {
+    ctx.project.TemplatePath = tpl;
+    ctx.project.OutputFolder = out;
+    return app::Author(ctx, prompter, progress).outcome;
+  }
+
   TempDir dir;
   Context ctx;
   platform::ScriptedPrompter prompter;
+  platform::NullProgress progress;
 };
 
 TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
@@ -92,9 +100,8 @@ TEST_F(TemplateBuild, PathChecksStopBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.what);
     prompter.shown.clear();
     prompter.answers = {true};  // deleting the earlier output would be accepted
-    EXPECT_EQ(app::Author(ctx, {c.template_text, c.output_text}, prompter, ctx.Progress()).outcome,
-              app::BuildOutcome::Stopped);
-    EXPECT_EQ(OnlyMessage(), text::Text(c.message));
+    EXPECT_EQ(Build(c.template_text, c.output_text), app::BuildOutcome::Stopped);
+    EXPECT_EQ(OnlyMessage(), text::Text(c.message, text::Language::Japanese));
     EXPECT_TRUE(FileExists(tpl));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
     EXPECT_EQ(ctx.Busy, 0);
@@ -138,8 +145,7 @@ TEST_F(TemplateBuild, LongPathsAreTakenWhole) {
   const std::string cut_out = out.substr(0, 259);
   Track("a.wav");
 
-  ASSERT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome, app::BuildOutcome::Done)
-      << prompter.shown.at(0).text;
+  ASSERT_EQ(Build(tpl, out), app::BuildOutcome::Done) << prompter.shown.at(0).text;
   EXPECT_EQ(ctx.project.TemplatePath, tpl);
   EXPECT_EQ(ctx.project.OutputFolder, out + "/");
   const std::vector<uint8_t> vts = ReadBytes(out + "/VTS_01_0.IFO");
@@ -188,9 +194,8 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
     const std::vector<uint8_t> before = ReadBytes(c.template_text);
     prompter.shown.clear();
     prompter.answers = {true};
-    EXPECT_EQ(app::Author(ctx, {c.template_text, out}, prompter, ctx.Progress()).outcome,
-              app::BuildOutcome::Stopped);
-    EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput));
+    EXPECT_EQ(Build(c.template_text, out), app::BuildOutcome::Stopped);
+    EXPECT_EQ(OnlyMessage(), text::Text(Msg::TemplateFolderIsOutput, text::Language::Japanese));
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry))) << "the entry stays";
     EXPECT_EQ(ReadBytes(c.template_text), before);
     EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
@@ -202,8 +207,7 @@ TEST_F(TemplateBuild, ATemplateLinkedIntoTheOutputFolderIsRefusedAndKept) {
   fs::copy_file(tpl, out + "VTS_01_1.VOB");
   prompter.shown.clear();
   prompter.answers = {true};
-  EXPECT_EQ(app::Author(ctx, {tpl, out}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done);
+  EXPECT_EQ(Build(tpl, out), app::BuildOutcome::Done);
   EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
 }
 
@@ -214,9 +218,7 @@ TEST_F(TemplateBuild, AFolderNamedInOtherCaseIsAnotherFolder) {
   std::filesystem::create_directory(dir / "T");
   WriteBytes(tpl, SyntheticTemplate());
   Track("a.wav");
-  ASSERT_EQ(app::Author(ctx, {tpl, dir / "t"}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done)
-      << prompter.shown.at(0).text;
+  ASSERT_EQ(Build(tpl, dir / "t"), app::BuildOutcome::Done) << prompter.shown.at(0).text;
   EXPECT_TRUE(FileExists(dir / "t/VTS_01_1.VOB"));
   EXPECT_EQ(ReadBytes(tpl), SyntheticTemplate());
 }
@@ -241,31 +243,31 @@ TEST_F(TemplateBuild, TheProbeRunsBeforeTheEstimateAndFailsWithItsMessage) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
-    int probe_result;
+    vob::ProbeResult probe_result;
   } cases[] = {
-      {"one byte short of 8 MB", short_one, vob::kProbeTooShort},
-      {"not a pack stream", not_packs, vob::kProbeBadFormat},
-      {"no sequence header", no_picture, vob::kProbeNoPictureSize},
-      {"no LPCM", silent.bytes, vob::kProbeNoLpcm},
+      {"one byte short of 8 MB", short_one, vob::ProbeResult::TooShort},
+      {"not a pack stream", not_packs, vob::ProbeResult::BadFormat},
+      {"no sequence header", no_picture, vob::ProbeResult::NoPictureSize},
+      {"no LPCM", silent.bytes, vob::ProbeResult::NoLpcm},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string tpl = dir / "tpl/VTS_01_1.VOB";
     WriteBytes(tpl, c.bytes);
     prompter.shown.clear();
-    EXPECT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
-              app::BuildOutcome::Failed);
-    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(c.probe_result));
+    EXPECT_EQ(Build(tpl, dir / "out"), app::BuildOutcome::Failed);
+    EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(static_cast<int>(c.probe_result),
+                                                        text::Language::Japanese));
     EXPECT_FALSE(FileExists(dir / "out/VTS_01_1.VOB"));
   }
   // A template that cannot be opened at all.
   ::unlink((dir / "tpl/VTS_01_1.VOB").c_str());
   std::filesystem::create_directory(dir / "tpl/VTS_01_1.VOB");
   prompter.shown.clear();
-  EXPECT_EQ(
-      app::Author(ctx, {dir / "tpl/VTS_01_1.VOB", dir / "out"}, prompter, ctx.Progress()).outcome,
-      app::BuildOutcome::Failed);
-  EXPECT_EQ(OnlyMessage(), text::TemplateProbeMessage(vob::kProbeCannotOpen));
+  EXPECT_EQ(Build(dir / "tpl/VTS_01_1.VOB", dir / "out"), app::BuildOutcome::Failed);
+  EXPECT_EQ(OnlyMessage(),
+            text::TemplateProbeMessage(static_cast<int>(vob::ProbeResult::CannotOpen),
+                                       text::Language::Japanese));
 }
 
 TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
@@ -276,10 +278,8 @@ TEST_F(TemplateBuild, TemplateSetsEstimatePictureSizeAndLeavesSubtitlesOut) {
   WriteText(dir / "a.atr", "@START\n@WAIT 3\n");
   ASSERT_EQ(ctx.authoring.CaptionMode, 1);
 
-  ASSERT_EQ(app::Author(ctx, {tpl, dir / "out"}, prompter, ctx.Progress()).outcome,
-            app::BuildOutcome::Done)
-      << prompter.shown.at(0).text;
-  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished));
+  ASSERT_EQ(Build(tpl, dir / "out"), app::BuildOutcome::Done) << prompter.shown.at(0).text;
+  EXPECT_EQ(OnlyMessage(Caption::Info), text::Text(Msg::Finished, text::Language::Japanese));
 
   // 4096 packs of which eight in ten carry 2008 sample bytes.
   const int64_t b = ctx.template_info.ByteCount;

@@ -11,6 +11,7 @@
 #include "app/context.h"
 #include "audio/wave.h"
 #include "platform/endian.h"
+#include "support/test_context.h"
 #include "support/test_support.h"
 
 namespace brisalto::audio {
@@ -81,7 +82,7 @@ class Resample : public ::testing::Test {
     return ReadConverted(tmp / "dst.wav");
   }
 
-  Context ctx;
+  testing::TestContext ctx;
   CountingProgress progress;
   TempDir tmp;
 };

@@ -309,6 +309,55 @@ TEST(OpenWave, IoErrorsAreReadErrorsNotFormatErrors) {
   EXPECT_EQ(CheckWave(io, 0, tmp / "a.wav"), kWaveCannotOpen);
 }
 
+// A file that ends before its header's DataSize: what is missing, counted from the first
+// sample byte wherever the chunk walk puts it; a whole file, one with more after its
+// data and a refused one miss nothing.
+TEST(OpenWave, MissingDataOfAFileCutShort) {
+  TempDir tmp;
+  platform::Io io;
+  struct Case {
+    const char* what;
+    WaveLayout layout;
+    size_t cut;  // bytes taken off the end of the file
+    uint64_t missing;
+  };
+  WaveLayout fact;
+  fact.chunks = {{"fact", {0, 0, 0, 0}}};
+  WaveLayout extended;
+  extended.fmt_size = 18;
+  extended.fmt_extra = {0, 0};
+  WaveLayout trailer;
+  trailer.trailer = {'L', 'I', 'S', 'T', 0, 0, 0, 0};
+  WaveLayout mono;
+  mono.channels = 1;
+  const Case cases[] = {
+      {"whole", WaveLayout{}, 0, 0},
+      {"three bytes short", WaveLayout{}, 3, 3},
+      {"after a fact chunk", fact, 5, 5},
+      {"after an 18-byte format chunk", extended, 2, 2},
+      {"no sample byte left", extended, 8, 8},
+      {"more after the data", trailer, 4, 0},
+      {"refused", mono, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = Build(c.layout);
+    bytes.resize(bytes.size() - c.cut);
+    WriteBytes(tmp / "t.wav", bytes);
+    EXPECT_EQ(MissingDataBytes(io, 0, tmp / "t.wav"), c.missing);
+  }
+  // The warning names the file, the bytes and the seconds.
+  WaveLayout second;
+  second.data.assign(192000, 0);
+  std::vector<uint8_t> bytes = Build(second);
+  bytes.resize(1000);
+  WriteBytes(tmp / "cut.wav", bytes);
+  EXPECT_EQ(CutShortWarning(io, 0, tmp / "cut.wav", text::Language::English),
+            "warning: " + tmp / "cut.wav" +
+                " is cut short: 191044 bytes (0.995 s) of the audio its header gives are missing; "
+                "what is there is used.");
+}
+
 TEST(WaveInfo, CanonicalHeaderIsTheOneWavWritersUse) {
   std::vector<int16_t> samples(10, 3);
   std::vector<uint8_t> file = MakeWave(44100, 2, 16, samples);

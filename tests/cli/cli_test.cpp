@@ -75,6 +75,21 @@ TEST(Cli, AuthorStopsWhenTheSettingsCannotBeSaved) {
   EXPECT_EQ(RunCommand(author + Quote(work / "no") + " " + Quote(wave), &out, &err), 1);
   EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
   EXPECT_FALSE(testing::FileExists(work / "no/VIDEO_TS.IFO"));
+
+  // A template path the settings file cannot hold: "use template" stored with another
+  // path would send the next build to another file. The old file stays as it was.
+  ASSERT_EQ(::rmdir((home / "BRISALTO.DAT").c_str()), 0);
+  EXPECT_EQ(RunCommand(author + Quote(work / "ok") + " " + Quote(wave), &out, &err), 0) << err;
+  const std::vector<uint8_t> old = testing::ReadBytes(home / "BRISALTO.DAT");
+  const std::string tpl = work / (std::string(250, 't') + "/VTS_01_1.VOB");
+  EXPECT_EQ(
+      RunCommand(author + Quote(work / "long") + " --template " + Quote(tpl) + " " + Quote(wave),
+                 &out, &err),
+      1);
+  EXPECT_NE(err.find("the settings were not saved: TemplatePath does not fit"), std::string::npos)
+      << err;
+  EXPECT_EQ(testing::ReadBytes(home / "BRISALTO.DAT"), old);
+  EXPECT_FALSE(testing::FileExists(work / "long/VIDEO_TS.IFO"));
 }
 
 // `root` + folders of 100 bytes + `tail`: `bytes` long in all.
@@ -158,6 +173,42 @@ TEST(Cli, FileNamesReachTheTerminalEscaped) {
   // The same in the command's own messages: an unknown option as typed.
   EXPECT_EQ(RunCommand(Cli(home) + " author " + Quote("--\x1b[2J"), &out, &err), 2);
   EXPECT_NE(err.find("'--\\x1b[2J'"), std::string::npos) << err;
+
+  // A line break in a name cannot start a line of its own: in the probe's report and in
+  // the messages of a build about it; the messages' own line breaks stay.
+  const std::string broken = work / "a\nfake: done.wav";
+  testing::WriteText(broken, "not a WAVE file");
+  EXPECT_EQ(RunCommand(Cli(home) + " probe " + Quote(broken), &out, &err), 1);
+  EXPECT_NE(out.find("a\\x0afake: done.wav\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\nfake"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand(Cli(home) + " author --yes -o " + Quote(work / "o") + " " + Quote(broken),
+                       &out, &err),
+            1);
+  EXPECT_NE(err.find("a\\x0afake: done.wav\": an error occurred while reading it.\nReading"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("\nfake"), std::string::npos) << err;
+
+  // A stored path holding an escape sequence or a line break, listed by `settings`.
+  const std::string odd = work / "out\x1b[2J\nx";
+  EXPECT_EQ(RunCommand(Cli(home) + " author --yes --save-settings -o " + Quote(odd) + " " +
+                           Quote(work / "none.wav"),
+                       &out, &err),
+            1);
+  testing::WriteBytes(work / "t.wav",
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.1, 0.2)));
+  ASSERT_EQ(RunCommand(Cli(home) + " author --yes --save-settings -o " + Quote(odd) + " " +
+                           Quote(work / "t.wav"),
+                       &out, &err),
+            0)
+      << err;
+  ASSERT_EQ(RunCommand(Cli(home) + " settings", &out, &err), 0) << err;
+  EXPECT_NE(out.find("OutputFolder       " + (work / "out\\x1b[2J\\x0ax/")), std::string::npos)
+      << out;
+  for (char c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(b >= 0x20 || b == '\n') << "byte " << int{b} << " in " << out;
+  }
 }
 
 TEST(Cli, NoTemplateOverridesAStoredTemplateForOneRun) {

@@ -190,5 +190,42 @@ TEST(CommandLine, HintsAfterTheFixedMessage) {
                      "file はフォルダではありません\n");
 }
 
+// Kana, kanji and the full-width and half-width forms: UTF-8 lead bytes E3 to E9, and EF
+// followed by BC to BE.
+bool HasJapanese(const std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const auto n = static_cast<unsigned char>(s[i + 1]);
+    if ((c >= 0xE3 && c <= 0xE9) || (c == 0xEF && n >= 0xBC && n <= 0xBE)) return true;
+  }
+  return false;
+}
+
+// The messages that once came in Japanese whatever the language: the message field of
+// `probe --json` and the reason a schedule file is refused, in each language whole.
+TEST(CommandLine, JsonMessagesAndScheduleReasonsInTheRunsLanguage) {
+  TempDir home, work;
+  const std::string mono = Wave(work, "m.wav", 1);
+  testing::WriteBytes(home / "BRISALTO.EXT", std::vector<uint8_t>(4096, 0));
+  for (const char* lang : {"en", "ja"}) {
+    SCOPED_TRACE(lang);
+    const bool english = std::string(lang) == "en";
+    std::string out, err;
+    EXPECT_EQ(RunCommand(Cli(home) + "--lang " + lang + " probe --json " + Quote(mono), &out, &err),
+              1);
+    const size_t at = out.find("\"message\": \"");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string message = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(HasJapanese(message), !english) << message;
+    const std::string refused = err.substr(0, err.find('\n'));
+    EXPECT_NE(refused.find("BRISALTO.EXT"), std::string::npos) << err;
+    EXPECT_EQ(HasJapanese(refused), !english) << refused;
+    // No English words inside the Japanese line.
+    if (!english) {
+      EXPECT_EQ(refused.find("byte"), std::string::npos) << refused;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brisalto

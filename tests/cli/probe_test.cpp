@@ -78,6 +78,25 @@ TEST_F(ProbeCli, ReportsCodeHeaderAndMessagePerFile) {
   EXPECT_NE(out.find("  format    tag 1, 48000 Hz, 2 channels, 16 bits\n"), std::string::npos);
 }
 
+// A file cut short is accepted with its header's length, and one warning line says how
+// much of it is missing.
+TEST_F(ProbeCli, AFileCutShortIsAcceptedWithAWarning) {
+  std::vector<uint8_t> bytes = MakeWave(48000, 2, 16, std::vector<int16_t>(48000 * 2 * 5, 7));
+  bytes.resize(1000);
+  WriteBytes(tmp / "cut.wav", bytes);
+  std::string out;
+  EXPECT_EQ(Probe({tmp / "cut.wav"}, &out), 0);
+  EXPECT_NE(out.find("  duration  5.000 s\n  warning   警告: " + tmp / "cut.wav" +
+                     " は途中で切れています. ヘッダーの示す音声のうち 959044 バイト（4.995 秒）が"
+                     "ありません. ある分だけを使います.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Probe({tmp / "cut.wav"}, &out), 0);
+  WriteBytes(tmp / "whole.wav", MakeWave(48000, 2, 16, {1, 2}));
+  EXPECT_EQ(Probe({tmp / "whole.wav"}, &out), 0);
+  EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+}
+
 TEST_F(ProbeCli, WithoutFilesIsAUsageError) {
   std::string out, err;
   EXPECT_EQ(Probe({}, &out, &err), 2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/context.h"
 #include "app/settings_file.h"
@@ -132,6 +133,38 @@ TEST_F(ExtractCommand, DeclinedOrFailedRunsExitWithOne) {
   EXPECT_EQ(
       Run("--yes --split chapters -o " + Quote(out) + " " + Quote(dir / "VTS_01_0.IFO"), &err), 1);
   EXPECT_NE(err.find("エラー: VTSIファイルの形式が異常です."), std::string::npos) << err;
+}
+
+// A source that is one of the old tracks the run deletes first, by its name or through a
+// link: refused before anything is deleted, every file kept.
+TEST_F(ExtractCommand, ASourceAmongTheOldTracksIsRefusedAndKept) {
+  const std::vector<uint8_t> bytes = testing::ReadBytes(vob);
+  struct Case {
+    const char* what;
+    std::string source, entry;
+    std::function<void()> make;
+  } cases[] = {
+      {"a VOB named like a track", out + "Track001.wav", out + "Track001.wav",
+       [&] { fs::copy_file(vob, out + "Track001.wav"); }},
+      {"a hard link named like a track", vob, out + "track002.WAV",
+       [&] { fs::create_hard_link(vob, out + "track002.WAV"); }},
+      {"a symbolic link named like a track", vob, out + "Track1000.wav",
+       [&] { fs::create_symlink(vob, out + "Track1000.wav"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    c.make();
+    std::string err;
+    EXPECT_EQ(Run("--yes --split cells -o " + Quote(out) + " " + Quote(c.source), &err), 1);
+    EXPECT_NE(err.find("エラー: " + c.source + " は出力先フォルダの古い出力として削除される"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("確認:"), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.entry)));
+    EXPECT_EQ(testing::ReadBytes(c.source), bytes);
+  }
 }
 
 TEST_F(ExtractCommand, ChapterModeReadsTheIfoAndTheVobsBesideIt) {

@@ -75,8 +75,8 @@ class Engine : public ::testing::Test {
     testing::WriteSectors(path, sectors, tail);
     sources.InputFiles.push_back(path);
   }
-  int Run() { return RunExtraction(ctx.extract_job(), out, sources); }
-  int Run(const Sectors& sectors) {
+  ExtractResult Run() { return RunExtraction(ctx.extract_job(), out, sources); }
+  ExtractResult Run(const Sectors& sectors) {
     AddSource(sectors);
     return Run();
   }
@@ -138,7 +138,7 @@ TEST_F(Engine, ThreeLpcmCellsInCellModeGiveThreeTracks) {
   Append(cells[2], t.Audio());
   AddSource(t.sectors);
 
-  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Run(), ExtractResult::Done);
   EXPECT_EQ(Final(), "正常終了しました.");
   EXPECT_EQ(prompter.shown.size(), 1u);
   ASSERT_EQ(TrackCount(), 3u);
@@ -153,7 +153,7 @@ TEST_F(Engine, OnlyAc3AudioLeavesNoEmptyFirstTrack) {
   s.Video();
   s.Nav(15);
   s.Ac3();
-  EXPECT_EQ(Run(s.sectors), kExtractNothing);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Nothing);
   EXPECT_EQ(Final(), "抽出可能な音声はありません.");
   EXPECT_EQ(TrackCount(), 0u);  // the track the NAV pack opened held nothing
 }
@@ -163,7 +163,7 @@ TEST_F(Engine, NeitherNavNorQualifyingAudioCreatesNoFile) {
   s.Video();
   s.Ac3();
   s.Audio({.format = 0x81});
-  EXPECT_EQ(Run(s.sectors), kExtractNothing);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Nothing);
   EXPECT_EQ(Final(), "抽出可能な音声はありません.");
   EXPECT_EQ(TrackCount(), 0u);
 }
@@ -179,7 +179,7 @@ TEST_F(Engine, OtherAudioFormatsAndStreamsAreSkippedAsIfAbsent) {
   s.Audio({.substream = 0xA1});      // second LPCM stream
   s.Audio({.extra_length = 2});      // audio would run past the sector
   Append(kept, s.Audio({.header_length = 0}));
-  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
   EXPECT_EQ(Track(1), LeBytes(kept));
 }
 
@@ -197,7 +197,7 @@ TEST_F(Engine, EmptyCellsAskOnceAndGiveTheirNumberToTheNextTrack) {
   s.Nav();
   Append(e, s.Audio());
   prompter.answers = {true};
-  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
   EXPECT_EQ(Questions(), 1u);
   EXPECT_EQ(prompter.shown[0].text, "抽出不可能な音声を検出しました.\n処理を継続しますか？");
   ASSERT_EQ(TrackCount(), 3u);
@@ -216,7 +216,7 @@ TEST_F(Engine, NoToTheUnextractableQuestionCancels) {
   s.Nav();
   s.Audio();
   prompter.answers = {false};
-  EXPECT_EQ(Run(s.sectors), kExtractCancelled);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Cancelled);
   EXPECT_EQ(Final(), "音声抽出を中止しました.");
   EXPECT_EQ(Track(1), LeBytes(a));
   EXPECT_EQ(TrackCount(), 1u);  // the empty track goes
@@ -229,7 +229,7 @@ TEST_F(Engine, AnEmptyLastCellEndsWithNothingExtractableAfterEarlierTracks) {
   Append(a, s.Audio());
   s.Nav();
   s.Ac3();
-  EXPECT_EQ(Run(s.sectors), kExtractNothing);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Nothing);
   EXPECT_EQ(Final(), "抽出可能な音声はありません.");
   EXPECT_EQ(Track(1), LeBytes(a));
   EXPECT_EQ(TrackCount(), 1u);
@@ -259,7 +259,7 @@ TEST_F(Engine, SilenceIsNotCountedDuringTheHoldoff) {
     std::vector<int16_t> loud;
     for (int i = 0; i < c.silent_packs; ++i) s.Level(63);  // below the threshold 64
     for (int i = 0; i < 3; ++i) Append(loud, s.Level(64));
-    EXPECT_EQ(Run(s.sectors), kExtractDone);
+    EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
     EXPECT_EQ(TrackCount(), c.tracks) << c.interval_index << " " << c.silent_packs;
     if (c.tracks == 2) {
       EXPECT_EQ(Track(2), LeBytes(loud));
@@ -290,7 +290,7 @@ TEST_F(Engine, ASilenceMustLastLongerThanItsPacks) {
     for (int i = 0; i < 500; ++i) Append(first, s.Level(1000));  // past the hold-off
     for (int i = 0; i < c.silent_packs; ++i) Append(first, s.Level(0));
     for (int i = 0; i < 3; ++i) Append(second, s.Level(1000));
-    EXPECT_EQ(Run(s.sectors), kExtractDone);
+    EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
     ASSERT_EQ(TrackCount(), c.tracks) << c.time_index << " " << c.silent_packs;
     if (c.tracks == 2) {
       // The split falls on the first loud pack after the silence.
@@ -327,7 +327,7 @@ TEST_F(Engine, SilenceModeSplitsWhereTheClockJumpsEvenWithoutSilenceSplit) {
     s.scr = static_cast<uint32_t>(s.scr - 147 + c.jump);
     s.Nav();
     Append(second, s.Level(1000));
-    EXPECT_EQ(Run(s.sectors), kExtractDone);
+    EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
     ASSERT_EQ(TrackCount(), c.tracks) << c.what;
     if (c.tracks == 2) {
       EXPECT_EQ(Track(1), LeBytes(first));
@@ -353,7 +353,7 @@ TEST_F(Engine, ChapterModeSplitsAtTheListedNavSectorsAcrossFiles) {
   Append(ch[2], t.Audio());
   AddSource(t.sectors);
   sources.ChapterSectors = {0, 4, 6, 7};
-  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Run(), ExtractResult::Done);
   ASSERT_EQ(TrackCount(), 3u);
   for (unsigned n = 1; n <= 3; ++n) EXPECT_EQ(Track(n), LeBytes(ch[n - 1])) << n;
 }
@@ -376,7 +376,7 @@ TEST_F(Engine, ATrailingPartialSectorIsIgnored) {
     uint64_t done = 0, full = 0;
   } progress;
   ctx.progress = &progress;
-  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Run(), ExtractResult::Done);
   EXPECT_EQ(Track(1), LeBytes(kept));
   EXPECT_EQ(progress.full, 1538u + 1);
   EXPECT_EQ(progress.done, 1539u);
@@ -396,11 +396,11 @@ TEST_F(Engine, DownsampledTracksGoThroughATemporaryFileThatIsGone) {
   // The same source at 48 kHz, for the converter's own result.
   ExtractionSources same = sources;
   TempDir plain;
-  ASSERT_EQ(RunExtraction(ctx.extract_job(), plain.path(), same), kExtractDone);
+  ASSERT_EQ(RunExtraction(ctx.extract_job(), plain.path(), same), ExtractResult::Done);
 
   ctx.extraction.Downsample441 = 1;
   prompter.shown.clear();
-  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Run(), ExtractResult::Done);
   EXPECT_EQ(Final(), "正常終了しました.");
   ASSERT_EQ(TrackCount(), 2u);
   for (unsigned n = 1; n <= 2; ++n) {
@@ -423,7 +423,7 @@ TEST_F(Engine, AFailedConversionStopsWithItsMessageAndDropsTheTemporaryFile) {
   Stream s;
   s.Nav();
   s.Audio();
-  EXPECT_EQ(Run(s.sectors), kExtractWriteError);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::WriteError);
   EXPECT_EQ(Final(), "出力ファイルが作成できません（サンプリング変換時）.");
   EXPECT_TRUE(fs::is_empty(ctx.project.ProgramFolder));
 }
@@ -434,7 +434,7 @@ TEST_F(Engine, TheThousandthTrackIsTrack1000) {
     s.Nav();
     s.Audio();
   }
-  EXPECT_EQ(Run(s.sectors), kExtractDone);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
   EXPECT_EQ(TrackCount(), 1000u);
   EXPECT_EQ(Track(999).size(), 2008u);
   EXPECT_EQ(Track(1000).size(), 2008u);
@@ -453,7 +453,7 @@ TEST_F(Engine, ATrackPastTheWaveLimitContinuesInTheNextFile) {
   AddSource(s.sectors);
   ExtractJob job = ctx.extract_job();
   job.track_limit = 2 * 2008 + 100;
-  EXPECT_EQ(RunExtraction(job, out, sources), kExtractDone);
+  EXPECT_EQ(RunExtraction(job, out, sources), ExtractResult::Done);
   EXPECT_EQ(Final(), "正常終了しました.");
   ASSERT_EQ(TrackCount(), 4u);
   std::vector<int16_t> first = packs[0], second = packs[2];
@@ -499,7 +499,7 @@ TEST_F(Engine, ALinkUnderATrackNameStopsTheRunAndLeavesItsTargetAlone) {
     fs::create_symlink(victim, TrackPath(c.track));
     ctx.extraction.Downsample441 = c.downsample;
     prompter.shown.clear();
-    EXPECT_NE(Run(), kExtractDone);
+    EXPECT_NE(Run(), ExtractResult::Done);
     EXPECT_EQ(Final(), c.message);
     EXPECT_TRUE(fs::is_symlink(TrackPath(c.track)));
     EXPECT_EQ(testing::ReadBytes(victim), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
@@ -518,7 +518,7 @@ TEST_F(Engine, AReadErrorStopsTheRunAndKeepsTheFinishedTracks) {
   for (int i = 0; i < 1500; ++i) Append(b, s.Audio());
   AddSource(s.sectors);
   ctx.io.InjectFault(platform::IoOp::Read, 2);  // the second 3 MB block
-  EXPECT_EQ(Run(), kExtractInputFailed);
+  EXPECT_EQ(Run(), ExtractResult::InputFailed);
   EXPECT_EQ(Final(), "ファイルの読み込みでエラーが発生しました.");
   EXPECT_EQ(Track(1), LeBytes(a));
   // The track being written stays as far as it got, with a header for what it holds.
@@ -534,13 +534,13 @@ TEST_F(Engine, AMissingInputStopsTheRun) {
   Append(a, s.Audio());
   AddSource(s.sectors);
   sources.InputFiles.push_back(dir / "gone.VOB");
-  EXPECT_EQ(Run(), kExtractInputFailed);
+  EXPECT_EQ(Run(), ExtractResult::InputFailed);
   EXPECT_EQ(Final(), "入力ファイルが見つかりません.");
   EXPECT_EQ(Track(1), LeBytes(a));
 
   prompter.shown.clear();
   sources.InputFiles = {dir / "gone.VOB"};
-  EXPECT_EQ(Run(), kExtractInputFailed);
+  EXPECT_EQ(Run(), ExtractResult::InputFailed);
   EXPECT_EQ(Final(), "入力ファイルが見つかりません.");
 }
 
@@ -551,17 +551,17 @@ TEST_F(Engine, TrackFileFailures) {
   AddSource(s.sectors);
 
   out = dir / "missing/";
-  EXPECT_EQ(Run(), kExtractCannotCreate);
+  EXPECT_EQ(Run(), ExtractResult::CannotCreate);
   EXPECT_EQ(Final(), "出力ファイルが作成できません.");
 
   out = dir / "out/";
   ctx.io.InjectFault(platform::IoOp::Write, 1, platform::FaultKind::NoSpace);
-  EXPECT_EQ(Run(), kExtractWriteError);
+  EXPECT_EQ(Run(), ExtractResult::WriteError);
   EXPECT_EQ(Final(), "書き込みエラーが発生しました.");
 
   ctx.io.ClearFaults();
   ctx.io.InjectFault(platform::IoOp::Seek, 1);  // rewriting the header
-  EXPECT_EQ(Run(), kExtractWriteError);
+  EXPECT_EQ(Run(), ExtractResult::WriteError);
   EXPECT_EQ(Final(), "書き込みエラーが発生しました.");
   EXPECT_EQ(Track(1).size(), 2008u);  // the header comes true on the way out
   ctx.io.ClearFaults();
@@ -571,12 +571,12 @@ TEST_F(Engine, TrackFileFailures) {
   ctx.extraction.Downsample441 = 1;
   const std::string program_folder = ctx.project.ProgramFolder;
   ctx.project.ProgramFolder = dir / "no-program-folder/";
-  EXPECT_EQ(Run(), kExtractCannotCreate);
+  EXPECT_EQ(Run(), ExtractResult::CannotCreate);
   EXPECT_EQ(Final(), "出力ファイルが作成できません.");
   // The claim (second open, after the source) fails.
   ctx.project.ProgramFolder = program_folder;
   ctx.io.InjectFault(platform::IoOp::Open, 2);
-  EXPECT_EQ(Run(), kExtractCannotCreate);
+  EXPECT_EQ(Run(), ExtractResult::CannotCreate);
   EXPECT_EQ(Final(), "出力ファイルが作成できません.");
   EXPECT_TRUE(fs::is_empty(ctx.project.ProgramFolder));
   EXPECT_EQ(TrackCount(), 0u);
@@ -591,12 +591,12 @@ TEST_F(Engine, CancelStopsAfterTheSectorAndKeepsWhatWasWritten) {
   ctx.CancelRequested = 1;  // from an earlier operation: cleared at the start
   platform::CancelAfterPumps cancel_at_first_block(ctx.CancelRequested, 2);
   ctx.progress = &cancel_at_first_block;
-  EXPECT_EQ(Run(), kExtractDone);
+  EXPECT_EQ(Run(), ExtractResult::Done);
 
   prompter.shown.clear();
   platform::CancelAfterPumps cancel_now(ctx.CancelRequested, 1);
   ctx.progress = &cancel_now;
-  EXPECT_EQ(Run(), kExtractCancelled);
+  EXPECT_EQ(Run(), ExtractResult::Cancelled);
   EXPECT_EQ(Final(), "音声抽出を中止しました.");
   EXPECT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(TrackCount(), 0u);  // opened by the NAV pack, no audio yet: gone
@@ -612,6 +612,7 @@ TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {
       events.push_back("show " + text);
     }
     bool Ask(const std::string&) override { return false; }
+    text::Language language() const override { return text::Language::Japanese; }
     Context& ctx;
     bool busy = true;
     std::vector<std::string> events;
@@ -623,7 +624,7 @@ TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {
   s.Audio();
   {
     BusyGuard busy(ctx);  // the session's guard around the command
-    EXPECT_EQ(Run(s.sectors), kExtractDone);
+    EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
   }
   EXPECT_EQ(log.events, (std::vector<std::string>{"open 音声抽出中（VOB/VRO→WAVE）", "close",
                                                   "show 正常終了しました."}));
@@ -633,7 +634,7 @@ TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {
 
 class Command : public Engine {
  protected:
-  int Extract(const std::string& folder) {
+  ExtractResult Extract(const std::string& folder) {
     chooser_called = false;
     return app::Extract(
         ctx, folder,
@@ -651,7 +652,7 @@ class Command : public Engine {
 TEST_F(Command, TheOutputFolderMustBeAFullPathAndIsCreatedLevelByLevel) {
   for (const char* bad : {"", "relative/out", "out"}) {
     prompter.shown.clear();
-    EXPECT_EQ(Extract(bad), kExtractNotRun) << bad;
+    EXPECT_EQ(Extract(bad), ExtractResult::NotRun) << bad;
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].caption, platform::Caption::Error);
     EXPECT_EQ(prompter.shown[0].text,
@@ -665,24 +666,24 @@ TEST_F(Command, TheOutputFolderMustBeAFullPathAndIsCreatedLevelByLevel) {
   AddSource(s.sectors);
   prompter.shown.clear();
   const std::string deep = dir / "a/b/c";
-  EXPECT_EQ(Extract(deep), kExtractDone);
+  EXPECT_EQ(Extract(deep), ExtractResult::Done);
   EXPECT_TRUE(testing::FileExists(deep + "/Track001.wav"));
 
   testing::WriteText(dir / "plain", "x");
   prompter.shown.clear();
-  EXPECT_EQ(Extract(dir / "plain/sub"), kExtractNotRun);
+  EXPECT_EQ(Extract(dir / "plain/sub"), ExtractResult::NotRun);
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown[0].text, "出力先フォルダが作成できません.");
 }
 
 TEST_F(Command, NothingHappensWhileBusyOrWhenTheSourceDialogIsCancelled) {
   ctx.Busy = 1;
-  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_EQ(Extract(out), ExtractResult::NotRun);
   EXPECT_TRUE(prompter.shown.empty());
   EXPECT_FALSE(chooser_called);
   ctx.Busy = 0;
   choose = false;
-  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_EQ(Extract(out), ExtractResult::NotRun);
   EXPECT_TRUE(chooser_called);
   EXPECT_TRUE(prompter.shown.empty());
 }
@@ -703,7 +704,7 @@ TEST_F(Command, OldTracksGoOnlyAfterYes) {
   fs::permissions(out + "track002.WAV", fs::perms::owner_read);
 
   prompter.answers = {false};
-  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_EQ(Extract(out), ExtractResult::NotRun);
   EXPECT_EQ(prompter.shown.size(), 1u);  // the question, and no further message
   EXPECT_EQ(
       prompter.shown[0].text,
@@ -713,7 +714,7 @@ TEST_F(Command, OldTracksGoOnlyAfterYes) {
 
   prompter.answers = {true};
   prompter.shown.clear();
-  EXPECT_EQ(Extract(out), kExtractDone);
+  EXPECT_EQ(Extract(out), ExtractResult::Done);
   EXPECT_EQ(Track(1), LeBytes(fresh));
   for (const auto& name : old) {
     if (name != "Track001.wav") {
@@ -726,7 +727,7 @@ TEST_F(Command, OldTracksGoOnlyAfterYes) {
 TEST_F(Command, AFourDigitTrackAloneIsAskedAbout) {
   testing::WriteText(out + "Track1001.wav", "old");
   prompter.answers = {false};
-  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_EQ(Extract(out), ExtractResult::NotRun);
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown[0].caption, platform::Caption::Confirm);
   EXPECT_TRUE(testing::FileExists(out + "Track1001.wav"));
@@ -745,7 +746,7 @@ TEST_F(Command, OldTrackLinksGoAndTheirTargetsStay) {
   s.Audio();
   AddSource(s.sectors);
   prompter.answers = {true};
-  EXPECT_EQ(Extract(out), kExtractDone);
+  EXPECT_EQ(Extract(out), ExtractResult::Done);
   EXPECT_FALSE(fs::is_symlink(TrackPath(1)));
   EXPECT_FALSE(fs::exists(fs::symlink_status(out + "Track1000.wav")));
   EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all, fs::perms::owner_read);
@@ -755,7 +756,7 @@ TEST_F(Command, OldTrackLinksGoAndTheirTargetsStay) {
 TEST_F(Command, AFolderNamedLikeATrackStopsTheCommand) {
   fs::create_directory(out + "Track005.wav");
   prompter.answers = {true};
-  EXPECT_EQ(Extract(out), kExtractNotRun);
+  EXPECT_EQ(Extract(out), ExtractResult::NotRun);
   ASSERT_EQ(prompter.shown.size(), 2u);
   EXPECT_EQ(prompter.shown[1].caption, platform::Caption::Error);
   EXPECT_EQ(prompter.shown[1].text, out + "Track005.wav はフォルダです. 削除できません.");

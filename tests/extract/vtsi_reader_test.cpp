@@ -77,7 +77,7 @@ TEST_F(TitleSetInfo, AMissingFirstVobFailsEvenWhenLaterOnesExist) {
   EXPECT_EQ(Read(MakeVtsi({Chain{{1}, {5}}})), TitleSetRead::NoVob);
   EXPECT_TRUE(out.InputFiles.empty());
   EXPECT_TRUE(out.ChapterSectors.empty());
-  EXPECT_EQ(TitleSetReadMessage(TitleSetRead::NoVob),
+  EXPECT_EQ(TitleSetReadMessage(TitleSetRead::NoVob, text::Language::Japanese),
             "VTSIファイルに対応するVOBファイルが見つかりません.");
 }
 
@@ -142,7 +142,8 @@ TEST_F(TitleSetInfo, FormatFailures) {
     EXPECT_EQ(Read(c.ifo), TitleSetRead::BadFormat) << c.what;
     EXPECT_TRUE(out.ChapterSectors.empty()) << c.what;
   }
-  EXPECT_EQ(TitleSetReadMessage(TitleSetRead::BadFormat), "VTSIファイルの形式が異常です.");
+  EXPECT_EQ(TitleSetReadMessage(TitleSetRead::BadFormat, text::Language::Japanese),
+            "VTSIファイルの形式が異常です.");
 }
 
 TEST_F(TitleSetInfo, AnEntryCellInsideTheBytesReadIsTaken) {
@@ -166,7 +167,8 @@ TEST_F(TitleSetInfo, AFileThatCannotBeOpenedOrReadIsReportedSo) {
   testing::WriteBytes(dir / "VTS_01_0.IFO", MakeVtsi({Chain{{1}, {5}}}));
   io.InjectFault(platform::IoOp::Read, 1);
   EXPECT_EQ(ReadTitleSetInfo(io, dir.path(), "VTS_01_0.IFO", out), TitleSetRead::CannotOpen);
-  EXPECT_EQ(TitleSetReadMessage(TitleSetRead::CannotOpen), "VTSIファイルが開けません.");
+  EXPECT_EQ(TitleSetReadMessage(TitleSetRead::CannotOpen, text::Language::Japanese),
+            "VTSIファイルが開けません.");
 }
 
 TEST_F(TitleSetInfo, ConfirmTakesTheSelectionOrTheFirstIfo) {

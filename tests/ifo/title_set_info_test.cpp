@@ -35,7 +35,7 @@ class TitleSetInfo : public ::testing::Test {
     ctx->build.titles.DC_ListNum[t] = static_cast<int>(cells.size());
     ctx->build.titles.DC_ChapterNum[t] = static_cast<int>(cells.size());
     ComputeCellTimes(ctx->build.layouts[t]);
-    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, t, picture), kIfoOk);
+    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, t, picture), InfoWrite::Ok);
     return testing::ReadBytes(dir / VtsInfoFileName(t + 1, false));
   }
 
@@ -312,7 +312,7 @@ TEST_F(TitleSetInfo, CellPositionsAndCellAddressesCarryTheIdsTheCellsRecorded) {
   for (size_t j = 0; j < ids.size(); ++j) std::tie(L.cells[j].VobId, L.cells[j].CellId) = ids[j];
   ctx->build.titles.DC_ListNum[0] = ctx->build.titles.DC_ChapterNum[0] = 4;
   ComputeCellTimes(L);
-  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoOk);
+  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::Ok);
   Bytes ifo = testing::ReadBytes(dir / "VTS_01_0.IFO");
 
   const uint8_t* g = Pgc(ifo);
@@ -344,7 +344,7 @@ TEST_F(TitleSetInfo, TemplateChapterCellsMakeEveryChapterCountAgree) {
   ctx->build.titles.DC_ListNum[0] = 2;
   ctx->build.titles.DC_ChapterNum[0] = 2;
   ComputeCellTimes(ctx->build.layouts[0]);
-  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoOk);
+  ASSERT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::Ok);
   Bytes ifo = testing::ReadBytes(dir / "VTS_01_0.IFO");
 
   EXPECT_EQ(ctx->build.titles.DC_ChapterNum[0], 3);
@@ -385,12 +385,13 @@ TEST_F(TitleSetInfo, FailedCreateOrWriteOfEitherFileFails) {
     ctx->io.ClearFaults();
     ctx->io.InjectFault(c.op, c.nth, c.kind);
     ctx->build.layouts[0].VtsInfoBlockLen = 0;
-    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoFileFailed) << static_cast<int>(c.op) << c.nth;
+    EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::FileFailed)
+        << static_cast<int>(c.op) << c.nth;
     EXPECT_EQ(ctx->build.layouts[0].VtsInfoBlockLen, 6);
   }
   ctx->io.ClearFaults();
   ctx->project.OutputFolder = dir / "missing/";
-  EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), kIfoFileFailed);
+  EXPECT_EQ(app::WriteTitleSetInfo(*ctx, 0), InfoWrite::FileFailed);
 }
 
 }  // namespace

@@ -39,14 +39,14 @@ class VideoManagerInfo : public ::testing::Test {
       ctx->build.titles.DC_ListNum[t] = tracks_per_title[t];
       ctx->build.titles.DC_ChapterNum[t] = tracks_per_title[t];
       ComputeCellTimes(ctx->build.layouts[t]);
-      ASSERT_EQ(app::WriteTitleSetInfo(*ctx, static_cast<int>(t)), kIfoOk);
+      ASSERT_EQ(app::WriteTitleSetInfo(*ctx, static_cast<int>(t)), InfoWrite::Ok);
     }
   }
 
   Bytes Write() {
     EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
                                     ctx->build.titles, ctx->build.layouts),
-              kIfoOk);
+              InfoWrite::Ok);
     return testing::ReadBytes(dir / "VIDEO_TS.IFO");
   }
 
@@ -268,7 +268,7 @@ TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
   ASSERT_EQ(::remove((dir / "VTS_02_0.IFO").c_str()), 0);
   EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
                                   ctx->build.titles, ctx->build.layouts),
-            kIfoFileFailed);
+            InfoWrite::FileFailed);
   EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.IFO"));
   EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.BUP"));
 
@@ -277,7 +277,7 @@ TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
   ctx->io.InjectFault(platform::IoOp::Read, 2);
   EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
                                   ctx->build.titles, ctx->build.layouts),
-            kIfoFileFailed);
+            InfoWrite::FileFailed);
   EXPECT_FALSE(testing::FileExists(dir / "VIDEO_TS.IFO"));
 
   // A title set's file shorter than the attributes leaves the rest 0.
@@ -294,7 +294,7 @@ TEST_F(VideoManagerInfo, UnreadableTitleSetFailsAndWritesNothing) {
   ctx->authoring.DC_VtsAtr = 0;
   EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
                                   ctx->build.titles, ctx->build.layouts),
-            kIfoOk);
+            InfoWrite::Ok);
 }
 
 TEST_F(VideoManagerInfo, FailedCreateOrWriteFails) {
@@ -309,7 +309,7 @@ TEST_F(VideoManagerInfo, FailedCreateOrWriteFails) {
     ctx->io.InjectFault(op, nth, platform::FaultKind::NoSpace);
     EXPECT_EQ(WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
                                     ctx->build.titles, ctx->build.layouts),
-              kIfoFileFailed)
+              InfoWrite::FileFailed)
         << static_cast<int>(op) << nth;
   }
 }

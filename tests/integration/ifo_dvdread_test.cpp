@@ -75,7 +75,7 @@ class DvdreadVolume : public ::testing::Test {
       ctx->build.titles.DC_ListNum[t] = static_cast<int>(cells.size());
       ctx->build.titles.DC_ChapterNum[t] = static_cast<int>(cells.size());
       ifo::ComputeCellTimes(ctx->build.layouts[ti]);
-      ASSERT_EQ(app::WriteTitleSetInfo(*ctx, ti), ifo::kIfoOk);
+      ASSERT_EQ(app::WriteTitleSetInfo(*ctx, ti), ifo::InfoWrite::Ok);
       // The title's VOB data as a sparse file of the right size.
       std::string vob = volume + VobFileName(ti + 1, 1);
       testing::WriteBytes(vob, {});
@@ -87,7 +87,7 @@ class DvdreadVolume : public ::testing::Test {
     }
     ASSERT_EQ(ifo::WriteVideoManagerInfo(ctx->io, ctx->project.OutputFolder, ctx->authoring,
                                          ctx->build.titles, ctx->build.layouts),
-              ifo::kIfoOk);
+              ifo::InfoWrite::Ok);
   }
 
   testing::TempDir dir;

@@ -2,6 +2,7 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -147,7 +148,9 @@ TEST_F(IsoImage, IsoCommandTakesAVideoTsFolderOrItsParent) {
   for (const std::string& dir : {parent, parent + "/VIDEO_TS/"}) {
     SCOPED_TRACE(dir);
     const std::string iso = work / "vol.iso";
-    ASSERT_EQ(RunCommand(Cli() + " iso -o " + Quote(iso) + " " + Quote(dir), &out, &err), 0) << err;
+    // The second round replaces the first round's image: --yes answers its question.
+    ASSERT_EQ(RunCommand(Cli() + " iso --yes -o " + Quote(iso) + " " + Quote(dir), &out, &err), 0)
+        << err;
     EXPECT_NE(out.find("ISO image"), std::string::npos) << out;
     Disc image;
     ASSERT_TRUE(ReadDisc(iso, image));
@@ -160,6 +163,59 @@ TEST_F(IsoImage, IsoCommandTakesAVideoTsFolderOrItsParent) {
               "/VIDEO_TS/VTS_01_0.BUP;1\n/VIDEO_TS/VTS_01_0.IFO;1\n/VIDEO_TS/VTS_01_1.VOB;1\n"
               "/VIDEO_TS/VTS_02_0.BUP;1\n/VIDEO_TS/VTS_02_0.IFO;1\n/VIDEO_TS/VTS_02_1.VOB;1\n");
   }
+}
+
+// The image never takes the place of a file of the volume (by its path, through a hard
+// link, inside the volume's folder), from `iso` or `author --iso`: refused, the volume
+// stays whole for libdvdread. An existing file is replaced only after the question.
+TEST_F(IsoImage, NeverOverTheVolumeNorAnExistingFileUnasked) {
+  const std::string vol = work / "vol";
+  std::string out, err;
+  ASSERT_EQ(RunCommand(Cli() + " author --yes -o " + Quote(vol) + Tracks(), &out, &err), 0) << err;
+  Disc before;
+  ASSERT_TRUE(ReadDisc(vol, before));
+  const std::vector<uint8_t> ifo = testing::ReadBytes(vol + "/VIDEO_TS.IFO");
+  ASSERT_EQ(::link((vol + "/VTS_01_1.VOB").c_str(), (work / "hard.iso").c_str()), 0);
+  const struct {
+    const char* what;
+    std::string command;
+  } refused[] = {
+      {"the title's VOB",
+       Cli() + " iso --yes -o " + Quote(vol + "/VTS_01_1.VOB") + " " + Quote(vol)},
+      {"the video manager",
+       Cli() + " iso --yes -o " + Quote(vol + "/VIDEO_TS.IFO") + " " + Quote(vol)},
+      {"a new file in the volume's folder",
+       Cli() + " iso --yes -o " + Quote(vol + "/disc.iso") + " " + Quote(vol)},
+      {"a hard link to a VOB",
+       Cli() + " iso --yes -o " + Quote(work / "hard.iso") + " " + Quote(vol)},
+      {"author into its own VOB", Cli() + " author --yes -o " + Quote(vol) + " --iso " +
+                                      Quote(vol + "/VTS_01_1.VOB") + " " + Quote(work / "t0.wav")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RunCommand(c.command, &out, &err), 1);
+    EXPECT_NE(err.find("is a file of the volume or lies in its folder"), std::string::npos) << err;
+    Disc after;
+    ASSERT_TRUE(ReadDisc(vol, after));
+    EXPECT_EQ(after.chapters, before.chapters);
+    EXPECT_TRUE(after.vobs == before.vobs);
+    EXPECT_EQ(testing::ReadBytes(vol + "/VIDEO_TS.IFO"), ifo);
+    EXPECT_FALSE(std::filesystem::exists(vol + "/disc.iso"));
+  }
+
+  // An existing file, read-only: without a terminal the question is answered No.
+  const std::string old = work / "old.iso";
+  testing::WriteText(old, "keep");
+  ASSERT_EQ(::chmod(old.c_str(), 0444), 0);
+  EXPECT_EQ(RunCommand(Cli() + " iso -o " + Quote(old) + " " + Quote(vol), &out, &err), 1);
+  EXPECT_NE(err.find("exists already. Replace it with the ISO image?"), std::string::npos) << err;
+  EXPECT_NE(err.find("was not replaced"), std::string::npos) << err;
+  EXPECT_EQ(testing::ReadBytes(old).size(), 4u);
+  ASSERT_EQ(RunCommand(Cli() + " iso --yes -o " + Quote(old) + " " + Quote(vol), &out, &err), 0)
+      << err;
+  Disc image;
+  ASSERT_TRUE(ReadDisc(old, image));
+  EXPECT_TRUE(image.vobs == before.vobs);
 }
 
 TEST_F(IsoImage, RefusalsLeaveNoImage) {

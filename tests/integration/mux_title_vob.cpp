@@ -71,7 +71,7 @@ class MuxedTitle : public ::testing::Test {
     ASSERT_EQ(ctx.vob_writer.Finish(), vob::kVobOk);
     ASSERT_EQ(vob::UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                       ctx.vob_writer.max_file_sectors(), 0),
-              vob::kPointersOk);
+              vob::PointersResult::Ok);
   }
 
   std::string vob_path() const { return dir / "VTS_01_1.VOB"; }

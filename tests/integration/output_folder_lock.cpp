@@ -94,7 +94,7 @@ TEST(OutputFolderLock, OneRunPerFolderAndOthersBesideIt) {
   ASSERT_TRUE(first.started());
   ASSERT_TRUE(first.WaitFor("[y/N]")) << first.seen();
 
-  const std::string busy(text::Text(text::Msg::OutputFolderBusy));
+  const std::string busy(text::Text(text::Msg::OutputFolderBusy, text::Language::Japanese));
   EXPECT_EQ(
       RunCommand(cli + " author --yes -o " + Quote(shared) + " " + Quote(wave), nullptr, &err), 1);
   EXPECT_NE(err.find(busy), std::string::npos) << err;

@@ -50,7 +50,7 @@ TempDir* RealTemplate::dir_ = nullptr;
 TEST_F(RealTemplate, ProbeFindsThePictureSizeAndTheLpcm) {
   Context ctx;
   TemplateInfo info;
-  ASSERT_EQ(ProbeTemplate(ctx.io, TemplatePath(), info), kProbeOk);
+  ASSERT_EQ(ProbeTemplate(ctx.io, TemplatePath(), info), ProbeResult::Ok);
   EXPECT_EQ(info.TemplateWidth, 720);
   EXPECT_EQ(info.TemplateHeight, 480);
   // 48 kHz × 4 bytes a second, in a stream of about 8.5 Mbit/s: roughly one byte in six.

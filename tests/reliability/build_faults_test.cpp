@@ -49,7 +49,7 @@ void FaultLoop(BuildBench& bench, const Files& done, const Files& muxed,
       if (o == app::BuildOutcome::Done) {
         // A failing call the build may pass over (closing a file it only read, the
         // diagnostics report): the volume must be the complete one all the same.
-        EXPECT_EQ(last.text, text::Text(text::Msg::Finished));
+        EXPECT_EQ(last.text, text::Text(text::Msg::Finished, text::Language::Japanese));
         bool known = got == done;
         for (const Files& alt : alternatives) known = known || got == alt;
         EXPECT_TRUE(known) << "reported done, but" << Difference(got, done);

@@ -30,7 +30,7 @@ struct BuildPhases {
 // caption; the multiplexer reports after each of its blocks, the converter does not.
 BuildPhases Classify(const RecordingProgress& p, long first_pump) {
   BuildPhases ph;
-  const std::string pointers(text::Text(Msg::ProgressVobuPointers));
+  const std::string pointers(text::Text(Msg::ProgressVobuPointers, text::Language::Japanese));
   for (long i = first_pump; i <= static_cast<long>(p.pumps.size()); ++i) {
     const auto& e = p.pumps[static_cast<size_t>(i - 1)];
     if (e.caption == pointers)
@@ -57,7 +57,7 @@ void CancelBuildAt(const BuildBench& bench, long at, const Files& done, const Fi
   EXPECT_EQ(progress.opens, progress.closes);
   ASSERT_FALSE(prompter.shown.empty());
   EXPECT_EQ(prompter.shown.back().caption, platform::Caption::Error);
-  EXPECT_EQ(prompter.shown.back().text, text::BuildResultMessage(100));
+  EXPECT_EQ(prompter.shown.back().text, text::BuildResultMessage(100, text::Language::Japanese));
   const Files got = Snapshot(bench.Out());
   EXPECT_FALSE(got.count("VIDEO_TS.IFO"));
   CheckPartialBuild(got, done, muxed, bench.Titles());
@@ -122,7 +122,7 @@ TEST(Cancel, BuildInTheTemplateMultiplexer) {
   AuthoringSettings plain = bench.settings;
   plain.DC_VobuPointer = 0;
   const Files muxed = bench.Reference(bench.Out(), &plain);
-  const std::string pointers(text::Text(Msg::ProgressVobuPointers));
+  const std::string pointers(text::Text(Msg::ProgressVobuPointers, text::Language::Japanese));
   std::vector<long> mux;
   for (size_t i = 0; i < record->pumps.size(); ++i)
     if (record->pumps[i].caption != pointers) mux.push_back(static_cast<long>(i + 1));
@@ -146,12 +146,13 @@ void CancelExtractionAt(const ExtractionBench& bench, long at, const Files& done
   auto ctx = bench.NewContext(prompter, nullptr);
   RecordingProgress progress(ctx->CancelRequested, at);
   ctx->progress = &progress;
-  EXPECT_EQ(bench.Run(*ctx), extract::kExtractCancelled);
+  EXPECT_EQ(bench.Run(*ctx), extract::ExtractResult::Cancelled);
   EXPECT_EQ(ctx->Busy, 0);
   EXPECT_EQ(progress.opens, progress.closes);
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown.back().caption, platform::Caption::Info);
-  EXPECT_EQ(prompter.shown.back().text, text::Text(Msg::ExtractionCancelled));
+  EXPECT_EQ(prompter.shown.back().text,
+            text::Text(Msg::ExtractionCancelled, text::Language::Japanese));
   CheckPartialTracks(Snapshot(bench.Out()), done);
   EXPECT_TRUE(Snapshot(bench.Prog()).empty()) << "a temporary copy was left";
 
@@ -165,7 +166,7 @@ void CancelExtractionAt(const ExtractionBench& bench, long at, const Files& done
                                     s = sources;
                                     return true;
                                   }),
-            extract::kExtractDone);
+            extract::ExtractResult::Done);
   const Files again_files = Snapshot(bench.Out());
   EXPECT_TRUE(again_files == done) << Difference(again_files, done);
 }
@@ -178,7 +179,7 @@ TEST(Cancel, ExtractionAtEachBlock) {
   EmptyFolder(bench.Out());
   platform::ScriptedPrompter prompter;
   auto ctx = bench.NewContext(prompter, &record);
-  ASSERT_EQ(bench.Run(*ctx), extract::kExtractDone);
+  ASSERT_EQ(bench.Run(*ctx), extract::ExtractResult::Done);
   const Files done = Snapshot(bench.Out());
   const std::vector<long> reads = ReadingPumps(record);
   ASSERT_EQ(reads.size(), 3u);  // 1536 and 64 sectors of the first file, the second file
@@ -195,14 +196,14 @@ TEST(Cancel, ExtractionInTheDownConversion) {
     EmptyFolder(bench.Out());
     platform::ScriptedPrompter prompter;
     auto ctx = bench.NewContext(prompter, &plain);
-    ASSERT_EQ(bench.Run(*ctx), extract::kExtractDone);
+    ASSERT_EQ(bench.Run(*ctx), extract::ExtractResult::Done);
   }
   bench.settings.Downsample441 = 1;
   RecordingProgress record(flag);
   EmptyFolder(bench.Out());
   platform::ScriptedPrompter prompter;
   auto ctx = bench.NewContext(prompter, &record);
-  ASSERT_EQ(bench.Run(*ctx), extract::kExtractDone);
+  ASSERT_EQ(bench.Run(*ctx), extract::ExtractResult::Done);
   const Files done = Snapshot(bench.Out());
 
   // Align the runs: what the plain run does not have belongs to the converter, grouped

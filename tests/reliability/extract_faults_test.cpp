@@ -14,12 +14,14 @@
 namespace brisalto::reliability {
 namespace {
 
-int CodeOf(const std::string& message) {
+extract::ExtractResult CodeOf(const std::string& message) {
   using text::Msg;
-  if (message == text::Text(Msg::InputFileMissing) || message == text::Text(Msg::InputReadError))
-    return extract::kExtractInputFailed;
-  if (message == text::Text(Msg::TrackCannotCreate)) return extract::kExtractCannotCreate;
-  return extract::kExtractWriteError;
+  if (message == text::Text(Msg::InputFileMissing, text::Language::Japanese) ||
+      message == text::Text(Msg::InputReadError, text::Language::Japanese))
+    return extract::ExtractResult::InputFailed;
+  if (message == text::Text(Msg::TrackCannotCreate, text::Language::Japanese))
+    return extract::ExtractResult::CannotCreate;
+  return extract::ExtractResult::WriteError;
 }
 
 void FaultLoop(ExtractionBench& bench, const Files& done) {
@@ -34,7 +36,7 @@ void FaultLoop(ExtractionBench& bench, const Files& done) {
       RecordingProgress progress(ctx->CancelRequested);
       ctx->progress = &progress;
       ctx->io.InjectFault(fc.op, n, fc.kind);
-      const int code = bench.Run(*ctx);
+      const extract::ExtractResult code = bench.Run(*ctx);
       const bool hit = ctx->io.Calls(fc.op) >= n;
       const Files got = Snapshot(bench.Out());
 
@@ -44,10 +46,10 @@ void FaultLoop(ExtractionBench& bench, const Files& done) {
       const auto& last = prompter.shown.back();
       EXPECT_EQ(last.caption, platform::Caption::Info);
       EXPECT_TRUE(Snapshot(bench.Prog()).empty()) << "a temporary copy was left";
-      if (!hit || code == extract::kExtractDone) {
+      if (!hit || code == extract::ExtractResult::Done) {
         // Not reached, or passed over (closing a source it only read).
-        EXPECT_EQ(code, extract::kExtractDone);
-        EXPECT_EQ(last.text, text::Text(text::Msg::Finished));
+        EXPECT_EQ(code, extract::ExtractResult::Done);
+        EXPECT_EQ(last.text, text::Text(text::Msg::Finished, text::Language::Japanese));
         EXPECT_TRUE(got == done) << Difference(got, done);
         if (!hit) break;
         continue;

@@ -50,7 +50,9 @@ TEST_F(FullDisk, AuthorEndsWithTheWriteError) {
                       testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 3.0, 0.3)));
   std::string err;
   EXPECT_EQ(Run("author --yes -o " + Quote(disk_ + "/VIDEO_TS") + " " + Quote(track), &err), 1);
-  EXPECT_NE(err.find("エラー: " + std::string(text::BuildResultMessage(16))), std::string::npos)
+  EXPECT_NE(
+      err.find("エラー: " + std::string(text::BuildResultMessage(16, text::Language::Japanese))),
+      std::string::npos)
       << err;
   const auto vob = platform::FileSize(disk_ + "/VIDEO_TS/VTS_01_1.VOB");
   ASSERT_TRUE(vob.has_value());
@@ -67,7 +69,8 @@ TEST_F(FullDisk, ExtractEndsWithTheWriteError) {
       Run("extract --yes -o " + Quote(disk_ + "/out") + " " + Quote(source.sources.InputFiles[0]),
           &err),
       1);
-  EXPECT_NE(err.find("情報: " + std::string(text::Text(text::Msg::TrackWriteError))),
+  EXPECT_NE(err.find("情報: " +
+                     std::string(text::Text(text::Msg::TrackWriteError, text::Language::Japanese))),
             std::string::npos)
       << err;
   const auto track = platform::FileSize(disk_ + "/out/Track001.wav");

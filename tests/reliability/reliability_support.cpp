@@ -132,8 +132,9 @@ std::unique_ptr<testing::TestContext> BuildBench::NewContext(platform::Prompter&
 
 app::BuildOutcome BuildBench::Build(testing::TestContext& ctx,
                                     const std::string& out_folder) const {
-  return app::Author(ctx, {project.TemplatePath, out_folder}, *ctx.prompter, ctx.Progress())
-      .outcome;
+  ctx.project.TemplatePath = project.TemplatePath;
+  ctx.project.OutputFolder = out_folder;
+  return app::Author(ctx, *ctx.prompter, ctx.Progress()).outcome;
 }
 
 Files BuildBench::Reference(const std::string& out_folder, const AuthoringSettings* with) {
@@ -198,7 +199,7 @@ std::unique_ptr<testing::TestContext> ExtractionBench::NewContext(
   return ctx;
 }
 
-int ExtractionBench::Run(testing::TestContext& ctx) const {
+extract::ExtractResult ExtractionBench::Run(testing::TestContext& ctx) const {
   return extract::RunExtraction(ctx.extract_job(), Out(), sources);
 }
 
@@ -206,15 +207,17 @@ Files ExtractionBench::Reference() {
   EmptyFolder(Out());
   platform::ScriptedPrompter prompter;
   auto ctx = NewContext(prompter, nullptr);
-  EXPECT_EQ(Run(*ctx), extract::kExtractDone);
+  EXPECT_EQ(Run(*ctx), extract::ExtractResult::Done);
   return Snapshot(Out());
 }
 
 std::set<std::string> ExtractionFailureMessages(platform::IoOp op) {
   using platform::IoOp;
   std::set<std::string> m;
-  auto code = [&](int c) { m.insert(std::string(text::BuildResultMessage(c))); };
-  auto msg = [&](Msg x) { m.insert(std::string(text::Text(x))); };
+  auto code = [&](int c) {
+    m.insert(std::string(text::BuildResultMessage(c, text::Language::Japanese)));
+  };
+  auto msg = [&](Msg x) { m.insert(std::string(text::Text(x, text::Language::Japanese))); };
   switch (op) {
     case IoOp::Open:
       msg(Msg::InputFileMissing);
@@ -239,15 +242,17 @@ std::set<std::string> ExtractionFailureMessages(platform::IoOp op) {
 }
 
 std::string CaptionMessageStart() {
-  std::string_view fmt = text::BuildResultMessage(30);
+  std::string_view fmt = text::BuildResultMessage(30, text::Language::Japanese);
   return std::string(fmt.substr(0, fmt.find('%')));
 }
 
 std::set<std::string> BuildFailureMessages(platform::IoOp op, const Project& project) {
   using platform::IoOp;
   std::set<std::string> m;
-  auto code = [&](int c) { m.insert(std::string(text::BuildResultMessage(c))); };
-  auto msg = [&](Msg x) { m.insert(std::string(text::Text(x))); };
+  auto code = [&](int c) {
+    m.insert(std::string(text::BuildResultMessage(c, text::Language::Japanese)));
+  };
+  auto msg = [&](Msg x) { m.insert(std::string(text::Text(x, text::Language::Japanese))); };
   // The information files, the VOBU pointer update: any failing call of theirs.
   msg(Msg::VtsInfoCannotCreate);
   msg(Msg::VideoTsCannotCreate);
@@ -255,22 +260,22 @@ std::set<std::string> BuildFailureMessages(platform::IoOp op, const Project& pro
   switch (op) {
     case IoOp::Open:
       for (const std::string& t : project.SRC_SrcFName)
-        m.insert(text::Fill(text::Text(Msg::TrackUnusable), {t}));
+        m.insert(text::Fill(text::Text(Msg::TrackUnusable, text::Language::Japanese), {t}));
       msg(Msg::VobCannotCreate);
       code(1);   // converter: input
       code(6);   // converter: output
       code(10);  // the track
       code(15);  // the next VOB file
       code(20);  // the template
-      m.insert(std::string(text::TemplateProbeMessage(1)));
+      m.insert(std::string(text::TemplateProbeMessage(1, text::Language::Japanese)));
       break;
     case IoOp::Read:
       for (const std::string& t : project.SRC_SrcFName)
-        m.insert(text::Fill(text::Text(Msg::TrackUnusable), {t}));
+        m.insert(text::Fill(text::Text(Msg::TrackUnusable, text::Language::Japanese), {t}));
       code(2);
       code(11);
       code(20);
-      m.insert(std::string(text::TemplateProbeMessage(1)));
+      m.insert(std::string(text::TemplateProbeMessage(1, text::Language::Japanese)));
       break;
     case IoOp::Write:
       code(7);

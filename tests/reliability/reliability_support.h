@@ -108,7 +108,7 @@ class ExtractionBench {
   void MakeSource(int cells, int packs, size_t split = 0);
   std::unique_ptr<testing::TestContext> NewContext(platform::Prompter& prompter,
                                                    platform::Progress* progress) const;
-  int Run(testing::TestContext& ctx) const;
+  extract::ExtractResult Run(testing::TestContext& ctx) const;
   // A run without faults or cancel into a fresh output folder; its tracks.
   Files Reference();
 

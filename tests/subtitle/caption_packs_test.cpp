@@ -39,7 +39,8 @@ TEST_F(CaptionPacksTest, PagesComeOutInTurnAsStampablePacks) {
       "@TIME 2.5\n@FONT=\"IPAGothic\", 40\n@POS 100, 300\n@COLOR 3\n二ページ目\n");
   SetUpCaptionCanvas(canvas, state);
   EXPECT_TRUE(canvas.FontIsJapanese());
-  ASSERT_EQ(source.StartTrack(0), vob::kCaptionOk) << source.Message(Code::CaptionInvalid);
+  ASSERT_EQ(source.StartTrack(0), vob::kCaptionOk)
+      << source.Message(Code::CaptionInvalid, text::Language::Japanese);
 
   uint32_t start = 1;
   ASSERT_TRUE(source.NextPageStart(start));
@@ -92,21 +93,25 @@ TEST_F(CaptionPacksTest, TracksWithoutCaptionsOrWithCaptionsOffHaveNoPages) {
 TEST_F(CaptionPacksTest, ErrorsCarryTheirMessages) {
   Track("@START\n@TIME 1\n@TIME 1.1\n");
   ASSERT_EQ(source.StartTrack(0), vob::kCaptionInvalid);
-  const std::string msg = source.Message(vob::kCaptionInvalid);
+  const std::string msg = source.Message(vob::kCaptionInvalid, text::Language::Japanese);
   EXPECT_NE(msg.find("字幕ファイルの記述が正しくありません."), std::string::npos);
-  EXPECT_NE(msg.find(text::Text(text::Msg::CapTimeTooClose)), std::string::npos) << msg;
+  EXPECT_NE(msg.find(text::Text(text::Msg::CapTimeTooClose, text::Language::Japanese)),
+            std::string::npos)
+      << msg;
 
   // A page filled with 47 lines of 144 vertical bars at the smallest size: about 90,000
   // bytes of run-length data.
   std::string dense = "@START\n@TIME 0\n@FONT=\"IPAGothic\", 10\n@POS 0, 0\n";
   for (int i = 0; i < 47; ++i) dense += std::string(144, '|') + "\n";
   Track(dense);
-  ASSERT_EQ(source.StartTrack(1), vob::kCaptionOk) << source.Message(Code::CaptionInvalid);
+  ASSERT_EQ(source.StartTrack(1), vob::kCaptionOk)
+      << source.Message(Code::CaptionInvalid, text::Language::Japanese);
   std::vector<vob::Pack> packs;
   EXPECT_EQ(source.TakeNextPage(packs), vob::kCaptionTooLarge);
   EXPECT_TRUE(packs.empty());
-  EXPECT_EQ(source.Message(vob::kCaptionTooLarge),
-            text::Fill(text::BuildResultMessage(40), {dir / "track1.atr"}));
+  EXPECT_EQ(
+      source.Message(vob::kCaptionTooLarge, text::Language::Japanese),
+      text::Fill(text::BuildResultMessage(40, text::Language::Japanese), {dir / "track1.atr"}));
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ class Utf8CaptionFiles : public ::testing::Test {
   std::vector<vob::Pack> AllPacks(int index) {
     SetUpCaptionCanvas(canvas, state);
     std::vector<vob::Pack> packs;
-    EXPECT_EQ(source.StartTrack(index), vob::kCaptionOk) << source.Message(Code::CaptionInvalid);
+    EXPECT_EQ(source.StartTrack(index), vob::kCaptionOk)
+        << source.Message(Code::CaptionInvalid, text::Language::Japanese);
     uint32_t start = 0;
     while (source.NextPageStart(start)) EXPECT_EQ(source.TakeNextPage(packs), vob::kCaptionOk);
     return packs;
@@ -138,7 +139,7 @@ TEST_F(Utf8CaptionFiles, ACharacterShiftJisCannotHoldIsACaptionError) {
   EXPECT_EQ(state.error.Reason, "『é』（U+00E9）はShift-JISで表せない文字です.");
   EXPECT_EQ(state.result.PageCount(), 0);
   EXPECT_EQ(ctx.io.Calls(platform::IoOp::Close), 1);
-  const std::string message = CaptionErrorMessage(state.error);
+  const std::string message = CaptionErrorMessage(state.error, text::Language::Japanese);
   EXPECT_NE(message.find("行番号＝5：\n\"Caf?\"\n『é』"), std::string::npos) << message;
 }
 
@@ -153,7 +154,7 @@ TEST_F(Utf8CaptionFiles, ALargeFileIsReadAsShiftJisUpToTheBound) {
       Track("big", notes + "@START\n@TIME 1\n" + Sjis("字幕") + "\n@TIME 2\n@BAD\n");
   ASSERT_EQ(ParseCaptions(ctx.io, ctx.authoring, track, state), kCaptionsFailed);
   EXPECT_EQ(state.error.LineNumber, static_cast<long long>(kMaxCaptionFileBytes / line.size()) + 1);
-  EXPECT_EQ(state.error.Reason, text::Text(text::Msg::CapTooManyLines));
+  EXPECT_EQ(state.error.Reason, text::Text(text::Msg::CapTooManyLines, text::Language::Japanese));
   EXPECT_EQ(state.result.PageCount(), 0);
 }
 

@@ -318,7 +318,7 @@ TEST(ParseCaptions, TableOfCaptionFiles) {
     } else {
       EXPECT_EQ(result, kCaptionsFailed);
       EXPECT_EQ(state.error.LineNumber, c.line);
-      EXPECT_EQ(state.error.Reason, text::Text(*c.reason));
+      EXPECT_EQ(state.error.Reason, text::Text(*c.reason, text::Language::Japanese));
       EXPECT_EQ(state.error.Path, "/music/track.atr");
     }
     if (c.check) c.check(state.result);
@@ -421,7 +421,7 @@ TEST(ParseCaptions, MissingStartShowsTheFirstLine) {
 TEST(ParseCaptions, ErrorMessageCarriesTheFourValues) {
   CaptionState state;
   ASSERT_EQ(Parse(Sjis("@START\n@TIME 1\n@POS 800,2\n"), state), kCaptionsFailed);
-  EXPECT_EQ(CaptionErrorMessage(state.error),
+  EXPECT_EQ(CaptionErrorMessage(state.error, text::Language::Japanese),
             "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"/music/track.atr\"\n\n"
             "行番号＝3：\n\"@POS 800,2\"\n位置情報（Ｘ）が正しくありません（有効値＝0～719）.");
 }
@@ -524,7 +524,7 @@ TEST_F(CaptionFiles, ReadErrorFailsTheTrackInsteadOfEndingTheFile) {
   ASSERT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, track, state_), kCaptionsFailed);
   EXPECT_EQ(state_.error.Path, dir_ / "t1.atr");
   EXPECT_EQ(state_.error.LineNumber, 1);
-  EXPECT_EQ(state_.error.Reason, text::BuildResultMessage(11));
+  EXPECT_EQ(state_.error.Reason, text::BuildResultMessage(11, text::Language::Japanese));
   EXPECT_EQ(ctx_.io.Calls(platform::IoOp::Close), 1);
 }
 
@@ -559,7 +559,7 @@ TEST_F(CaptionFiles, AFileLargerThanTheBoundIsRefusedWithoutReadingItThrough) {
     } else {
       EXPECT_EQ(r, kCaptionsFailed);
       EXPECT_EQ(state_.error.Path, dir_ / "big.atr");
-      EXPECT_EQ(state_.error.Reason, text::Text(Msg::CapTooManyLines));
+      EXPECT_EQ(state_.error.Reason, text::Text(Msg::CapTooManyLines, text::Language::Japanese));
     }
   }
 
@@ -569,7 +569,7 @@ TEST_F(CaptionFiles, AFileLargerThanTheBoundIsRefusedWithoutReadingItThrough) {
   std::filesystem::resize_file(dir_ / "huge.atr", uint64_t{1} << 30);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ParseCaptions(ctx_.io, ctx_.authoring, huge, state_), kCaptionsFailed);
-  EXPECT_EQ(state_.error.Reason, text::Text(Msg::CapTooManyLines));
+  EXPECT_EQ(state_.error.Reason, text::Text(Msg::CapTooManyLines, text::Language::Japanese));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
@@ -581,19 +581,21 @@ TEST_F(CaptionFiles, CheckAllCaptionsStopsAtTheFirstBadFile) {
   ctx_.build.titles.DC_ListNum[0] = 2;
   ctx_.build.titles.DC_ListNum[1] = 1;
   std::string message;
-  EXPECT_EQ(CheckAllCaptions(ctx_.io, ctx_.authoring, ctx_.project, ctx_.build.titles,
-                             ctx_.build.cursor.TrackIndex, state_, message),
-            30);
-  EXPECT_EQ(message, CaptionErrorMessage(state_.error));
+  EXPECT_EQ(
+      CheckAllCaptions(ctx_.io, ctx_.authoring, ctx_.project, ctx_.build.titles,
+                       ctx_.build.cursor.TrackIndex, state_, text::Language::Japanese, message),
+      30);
+  EXPECT_EQ(message, CaptionErrorMessage(state_.error, text::Language::Japanese));
   EXPECT_EQ(state_.error.Path, dir_ / "c.atr");
   EXPECT_EQ(state_.error.LineNumber, 3);
   EXPECT_EQ(ctx_.build.cursor.TrackIndex, 2);
 
   testing::WriteText(dir_ / "c.atr", good);
   message.clear();
-  EXPECT_EQ(CheckAllCaptions(ctx_.io, ctx_.authoring, ctx_.project, ctx_.build.titles,
-                             ctx_.build.cursor.TrackIndex, state_, message),
-            0);
+  EXPECT_EQ(
+      CheckAllCaptions(ctx_.io, ctx_.authoring, ctx_.project, ctx_.build.titles,
+                       ctx_.build.cursor.TrackIndex, state_, text::Language::Japanese, message),
+      0);
   EXPECT_EQ(message, "");
   EXPECT_EQ(ctx_.build.cursor.TrackIndex, 0);
 }

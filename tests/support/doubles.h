@@ -22,7 +22,10 @@ class ScriptedPrompter : public Prompter {
   };
   void Show(Caption caption, const std::string& text) override;
   bool Ask(const std::string& text) override;
+  text::Language language() const override { return lang; }
 
+  // The tests pin the Japanese texts unless they say otherwise.
+  text::Language lang = text::Language::Japanese;
   std::deque<bool> answers;
   std::vector<Shown> shown;  // questions are recorded with Caption::Confirm
 };

@@ -170,14 +170,15 @@ const CodeText kTemplateProbeBefore[] = {
 
 TEST(Messages, JapaneseTextsAreUnchanged) {
   for (const MsgText& m : kJapaneseBefore)
-    EXPECT_EQ(Text(m.msg), m.ja) << "message " << static_cast<int>(m.msg);
+    EXPECT_EQ(Text(m.msg, text::Language::Japanese), m.ja) << "message " << static_cast<int>(m.msg);
   for (const CodeText& c : kBuildResultsBefore)
-    EXPECT_EQ(BuildResultMessage(c.code), c.ja) << "code " << c.code;
+    EXPECT_EQ(BuildResultMessage(c.code, text::Language::Japanese), c.ja) << "code " << c.code;
   for (const CodeText& c : kTemplateProbeBefore)
-    EXPECT_EQ(TemplateProbeMessage(c.code), c.ja) << "probe result " << c.code;
-  EXPECT_STREQ(platform::CaptionText(platform::Caption::Error), "エラー");
-  EXPECT_STREQ(platform::CaptionText(platform::Caption::Confirm), "確認");
-  EXPECT_STREQ(platform::CaptionText(platform::Caption::Info), "情報");
+    EXPECT_EQ(TemplateProbeMessage(c.code, text::Language::Japanese), c.ja)
+        << "probe result " << c.code;
+  EXPECT_STREQ(platform::CaptionText(platform::Caption::Error, text::Language::Japanese), "エラー");
+  EXPECT_STREQ(platform::CaptionText(platform::Caption::Confirm, text::Language::Japanese), "確認");
+  EXPECT_STREQ(platform::CaptionText(platform::Caption::Info, text::Language::Japanese), "情報");
   EXPECT_STREQ(platform::CaptionText(platform::Caption::Error, Language::English), "Error");
 }
 
@@ -219,7 +220,8 @@ TEST(Messages, EveryMessageHasBothRenderingsWithTheSameFields) {
     EXPECT_EQ(Text(static_cast<Msg>(i), Language::English), r.en);
   }
   for (int code = 0; code <= 101; ++code) {
-    ExpectBothRenderings(BuildResultMessage(code), BuildResultMessage(code, Language::English),
+    ExpectBothRenderings(BuildResultMessage(code, text::Language::Japanese),
+                         BuildResultMessage(code, Language::English),
                          "code " + std::to_string(code));
   }
 }
@@ -230,7 +232,7 @@ TEST(Messages, ComposedMessagesFollowTheLanguage) {
             "\"/a.wav\" is of a file format that cannot be used (a WAVE of 20 minutes or "
             "more).\nReading the files stops.");
   EXPECT_EQ(
-      WaveAddMessage(14, 1, "/a.wav"),
+      WaveAddMessage(14, 1, "/a.wav", text::Language::Japanese),
       "\"/a.wav\" は使用できないファイル形式です（180分以上のWAVE）.\nファイルの読み込みを中止"
       "します.");
   EXPECT_EQ(TemplateProbeMessage(5, Language::English),

@@ -53,12 +53,13 @@ TEST(Sjis, ConvertsBothWays) {
 }
 
 TEST(Messages, FillsFieldsInOrder) {
-  EXPECT_EQ(Fill(BuildResultMessage(30), {"a.atr", "12", "line", "why"}),
+  EXPECT_EQ(Fill(BuildResultMessage(30, text::Language::Japanese), {"a.atr", "12", "line", "why"}),
             "字幕ファイルの記述が正しくありません.\n\nファイル名：\n\"a."
             "atr\"\n\n行番号＝12：\n\"line\"\nwhy");
-  EXPECT_EQ(BuildResultMessage(99), "不明のエラーが発生しました.");
-  EXPECT_EQ(TemplateProbeMessage(2), BuildResultMessage(24));
-  EXPECT_EQ(WaveAddMessage(14, 0, "/a.wav"),
+  EXPECT_EQ(BuildResultMessage(99, text::Language::Japanese), "不明のエラーが発生しました.");
+  EXPECT_EQ(TemplateProbeMessage(2, text::Language::Japanese),
+            BuildResultMessage(24, text::Language::Japanese));
+  EXPECT_EQ(WaveAddMessage(14, 0, "/a.wav", text::Language::Japanese),
             "\"/a.wav\" "
             "は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.");
   EXPECT_EQ(Fill("100%% %s", {"x"}), "100% x");

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "brisalto_version.h"
+#include "support/test_support.h"
 #include "ui/gui_fixture.h"
 #include "ui/progress_dialog.h"
 
@@ -109,6 +111,37 @@ TEST(TMyAppTest, AStopSignalCancelsTheRunningBuildAndEndsTheProgram) {
     }
   }
   ::unsetenv("BRISALTO_HOME");
+}
+
+}  // namespace
+}  // namespace brisalto::ui::testing
+
+namespace brisalto::ui::testing {
+namespace {
+
+TEST(BrisaltoGuiProgram, HelpAndVersionNeedNoDisplay) {
+  // No X or Wayland display and no platform plug-in chosen: the application object could
+  // not be made, and these two never make it.
+  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const std::string program = brisalto::testing::Quote(BRISALTO_GUI_PROGRAM);
+  const struct {
+    const char* args;
+    int status;
+    const char* out_starts;
+  } cases[] = {
+      {"--help", 0, "usage: brisalto-gui"},
+      {"-h", 0, "usage: brisalto-gui"},
+      {"--version", 0, "brisalto-gui " BRISALTO_VERSION "\n"},
+      {"a.wav --version", 0, "brisalto-gui "},
+  };
+  for (const auto& c : cases) {
+    std::string out, err;
+    EXPECT_EQ(brisalto::testing::RunCommand(no_display + program + " " + c.args, &out, &err),
+              c.status)
+        << c.args << ": " << err;
+    EXPECT_EQ(out.rfind(c.out_starts, 0), 0u) << c.args << ": " << out;
+    EXPECT_TRUE(err.empty()) << c.args << ": " << err;
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class BrowserDialogs : public ::testing::Test {
   TempDir temp_;
   Project project_;
   platform::Io io_;
-  app::TrackLists lists_{project_, io_, 0};
+  app::TrackLists lists_{project_, io_, 0, text::Language::Japanese};
   ExtractionSettings extraction_;
   platform::ScriptedPrompter prompter_;
 };
@@ -60,10 +60,12 @@ TEST_F(BrowserDialogs, EachTemplateHasTheControlsOfItsInstance) {
     SCOPED_TRACE(instance.dialog);
     auto d = Open(instance.kind, temp_.path());
     EXPECT_EQ(d->metaObject()->className(), std::string("brisalto::ui::") + instance.dialog);
-    EXPECT_EQ(d->windowTitle(), QString::fromUtf8(text::Text(instance.caption)));
+    EXPECT_EQ(d->windowTitle(),
+              QString::fromUtf8(text::Text(instance.caption, text::Language::Japanese)));
     auto* confirm = FindControl<QPushButton>(d.get(), 1);
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), QString::fromUtf8(text::Text(instance.confirm_text)));
+    EXPECT_EQ(confirm->text(),
+              QString::fromUtf8(text::Text(instance.confirm_text, text::Language::Japanese)));
     EXPECT_TRUE(confirm->isDefault());
     EXPECT_EQ(FindControl<QAbstractButton>(d.get(), 2)->text(), "ｷｬﾝｾﾙ(&C)");
     EXPECT_EQ(FindControl<QAbstractButton>(d.get(), instance.root_button_id)->text(), "&\\:");

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "extract/vtsi_reader.h"
 #include "ui/gui_fixture.h"
@@ -302,7 +303,7 @@ TEST_F(ExtractionFromAVolume, ChapterModeFillsTheSourcesAndTheTracksComeBackBitF
   // The extraction with that choice: each chapter is its source file again.
   const std::string tracks = temp_.path() + "tracks/";
   platform::NullProgress progress;
-  int code = -2;
+  std::optional<extract::ExtractResult> code;
   EXPECT_TRUE(WithModal<ExtPathSelectDialog>(
       [&] { code = session_.Extract(tracks, choose, prompter_, progress); },
       [&](ExtPathSelectDialog* d) {
@@ -310,7 +311,7 @@ TEST_F(ExtractionFromAVolume, ChapterModeFillsTheSourcesAndTheTracksComeBackBitF
         EXPECT_TRUE(Checked(d, 106));
         ClickControl(d, 1);
       }));
-  EXPECT_EQ(code, extract::kExtractDone);
+  EXPECT_EQ(code, extract::ExtractResult::Done);
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].caption, Caption::Info);
   EXPECT_EQ(prompter_.shown[0].text, "正常終了しました.");

@@ -79,7 +79,8 @@ TEST_F(MainCommands, SizeDisplayFollowsTheListsAndTheTemplateOption) {
   brisalto::testing::WriteBytes(templates + "VTS_01_1.VOB", TemplateWithPayload(7340032));
   {
     vob::TemplateInfo info;
-    ASSERT_EQ(vob::ProbeTemplate(session_.io(), templates + "VTS_01_1.VOB", info), 0);
+    ASSERT_EQ(vob::ProbeTemplate(session_.io(), templates + "VTS_01_1.VOB", info),
+              vob::ProbeResult::Ok);
     ASSERT_EQ(info.ByteCount, 7340032);
   }
   EXPECT_FALSE(Enabled(119));

@@ -199,7 +199,8 @@ TEST_F(InputFiles, BrowseSelectAndConfirmInTheInputFileDialog) {
 
   // The failing third file stops the batch: an entry of the two before it, one message.
   ASSERT_EQ(prompter_.shown.size(), 2u);
-  EXPECT_EQ(prompter_.shown[0].text, text::Text(text::Msg::NoFileSelected));
+  EXPECT_EQ(prompter_.shown[0].text,
+            text::Text(text::Msg::NoFileSelected, text::Language::Japanese));
   EXPECT_EQ(prompter_.shown[1].caption, Caption::Error);
   EXPECT_NE(prompter_.shown[1].text.find(disc + "c.wav"), std::string::npos);
   EXPECT_EQ(Lines(folder_list()), QStringList({"01: " + Q(disc)}));

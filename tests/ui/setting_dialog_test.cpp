@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "app/context.h"
-#include "ifo/nav_layout.h"
+#include "ifo/commands.h"
 #include "text/messages.h"
 #include "ui/browser_dialog.h"
 #include "ui/gui_fixture.h"
@@ -164,8 +164,8 @@ TEST_F(SettingDialogTest, EndlessAndTheOtherControlsAreStoredOnOkAndKeptInTheSet
   WriteWave(music + "one.wav");
   ASSERT_TRUE(session_.AddInputs({{music + "one.wav", false}}).ok());
   platform::NullProgress progress;
-  const app::BuildReport report =
-      session_.Author({"", temp_.path() + "disc/VIDEO_TS/"}, prompter_, progress);
+  session_.project().OutputFolder = temp_.path() + "disc/VIDEO_TS/";
+  const app::BuildReport report = session_.Author(prompter_, progress);
   ASSERT_EQ(report.outcome, app::BuildOutcome::Done);
   EXPECT_EQ(PostCommand(brisalto::testing::ReadBytes(temp_.path() + "disc/VIDEO_TS/VTS_01_0.IFO")),
             Bytes(ifo::cmd::kCallVmgmPgc1.begin(), ifo::cmd::kCallVmgmPgc1.end()));

@@ -19,7 +19,7 @@
 #include "app/context.h"
 #include "audio/wave.h"
 #include "extract/engine.h"
-#include "ifo/nav_layout.h"
+#include "ifo/commands.h"
 #include "subtitle/captions.h"
 #include "text/messages.h"
 #include "text/sjis.h"
@@ -397,8 +397,8 @@ TEST_F(MainWindowTest, DISABLED_TwentyMinuteTrackFromTheWindowAgainstTheCommandL
     // The same build in this process without any window: what the window itself costs.
     platform::NullProgress none;
     start = std::chrono::steady_clock::now();
-    const app::BuildReport report =
-        session_.Author({"", Folder("bare" + std::to_string(run))}, prompter_, none);
+    session_.project().OutputFolder = Folder("bare" + std::to_string(run));
+    const app::BuildReport report = session_.Author(prompter_, none);
     bare = std::min(bare, seconds(start));
     ASSERT_EQ(report.outcome, app::BuildOutcome::Done);
     fs::remove_all(temp_.path() + "bare" + std::to_string(run));

@@ -167,7 +167,7 @@ TEST_F(GaplessMux, OneTrackIsTheSameTitleAsWithoutTheOption) {
   EXPECT_FALSE(ctx.build.VobuPointersFinal);
   ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                ctx.vob_writer.max_file_sectors(), 0),
-            kPointersOk);
+            PointersResult::Ok);
   const std::vector<uint8_t> on = Vob(1);
   const Cell on_cell = ctx.build.layouts[0].cells[0];
   ctx.authoring.Gapless = false;

@@ -161,7 +161,8 @@ class MuxTest : public ::testing::Test {
   }
 
   // Runs MuxTitle for title t as the build driver would, and closes the last file.
-  Code Run(int t = 0, CaptionSource* captions = nullptr) {
+  // `progress` (a silent one when null) sees the run.
+  Code Run(int t = 0, CaptionSource* captions = nullptr, platform::Progress* progress = nullptr) {
     EXPECT_EQ(FormTitles(ctx.project, ctx.build.titles), TitleFormResult::Ok);
     ctx.build.cursor.StartTitle();
     ctx.build.cursor.TrackIndex = ctx.build.titles.FirstTrack(t);
@@ -170,7 +171,9 @@ class MuxTest : public ::testing::Test {
     ctx.build.layouts[t].Clear();
     EXPECT_EQ(ctx.vob_writer.Start(ctx.io, ctx.project.OutputFolder, t + 1), kVobOk);
     NoCaptions none;
-    Code rc = MuxTitle(ctx.title_job(), t, captions ? *captions : none);
+    platform::NullProgress silent;
+    Code rc =
+        MuxTitle(ctx.title_job(progress ? *progress : silent), t, captions ? *captions : none);
     if (rc == Code::Ok)
       EXPECT_EQ(ctx.vob_writer.Finish(), kVobOk);
     else
@@ -184,7 +187,7 @@ class MuxTest : public ::testing::Test {
     std::vector<std::vector<uint8_t>> before;
     for (int m = 1; m <= ctx.vob_writer.file_no(); ++m) before.push_back(Vob(m, t));
     if (UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
-                           ctx.vob_writer.max_file_sectors(), t) != kPointersOk)
+                           ctx.vob_writer.max_file_sectors(), t) != PointersResult::Ok)
       return false;
     for (int m = 1; m <= ctx.vob_writer.file_no(); ++m)
       if (Vob(m, t) != before[static_cast<size_t>(m - 1)]) return false;

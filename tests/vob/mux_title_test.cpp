@@ -553,9 +553,7 @@ TEST_F(MuxTest, FailuresGiveTheirResultCodes) {
 
   ctx.io = platform::Io{};
   platform::CancelAfterPumps cancel(ctx.CancelRequested, 1);
-  ctx.progress = &cancel;
-  EXPECT_EQ(Run(), kMuxCancelled);
-  ctx.progress = nullptr;
+  EXPECT_EQ(Run(0, nullptr, &cancel), kMuxCancelled);
   ctx.CancelRequested = 0;
 
   ctx.project.SRC_SrcFName[0] = dir / "missing.wav";

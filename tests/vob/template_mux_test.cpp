@@ -79,7 +79,9 @@ class TemplateMuxTest : public ::testing::Test {
   }
 
   // Multiplexes one title of `tracks` over `tpl` into a fresh output folder.
-  Code Run(const std::string& tpl, const std::vector<std::string>& tracks) {
+  // `progress` (a silent one when null) sees the run.
+  Code Run(const std::string& tpl, const std::vector<std::string>& tracks,
+           platform::Progress* progress = nullptr) {
     std::filesystem::remove_all(out_);
     std::filesystem::create_directory(out_);
     ctx_.project.entries.clear();
@@ -97,7 +99,8 @@ class TemplateMuxTest : public ::testing::Test {
     ctx_.build.EstimatedSectors = 1 << 30;
     EXPECT_EQ(ctx_.vob_writer.Start(ctx_.io, out_, 1), kVobOk);
     NoCaptions captions;
-    Code r = MuxTitleFromTemplate(ctx_.title_job(), 0, captions);
+    platform::NullProgress silent;
+    Code r = MuxTitleFromTemplate(ctx_.title_job(progress ? *progress : silent), 0, captions);
     ctx_.vob_writer.Abandon();
     return r;
   }
@@ -686,15 +689,12 @@ TEST_F(TemplateMuxTest, OutputFailuresAndCancel) {
     void Pump() override { std::filesystem::create_directory(path); }
   } in_the_way;
   in_the_way.path = out_ + VobFileName(1, 2);
-  ctx_.progress = &in_the_way;
-  EXPECT_EQ(Run(tpl, {track}), kVobCannotCreate);
+  EXPECT_EQ(Run(tpl, {track}, &in_the_way), kVobCannotCreate);
   ctx_.vob_writer.set_max_file_sectors(kMaxVobFileSectors);
 
   platform::CancelAfterPumps cancel(ctx_.CancelRequested, 2);
-  ctx_.progress = &cancel;
-  EXPECT_EQ(Run(tpl, {track}), kMuxCancelled);
+  EXPECT_EQ(Run(tpl, {track}, &cancel), kMuxCancelled);
   EXPECT_EQ(ReadBytes(out_ + VobFileName(1, 1)).size(), 4u * kPackSize) << "the first VOBU";
-  ctx_.progress = nullptr;
   ctx_.CancelRequested = 0;
 }
 
@@ -731,9 +731,7 @@ TEST_F(TemplateMuxTest, ConvertsA441kHzTrackThroughAFreshTemporaryFile) {
     void Pump() override { seen = seen || FileExists(path); }
   } see;
   see.path = dir_ / "TMP2.WAV";
-  ctx_.progress = &see;
-  ASSERT_EQ(Run(tpl, {track}), Code::Ok);
-  ctx_.progress = nullptr;
+  ASSERT_EQ(Run(tpl, {track}, &see), Code::Ok);
   EXPECT_TRUE(see.seen);
   EXPECT_FALSE(FileExists(dir_ / "TMP2.WAV"));
   EXPECT_EQ(ReadBytes(dir_ / "TMP1.WAV"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));

@@ -17,7 +17,7 @@ using testing::TemplateBuilder;
 
 class TemplateProbeTest : public ::testing::Test {
  protected:
-  int Probe(const std::vector<uint8_t>& bytes) {
+  ProbeResult Probe(const std::vector<uint8_t>& bytes) {
     WriteBytes(path_, bytes);
     return ProbeTemplate(ctx_.io, path_, info_);
   }
@@ -30,7 +30,7 @@ class TemplateProbeTest : public ::testing::Test {
 TEST_F(TemplateProbeTest, ExactlyEightMegabytesPassAndOneByteLessIsTooShort) {
   TemplateBuilder b;
   b.FillTo(kTemplateProbeBytes);
-  ASSERT_EQ(Probe(b.bytes), kProbeOk);
+  ASSERT_EQ(Probe(b.bytes), ProbeResult::Ok);
   EXPECT_EQ(info_.TemplateWidth, 720);
   EXPECT_EQ(info_.TemplateHeight, 480);
   // 4096 packs in VOBUs of NAV, video and 8 LPCM packs of 2008 samples each.
@@ -39,7 +39,7 @@ TEST_F(TemplateProbeTest, ExactlyEightMegabytesPassAndOneByteLessIsTooShort) {
   EXPECT_EQ(info_.ByteCount, lpcm_packs * 2008);
 
   b.bytes.pop_back();
-  EXPECT_EQ(Probe(b.bytes), kProbeTooShort);
+  EXPECT_EQ(Probe(b.bytes), ProbeResult::TooShort);
   EXPECT_EQ(info_.TemplateWidth, 0);
   EXPECT_EQ(info_.ByteCount, 0);
 }
@@ -52,7 +52,7 @@ TEST_F(TemplateProbeTest, SequenceHeaderBeyondOffset511IsSkippedForTheNextVideoP
   b.Video(511, 704, 576);  // the last offset searched
   b.Video(28, 720, 480);   // the size is known by now
   b.FillTo(kTemplateProbeBytes);
-  ASSERT_EQ(Probe(b.bytes), kProbeOk);
+  ASSERT_EQ(Probe(b.bytes), ProbeResult::Ok);
   EXPECT_EQ(info_.TemplateWidth, 704);
   EXPECT_EQ(info_.TemplateHeight, 576);
 }
@@ -61,14 +61,14 @@ TEST_F(TemplateProbeTest, ReportsEachKindOfUnusableTemplate) {
   struct Case {
     const char* what;
     void (*build)(TemplateBuilder&);
-    int result;
+    ProbeResult result;
   } cases[] = {
       {"a pack without a pack start code",
        [](TemplateBuilder& b) {
          b.FillTo(kTemplateProbeBytes);
          b.pack(4000)[3] = 0xBB;
        },
-       kProbeBadFormat},
+       ProbeResult::BadFormat},
       {"no sequence header in any video pack",
        [](TemplateBuilder& b) {
          while (b.bytes.size() < kTemplateProbeBytes) {
@@ -77,7 +77,7 @@ TEST_F(TemplateProbeTest, ReportsEachKindOfUnusableTemplate) {
            b.Lpcm();
          }
        },
-       kProbeNoPictureSize},
+       ProbeResult::NoPictureSize},
       {"no LPCM, only another private stream 1 substream",
        [](TemplateBuilder& b) {
          while (b.bytes.size() < kTemplateProbeBytes) {
@@ -86,21 +86,21 @@ TEST_F(TemplateProbeTest, ReportsEachKindOfUnusableTemplate) {
            b.Lpcm(10, -1, 0x80);
          }
        },
-       kProbeNoLpcm},
+       ProbeResult::NoLpcm},
       {"an LPCM PES longer than its pack",
        [](TemplateBuilder& b) {
          b.Vobu(2);
          b.Lpcm(10, 0xFFFF);
          b.FillTo(kTemplateProbeBytes);
        },
-       kProbeBadFormat},
+       ProbeResult::BadFormat},
       {"an LPCM PES too short for its own headers",
        [](TemplateBuilder& b) {
          b.Vobu(2);
          b.Lpcm(200, 205);
          b.FillTo(kTemplateProbeBytes);
        },
-       kProbeBadFormat},
+       ProbeResult::BadFormat},
   };
   for (const Case& c : cases) {
     TemplateBuilder b;
@@ -118,17 +118,17 @@ TEST_F(TemplateProbeTest, LpcmHeadersOfEveryLengthCountTheirSamples) {
   b.Lpcm(2, 2028 - 1000);  // a shorter PES: 1028 − 2 − 10 bytes
   b.Lpcm(10, 20);          // the headers exactly: no samples
   while (b.bytes.size() < kTemplateProbeBytes) b.Padding();
-  ASSERT_EQ(Probe(b.bytes), kProbeOk);
+  ASSERT_EQ(Probe(b.bytes), ProbeResult::Ok);
   EXPECT_EQ(info_.ByteCount, 1763 + 1016);
 }
 
 TEST_F(TemplateProbeTest, MissingFileAndReadErrorCannotBeOpened) {
-  EXPECT_EQ(ProbeTemplate(ctx_.io, dir_ / "none.VOB", info_), kProbeCannotOpen);
+  EXPECT_EQ(ProbeTemplate(ctx_.io, dir_ / "none.VOB", info_), ProbeResult::CannotOpen);
   TemplateBuilder b;
   b.FillTo(kTemplateProbeBytes);
   WriteBytes(path_, b.bytes);
   ctx_.io.InjectFault(platform::IoOp::Read, 1);
-  EXPECT_EQ(ProbeTemplate(ctx_.io, path_, info_), kProbeCannotOpen);
+  EXPECT_EQ(ProbeTemplate(ctx_.io, path_, info_), ProbeResult::CannotOpen);
 }
 
 // Random damage anywhere in the template gives one of the probe's results and never a
@@ -144,10 +144,10 @@ TEST_F(TemplateProbeTest, DamagedTemplatesGiveAResultCode) {
       size_t off = (rng() % 2) ? 14 + rng() % 12 : rng() % kPackSize;  // headers mostly
       bytes[pack * kPackSize + off] = static_cast<uint8_t>(rng());
     }
-    int r = Probe(bytes);
-    EXPECT_TRUE(r == kProbeOk || r == kProbeBadFormat || r == kProbeNoPictureSize ||
-                r == kProbeNoLpcm)
-        << r;
+    const ProbeResult r = Probe(bytes);
+    EXPECT_TRUE(r == ProbeResult::Ok || r == ProbeResult::BadFormat ||
+                r == ProbeResult::NoPictureSize || r == ProbeResult::NoLpcm)
+        << static_cast<int>(r);
   }
 }
 

@@ -95,10 +95,9 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
   std::vector<Pack> before = NavPacks(ctx, dir.path());
   std::vector<uint8_t> file1 = Vob(1), file2 = Vob(2);
   RecordingProgress progress;
-  ctx.progress = &progress;
-  ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
+  ASSERT_EQ(UpdateVobuPointers(ctx.job(progress), ctx.build.vobu, ctx.project.OutputFolder,
                                ctx.vob_writer.max_file_sectors(), 0),
-            kPointersOk);
+            PointersResult::Ok);
   std::vector<Pack> after = NavPacks(ctx, dir.path());
 
   std::vector<uint32_t> times;
@@ -149,7 +148,6 @@ TEST_F(MuxTest, PointersOfAMultiplexedTitleFollowItsRealLayout) {
   EXPECT_EQ(progress.last_done, static_cast<uint64_t>(n));
   EXPECT_EQ(progress.last_full, static_cast<uint64_t>(n));
   EXPECT_TRUE(progress.all_cyan);
-  ctx.progress = nullptr;
 }
 
 // A long title laid out directly: NAV pack and one more pack per VOBU, VOBUs `ticks`
@@ -206,7 +204,7 @@ TEST_F(MuxTest, RingOfNavPacksCoversTitlesLongerThanItself) {
     ctx.io = platform::Io{};
     ASSERT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                  ctx.vob_writer.max_file_sectors(), 0),
-              kPointersOk);
+              PointersResult::Ok);
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Read), 2000) << "one read per VOBU";
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Write), 2000) << "one write per VOBU";
     EXPECT_EQ(ctx.io.Calls(platform::IoOp::Open), 3);
@@ -239,7 +237,7 @@ TEST_F(MuxTest, PointerUpdateFailsOnEveryFileError) {
     ctx.io.InjectFault(c.op, c.nth);
     EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                  ctx.vob_writer.max_file_sectors(), 0),
-              kPointersFailed);
+              PointersResult::Failed);
   }
 
   // A missing file, and a table that does not point at a NAV pack.
@@ -248,12 +246,12 @@ TEST_F(MuxTest, PointerUpdateFailsOnEveryFileError) {
   ctx.build.vobu.VobuSector[5] += 1;
   EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                ctx.vob_writer.max_file_sectors(), 0),
-            kPointersFailed);
+            PointersResult::Failed);
   WriteSyntheticTitle(ctx, dir.path(), 2000, 78078, 2000);
   ASSERT_EQ(std::remove((dir.path() + VobFileName(1, 3)).c_str()), 0);
   EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                ctx.vob_writer.max_file_sectors(), 0),
-            kPointersFailed);
+            PointersResult::Failed);
 }
 
 TEST_F(MuxTest, WriteBackFailureKeepsWhatWasWrittenBefore) {
@@ -261,7 +259,7 @@ TEST_F(MuxTest, WriteBackFailureKeepsWhatWasWrittenBefore) {
   ctx.io.InjectFault(platform::IoOp::Write, 11);
   EXPECT_EQ(UpdateVobuPointers(ctx.job(), ctx.build.vobu, ctx.project.OutputFolder,
                                ctx.vob_writer.max_file_sectors(), 0),
-            kPointersFailed);
+            PointersResult::Failed);
   std::vector<Pack> after = NavPacks(ctx, dir.path());
   EXPECT_NE(after[9][nav::kVobuSri], kSriFill) << "rewritten before the failure";
   EXPECT_EQ(after[10][nav::kVobuSri], kSriFill) << "the failed write-back";

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/natural_order.h"
 #include "platform/paths.h"
 #include "project/project.h"
 
@@ -26,11 +27,6 @@ const std::array<BrowserInstance, 5> kInstances = {{
      Msg::BrowseConfirmExtract, 104, FileSelection::Multiple, 105, "", false, 26},
 }};
 
-void SortFolded(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return FoldedLess(a, b); });
-}
-
 bool OpensFolderOfFile(BrowserKind kind) {
   return kind == BrowserKind::TemplateFile || kind == BrowserKind::Player;
 }
@@ -46,9 +42,11 @@ const BrowserInstance& Instance(BrowserKind kind) {
 }
 
 FolderBrowser::FolderBrowser(BrowserKind kind, const std::string& initial,
-                             std::string program_folder, BrowserSources sources)
+                             std::string program_folder, text::Language lang,
+                             BrowserSources sources)
     : instance_(&Instance(kind)),
       program_folder_(std::move(program_folder)),
+      lang_(lang),
       sources_(std::move(sources)) {
   if (*instance_->mask) masks_.push_back(instance_->mask);
   view_.folder_extent = {instance_->folder_width_base, instance_->folder_width_base};
@@ -96,14 +94,18 @@ BrowserView FolderBrowser::FillLists(const std::string& path) {
         continue;
       }
       if (!instance_->file_list_id || !e.regular) continue;
+      // The input files as a folder gives its tracks (app/folder_tracks.h): no dot files.
+      if (instance_->kind == BrowserKind::InputFiles && e.hidden) continue;
       if (instance_->executables_only && !e.executable) continue;
       bool match = std::any_of(masks_.begin(), masks_.end(), [&](const std::string& mask) {
         return platform::MatchMask(e.name, mask);
       });
       if (match) view_.file_lines.push_back(e.name);
     }
-    SortFolded(view_.folder_lines);
-    SortFolded(view_.file_lines);
+    // The order file managers show, which the folder entries of the window and the
+    // command line take too.
+    platform::SortNatural(view_.folder_lines);
+    platform::SortNatural(view_.file_lines);
     // The level above, except at a drive root.
     if (folder != root) view_.folder_lines.insert(view_.folder_lines.begin(), "..");
   }
@@ -197,7 +199,8 @@ BrowserResult FolderBrowser::Confirm(const std::vector<int>& selected_files) con
   std::vector<int> rows =
       SelectedRows(selected_files, static_cast<int>(view_.file_lines.size()), kMaxTracks);
   if (rows.empty()) {
-    result.message = {platform::Caption::Error, std::string(text::Text(Msg::NoFileSelected))};
+    result.message = {platform::Caption::Error,
+                      std::string(text::Text(Msg::NoFileSelected, lang_))};
     return result;
   }
   if (instance_->selection == FileSelection::Single) {

@@ -98,8 +98,9 @@ class FolderBrowser {
   // `initial` is what the opener hands over: a folder (output folder, input folder,
   // extraction folder) or a full file path (template, player), whose folder is opened.
   // An empty folder opens the drive root of `program_folder`.
+  // `lang`: the language of the messages the confirm button hands back.
   FolderBrowser(BrowserKind kind, const std::string& initial, std::string program_folder,
-                BrowserSources sources = {});
+                text::Language lang, BrowserSources sources = {});
 
   const BrowserInstance& instance() const { return *instance_; }
   const BrowserView& View() const { return view_; }
@@ -138,6 +139,7 @@ class FolderBrowser {
   const BrowserInstance* instance_;
   std::vector<std::string> masks_;
   std::string program_folder_;
+  text::Language lang_;
   BrowserSources sources_;
   BrowserView view_;
 };

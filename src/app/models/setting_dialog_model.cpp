@@ -78,9 +78,9 @@ void SettingDialogState::SetChecked(int id, bool checked) {
   }
 }
 
-std::vector<std::string> BackColorRows() {
+std::vector<std::string> BackColorRows(text::Language lang) {
   std::vector<std::string> rows;
-  for (int row = 0; row < sd::kBackColorRows; ++row) rows.push_back(BackColorRowText(row));
+  for (int row = 0; row < sd::kBackColorRows; ++row) rows.push_back(BackColorRowText(row, lang));
   return rows;
 }
 
@@ -94,8 +94,8 @@ std::string LimitChars(const std::string& utf8, size_t max_chars) {
   return utf8;
 }
 
-SettingDialogModel::SettingDialogModel(const AuthoringSettings& settings)
-    : settings_(settings), path_buffer_(settings.PlayerPath) {}
+SettingDialogModel::SettingDialogModel(const AuthoringSettings& settings, text::Language lang)
+    : settings_(settings), path_buffer_(settings.PlayerPath), lang_(lang) {}
 
 SettingDialogState SettingDialogModel::Initial() const {
   const AuthoringSettings& s = settings_;
@@ -153,7 +153,8 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
   // Playing a track with this program itself would only open it once more: such a path
   // is refused as one that names no player.
   if (!platform::AnyMatch(path_buffer_) || platform::IsThisProgram(path_buffer_)) {
-    out.message = {platform::Caption::Error, std::string(text::Text(text::Msg::PlayerMissing))};
+    out.message = {platform::Caption::Error,
+                   std::string(text::Text(text::Msg::PlayerMissing, lang_))};
     out.settings = settings_;
     return out;
   }

@@ -12,6 +12,7 @@
 
 #include "app/models/list_view.h"
 #include "project/settings.h"
+#include "text/language.h"
 
 namespace brisalto::app {
 
@@ -97,7 +98,7 @@ struct SettingDialogState {
 };
 
 // The 16 rows of the colour list, row index = CapBackColor.
-std::vector<std::string> BackColorRows();
+std::vector<std::string> BackColorRows(text::Language lang);
 
 // What OK came to.
 struct SettingDialogOutcome {
@@ -111,7 +112,8 @@ struct SettingDialogOutcome {
 class SettingDialogModel {
  public:
   // The dialog opens over `settings`; its path buffer holds settings.PlayerPath.
-  explicit SettingDialogModel(const AuthoringSettings& settings);
+  // `lang`: the language of the messages OK hands back.
+  SettingDialogModel(const AuthoringSettings& settings, text::Language lang);
 
   // The set-up: every check box checked when its field is 1 (or true); the radio of each group
   // (DC_TitleSeries 0, 1, 2 → 105, 106, 107, anything else 108; DC_CellIdCnt 0, 1 → 111,
@@ -143,6 +145,7 @@ class SettingDialogModel {
  private:
   AuthoringSettings settings_;
   std::string path_buffer_;
+  text::Language lang_;
 };
 
 // The first `max_chars` characters of UTF-8 text (a sequence is never cut).

@@ -9,11 +9,9 @@
 #include <string>
 
 #include "platform/file.h"
+#include "text/language.h"
 
 namespace brisalto::app {
-
-// The format of static 110 (the size in units of 2^30 bytes, three decimals).
-inline constexpr const char* kSizeDisplayFormat = "DVDｲﾒｰｼﾞのｻｲｽﾞ：%d.%03d GB";
 
 // SizeFactor: 1.0 with the template option off (nothing is read); with it on, the
 // template probe on `template_path` through `io`: 8388608 / its payload byte count on
@@ -25,8 +23,9 @@ double SizeFactor(platform::Io& io, bool template_enabled, const std::string& te
 // truncated, so the size in thousandths of 2^30 bytes, rounded half up.
 int64_t SizeThousandths(std::span<const double> estimates, double factor);
 
-// The text of static 110 for v.
-std::string SizeDisplayText(int64_t thousandths);
+// The text of static 110 for v: "DVDｲﾒｰｼﾞのｻｲｽﾞ：%d.%03d GB" (the size in units of 2^30
+// bytes, three decimals) in `lang`.
+std::string SizeDisplayText(int64_t thousandths, text::Language lang);
 
 struct SizeDisplay {
   double factor = 1.0;
@@ -37,10 +36,11 @@ struct SizeDisplay {
 // text over `estimates` (TrackLists::TrackEstimate()). The caller copies edit 119 into
 // TemplatePath first and keeps `factor` for the next refresh of the lists.
 SizeDisplay UpdateSizeDisplay(platform::Io& io, bool template_enabled,
-                              const std::string& template_path, std::span<const double> estimates);
+                              const std::string& template_path, std::span<const double> estimates,
+                              text::Language lang);
 
 // The text for `estimates` with a factor already known (a refresh of the lists with the
 // template option unchanged may use it; the dialog itself probes again every time).
-std::string SizeDisplayFor(std::span<const double> estimates, double factor);
+std::string SizeDisplayFor(std::span<const double> estimates, double factor, text::Language lang);
 
 }  // namespace brisalto::app

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/folder_tracks.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
+#include "platform/natural_order.h"
 #include "text/messages.h"
 
 namespace brisalto::app {
@@ -23,11 +25,6 @@ bool HasWavExtension(const std::string& path) {
   std::string name = platform::BaseName(path);
   size_t dot = name.rfind('.');
   return dot != std::string::npos && FoldedEqual(std::string_view(name).substr(dot), ".wav");
-}
-
-void SortFolded(std::vector<std::string>& paths) {
-  std::sort(paths.begin(), paths.end(),
-            [](const std::string& a, const std::string& b) { return FoldedLess(a, b); });
 }
 
 }  // namespace
@@ -67,8 +64,13 @@ bool ListsView::ButtonEnabled(int control_id) const {
   }
 }
 
-TrackLists::TrackLists(Project& project, platform::Io& io, int exe_data_enable, BusyQuery busy)
-    : project_(project), io_(io), exe_data_enable_(exe_data_enable), busy_(std::move(busy)) {
+TrackLists::TrackLists(Project& project, platform::Io& io, int exe_data_enable, text::Language lang,
+                       BusyQuery busy)
+    : project_(project),
+      io_(io),
+      exe_data_enable_(exe_data_enable),
+      lang_(lang),
+      busy_(std::move(busy)) {
   estimates_.assign(project_.SRC_SrcFName.size(), 0.0);
   UpdateCaptions();
 }
@@ -123,9 +125,9 @@ int TrackLists::Base(int entry) const {
 void TrackLists::UpdateCaptions() {
   using text::Msg;
   view_.folder_caption =
-      text::Text(active_list_ == 0 ? Msg::FolderListCaptionActive : Msg::FolderListCaption);
+      text::Text(active_list_ == 0 ? Msg::FolderListCaptionActive : Msg::FolderListCaption, lang_);
   view_.file_caption =
-      text::Text(active_list_ == 1 ? Msg::FileListCaptionActive : Msg::FileListCaption);
+      text::Text(active_list_ == 1 ? Msg::FileListCaptionActive : Msg::FileListCaption, lang_);
 }
 
 void TrackLists::FillFileList(int entry, int track) {
@@ -321,8 +323,8 @@ ListsView TrackLists::Paste(const ListsInput& in, bool append) {
       // Tracks stay among the files of their own folder.
       const std::string& first = project_.SRC_SrcFName[Base(e)];
       if (!FoldedEqual(TrackFolder(clipboard_.ClipNames[0]), TrackFolder(first))) {
-        messages_.push_back(
-            {platform::Caption::Error, std::string(text::Text(text::Msg::PasteOtherFolder))});
+        messages_.push_back({platform::Caption::Error,
+                             std::string(text::Text(text::Msg::PasteOtherFolder, lang_))});
         return Finish();
       }
     }
@@ -335,7 +337,7 @@ ListsView TrackLists::Paste(const ListsInput& in, bool append) {
   }
   if (clip_count + TotalTracks() > kMaxTracks) {
     messages_.push_back(
-        {platform::Caption::Error, std::string(text::Text(text::Msg::PasteOverLimit))});
+        {platform::Caption::Error, std::string(text::Text(text::Msg::PasteOverLimit, lang_))});
     return Finish();
   }
 
@@ -401,7 +403,7 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
     if (imported.code == audio::kWave48) size = static_cast<uint32_t>(imported.copy_bytes);
     if (code != audio::kWave441 && code != audio::kWave48) {
       messages_.push_back(
-          {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable, path)});
+          {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable, path, lang_)});
       break;
     }
     project_.SRC_SrcFName.push_back(path);
@@ -434,21 +436,15 @@ ListsView TrackLists::Drop(const std::vector<std::string>& items) {
         (Import() ? audio::IsImportName(item) : HasWavExtension(item)))
       loose.push_back(item);
   }
-  SortFolded(loose);
+  // The order of a folder's own tracks, here over full paths.
+  platform::SortNatural(loose);
   AddFilesAsEntry(loose);
 
-  SortFolded(dropped);
+  platform::SortNatural(dropped);
   for (const std::string& item : dropped) {
     if (!platform::IsDirectory(item)) continue;
-    std::vector<platform::DirEntry> listing;
-    platform::ListFolder(item, Import() ? "*" : "*.wav",
-                         platform::kListFiles | platform::kListHidden, listing);
-    std::string folder = item.back() == '/' ? item : item + "/";
     std::vector<std::string> tracks;
-    for (const platform::DirEntry& file : listing)
-      if (file.regular && (!Import() || audio::IsImportName(file.name)))
-        tracks.push_back(folder + file.name);
-    SortFolded(tracks);
+    FolderTracks(item, Import(), tracks);
     if (tracks.size() > static_cast<size_t>(kMaxTracks)) tracks.resize(kMaxTracks);
     AddFilesAsEntry(tracks);
   }

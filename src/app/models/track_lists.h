@@ -12,6 +12,7 @@
 #include "app/models/list_view.h"
 #include "platform/file.h"
 #include "project/project.h"
+#include "text/language.h"
 
 namespace brisalto::app {
 
@@ -97,7 +98,9 @@ class TrackLists {
   // `project` belongs to the session and outlives the lists; the WAVE probe of added
   // files runs through `io` with the schedule's `exe_data_enable`. The project is taken
   // as it stands; the lists are first filled by the first edit.
-  TrackLists(Project& project, platform::Io& io, int exe_data_enable, BusyQuery busy = {});
+  // `lang`: the language of the list captions and of the messages the commands hand back.
+  TrackLists(Project& project, platform::Io& io, int exe_data_enable, text::Language lang,
+             BusyQuery busy = {});
 
   // Tells whether import of other audio forms is on (AuthoringSettings::Import): added
   // files are then judged by audio::CheckTrack and folders give all their audio files.
@@ -161,6 +164,7 @@ class TrackLists {
   Project& project_;
   platform::Io& io_;
   int exe_data_enable_;
+  text::Language lang_;
   BusyQuery busy_;
   ImportQuery import_;
   ScheduleQuery schedule_;

@@ -40,7 +40,8 @@ struct Disc {
   FolderBrowser Browser() {
     BrowserSources sources;
     sources.drives = [] { return Lines{"/"}; };
-    return FolderBrowser(BrowserKind::ExtractSources, folder, "", sources);
+    return FolderBrowser(BrowserKind::ExtractSources, folder, "", text::Language::Japanese,
+                         sources);
   }
 };
 
@@ -151,7 +152,7 @@ TEST(ExtractDialogModel, ConfirmFailuresKeepTheDialogOpen) {
     EXPECT_FALSE(m.Confirm(c.rows, d.io, d.prompter, sources).accepted) << c.what;
     ASSERT_EQ(d.prompter.shown.size(), 1u) << c.what;
     EXPECT_EQ(d.prompter.shown[0].caption, platform::Caption::Error);
-    EXPECT_EQ(d.prompter.shown[0].text, text::Text(c.message)) << c.what;
+    EXPECT_EQ(d.prompter.shown[0].text, text::Text(c.message, text::Language::Japanese)) << c.what;
     EXPECT_EQ(d.settings.SourceFolder, "/elsewhere/") << c.what;
   }
 }

@@ -38,10 +38,11 @@ struct Tree {
     return path;
   }
   FolderBrowser Open(BrowserKind kind, const std::string& initial,
-                     const std::string& program_folder = "") {
+                     const std::string& program_folder = "",
+                     text::Language lang = text::Language::Japanese) {
     BrowserSources sources;
     sources.drives = [this] { return drives; };
-    return FolderBrowser(kind, initial, program_folder, sources);
+    return FolderBrowser(kind, initial, program_folder, lang, sources);
   }
 };
 
@@ -84,7 +85,7 @@ TEST(FolderBrowser, UpOneLevelStopsAtTheMountRoot) {
   EXPECT_TRUE(v.folder_lines.empty());
 
   // The real root has no level above either.
-  FolderBrowser root(BrowserKind::OutputFolder, "/", "");
+  FolderBrowser root(BrowserKind::OutputFolder, "/", "", text::Language::Japanese);
   EXPECT_EQ(root.View().path_label, "/");
   EXPECT_EQ(root.View().drive_lines.front(), "/");
   const Lines& top = root.View().folder_lines;
@@ -252,6 +253,10 @@ TEST(FolderBrowser, ConfirmActions) {
     EXPECT_EQ(r.path, c.path);
     EXPECT_EQ(r.paths, c.paths);
   }
+  // A window that speaks English refuses in English.
+  const BrowserResult english =
+      t.Open(BrowserKind::InputFiles, folder, "", text::Language::English).Confirm({});
+  EXPECT_EQ(english.message, (DialogMessage{platform::Caption::Error, "No file is selected."}));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(SettingDialogModel, RadioGroupsShowTheLastButtonForAnyOtherValue) {
   for (const Case& c : cases) {
     AuthoringSettings s;
     s.*c.field = c.value;
-    const SettingDialogState st = SettingDialogModel(s).Initial();
+    const SettingDialogState st = SettingDialogModel(s, text::Language::Japanese).Initial();
     EXPECT_TRUE(st.Checked(c.radio)) << c.radio << " for " << c.value;
     // Exactly one button of each group.
     int checked = 0;
@@ -91,7 +91,7 @@ TEST(SettingDialogModel, EachCheckBoxShowsItsOwnFieldAndOnlyOneMeansChecked) {
       AuthoringSettings s;
       for (const BoxField& other : kBoxes) s.*other.field = 0;
       s.*b.field = value;
-      const SettingDialogState st = SettingDialogModel(s).Initial();
+      const SettingDialogState st = SettingDialogModel(s, text::Language::Japanese).Initial();
       for (const BoxField& other : kBoxes)
         EXPECT_EQ(st.Checked(other.id), other.id == b.id && value == 1)
             << "box " << other.id << " with field of " << b.id << " = " << value;
@@ -119,7 +119,7 @@ TEST(SettingDialogModel, OkStoresEveryRadioAndCheckBox) {
   };
   Fixture f;
   for (const Case& c : radios) {
-    SettingDialogModel m(f.settings);
+    SettingDialogModel m(f.settings, text::Language::Japanese);
     SettingDialogState st = m.Initial();
     st.SetChecked(c.radio, true);
     const SettingDialogOutcome out = m.Ok(f.player, st);
@@ -128,7 +128,7 @@ TEST(SettingDialogModel, OkStoresEveryRadioAndCheckBox) {
   }
   // A check box flipped changes its field and nothing else.
   for (const BoxField& b : kBoxes) {
-    SettingDialogModel m(f.settings);
+    SettingDialogModel m(f.settings, text::Language::Japanese);
     SettingDialogState st = m.Initial();
     st.SetChecked(b.id, !st.Checked(b.id));
     const SettingDialogOutcome out = m.Ok(f.player, st);
@@ -143,7 +143,7 @@ TEST(SettingDialogModel, GaplessBoxShowsAndStoresOnlyTheGaplessFlag) {
   for (bool on : {false, true}) {
     Fixture f;
     f.settings.Gapless = on;
-    SettingDialogModel m(f.settings);
+    SettingDialogModel m(f.settings, text::Language::Japanese);
     SettingDialogState st = m.Initial();
     EXPECT_EQ(st.Checked(sd::kGapless), on);
     st.SetChecked(sd::kGapless, !on);
@@ -163,7 +163,7 @@ TEST(SettingDialogModel, FlagBoxesShowAndStoreTheirFlagOnly) {
     Fixture f;
     for (bool stored : {false, true}) {
       f.settings.*flag = stored;
-      SettingDialogModel m(f.settings);
+      SettingDialogModel m(f.settings, text::Language::Japanese);
       SettingDialogState st = m.Initial();
       EXPECT_EQ(st.Checked(id), stored) << id;
       st.SetChecked(id, !stored);
@@ -180,7 +180,7 @@ TEST(SettingDialogModel, StoredTitleSeriesSevenIsWrittenAsThree) {
   Fixture f;
   f.settings.DC_TitleSeries = 7;
   f.settings.DC_CellIdCnt = 5;
-  SettingDialogModel m(f.settings);
+  SettingDialogModel m(f.settings, text::Language::Japanese);
   const SettingDialogOutcome out = m.Ok(f.player, m.Initial());
   ASSERT_TRUE(out.accepted);
   EXPECT_EQ(out.settings.DC_TitleSeries, 3);
@@ -188,7 +188,7 @@ TEST(SettingDialogModel, StoredTitleSeriesSevenIsWrittenAsThree) {
 }
 
 TEST(SettingDialogModel, ColourRowsAndTheSelectedRow) {
-  const std::vector<std::string> rows = BackColorRows();
+  const std::vector<std::string> rows = BackColorRows(text::Language::Japanese);
   ASSERT_EQ(rows.size(), 16u);
   EXPECT_EQ(rows[0], " 0：黒（100%透過）");
   EXPECT_EQ(rows[1], " 1：青（93%透過）");
@@ -203,7 +203,7 @@ TEST(SettingDialogModel, ColourRowsAndTheSelectedRow) {
   } cases[] = {{0, 0, 0}, {7, 7, 7}, {15, 15, 15}, {16, -1, 15}, {-3, -1, 0}, {1000, -1, 15}};
   for (const auto& c : cases) {
     f.settings.CapBackColor = c.stored;
-    SettingDialogModel m(f.settings);
+    SettingDialogModel m(f.settings, text::Language::Japanese);
     const SettingDialogState st = m.Initial();
     EXPECT_EQ(st.back_color_row, c.row) << c.stored;
     const SettingDialogOutcome out = m.Ok(f.player, st);
@@ -211,7 +211,7 @@ TEST(SettingDialogModel, ColourRowsAndTheSelectedRow) {
     EXPECT_EQ(out.settings.CapBackColor, c.after_ok) << c.stored;
   }
   f.settings.CapBackColor = 16;
-  SettingDialogModel m(f.settings);
+  SettingDialogModel m(f.settings, text::Language::Japanese);
   SettingDialogState st = m.Initial();
   st.back_color_row = 4;
   EXPECT_EQ(m.Ok(f.player, st).settings.CapBackColor, 4);
@@ -220,7 +220,7 @@ TEST(SettingDialogModel, ColourRowsAndTheSelectedRow) {
 TEST(SettingDialogModel, MissingPlayerIsRefusedWithNothingChanged) {
   Fixture f;
   f.settings.DC_TitleSeries = 7;
-  SettingDialogModel m(f.settings);
+  SettingDialogModel m(f.settings, text::Language::Japanese);
   SettingDialogState st = m.Initial();
   st.SetChecked(sd::kEndless, true);
   st.SetChecked(sd::kAspect169, true);
@@ -228,7 +228,7 @@ TEST(SettingDialogModel, MissingPlayerIsRefusedWithNothingChanged) {
   const SettingDialogOutcome out = m.Ok(missing, st);
   EXPECT_FALSE(out.accepted);
   EXPECT_EQ(out.message.caption, platform::Caption::Error);
-  EXPECT_EQ(out.message.text, text::Text(text::Msg::PlayerMissing));
+  EXPECT_EQ(out.message.text, text::Text(text::Msg::PlayerMissing, text::Language::Japanese));
   EXPECT_EQ(out.message.text, "指定した再生プログラムは存在しません.");
   EXPECT_EQ(AllFields(out.settings), AllFields(f.settings));
   EXPECT_EQ(out.settings.PlayerPath, f.player);
@@ -254,7 +254,7 @@ TEST(SettingDialogModel, PlayerCheckIsAFileSearch) {
       {f.dir / "bin/*", true}, {f.dir / "bin/x*", false}, {f.dir / "bin/mpv2", false}, {"", false},
   };
   for (const auto& c : cases) {
-    SettingDialogModel m(f.settings);
+    SettingDialogModel m(f.settings, text::Language::Japanese);
     EXPECT_EQ(m.Ok(c.path, m.Initial()).accepted, c.accepted) << c.path;
   }
 }
@@ -279,7 +279,7 @@ TEST(SettingDialogModel, ThisProgramIsRefusedAsAPlayer) {
       {f.dir / "bin/vlc", true},
   };
   for (const auto& c : cases) {
-    SettingDialogModel m(f.settings);
+    SettingDialogModel m(f.settings, text::Language::Japanese);
     const SettingDialogOutcome out = m.Ok(c.path, m.Initial());
     EXPECT_EQ(out.accepted, c.accepted) << c.path;
     if (!c.accepted) {
@@ -290,7 +290,7 @@ TEST(SettingDialogModel, ThisProgramIsRefusedAsAPlayer) {
 
 TEST(SettingDialogModel, EditTextIsCutTo259Characters) {
   Fixture f;
-  SettingDialogModel m(f.settings);
+  SettingDialogModel m(f.settings, text::Language::Japanese);
   std::string ascii(300, 'a');
   m.Ok(ascii, m.Initial());
   EXPECT_EQ(m.PathBuffer(), std::string(259, 'a'));
@@ -305,7 +305,7 @@ TEST(SettingDialogModel, EditTextIsCutTo259Characters) {
 TEST(SettingDialogModel, BrowsingStartsInThePathBuffersFolder) {
   Fixture f;
   f.settings.PlayerPath = "/usr/bin/xdg-open";
-  SettingDialogModel m(f.settings);
+  SettingDialogModel m(f.settings, text::Language::Japanese);
   EXPECT_EQ(m.BrowseStartFolder(), "/usr/bin/");
   EXPECT_EQ(m.BrowseStartPath(), "/usr/bin/xdg-open");
   EXPECT_EQ(m.Browsed(f.player), f.player);

@@ -32,7 +32,8 @@ TEST(SizeDisplay, TextOfTheSumRoundedHalfUp) {
       {{1000.0 * 4294967295.0}, "DVDｲﾒｰｼﾞのｻｲｽﾞ：4000.000 GB"},
   };
   platform::Io io;
-  for (const auto& c : cases) EXPECT_EQ(UpdateSizeDisplay(io, false, "", c.estimates).text, c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(UpdateSizeDisplay(io, false, "", c.estimates, text::Language::Japanese).text, c.text);
 }
 
 // A template whose first 8 MB carry exactly 7/8 of their bytes as LPCM payload: NAV, a
@@ -73,15 +74,18 @@ TEST(SizeDisplay, TemplateFactorFromTheProbe) {
   };
   for (const auto& c : cases) {
     platform::Io io;
-    const SizeDisplay d = UpdateSizeDisplay(io, c.enabled, c.path, estimates);
+    const SizeDisplay d =
+        UpdateSizeDisplay(io, c.enabled, c.path, estimates, text::Language::Japanese);
     EXPECT_DOUBLE_EQ(d.factor, c.factor) << c.path;
     EXPECT_EQ(io.Calls(platform::IoOp::Open), c.opens) << c.path;
-    EXPECT_EQ(d.text, SizeDisplayFor(estimates, c.factor));
+    EXPECT_EQ(d.text, SizeDisplayFor(estimates, c.factor, text::Language::Japanese));
   }
   // (103,478,000 + 4,700,000,000) × 8 / 7 bytes = 5.113 × 2^30.
   platform::Io io;
-  EXPECT_EQ(UpdateSizeDisplay(io, true, good, estimates).text, "DVDｲﾒｰｼﾞのｻｲｽﾞ：5.113 GB");
-  EXPECT_EQ(UpdateSizeDisplay(io, false, good, estimates).text, "DVDｲﾒｰｼﾞのｻｲｽﾞ：4.474 GB");
+  EXPECT_EQ(UpdateSizeDisplay(io, true, good, estimates, text::Language::Japanese).text,
+            "DVDｲﾒｰｼﾞのｻｲｽﾞ：5.113 GB");
+  EXPECT_EQ(UpdateSizeDisplay(io, false, good, estimates, text::Language::Japanese).text,
+            "DVDｲﾒｰｼﾞのｻｲｽﾞ：4.474 GB");
 }
 
 TEST(SizeDisplay, ReadErrorOfTheTemplateKeepsTheFactorOne) {

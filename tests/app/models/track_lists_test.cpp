@@ -31,7 +31,7 @@ struct Lists {
   Project project;
   platform::Io io;
   bool busy = false;
-  TrackLists lists{project, io, 0, [this] { return busy; }};
+  TrackLists lists{project, io, 0, text::Language::Japanese, [this] { return busy; }};
   std::map<std::string, double> expected_estimate;
   int frames = 100;
 
@@ -162,18 +162,18 @@ TEST(TrackLists, DropTakesLooseWaveFilesFirstThenEachFolder) {
   std::string wave4 = f.Wave("drop/c.wave");
   f.Wave("drop/dir/x.wav");
   f.Wave("drop/dir/Y.wav");
-  f.Wave("drop/dir/.x.wav");  // hidden files of a folder count
+  f.Wave("drop/dir/.x.wav");  // a dot file is a hidden file: no track
   f.Wave("drop/dir/sub/deeper.wav");
   testing::WriteText(f.dir / "drop/dir/notes.txt", "x");
   std::string folder = f.dir / "drop/dir";
 
   ListsView v =
       f.lists.Drop({folder, upper, wave4, f.dir / "drop/missing.wav", lower, f.dir / "drop/sub"});
-  EXPECT_EQ(f.Layout(), (std::vector<std::string>{"a.wav|B.WAV", ".x.wav|x.wav|Y.wav"}));
+  EXPECT_EQ(f.Layout(), (std::vector<std::string>{"a.wav|B.WAV", "x.wav|Y.wav"}));
   EXPECT_EQ(v.folder_lines,
             (std::vector<std::string>{"01: " + f.dir.path() + "drop/", "02: " + folder + "/"}));
   EXPECT_EQ(v.folder_caret, 1);  // the last entry
-  EXPECT_EQ(v.file_lines.size(), 3u);
+  EXPECT_EQ(v.file_lines.size(), 2u);
   EXPECT_TRUE(v.focus_folder_list);
   EXPECT_TRUE(v.raise_window);
   EXPECT_TRUE(v.messages.empty());
@@ -194,8 +194,10 @@ TEST(TrackLists, DroppedFoldersGoInFoldedOrderAndAFailingOneDoesNotStopTheNext) 
   EXPECT_EQ(platform::DirName(f.project.SRC_SrcFName[0]), f.dir / "alpha/");
   EXPECT_EQ(platform::DirName(f.project.SRC_SrcFName[1]), f.dir / "Zeta/");
   std::vector<DialogMessage> expected = {
-      {platform::Caption::Error, text::WaveAddMessage(audio::kWaveNotWave, 0, bad)},
-      {platform::Caption::Error, text::WaveAddMessage(audio::kWaveNotWave, 0, first_bad)}};
+      {platform::Caption::Error,
+       text::WaveAddMessage(audio::kWaveNotWave, 0, bad, text::Language::Japanese)},
+      {platform::Caption::Error,
+       text::WaveAddMessage(audio::kWaveNotWave, 0, first_bad, text::Language::Japanese)}};
   EXPECT_EQ(v.messages, expected);
 }
 
@@ -214,7 +216,8 @@ TEST(TrackLists, AFailingFileEndsTheBatchWithTheTracksBeforeIt) {
         {f.Wave("in/1.wav"), f.Wave("in/2.wav"), third, f.Wave("in/4.wav"), f.Wave("in/5.wav")});
     EXPECT_EQ(f.Layout(), std::vector<std::string>{"1.wav|2.wav"});
     EXPECT_EQ(v.messages, (std::vector<DialogMessage>{
-                              {platform::Caption::Error, text::WaveAddMessage(c.code, 0, third)}}));
+                              {platform::Caption::Error,
+                               text::WaveAddMessage(c.code, 0, third, text::Language::Japanese)}}));
     f.ExpectEstimatesInStep();
   }
 }
@@ -253,7 +256,8 @@ TEST(TrackLists, TheThousandTrackLimit) {
     f.lists.Copy(At(1));  // the three tracks of entry x/
     ListsView v = f.lists.Insert(At(1));
     EXPECT_EQ(v.messages, (std::vector<DialogMessage>{
-                              {platform::Caption::Error, std::string(Text(Msg::PasteOverLimit))}}));
+                              {platform::Caption::Error,
+                               std::string(Text(Msg::PasteOverLimit, text::Language::Japanese))}}));
     EXPECT_EQ(f.project.TrackCount(), 998);
     EXPECT_EQ(f.project.entries.size(), 2u);
 
@@ -487,7 +491,8 @@ TEST(TrackLists, TracksPasteOnlyIntoAnEntryOfTheirOwnFolder) {
     } else {
       EXPECT_EQ(v.messages,
                 (std::vector<DialogMessage>{
-                    {platform::Caption::Error, std::string(Text(Msg::PasteOtherFolder))}}));
+                    {platform::Caption::Error,
+                     std::string(Text(Msg::PasteOtherFolder, text::Language::Japanese))}}));
       EXPECT_EQ(f.Layout(), (std::vector<std::string>{"1.wav|2.wav", "3.wav"}));
     }
     f.ExpectEstimatesInStep();

@@ -58,7 +58,7 @@ bool WriteDialogScreenshots(const QString& folder, app::Session& session,
     ok = Shoot(d, folder + name) && ok;
   }
   {
-    ExtDetailDialog d(extraction, parent);
+    ExtDetailDialog d(extraction, prompter.language(), parent);
     ok = Shoot(d, folder + "/ext_detail_dialog.png") && ok;
   }
   return ok;

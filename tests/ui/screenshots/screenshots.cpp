@@ -101,8 +101,13 @@ bool Save(QWidget* widget, const QString& path) {
 // answered Yes (the build's own questions, as a user going on would answer them).
 class SilentPrompter : public platform::Prompter {
  public:
+  explicit SilentPrompter(text::Language lang) : lang_(lang) {}
   void Show(platform::Caption, const std::string&) override {}
   bool Ask(const std::string&) override { return true; }
+  text::Language language() const override { return lang_; }
+
+ private:
+  text::Language lang_;
 };
 
 // The window as a desktop shows it: a caption bar with its title over the client area and
@@ -170,7 +175,7 @@ int WriteScreenshots(const std::string& folder) {
     std::fprintf(stderr, "brisalto-gui: %s\n", error.c_str());
     return 1;
   }
-  SilentPrompter prompter;
+  SilentPrompter prompter(text::Language::Japanese);
   // The paths a user has set: a template in its disc folder, an output folder of its own.
   session.project().TemplatePath = Local(s.video_ts + "VTS_01_1.VOB");
   session.project().OutputFolder = Local(s.root + "DVD出力/VIDEO_TS/");

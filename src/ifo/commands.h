@@ -1,12 +1,8 @@
-// The navigation commands this program writes, and the command table of a PGC.
+// The navigation commands this program writes into the pre- and post-commands of its PGCs.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <vector>
-
-#include "ifo/fields.h"
 
 namespace brisalto::ifo {
 
@@ -34,10 +30,5 @@ inline Command IfGprm0IsGprm1JumpTt(uint8_t n) {
   return {0x30, 0x22, 0x00, 0x00, 0x00, n, 0x00, 0x01};
 }
 }  // namespace cmd
-
-// Writes a command table of pre- and post-commands (no cell commands) at `off` of `p`;
-// returns its size in bytes.
-size_t WriteCommandTable(uint8_t* p, size_t off, const std::vector<Command>& pre,
-                         const std::vector<Command>& post);
 
 }  // namespace brisalto::ifo

@@ -1,0 +1,138 @@
+#include "ifo/tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/endian.h"
+
+namespace brisalto::ifo {
+namespace {
+
+// Appends `n` zero bytes to `b` and returns where they start (take b.data() after the call:
+// the bytes may have moved).
+size_t Grow(Bytes& b, size_t n) {
+  const size_t at = b.size();
+  b.resize(at + n, 0);
+  return at;
+}
+
+void Append(Bytes& b, const Bytes& tail) { b.insert(b.end(), tail.begin(), tail.end()); }
+
+// A table's end address: the offset of its last byte.
+void PutEndAddress(Bytes& b, size_t field) {
+  PutBe32(b.data(), field, static_cast<uint32_t>(b.size() - 1));
+}
+
+}  // namespace
+
+Bytes CommandTable(const std::vector<Command>& pre, const std::vector<Command>& post) {
+  Bytes t(cmdt::kHeaderSize, 0);
+  PutBe16(t.data(), cmdt::kNrOfPre, static_cast<uint32_t>(pre.size()));
+  PutBe16(t.data(), cmdt::kNrOfPost, static_cast<uint32_t>(post.size()));
+  PutBe16(t.data(), cmdt::kNrOfCell, 0);
+  for (const std::vector<Command>* list : {&pre, &post})
+    for (const Command& c : *list) t.insert(t.end(), c.begin(), c.end());
+  PutBe16(t.data(), cmdt::kEndAddress, static_cast<uint32_t>(t.size() - 1));
+  return t;
+}
+
+Bytes PgcBytes(const Pgc& g) {
+  Bytes b(pgc::kHeaderSize, 0);
+  uint8_t* p = b.data();
+  p[pgc::kNrOfPrograms] = static_cast<uint8_t>(g.program_map.size());
+  p[pgc::kNrOfCells] = static_cast<uint8_t>(g.cells.size());
+  std::memcpy(p + pgc::kPlaybackTime, g.playback_time.data(), g.playback_time.size());
+  PutBe32(p, pgc::kProhibitedOps, g.prohibited_ops);
+  PutBe16(p, pgc::kAudioControl, g.audio_control0);
+  PutBe32(p, pgc::kSubpictureControl, g.subpicture_control0);
+  for (size_t e = 0; e < g.palette.size(); ++e)
+    std::memcpy(p + pgc::kPalette + pgc::kPaletteEntrySize * e, g.palette[e].data(),
+                pgc::kPaletteEntrySize);
+
+  if (!g.pre.empty() || !g.post.empty()) {
+    PutBe16(b.data(), pgc::kCommandTableOffset, static_cast<uint32_t>(b.size()));
+    Append(b, CommandTable(g.pre, g.post));
+  }
+  if (!g.plays_cells) return b;
+
+  PutBe16(b.data(), pgc::kProgramMapOffset, static_cast<uint32_t>(b.size()));
+  const size_t map_size = g.program_map.size() + g.program_map.size() % pgc::kProgramMapAlignment;
+  const size_t map = Grow(b, map_size);
+  std::copy(g.program_map.begin(), g.program_map.end(), b.begin() + static_cast<long>(map));
+
+  PutBe16(b.data(), pgc::kCellPlaybackOffset, static_cast<uint32_t>(b.size()));
+  for (const PgcCell& c : g.cells) {
+    const size_t at = Grow(b, cell_playback::kSize);
+    uint8_t* e = b.data() + at;
+    e[cell_playback::kCategory] = c.category;
+    e[cell_playback::kStillTime] = c.still_time;
+    std::memcpy(e + cell_playback::kPlaybackTime, c.playback_time.data(), c.playback_time.size());
+    PutBe32(e, cell_playback::kFirstVobuStart, c.first_vobu_start);
+    PutBe32(e, cell_playback::kFirstIluEnd, c.first_ilvu_end);
+    PutBe32(e, cell_playback::kLastVobuStart, c.last_vobu_start);
+    PutBe32(e, cell_playback::kLastVobuEnd, c.last_vobu_end);
+  }
+
+  PutBe16(b.data(), pgc::kCellPositionOffset, static_cast<uint32_t>(b.size()));
+  for (const PgcCell& c : g.cells) {
+    const size_t at = Grow(b, cell_position::kSize);
+    uint8_t* e = b.data() + at;
+    PutBe16(e, cell_position::kVobId, c.vob_id);
+    PutBe16(e, cell_position::kCellId, c.cell_id);
+  }
+  return b;
+}
+
+Bytes PgcInfoTable(uint8_t entry_id, const Bytes& pgc) {
+  Bytes t(pgcit::kHeaderSize, 0);
+  PutBe16(t.data(), pgcit::kNrOfPgcs, 1);
+  const size_t srp = Grow(t, pgci_srp::kSize);
+  t[srp + pgci_srp::kCategory] = entry_id;
+  PutBe32(t.data(), srp + pgci_srp::kPgcStart, static_cast<uint32_t>(t.size()));
+  Append(t, pgc);
+  PutEndAddress(t, pgcit::kEndAddress);
+  return t;
+}
+
+Bytes CellAddressTable(const std::vector<CellAddress>& cells) {
+  Bytes t(c_adt::kHeaderSize, 0);
+  PutBe16(t.data(), c_adt::kNrOfVobIds, static_cast<uint32_t>(cells.size()));
+  for (const CellAddress& c : cells) {
+    const size_t at = Grow(t, cell_address::kSize);
+    uint8_t* e = t.data() + at;
+    PutBe16(e, cell_address::kVobId, c.vob_id);
+    e[cell_address::kCellId] = c.cell_id;
+    PutBe32(e, cell_address::kStartSector, c.start_sector);
+    PutBe32(e, cell_address::kLastSector, c.last_sector);
+  }
+  PutEndAddress(t, c_adt::kEndAddress);
+  return t;
+}
+
+Bytes VobuAddressMap(const std::vector<uint32_t>& vobu_sectors) {
+  Bytes t(vobu_admap::kHeaderSize, 0);
+  for (uint32_t sector : vobu_sectors) {
+    const size_t at = Grow(t, vobu_admap::kEntrySize);
+    PutBe32(t.data(), at, sector);
+  }
+  PutEndAddress(t, vobu_admap::kEndAddress);
+  return t;
+}
+
+uint32_t InfoFileLayout::Place(Bytes table) {
+  const uint32_t at = next_;
+  next_ += SectorsFor(table.size());
+  tables_.emplace(at, std::move(table));
+  return at;
+}
+
+Bytes InfoFileLayout::Assemble(const Bytes& mat) const {
+  Bytes file(size_t{next_} * kSectorSize, 0);
+  std::copy(mat.begin(), mat.begin() + static_cast<long>(std::min(mat.size(), kSectorSize)),
+            file.begin());
+  for (const auto& [sector, table] : tables_)
+    std::copy(table.begin(), table.end(), file.begin() + static_cast<long>(sector * kSectorSize));
+  return file;
+}
+
+}  // namespace brisalto::ifo
