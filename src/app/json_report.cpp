@@ -85,6 +85,38 @@ void TextKey(JsonWriter& j, const char* key, const std::string& text) {
 
 void MessageKey(JsonWriter& j, const std::string& message) { TextKey(j, "message", message); }
 
+// The conversions and the disc use.
+void WriteDetail(JsonWriter& j, const AuthorDetail& detail) {
+  j.Key("conversions").BeginArray();
+  for (const TrackConversion& c : detail.conversions) {
+    j.BeginObject();
+    j.Key("track").String(c.track);
+    j.Key("what").String(c.what);
+    j.EndObject();
+  }
+  j.EndArray();
+  j.Key("disc_use");
+  if (detail.disc_bytes == 0) {
+    j.Null();
+    return;
+  }
+  const DiscUse use = DiscUseOf(detail.disc_bytes);
+  j.BeginObject();
+  j.Key("bytes").Int(static_cast<int64_t>(detail.disc_bytes));
+  j.Key("percent_of_dvd5").Int(use.percent_of_dvd5);
+  j.Key("fits").String(use.fits == DiscUse::Fits::Dvd5   ? "dvd5"
+                       : use.fits == DiscUse::Fits::Dvd9 ? "dvd9"
+                                                         : "none");
+  j.EndObject();
+}
+
+void ReasonAndHints(JsonWriter& j, const AuthorDetail& detail) {
+  TextKey(j, "reason", detail.reason);
+  j.Key("hints").BeginArray();
+  for (const std::string& h : detail.hints) j.String(h);
+  j.EndArray();
+}
+
 }  // namespace
 
 std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
@@ -110,10 +142,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
   j.Key("command").String("author");
   j.Key("outcome").String(OutcomeName(report.outcome));
   MessageKey(j, message);
-  TextKey(j, "reason", detail.reason);
-  j.Key("hints").BeginArray();
-  for (const std::string& h : detail.hints) j.String(h);
-  j.EndArray();
+  ReasonAndHints(j, detail);
   j.Key("output_folder").String(report.output_folder);
   j.Key("titles").BeginArray();
   int64_t total_bytes = 0;
@@ -151,6 +180,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
     j.EndObject();
   }
   j.EndArray();
+  WriteDetail(j, detail);
   WriteSettings(j, settings, project);
   if (iso) {
     j.Key("iso").BeginObject();
@@ -164,6 +194,49 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
     j.Key("verify");
     WriteVerifyJson(j, *verify);
   }
+  j.EndObject();
+  return j.Finish();
+}
+
+std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
+                     const AuthoringSettings& settings, const Project& project,
+                     const AuthorDetail& detail) {
+  JsonWriter j;
+  j.BeginObject();
+  j.Key("command").String("author");
+  j.Key("outcome").String("dry-run");
+  MessageKey(j, "");
+  ReasonAndHints(j, detail);
+  j.Key("output_folder").String(output_folder);
+  j.Key("titles").BeginArray();
+  for (size_t t = 0; t < plan.titles.size(); ++t) {
+    const TitlePlan& title = plan.titles[t];
+    j.BeginObject();
+    j.Key("title").Int(static_cast<int64_t>(t + 1));
+    j.Key("duration").Fixed(title.seconds, 3);
+    j.Key("bytes").Int(title.sectors * 2048);
+    j.Key("chapters").BeginArray();
+    double at = 0;
+    for (size_t c = 0; c < title.tracks.size(); ++c) {
+      j.BeginObject();
+      j.Key("chapter").Int(static_cast<int64_t>(c + 1));
+      j.Key("start").Fixed(at, 3);
+      j.Key("duration").Fixed(title.tracks[c].seconds, 3);
+      j.EndObject();
+      at += title.tracks[c].seconds;
+    }
+    j.EndArray();
+    j.Key("tracks").BeginArray();
+    for (const TrackPlan& track : title.tracks) j.String(track.path);
+    j.EndArray();
+    j.EndObject();
+  }
+  j.EndArray();
+  j.Key("total_bytes").Int(plan.sectors * 2048);
+  j.Key("files").BeginArray();
+  j.EndArray();
+  WriteDetail(j, detail);
+  WriteSettings(j, settings, project);
   j.EndObject();
   return j.Finish();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/author.h"
+#include "app/plan.h"
 #include "app/verify.h"
 #include "extract/engine.h"
 #include "platform/file.h"
@@ -51,12 +52,21 @@ struct IsoResult {
   std::string message;  // why it was not written
 };
 
-// Why a run stopped before it began, beyond its message: the reason the probe found in a
-// refused file ("mono", "24-bit samples, 96 kHz") and the hints the command line printed.
-struct StopDetail {
+// What the document tells beyond the build's own report: for a run stopped before it
+// began, the reason the probe found in a refused file ("mono", "24-bit samples, 96 kHz")
+// and the hints the command line printed; for a build or a dry run, what was done to
+// each converted track and the volume's size on the disc.
+struct TrackConversion {
+  std::string track;  // its path
+  std::string what;   // "44.1 kHz → 48 kHz (TYPE-II)"
+};
+struct AuthorDetail {
   std::string reason;  // empty: none known (the document says null)
   std::vector<std::string> hints;
+  std::vector<TrackConversion> conversions;
+  uint64_t disc_bytes = 0;  // 0: no disc use (the document says null)
 };
+using StopDetail = AuthorDetail;
 
 // The build's document: its outcome, the output folder, every title with its chapters
 // (start times and durations) and tracks, the sizes, the files written and the settings
@@ -65,7 +75,14 @@ struct StopDetail {
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
                        const std::string& message, const IsoResult* iso,
-                       const StopDetail& detail = {}, const VerifyReport* verify = nullptr);
+                       const AuthorDetail& detail = {}, const VerifyReport* verify = nullptr);
+
+// The dry run's document: outcome "dry-run", the titles as planned (the estimate's bytes,
+// one chapter per track with the tracks' own lengths), the conversions and the disc use;
+// nothing written, so no files.
+std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
+                     const AuthoringSettings& settings, const Project& project,
+                     const AuthorDetail& detail);
 
 // The probe of each WAVE file: its code, the message of a refused file (in `lang`) with
 // the reason the probe found, the format fields of its header and, when accepted, its

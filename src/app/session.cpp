@@ -83,6 +83,7 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
 }
 
 BuildReport Session::Author(platform::Prompter& prompter, platform::Progress& progress) {
+  if (!ctx_.Busy) UseLongTracksSetting();
   return app::Author(ctx_, prompter, progress);
 }
 

@@ -113,7 +113,7 @@ struct AuthorOutputs {
 // After a build: the image when it is done and one was asked for, then the JSON document
 // when asked for. The exit status: `exit` (the build's), or the image's when that fails.
 int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& last_error,
-                 const AuthorOutputs& outputs, int exit);
+                 const AuthorOutputs& outputs, int exit, const app::AuthorDetail& detail = {});
 
 int RunIso(Env& env);
 int RunSchedule(Env& env);

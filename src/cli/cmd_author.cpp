@@ -1,9 +1,11 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "app/author.h"
 #include "app/iso_image.h"
+#include "app/plan.h"
 #include "app/settings_file.h"
 #include "audio/import.h"
 #include "audio/wave.h"
@@ -41,6 +43,7 @@ enum AuthorOption {
   kSubtitlesOff,
   kSubtitleBackground,
   kStopSequence,
+  kSubtitleLang,
   kGapless,
   kImport,
   kJson,
@@ -48,6 +51,7 @@ enum AuthorOption {
   kVolumeId,
   kLong,
   kVerify,
+  kDryRun,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -149,6 +153,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptStopSequence,
        .setting = AuthoringSetting<&AuthoringSettings::WinDvdMode>()},
+      {.id = kSubtitleLang,
+       .name = "subtitle-lang",
+       .arg = ArgKind::Value,
+       .metavar = "CODE",
+       .help = Msg::CliOptSubtitleLang},
       {.id = kGapless,
        .name = "gapless",
        .negatable = true,
@@ -159,6 +168,7 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptImport,
        .setting = AuthoringSetting<&AuthoringSettings::Import>()},
+      {.id = kDryRun, .name = "dry-run", .help = Msg::CliOptDryRun},
       {.id = kLong,
        .name = "long",
        .negatable = true,
@@ -189,6 +199,8 @@ const std::vector<OptionRow>& VerifyOptions() {
         case kIso:
         case kVolumeId:
         case kVerify:
+        case kDryRun:
+        case kSubtitleLang:  // the caption stream's language code: no part of the check
           continue;
         case kJson:
           out.push_back(row);
@@ -238,6 +250,8 @@ std::string AuthorDefault(int id, app::Session& session) {
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
     case kVolumeId:
       return app::kDefaultVolumeId;
+    case kSubtitleLang:
+      return s.SubtitleLang;
     default:
       return "";
   }
@@ -299,11 +313,95 @@ std::string LongHint(const Env& env) {
   return Fill(Text(Msg::CliHintExtended, env.lang), {ext});
 }
 
+namespace {
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Clock(double seconds) {
+  const auto s = static_cast<int64_t>(std::llround(seconds));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+  return buf;
+}
+
+// What the build does to each converted track, by path.
+std::vector<app::TrackConversion> Conversions(const app::BuildPlan& plan, int rate_conv_type,
+                                              text::Language lang) {
+  std::vector<app::TrackConversion> out;
+  for (const app::TitlePlan& title : plan.titles)
+    for (const app::TrackPlan& track : title.tracks)
+      if (std::string what = app::ConversionText(track, rate_conv_type, lang); !what.empty())
+        out.push_back({track.path, std::move(what)});
+  return out;
+}
+
+// The end of every summary: one line per converted track, then the disc use.
+void PrintDiscAccount(const app::AuthorDetail& detail, text::Language lang) {
+  for (const app::TrackConversion& c : detail.conversions)
+    std::printf(
+        "%s\n",
+        TerminalSafe(Fill(Text(Msg::CliConversion, lang), {NameOf(c.track), c.what})).c_str());
+  std::printf("%s\n", app::DiscUseText(detail.disc_bytes, lang).c_str());
+}
+
+// --dry-run: the plan, printed or as the document; nothing is written, not even the
+// output folder.
+int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
+  app::Session& session = env.session;
+  const AuthoringSettings& s = session.authoring();
+  const app::BuildPlan plan = app::PlanBuild(session.context(), env.lang);
+  const std::string folder = platform::EnsureTrailingSlash(out_abs);
+  if (!plan.ok()) {
+    env.prompter->Show(platform::Caption::Error, plan.refusal);
+    if (outputs.json)
+      std::fputs(app::AuthorJson({}, s, session.project(), {}, plan.refusal, nullptr).c_str(),
+                 stdout);
+    if (plan.refusal == Text(Msg::GaplessTitleTooLong20, env.lang))
+      PrintHint(env.lang, LongHint(env));
+    return kExitFailed;
+  }
+  app::AuthorDetail detail;
+  detail.conversions = Conversions(plan, s.RateConvType, env.lang);
+  detail.disc_bytes = static_cast<uint64_t>(plan.sectors) * 2048;
+  if (outputs.json) {
+    std::fputs(app::PlanJson(plan, folder, s, session.project(), detail).c_str(), stdout);
+    return kExitDone;
+  }
+  if (env.quiet) return kExitDone;
+  const auto say = [](const std::string& line) { std::printf("%s\n", TerminalSafe(line).c_str()); };
+  say(Fill(Text(Msg::CliDryRunHead, env.lang), {std::to_string(plan.titles.size()), folder}));
+  for (size_t t = 0; t < plan.titles.size(); ++t) {
+    const app::TitlePlan& title = plan.titles[t];
+    char number[24];
+    std::snprintf(number, sizeof number, "%2zu", t + 1);
+    say(Fill(Text(Msg::CliDryRunTitle, env.lang),
+             {number, std::to_string(title.tracks.size()), Clock(title.seconds),
+              Megabytes(static_cast<double>(title.sectors) * 2048)}));
+    for (size_t c = 0; c < title.tracks.size(); ++c) {
+      char chapter[24];
+      std::snprintf(chapter, sizeof chapter, "%3zu", c + 1);
+      say(Fill(Text(Msg::CliDryRunTrack, env.lang),
+               {chapter, Clock(title.tracks[c].seconds), NameOf(title.tracks[c].path)}));
+    }
+  }
+  say(Fill(Text(Msg::CliDryRunTotal, env.lang),
+           {Megabytes(static_cast<double>(plan.sectors) * 2048)}));
+  PrintDiscAccount(detail, env.lang);
+  return kExitDone;
+}
+
+}  // namespace
+
 int RunAuthor(Env& env) {
   app::Session& session = env.session;
   AuthoringSettings& s = session.authoring();
   std::string output;
   bool save = false;
+  bool dry_run = false;
   AuthorOutputs outputs;
   bool next_opens_title = false;
   std::vector<app::AuthorInput> inputs;
@@ -354,6 +452,19 @@ int RunAuthor(Env& env) {
       case kVerify:
         outputs.verify = true;
         break;
+      case kDryRun:
+        dry_run = true;
+        break;
+      case kSubtitleLang: {
+        std::string code = item.value;
+        for (char& c : code) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!IsLanguageCode(code))
+          return UsageError(env, Fill(Text(Msg::CliBadValue, env.lang),
+                                      {"author", item.value, "--subtitle-lang",
+                                       std::string(Text(Msg::CliLanguageCodes, env.lang))}));
+        s.SubtitleLang = code;
+        break;
+      }
       case kIso:
         if (item.value.empty())
           return UsageError(env,
@@ -411,6 +522,7 @@ int RunAuthor(Env& env) {
   }
   // The folder the build writes into, and --save-settings stores.
   session.project().OutputFolder = platform::EnsureTrailingSlash(out_abs);
+  if (dry_run) return DryRun(env, out_abs, outputs);
   if (save) {
     // Settings asked to be stored that cannot be are the command's failure, before any
     // build: a volume made after it would hide that they were lost.
@@ -430,8 +542,19 @@ int RunAuthor(Env& env) {
   env.progress->ExpectPointerUpdates(app::VobuPointerPassExpected(s));
   app::RecordingPrompter prompter(*env.prompter);
   const app::BuildReport report = session.Author(prompter, *env.progress);
-  if (report.outcome == app::BuildOutcome::Done && !env.quiet && !outputs.json)
-    PrintBuildSummary(report, s, env.lang);
+  app::AuthorDetail detail;
+  if (report.outcome == app::BuildOutcome::Done) {
+    // The account of what was done: the tracks' conversions as the probes tell them,
+    // and the volume's files on the disc.
+    detail.conversions =
+        Conversions(app::PlanBuild(session.context(), env.lang), s.RateConvType, env.lang);
+    for (const app::WrittenFile& f : app::VolumeFiles(report.output_folder))
+      detail.disc_bytes += f.bytes;
+    if (!env.quiet && !outputs.json) {
+      PrintBuildSummary(report, s, env.lang);
+      PrintDiscAccount(detail, env.lang);
+    }
+  }
   if (report.outcome == app::BuildOutcome::Done && s.DC_VtsAtr == 0)
     std::fprintf(stderr, "brisalto: %s\n",
                  std::string(Text(Msg::CliVtsAttributesWarning, env.lang)).c_str());
@@ -439,7 +562,7 @@ int RunAuthor(Env& env) {
   // A gapless title over the built-in schedule's length: the extension schedule lifts it.
   if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))
     PrintHint(env.lang, LongHint(env));
-  return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome));
+  return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome), detail);
 }
 
 }  // namespace brisalto::cli

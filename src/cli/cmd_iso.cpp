@@ -64,7 +64,7 @@ int WriteImage(Env& env, const std::string& volume_folder, const std::string& vo
 }
 
 int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& last_error,
-                 const AuthorOutputs& outputs, int exit) {
+                 const AuthorOutputs& outputs, int exit, const app::AuthorDetail& detail) {
   app::IsoResult image;
   image.path = outputs.iso;
   std::string message = last_error;
@@ -83,7 +83,7 @@ int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& la
   if (outputs.json) {
     const std::string doc = app::AuthorJson(report, env.session.authoring(), env.session.project(),
                                             app::VolumeFiles(report.output_folder), message,
-                                            outputs.iso.empty() ? nullptr : &image, {},
+                                            outputs.iso.empty() ? nullptr : &image, detail,
                                             verified ? &*verified : nullptr);
     std::fputs(doc.c_str(), stdout);
   }

@@ -283,6 +283,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CapNotShiftJis:
       return {"『%s』（U+%s）はShift-JISで表せない文字です.",
               "\"%s\" (U+%s) is a character that Shift-JIS cannot hold."};
+    case Msg::CapNoFont:
+      return {"『%s』（U+%s）を描けるフォントがありません.",
+              "No installed font can draw \"%s\" (U+%s)."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -613,6 +616,11 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptVolumeId:
       return {"ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字）",
               "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
+    case Msg::CliOptSubtitleLang:
+      return {"タイトルセットに書く字幕の言語コード", "the subtitles' language code on the disc"};
+    case Msg::CliLanguageCodes:
+      return {"ISO 639-1 の2文字の言語コード（ja, en, fr, ko …）",
+              "a two-letter ISO 639-1 code (ja, en, fr, ko …)"};
     case Msg::CliCmdIso:
       return {"作成済みボリュームの DVD-Video ISO イメージを書き出します",
               "a DVD-Video ISO image of a built volume"};
@@ -681,6 +689,17 @@ Rendering Renderings(Msg msg) {
       return {"%s (--import でも読めません)", "%s; --import cannot read it either"};
     case Msg::RefNoReader:
       return {"%s (libsndfile を読み込めません)", "%s; libsndfile cannot be loaded"};
+    case Msg::RefImportRefused:
+      return {"%s (--import でも取り込めません: %s)", "%s; --import refuses it: %s"};
+    case Msg::RefImportRate:
+      return {"%s Hz のサンプリング周波数", "a sample rate of %s Hz"};
+    case Msg::RefRateNotNumber:
+      return {"無限大か数でないサンプリング周波数",
+              "a sample rate that is infinite or not a number"};
+    case Msg::RefNoAudio:
+      return {"音声のフレームがありません", "no audio frames"};
+    case Msg::RefNotFinite:
+      return {"数でないか無限大のサンプル", "samples that are not numbers or infinite"};
     case Msg::IsoBadVolumeId:
       return {"ボリューム ID '%s' は使えません: A-Z, 0-9, _ で1～32文字",
               "bad volume id '%s': 1 to 32 of A-Z, 0-9 and _"};
@@ -869,6 +888,44 @@ Rendering Renderings(Msg msg) {
       return {"libdvdnav: %s", "libdvdnav: %s"};
     case Msg::VerCancelled:
       return {"中止しました", "cancelled"};
+    case Msg::CliOptDryRun:
+      return {"調べて計画を示すだけで、何も書き込みません",
+              "probe and plan, show what a build would make, and write nothing"};
+    case Msg::CliDryRunHead:
+      return {"試行: %s タイトル（%s には何も書き込みません）",
+              "dry run: %s title(s) for %s (nothing written)"};
+    case Msg::CliDryRunTitle:
+      return {"  タイトル %s: %s チャプタ, %s, 約 %s MB",
+              "  title %s: %s chapter(s), %s, about %s MB"};
+    case Msg::CliDryRunTrack:
+      return {"    %s  %s  %s", "    %s  %s  %s"};
+    case Msg::CliDryRunTotal:
+      return {"  合計 約 %s MB", "  total about %s MB"};
+    case Msg::CliConversion:
+      return {"  %s: %s", "  %s: %s"};
+    case Msg::CliConvRate:
+      return {"%s → %s (%s)", "%s → %s (%s)"};
+    case Msg::CliConvTypeI:
+      return {"TYPE-I", "TYPE-I"};
+    case Msg::CliConvTypeII:
+      return {"TYPE-II", "TYPE-II"};
+    case Msg::CliConvHq:
+      return {"libsoxr", "libsoxr"};
+    case Msg::CliConvFloat:
+      return {"%s ビット浮動小数点", "%s-bit float"};
+    case Msg::CliConvMono:
+      return {"モノラル → ステレオ", "mono → stereo"};
+    case Msg::CliConvDithered:
+      return {"ディザ付き", "dithered"};
+    case Msg::CliDiscUseDvd5:
+      return {"  %s MB — DVD-5 (4.7 GB) の %s %%, 収まります",
+              "  %s MB — %s %% of a DVD-5 (4.7 GB), fits"};
+    case Msg::CliDiscUseDvd9:
+      return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) に収まります",
+              "  %s MB — %s %% of a DVD-5, fits a DVD-9 (8.5 GB)"};
+    case Msg::CliDiscUseTooLarge:
+      return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) にも収まりません",
+              "  %s MB — %s %% of a DVD-5, more than a DVD-9 (8.5 GB) holds"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"

@@ -90,6 +90,7 @@ enum class Msg {
   CapNoTimeForText,
   CapLineTooLong,
   CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
+  CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -232,6 +233,8 @@ enum class Msg {
   CliOptIso,
   CliOptIsoOutput,
   CliOptVolumeId,
+  CliOptSubtitleLang,
+  CliLanguageCodes,  // the allowed values of --subtitle-lang
   CliCmdIso,
   CliBadVolumeId,  // %s = command
   CliIsoOneFolder,
@@ -264,6 +267,11 @@ enum class Msg {
   RefTooManyChannels,  // %s = line, %s = count
   RefUnreadable,       // %s = the reason line
   RefNoReader,         // %s = the reason line
+  RefImportRefused,    // %s = the reason line, %s = why import refuses it
+  RefImportRate,       // %s = rate in Hz
+  RefRateNotNumber,
+  RefNoAudio,
+  RefNotFinite,
   // Writing the ISO image of a volume.
   IsoBadVolumeId,      // %s = id
   IsoNoVolume,         // %s = folder
@@ -335,6 +343,22 @@ enum class Msg {
   VerCancelled,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  CliOptDryRun,
+  CliDryRunHead,   // %s = count, %s = folder
+  CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
+  CliDryRunTrack,  // %s = chapter, %s = duration, %s = file name
+  CliDryRunTotal,  // %s = MB
+  CliConversion,   // %s = file name, %s = what is done
+  CliConvRate,     // %s = from, %s = to, %s = kernel
+  CliConvTypeI,
+  CliConvTypeII,
+  CliConvHq,
+  CliConvFloat,  // %s = bits
+  CliConvMono,
+  CliConvDithered,
+  CliDiscUseDvd5,      // %s = MB, %s = percent
+  CliDiscUseDvd9,      // %s = MB, %s = percent
+  CliDiscUseTooLarge,  // %s = MB, %s = percent
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,
