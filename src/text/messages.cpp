@@ -926,6 +926,10 @@ Rendering Renderings(Msg msg) {
     case Msg::CliDiscUseTooLarge:
       return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) にも収まりません",
               "  %s MB — %s %% of a DVD-5, more than a DVD-9 (8.5 GB) holds"};
+    case Msg::CliHintImportFolder:
+      return {
+          "%s には --import で取り込めるファイルが %s 個あります (%s): --import を付けてください",
+          "%s holds %s file(s) that --import takes (%s): give --import"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"
