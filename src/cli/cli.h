@@ -116,6 +116,11 @@ int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& la
                  const AuthorOutputs& outputs, int exit, const app::AuthorDetail& detail = {});
 
 int RunIso(Env& env);
+int RunBurn(Env& env);
+// Burns `source` (a volume folder or an ISO image) to the drive given, else the system's
+// only one; a folder's image is made first. The exit status.
+int BurnVolume(Env& env, const std::string& source, const std::string& device, int speed,
+               const std::string& volume_id);
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
 int RunAuthor(Env& env);
@@ -153,6 +158,7 @@ const std::vector<OptionRow>& ScheduleOptions();
 const std::vector<OptionRow>& SettingsOptions();
 const std::vector<OptionRow>& DemoOptions();
 const std::vector<OptionRow>& IsoOptions();
+const std::vector<OptionRow>& BurnOptions();
 std::string AuthorDefault(int id, app::Session& session);
 std::string ExtractDefault(int id, app::Session& session);
 

@@ -938,6 +938,34 @@ Rendering Renderings(Msg msg) {
           "（VIDEO_TS フォルダまたは VIDEO_TS.IFO）を指定してください: '%s' はどちらでもありません",
           "extract: --split chapters takes a title set's VTS_nn_0.IFO or a whole disc (a "
           "VIDEO_TS folder or its VIDEO_TS.IFO); '%s' is neither"};
+    case Msg::BurnProgress:
+      return {"%s に書き込み中", "burning to %s"};
+    case Msg::BurnProgramMissing:
+      return {"%s が見つかりません. 書き込みには xorriso が必要です（Debian: apt install xorriso）",
+              "%s is not found; burning needs xorriso (Debian: apt install xorriso)"};
+    case Msg::BurnCancelled:
+      return {"書き込みを中止しました", "burning was cancelled"};
+    case Msg::BurnFailed:
+      return {"%s が終了コード %s で終わりました: %s", "%s ended with exit status %s: %s"};
+    case Msg::CliCmdBurn:
+      return {"ボリュームか ISO イメージを DVD±R/RW に書き込みます (xorriso)",
+              "write a volume or an ISO image to a DVD±R/RW (xorriso)"};
+    case Msg::CliOptDevice:
+      return {"書き込むドライブ（/dev/sr0, stdio:FILE）; 省略時はシステムのドライブ",
+              "the drive (/dev/sr0, stdio:FILE); without it the system's drive"};
+    case Msg::CliOptSpeed:
+      return {"書き込み速度（倍速）", "the writing speed (times)"};
+    case Msg::CliBurnOneSource:
+      return {"burn: ボリュームのフォルダか ISO イメージを1つ指定してください",
+              "burn: give one volume folder or ISO image"};
+    case Msg::CliBurnNoDrive:
+      return {"burn: ドライブが見つかりません. --device で指定してください",
+              "burn: no drive found; give --device"};
+    case Msg::CliBurnDrives:
+      return {"burn: ドライブが複数あります (%s). --device で選んでください",
+              "burn: there are several drives (%s); choose one with --device"};
+    case Msg::CliBurnDone:
+      return {"%s に書き込みました", "written to %s"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"

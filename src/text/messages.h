@@ -360,8 +360,20 @@ enum class Msg {
   CliDiscUseDvd9,      // %s = MB, %s = percent
   CliDiscUseTooLarge,  // %s = MB, %s = percent
   CliHintImportFolder,
-  CliTrackWritten,      // %s = name under the output folder, %s = duration
-  CliChaptersNeedsIfo,  // %s = the source given  // %s = folder, %s = count, %s = the first names
+  CliTrackWritten,  // %s = name under the output folder, %s = duration
+  CliChaptersNeedsIfo,
+  BurnProgress,        // %s = drive
+  BurnProgramMissing,  // %s = program
+  BurnCancelled,
+  BurnFailed,  // %s = program, %s = exit status, %s = its last message
+  CliCmdBurn,
+  CliOptDevice,
+  CliOptSpeed,
+  CliBurnOneSource,
+  CliBurnNoDrive,
+  CliBurnDrives,  // %s = the drives found
+  CliBurnDone,  // %s = drive  // %s = the source given  // %s = folder, %s = count, %s = the first
+                // names
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,

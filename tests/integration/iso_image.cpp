@@ -261,5 +261,49 @@ TEST_F(IsoImage, RefusalsLeaveNoImage) {
   EXPECT_TRUE(std::filesystem::is_symlink(work / "link.iso"));
 }
 
+// burn writes to xorriso's stdio: pseudo drive (a file, as no burner is at hand): from
+// the volume folder (its image made on the way and gone after) and from an image, a disc
+// libdvdread opens with the volume's titles, chapters and VOB bytes.
+TEST_F(IsoImage, BurnToAStdioDriveGivesTheVolume) {
+  if (RunCommand("command -v xorriso >/dev/null") != 0) GTEST_SKIP() << "xorriso is missing";
+  const std::string parent = work / "vol";
+  std::string out, err;
+  ASSERT_EQ(
+      RunCommand(Cli() + " author --yes -o " + Quote(parent + "/VIDEO_TS") + Tracks(), &out, &err),
+      0)
+      << err;
+  Disc folder;
+  ASSERT_TRUE(ReadDisc(parent + "/VIDEO_TS", folder));
+  const std::string from_folder = work / "burnt-folder.iso", from_image = work / "burnt-image.iso";
+  ASSERT_EQ(
+      RunCommand(Cli() + " burn --device " + Quote("stdio:" + from_folder) + " " + Quote(parent),
+                 &out, &err),
+      0)
+      << err;
+  EXPECT_EQ(out, "written to stdio:" + from_folder + "\n");
+  ASSERT_EQ(RunCommand(Cli() + " iso -o " + Quote(work / "vol.iso") + " " + Quote(parent)), 0);
+  ASSERT_EQ(RunCommand(Cli() + " burn --speed 4 --device " + Quote("stdio:" + from_image) + " " +
+                           Quote(work / "vol.iso"),
+                       &out, &err),
+            0)
+      << err;
+  for (const std::string& burnt : {from_folder, from_image}) {
+    Disc disc;
+    ASSERT_TRUE(ReadDisc(burnt, disc)) << burnt;
+    EXPECT_EQ(disc.chapters, (std::vector<int>{2, 1})) << burnt;
+    EXPECT_EQ(disc.cell_frames, folder.cell_frames) << burnt;
+    EXPECT_TRUE(disc.vobs == folder.vobs) << burnt;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(home.path()))
+    EXPECT_FALSE(e.path().string().ends_with(".ISO")) << e.path();
+
+  // Without xorriso the command says what it needs.
+  EXPECT_EQ(RunCommand(Cli("PATH=/nonexistent ") + " burn --device " +
+                           Quote("stdio:" + work / "never.iso") + " " + Quote(work / "vol.iso"),
+                       &out, &err),
+            1);
+  EXPECT_NE(err.find("burning needs xorriso"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace brisalto
