@@ -55,14 +55,14 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
     if (platform::IsDirectory(in.path)) {
       flush();
       std::vector<std::string> tracks;
-      if (!FolderTracks(in.path, ctx_.authoring.Import, tracks))
+      if (!FolderTracks(in.path, ctx_.authoring.TakesOtherForms(), tracks))
         return fail(AddResult::Problem::FolderUnreadable, in.path);
       if (tracks.empty()) return fail(AddResult::Problem::FolderEmpty, in.path);
       entries.emplace_back(tracks, in.opens_title);
       continue;
     }
     const int code =
-        audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, in.path);
+        audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.TakesOtherForms(), in.path);
     if (code != audio::kWave441 && code != audio::kWave48) {
       result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), in.path, ctx_.language);
       return fail(AddResult::Problem::WaveRejected, in.path);

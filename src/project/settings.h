@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "project/lpcm_format.h"
 #include "text/language.h"
 
 namespace brisalto {
@@ -31,6 +32,13 @@ struct AuthoringSettings {
   // Without a readable BRISALTO.EXT, the extension schedule is made in memory: tracks up
   // to 180 min 30 s with no side file.
   bool LongTracks = false;
+  // The LPCM format of every title of a build; 16-bit 48 kHz unless chosen otherwise.
+  LpcmChoice Lpcm = LpcmChoice::L16_48;
+
+  LpcmFormat Format() const { return LpcmFormat::Of(Lpcm); }
+  // Inputs of other forms than 16-bit stereo WAVE are taken: with import on, and for
+  // titles in another LPCM format, whose tracks are all read through libsndfile.
+  bool TakesOtherForms() const { return Import || !Format().IsDefault(); }
 
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }
