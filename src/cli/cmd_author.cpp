@@ -43,6 +43,7 @@ enum AuthorOption {
   kSubtitlesOff,
   kSubtitleBackground,
   kStopSequence,
+  kSubtitleLang,
   kGapless,
   kImport,
   kJson,
@@ -152,6 +153,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptStopSequence,
        .setting = AuthoringSetting<&AuthoringSettings::WinDvdMode>()},
+      {.id = kSubtitleLang,
+       .name = "subtitle-lang",
+       .arg = ArgKind::Value,
+       .metavar = "CODE",
+       .help = Msg::CliOptSubtitleLang},
       {.id = kGapless,
        .name = "gapless",
        .negatable = true,
@@ -198,6 +204,8 @@ std::string AuthorDefault(int id, app::Session& session) {
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
     case kVolumeId:
       return app::kDefaultVolumeId;
+    case kSubtitleLang:
+      return s.SubtitleLang;
     default:
       return "";
   }
@@ -408,6 +416,16 @@ int RunAuthor(Env& env) {
       case kSubtitlesOff:
         s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
         break;
+      case kSubtitleLang: {
+        std::string code = item.value;
+        for (char& c : code) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!IsLanguageCode(code))
+          return UsageError(env, Fill(Text(Msg::CliBadValue, env.lang),
+                                      {"author", item.value, "--subtitle-lang",
+                                       std::string(Text(Msg::CliLanguageCodes, env.lang))}));
+        s.SubtitleLang = code;
+        break;
+      }
       case kIso:
         if (item.value.empty())
           return UsageError(env,
@@ -441,8 +459,22 @@ int RunAuthor(Env& env) {
     }
     case app::AddResult::Problem::FolderUnreadable:
       return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
-    case app::AddResult::Problem::FolderEmpty:
-      return usage(Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
+    case app::AddResult::Problem::FolderEmpty: {
+      const std::string message = Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg});
+      if (added.importable.empty()) return usage(message);
+      // A folder of FLAC (or other) files: name them and the option that takes them.
+      std::string names;
+      for (size_t i = 0; i < added.importable.size() && i < 3; ++i)
+        (names += names.empty() ? "" : ", ") += NameOf(added.importable[i]);
+      if (added.importable.size() > 3) names += ", …";
+      app::AuthorDetail detail;
+      detail.hints.push_back(Fill(Text(Msg::CliHintImportFolder, env.lang),
+                                  {arg, std::to_string(added.importable.size()), names}));
+      stopped(message, detail);
+      const int exit = UsageError(env, message);
+      PrintHint(env.lang, detail.hints.front());
+      return exit;
+    }
     case app::AddResult::Problem::ProjectFull:
       return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "project/lpcm_format.h"
 #include "text/language.h"
@@ -39,10 +40,16 @@ struct AuthoringSettings {
   // Inputs of other forms than 16-bit stereo WAVE are taken: with import on, and for
   // titles in another LPCM format, whose tracks are all read through libsndfile.
   bool TakesOtherForms() const { return Import || !Format().IsDefault(); }
+  // The language code the title sets give their subpicture stream: two lower-case
+  // letters of ISO 639-1, stored in the 2 bytes after the flag word (zeros: "ja").
+  std::string SubtitleLang = "ja";
 
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }
 };
+
+// True for a two-letter ISO 639-1 language code in lower case ("ja", "en", "ko").
+bool IsLanguageCode(std::string_view code);
 
 // Two readings of "subtitles" that agree for every value the settings dialog stores (0 or
 // 1) and part only on other stored values, as a hand-made settings file may hold. They
