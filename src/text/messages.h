@@ -31,6 +31,7 @@ enum class Msg {
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length
   GaplessTitleTooLong20,
+  GaplessMixedRates,  // %s = track, %s = its rate, %s = the title's rate
   GaplessTitleTooLong180,
   SingleLayerQuestion,
   VobCannotCreate,
