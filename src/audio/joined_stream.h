@@ -38,6 +38,8 @@ class JoinedStream {
   // first sample.
   uint64_t StartOf(size_t i) const { return starts_[i]; }
   uint64_t TotalBytes() const { return total_frames_ * 4; }
+  // Bytes of the stream not yet read.
+  uint64_t Left() const { return TotalBytes() - given_; }
   size_t count() const { return tracks_.size(); }
   // The rate the tracks share.
   int rate() const { return rate_; }
