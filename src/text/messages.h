@@ -33,6 +33,10 @@ enum class Msg {
   GaplessTitleTooLong20,
   GaplessMixedRates,  // %s = track, %s = its rate, %s = the title's rate
   GaplessTitleTooLong180,
+  // Titles in another LPCM format than 16-bit 48 kHz: a template's audio is 16-bit 48 kHz
+  // (%s: the chosen format); a gapless title is made as 16-bit 48 kHz only.
+  TemplateNotLpcmFormat,
+  GaplessNotLpcmFormat,
   SingleLayerQuestion,
   VobCannotCreate,
   VtsInfoCannotCreate,
@@ -344,6 +348,7 @@ enum class Msg {
   VerCancelled,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  CliOptLpcm,
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
