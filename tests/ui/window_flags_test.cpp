@@ -105,7 +105,7 @@ TEST_F(WindowFlagsTest, ADialogPlacedBeyondTheScreenComesBackOntoItsAvailableAre
 }
 
 TEST_F(WindowFlagsTest, MessageBoxesAreFixedDialogs) {
-  QtPrompter prompter;
+  QtPrompter prompter(text::Language::Japanese);
   prompter.SetOwner(frame_.get());
   bool seen = false;
   QTimer::singleShot(0, [&] {
