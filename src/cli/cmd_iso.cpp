@@ -72,9 +72,10 @@ int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& la
     if (exit != kExitDone) message = image.message;
   }
   if (outputs.json) {
-    const std::string doc = app::AuthorJson(report, env.session.authoring(), env.session.project(),
-                                            app::VolumeFiles(report.output_folder), message,
-                                            outputs.iso.empty() ? nullptr : &image, detail);
+    const std::string doc =
+        app::AuthorJson(report, env.session.authoring(), env.session.project(), env.lang,
+                        app::VolumeFiles(report.output_folder), message,
+                        outputs.iso.empty() ? nullptr : &image, detail);
     std::fputs(doc.c_str(), stdout);
   }
   return exit;
