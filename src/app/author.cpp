@@ -1,4 +1,5 @@
 #include "app/author.h"
+#include "app/track_pictures.h"
 
 #include <optional>
 
@@ -205,6 +206,14 @@ BuildOutcome BuildRun::Run() {
                                  caption_error) != 0)
     return Fail(caption_error);
   ctx_.build.cursor.TrackIndex = 0;
+
+  // The tracks' pictures, each found and encoded before any VOB file exists.
+  ctx_.pictures.packs.clear();
+  if (!smp) {
+    PicturesPrepared pictures = PrepareTrackPictures(s, project, ctx_.pictures, lang_);
+    if (!pictures.refusal.empty()) return Fail(pictures.refusal);
+    for (std::string& w : pictures.warnings) warnings_.push_back(std::move(w));
+  }
 
   // Title by title.
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {

@@ -35,6 +35,7 @@ namespace settings_flags {
 constexpr uint32_t kImport = 1u << 0;
 constexpr uint32_t kGapless = 1u << 1;
 constexpr uint32_t kLongTracks = 1u << 2;
+constexpr uint32_t kPictures = 1u << 3;
 }  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);

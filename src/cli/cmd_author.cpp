@@ -50,6 +50,8 @@ enum AuthorOption {
   kVolumeId,
   kLong,
   kDryRun,
+  kPictures,
+  kPicture,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -167,6 +169,16 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptLong,
        .setting = AuthoringSetting<&AuthoringSettings::LongTracks>()},
+      {.id = kPictures,
+       .name = "pictures",
+       .negatable = true,
+       .help = Msg::CliOptPictures,
+       .setting = AuthoringSetting<&AuthoringSettings::Pictures>()},
+      {.id = kPicture,
+       .name = "picture",
+       .arg = ArgKind::Value,
+       .metavar = "FILE",
+       .help = Msg::CliOptPicture},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -406,6 +418,12 @@ int RunAuthor(Env& env) {
           return UsageError(env,
                             Fill(Text(Msg::CliNeedsValue, env.lang), {"author", "--iso", "FILE"}));
         outputs.iso = AbsolutePath(item.value);
+        break;
+      case kPicture:
+        if (item.value.empty())
+          return UsageError(
+              env, Fill(Text(Msg::CliNeedsValue, env.lang), {"author", "--picture", "FILE"}));
+        s.PictureFile = AbsolutePath(item.value);
         break;
       case kVolumeId:
         outputs.volume_id = item.value;

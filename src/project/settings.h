@@ -31,6 +31,11 @@ struct AuthoringSettings {
   // Without a readable BRISALTO.EXT, the extension schedule is made in memory: tracks up
   // to 180 min 30 s with no side file.
   bool LongTracks = false;
+  // Each track's own picture in place of the black still: an image named like the track,
+  // the cover embedded in it, the folder's cover image, else black.
+  bool Pictures = false;
+  // One image for every track of the run (never stored); empty: none.
+  std::string PictureFile;
 
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }

@@ -26,6 +26,16 @@ enum class Msg {
   TemplateFolderIsOutput,
   InputIsOldOutput,  // %s = the input's path
   TrackUnusable,     // %s = the track's path
+  PictureSkipped,    // %s = the image (or audio) file, %s = the reason
+  PictureRefused,    // %s = the image file, %s = the reason
+  PictureNoLibraries,
+  PictureWhyCannotOpen,
+  PictureWhyTooLarge,  // %s = the file size limit in MiB, %s = the side limit in pixels
+  PictureWhyNotAnImage,
+  PictureWhyAnimated,
+  PictureWhyDamaged,
+  PictureWhyUnsupported,
+  PictureWhyEncode,
   WaveCutShort,      // %s = path, %s = missing bytes, %s = missing seconds
   TitleOver9Gb,
   OutputTooLarge,
@@ -226,6 +236,8 @@ enum class Msg {
   CliOptReset,
   CliOptDemoOutput,
   CliOptGapless,
+  CliOptPictures,
+  CliOptPicture,
   CliOptImport,
   CliOptExtractResampler,
   CliOptJson,

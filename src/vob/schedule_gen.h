@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/language.h"
+#include "vob/pack.h"
 
 namespace brisalto::vob {
 
@@ -39,6 +40,12 @@ struct ScheduleShape {
 
 // The schedule bytes for `extent`; `shape` (when given) tells what they hold.
 std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShape* shape = nullptr);
+// The same schedule beside another still picture: its video packs (PicturePacks, at most
+// kMaxPicturePacks) follow VOBU 0's NAV pack at their own SCRs, and the audio, the VOBU
+// boundaries and the NAV fields of every other VOBU stay as beside the black still.
+// Empty when the picture does not fit.
+std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, std::span<const Pack> picture,
+                                      ScheduleShape* shape = nullptr);
 
 // Walks `bytes` once with the rules the generator follows and tells why it is not a sound
 // schedule for `extent` (one line, naming the byte offset of the first entry at fault),
