@@ -1,10 +1,10 @@
 #include "app/author.h"
-#include "app/track_pictures.h"
 
 #include <optional>
 
 #include "app/debug_dump.h"
 #include "app/output_folder.h"
+#include "app/track_pictures.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "ifo/title_set_info.h"

@@ -63,8 +63,8 @@ struct Context {
     return {job(progress), rate_conv, authoring.RateConvType, ExeDataEnable()};
   }
   vob::TitleJob title_job(platform::Progress& progress) {
-    return {authoring, project,     schedule,           build,
-            vob_writer, mux_scratch, converter(progress), &pictures};
+    return {authoring,           project,  schedule, build, vob_writer, mux_scratch,
+            converter(progress), &pictures};
   }
   extract::ExtractJob extract_job(platform::Prompter& prompter, platform::Progress& progress) {
     return {converter(progress), prompter, extraction, project.ProgramFolder};

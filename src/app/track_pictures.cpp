@@ -42,9 +42,9 @@ std::string ReasonOf(vob::PictureFault f, text::Language lang) {
     case vob::PictureFault::CannotOpen:
       return std::string(text::Text(Msg::PictureWhyCannotOpen, lang));
     case vob::PictureFault::TooLarge:
-      return text::Fill(text::Text(Msg::PictureWhyTooLarge, lang),
-                        {std::to_string(vob::kMaxPictureFileBytes >> 20),
-                         std::to_string(vob::kMaxPictureSide)});
+      return text::Fill(
+          text::Text(Msg::PictureWhyTooLarge, lang),
+          {std::to_string(vob::kMaxPictureFileBytes >> 20), std::to_string(vob::kMaxPictureSide)});
     case vob::PictureFault::Animated:
       return std::string(text::Text(Msg::PictureWhyAnimated, lang));
     case vob::PictureFault::Damaged:
@@ -103,8 +103,9 @@ PicturesPrepared PrepareTrackPictures(const AuthoringSettings& settings, const P
       settings.DC_Aspect == 0 ? vob::PictureAspect::Standard : vob::PictureAspect::Wide;
   if (!encoder.available()) {
     if (one_file) {
-      r.refusal = text::Fill(text::Text(Msg::PictureRefused, lang),
-                             {settings.PictureFile, ReasonOf(vob::PictureFault::LibrariesMissing, lang)});
+      r.refusal =
+          text::Fill(text::Text(Msg::PictureRefused, lang),
+                     {settings.PictureFile, ReasonOf(vob::PictureFault::LibrariesMissing, lang)});
     } else {
       r.warnings.emplace_back(text::Text(Msg::PictureNoLibraries, lang));
     }

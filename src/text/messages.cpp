@@ -127,9 +127,10 @@ Rendering Renderings(Msg msg) {
     case Msg::PictureRefused:
       return {"%s は静止画にできません（%s）.", "%s cannot be the still picture (%s)."};
     case Msg::PictureNoLibraries:
-      return {"画像を静止画にするライブラリ（libavcodec, libavformat, libswscale）が見つかりません.",
-              "The libraries that make an image the still picture (libavcodec, libavformat, "
-              "libswscale) cannot be found."};
+      return {
+          "画像を静止画にするライブラリ（libavcodec, libavformat, libswscale）が見つかりません.",
+          "The libraries that make an image the still picture (libavcodec, libavformat, "
+          "libswscale) cannot be found."};
     case Msg::PictureWhyCannotOpen:
       return {"開けません", "it cannot be opened"};
     case Msg::PictureWhyTooLarge:
@@ -620,12 +621,13 @@ Rendering Renderings(Msg msg) {
       return {"タイトルの曲を間を空けずにつなぎます",
               "a title's tracks follow each other without a gap"};
     case Msg::CliOptPictures:
-      return {"各曲の画像（曲と同名の画像, 埋め込みのカバー, フォルダのカバー）を黒い静止画の代わりに表示します",
-              "show each track's picture (an image named like the track, its embedded cover, "
-              "the folder's cover) in place of the black still"};
+      return {
+          "各曲の画像（曲と同名の画像, 埋め込みのカバー, "
+          "フォルダのカバー）を黒い静止画の代わりに表示します",
+          "show each track's picture (an image named like the track, its embedded cover, "
+          "the folder's cover) in place of the black still"};
     case Msg::CliOptPicture:
-      return {"この画像をすべての曲の静止画にします",
-              "show this image beside every track"};
+      return {"この画像をすべての曲の静止画にします", "show this image beside every track"};
     case Msg::CliOptImport:
       return {"WAVE 以外の形式（FLAC, AIFF, 24 ビット, モノラル …）を 48 kHz の複製にして使います",
               "read other forms (FLAC, AIFF, 24-bit, mono …) as 48 kHz copies"};

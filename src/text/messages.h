@@ -36,7 +36,7 @@ enum class Msg {
   PictureWhyDamaged,
   PictureWhyUnsupported,
   PictureWhyEncode,
-  WaveCutShort,      // %s = path, %s = missing bytes, %s = missing seconds
+  WaveCutShort,  // %s = path, %s = missing bytes, %s = missing seconds
   TitleOver9Gb,
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length

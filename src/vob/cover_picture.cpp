@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -47,19 +48,19 @@ constexpr uint8_t kSequenceEnd[4] = {0x00, 0x00, 0x01, 0xB7};
   X(av_log_set_level)      \
   X(av_opt_set_int)        \
   X(av_pix_fmt_desc_get)
-#define BRISALTO_AVCODEC(X)       \
-  X(avcodec_find_decoder)         \
-  X(avcodec_find_encoder)         \
-  X(avcodec_alloc_context3)       \
-  X(avcodec_free_context)         \
+#define BRISALTO_AVCODEC(X)        \
+  X(avcodec_find_decoder)          \
+  X(avcodec_find_encoder)          \
+  X(avcodec_alloc_context3)        \
+  X(avcodec_free_context)          \
   X(avcodec_parameters_to_context) \
-  X(avcodec_open2)                \
-  X(avcodec_send_packet)          \
-  X(avcodec_receive_frame)        \
-  X(avcodec_send_frame)           \
-  X(avcodec_receive_packet)       \
-  X(av_packet_alloc)              \
-  X(av_packet_free)               \
+  X(avcodec_open2)                 \
+  X(avcodec_send_packet)           \
+  X(avcodec_receive_frame)         \
+  X(avcodec_send_frame)            \
+  X(avcodec_receive_packet)        \
+  X(av_packet_alloc)               \
+  X(av_packet_free)                \
   X(av_packet_unref)
 #define BRISALTO_AVFORMAT(X) \
   X(avformat_open_input)     \
@@ -226,8 +227,8 @@ PictureFault Compose(const Lib& lib, const AVFrame* src, PictureAspect aspect, A
   ScaleGuard sg{lib};
   sg.sws = lib.sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format),
                               p.width, p.height, AV_PIX_FMT_YUV420P,
-                              SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                              nullptr, nullptr);
+                              SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
+                              nullptr);
   if (!sg.sws) return PictureFault::Unsupported;
   const int* bt601 = lib.sws_getCoefficients(SWS_CS_ITU601);
   lib.sws_setColorspaceDetails(sg.sws, bt601, FullRange(lib, src) ? 1 : 0, bt601, 0, 0, 1 << 16,
@@ -326,6 +327,21 @@ EncodedPicture Encode(const Lib& lib, const AVFrame* src, PictureAspect aspect) 
   return out;
 }
 
+// The image formats a picture file may be in, told by their first bytes: JPEG, PNG,
+// WebP and GIF (which is refused as an animation when it holds more than one frame).
+bool ImageSignature(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t b[12] = {};
+  const size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return true;
+  if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return true;
+  if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return true;
+  if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return true;
+  return false;
+}
+
 }  // namespace
 
 size_t MaxPictureStreamBytes() {
@@ -341,10 +357,12 @@ EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect a
                                         bool embedded) {
   if (!lib_->ok) return Failed(PictureFault::LibrariesMissing);
   const Lib& lib = *lib_;
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Failed(PictureFault::CannotOpen);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return Failed(PictureFault::CannotOpen);
   if (!embedded && static_cast<uint64_t>(st.st_size) > kMaxPictureFileBytes)
     return Failed(PictureFault::TooLarge);
+  if (!embedded && !ImageSignature(path)) return Failed(PictureFault::NotAnImage);
 
   FormatGuard fg{lib};
   if (lib.avformat_open_input(&fg.fmt, path.c_str(), nullptr, nullptr) < 0 || !fg.fmt)
@@ -411,7 +429,10 @@ EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect a
   if (rc >= 0) lib.avcodec_send_packet(cg.ctx, nullptr);
   if (rc >= 0) rc = lib.avcodec_receive_frame(cg.ctx, frame.frame);
   if (rc < 0) {
-    if (cg.ctx->width > kMaxPictureSide || cg.ctx->height > kMaxPictureSide ||
+    // The decoders refuse a picture above max_pixels as an invalid argument, before they
+    // allocate it; damaged data is invalid data.
+    if (rc == AVERROR(EINVAL) || cg.ctx->width > kMaxPictureSide ||
+        cg.ctx->height > kMaxPictureSide ||
         static_cast<int64_t>(cg.ctx->width) * cg.ctx->height > kMaxPicturePixels)
       return Failed(PictureFault::TooLarge);
     return Failed(PictureFault::Damaged);
@@ -420,7 +441,8 @@ EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect a
   if ((f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0)
     return Failed(PictureFault::Damaged);
   if (f->width <= 0 || f->height <= 0) return Failed(PictureFault::Damaged);
-  if (f->width > kMaxPictureSide || f->height > kMaxPictureSide) return Failed(PictureFault::TooLarge);
+  if (f->width > kMaxPictureSide || f->height > kMaxPictureSide)
+    return Failed(PictureFault::TooLarge);
   if (!ShowablePixels(lib, static_cast<AVPixelFormat>(f->format)))
     return Failed(PictureFault::Unsupported);
   return Encode(lib, f, aspect);

@@ -361,14 +361,12 @@ Code TitleMux::Track(bool last) {
   if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), track, temp, wave, info); rc != Code::Ok)
     return rc;
   const uint32_t data_size = info.DataSize();
-  if (!UsePicture(cur_.TrackIndex, {data_size, ScheduleEnd::OneVobuMore}))
-    return kScheduleTooShort;
+  if (!UsePicture(cur_.TrackIndex, {data_size, ScheduleEnd::OneVobuMore})) return kScheduleTooShort;
   plan_.ok = false;
   if (plan_pointers_) {
     uint32_t page;
     const uint64_t packs = (uint64_t{data_size} + lpcm::kPayloadSize - 1) / lpcm::kPayloadSize;
-    plan_.ok = !captions_.NextPageStart(page) &&
-               PlanTrackVobus(bytes_, packs, plan_) &&
+    plan_.ok = !captions_.NextPageStart(page) && PlanTrackVobus(bytes_, packs, plan_) &&
                j_.build.vobu.VobuCount + static_cast<int>(plan_.times.size()) < kMaxVobus;
     plan_.held = true;
     plan_.last = last;

@@ -24,7 +24,7 @@ constexpr uint32_t kStartPtm = 5400;
 constexpr uint32_t kFirstVobuEnd = 86481;  // VOBU 0 lasts 27 frames
 constexpr uint32_t kVobuTicks = 78078;     // every later VOBU 26 frames
 constexpr uint32_t kVideoFrameTicks = 3003;
-constexpr int kPicturePacks = 3;  // the black still
+constexpr int kPicturePacks = 3;                        // the black still
 constexpr int kFirstAudioPosition = 1 + kPicturePacks;  // after VOBU 0's NAV and picture
 
 // Clock values in sevenths of a 27 MHz tick, so that the byte time at the mux rate
@@ -58,9 +58,9 @@ int64_t RoundTicks(int64_t t7) { return (t7 + 3) / 7; }
 // NAV packs lie.
 struct Layout {
   int first_audio = kFirstAudioPosition;  // after VOBU 0's NAV pack and its picture
-  std::vector<int64_t> scr;              // target (sevenths) until the backward pass: ticks
-  std::vector<int> nav_position;         // pack position of NAV v; one more: the pack count
-  std::vector<int64_t> nav_first_audio;  // the audio pack that follows NAV v
+  std::vector<int64_t> scr;               // target (sevenths) until the backward pass: ticks
+  std::vector<int> nav_position;          // pack position of NAV v; one more: the pack count
+  std::vector<int64_t> nav_first_audio;   // the audio pack that follows NAV v
   int64_t audio_packs = 0;
 };
 

@@ -163,7 +163,8 @@ std::vector<uint32_t> PicturePackScrs(int packs) {
   // pack still leaves the first audio pack its target.
   const uint32_t latest = kFirstAudioTarget - kPicturePackStep * static_cast<uint32_t>(packs);
   const uint32_t start = std::min(kStillPackScr[0], latest);
-  for (int i = 0; i < packs; ++i) scr.push_back(start + kPicturePackStep * static_cast<uint32_t>(i));
+  for (int i = 0; i < packs; ++i)
+    scr.push_back(start + kPicturePackStep * static_cast<uint32_t>(i));
   return scr;
 }
 
@@ -204,7 +205,7 @@ std::vector<Pack> PicturePacks(std::span<const uint8_t> es) {
       PutTimeStamp(w, kDtsAfterPts, dts);
       PutPstdBufferExtension(w, kPstdBufferKib);
     } else {
-      w.Put(0x00, 8);  // no PTS
+      w.Put(0x00, 8);                             // no PTS
       w.Put(static_cast<uint32_t>(stuffing), 8);  // PES_header_data_length
     }
     w.Fill(0xFF, stuffing);

@@ -64,21 +64,23 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 28u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 29u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
   struct Case {
-    bool import, gapless, long_tracks;
+    bool import, gapless, long_tracks, pictures;
     uint32_t word;
   };
-  for (Case c :
-       {Case{false, false, false, 0u}, Case{true, false, false, 1u}, Case{false, true, false, 2u},
-        Case{true, true, false, 3u}, Case{false, false, true, 4u}, Case{true, true, true, 7u}}) {
+  for (Case c : {Case{false, false, false, false, 0u}, Case{true, false, false, false, 1u},
+                 Case{false, true, false, false, 2u}, Case{true, true, false, false, 3u},
+                 Case{false, false, true, false, 4u}, Case{false, false, false, true, 8u},
+                 Case{true, true, true, true, 15u}}) {
     Fixture f;
     f.ctx.authoring.Import = c.import;
     f.ctx.authoring.Gapless = c.gapless;
     f.ctx.authoring.LongTracks = c.long_tracks;
+    f.ctx.authoring.Pictures = c.pictures;
     ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
     auto bytes = testing::ReadBytes(f.path);
     EXPECT_EQ(GetLe32(bytes.data(), 16), c.word);
@@ -86,16 +88,18 @@ TEST(Settings, OptionFlagWordAtOffset16) {
     g.ctx.authoring.Import = !c.import;
     g.ctx.authoring.Gapless = !c.gapless;
     g.ctx.authoring.LongTracks = !c.long_tracks;
+    g.ctx.authoring.Pictures = !c.pictures;
     ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
     EXPECT_EQ(g.ctx.authoring.Import, c.import);
     EXPECT_EQ(g.ctx.authoring.Gapless, c.gapless);
     EXPECT_EQ(g.ctx.authoring.LongTracks, c.long_tracks);
+    EXPECT_EQ(g.ctx.authoring.Pictures, c.pictures);
   }
   // A file of an older build holds zeros there; bits we do not know are dropped.
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   auto bytes = testing::ReadBytes(f.path);
-  PutLe32(bytes.data(), 16, 0xFFFFFFF8u);
+  PutLe32(bytes.data(), 16, 0xFFFFFFF0u);
   testing::WriteBytes(f.path, bytes);
   Fixture g;
   g.ctx.authoring.Import = true;
