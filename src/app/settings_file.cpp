@@ -72,6 +72,15 @@ auto FlagFields(C& ctx) {
                               {"Pictures", settings_flags::kPictures, &a.Pictures}}};
 }
 
+constexpr std::string_view kDefaultSubtitleLang = "ja";
+
+// The stored subtitle language: zeros (an older file) and anything but a known code read
+// as the default.
+std::string StoredLanguage(const uint8_t* file) {
+  const std::string code(reinterpret_cast<const char*>(file + L::kSubtitleLang), 2);
+  return IsLanguageCode(code) ? code : std::string(kDefaultSubtitleLang);
+}
+
 }  // namespace
 
 std::string SettingsFilePath(const std::string& program_folder) {
@@ -126,6 +135,7 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
     if (off + 4 > end) break;
     *ints[i] = static_cast<int32_t>(GetLe32(file, off));
   }
+  if (L::kSubtitleLang + 2 <= end) ctx.authoring.SubtitleLang = StoredLanguage(file);
   if (got != static_cast<long long>(kSettingsBlockSize)) return fail();
   f.Close();
   return SettingsRead::Loaded;
@@ -156,6 +166,9 @@ bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string&
   for (const auto& fl : FlagFields(ctx))
     if (*fl.value) flags |= fl.bit;
   PutLe32(file, L::kReserved, flags);
+  if (ctx.authoring.SubtitleLang != kDefaultSubtitleLang &&
+      IsLanguageCode(ctx.authoring.SubtitleLang))
+    std::memcpy(file + L::kSubtitleLang, ctx.authoring.SubtitleLang.data(), 2);
   auto ints = IntFields(ctx);
   for (size_t i = 0; i < ints.size(); ++i)
     PutLe32(file, L::kIntegers + 4 * i, static_cast<uint32_t>(*ints[i]));
@@ -170,6 +183,7 @@ std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx
   auto ints = IntFields(ctx);
   for (size_t i = 0; i < ints.size(); ++i) out.emplace_back(kIntNames[i], std::to_string(*ints[i]));
   for (const auto& fl : FlagFields(ctx)) out.emplace_back(fl.name, *fl.value ? "1" : "0");
+  out.emplace_back("SubtitleLang", ctx.authoring.SubtitleLang);
   return out;
 }
 

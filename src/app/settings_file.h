@@ -20,6 +20,9 @@ inline constexpr char kSettingsTag[] = "BRISALTO_0201HST";  // written without i
 namespace settings_layout {
 constexpr size_t kTag = 0;
 constexpr size_t kReserved = 16;  // the option flag word; files of older builds hold zero
+// The subtitle language code (2 ASCII letters) in the first unused bytes of the block;
+// zeros, as older builds leave them, stand for "ja", which is also written as zeros.
+constexpr size_t kSubtitleLang = 20;
 constexpr size_t kInputFolder = 24;
 constexpr size_t kTemplatePath = 284;
 constexpr size_t kOutputFolder = 544;

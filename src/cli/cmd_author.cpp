@@ -43,12 +43,14 @@ enum AuthorOption {
   kSubtitlesOff,
   kSubtitleBackground,
   kStopSequence,
+  kSubtitleLang,
   kGapless,
   kImport,
   kJson,
   kIso,
   kVolumeId,
   kLong,
+  kVerify,
   kDryRun,
   kPictures,
   kPicture,
@@ -153,6 +155,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptStopSequence,
        .setting = AuthoringSetting<&AuthoringSettings::WinDvdMode>()},
+      {.id = kSubtitleLang,
+       .name = "subtitle-lang",
+       .arg = ArgKind::Value,
+       .metavar = "CODE",
+       .help = Msg::CliOptSubtitleLang},
       {.id = kGapless,
        .name = "gapless",
        .negatable = true,
@@ -186,9 +193,61 @@ const std::vector<OptionRow>& AuthorOptions() {
        .arg = ArgKind::Value,
        .metavar = "ID",
        .help = Msg::CliOptVolumeId},
+      {.id = kVerify, .name = "verify", .help = Msg::CliOptVerify},
   };
   return rows;
 }
+
+const std::vector<OptionRow>& VerifyOptions() {
+  // author's options that shape what the volume promises or how its tracks became its
+  // audio, -t to group the tracks into titles, and --json.
+  static const std::vector<OptionRow> rows = [] {
+    std::vector<OptionRow> out;
+    for (const OptionRow& row : AuthorOptions()) {
+      switch (row.id) {
+        case kOutput:
+        case kTemplate:
+        case kSaveSettings:
+        case kIso:
+        case kVolumeId:
+        case kVerify:
+        case kDryRun:
+        case kSubtitleLang:  // the caption stream's language code: no part of the check
+          continue;
+        case kJson:
+          out.push_back(row);
+          out.back().help = Msg::CliOptVerifyJson;
+          continue;
+        default:
+          out.push_back(row);
+      }
+    }
+    return out;
+  }();
+  return rows;
+}
+
+bool ApplyAuthorSetting(app::Session& session, const ParsedItem& item) {
+  if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
+      row && ApplySetting(*row, item, session))
+    return true;
+  AuthoringSettings& s = session.authoring();
+  switch (item.id) {
+    case kNoTemplate:
+      // This run builds its own VOBs even when the stored settings use the template.
+      s.SmpEnable = 0;
+      return true;
+    case kSubtitlesOn:
+    case kSubtitlesOff:
+      s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTitleOption(int id) { return id == kTitle; }
+bool IsJsonOption(int id) { return id == kJson; }
 
 std::string AuthorDefault(int id, app::Session& session) {
   const AuthoringSettings& s = session.authoring();
@@ -203,6 +262,8 @@ std::string AuthorDefault(int id, app::Session& session) {
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
     case kVolumeId:
       return app::kDefaultVolumeId;
+    case kSubtitleLang:
+      return s.SubtitleLang;
     default:
       return "";
   }
@@ -383,9 +444,7 @@ int RunAuthor(Env& env) {
       next_opens_title = false;
       continue;
     }
-    if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
-        row && ApplySetting(*row, item, session))
-      continue;
+    if (ApplyAuthorSetting(session, item)) continue;
     switch (item.id) {
       case kOutput:
         output = item.value;
@@ -399,20 +458,25 @@ int RunAuthor(Env& env) {
           return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
         s.SmpEnable = 1;
         break;
-      case kNoTemplate:
-        // This run builds its own VOBs even when the stored settings use the template.
-        s.SmpEnable = 0;
-        break;
       case kSaveSettings:
         save = true;
+        break;
+      case kVerify:
+        outputs.verify = true;
         break;
       case kDryRun:
         dry_run = true;
         break;
-      case kSubtitlesOn:
-      case kSubtitlesOff:
-        s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
+      case kSubtitleLang: {
+        std::string code = item.value;
+        for (char& c : code) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!IsLanguageCode(code))
+          return UsageError(env, Fill(Text(Msg::CliBadValue, env.lang),
+                                      {"author", item.value, "--subtitle-lang",
+                                       std::string(Text(Msg::CliLanguageCodes, env.lang))}));
+        s.SubtitleLang = code;
         break;
+      }
       case kIso:
         if (item.value.empty())
           return UsageError(env,
@@ -452,8 +516,22 @@ int RunAuthor(Env& env) {
     }
     case app::AddResult::Problem::FolderUnreadable:
       return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
-    case app::AddResult::Problem::FolderEmpty:
-      return usage(Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
+    case app::AddResult::Problem::FolderEmpty: {
+      const std::string message = Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg});
+      if (added.importable.empty()) return usage(message);
+      // A folder of FLAC (or other) files: name them and the option that takes them.
+      std::string names;
+      for (size_t i = 0; i < added.importable.size() && i < 3; ++i)
+        (names += names.empty() ? "" : ", ") += NameOf(added.importable[i]);
+      if (added.importable.size() > 3) names += ", …";
+      app::AuthorDetail detail;
+      detail.hints.push_back(Fill(Text(Msg::CliHintImportFolder, env.lang),
+                                  {arg, std::to_string(added.importable.size()), names}));
+      stopped(message, detail);
+      const int exit = UsageError(env, message);
+      PrintHint(env.lang, detail.hints.front());
+      return exit;
+    }
     case app::AddResult::Problem::ProjectFull:
       return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
@@ -509,6 +587,9 @@ int RunAuthor(Env& env) {
       PrintDiscAccount(detail, env.lang);
     }
   }
+  if (report.outcome == app::BuildOutcome::Done && s.DC_VtsAtr == 0)
+    std::fprintf(stderr, "brisalto: %s\n",
+                 std::string(Text(Msg::CliVtsAttributesWarning, env.lang)).c_str());
   PrintOutputFolderHint(env, out_abs);
   // A gapless title over the built-in schedule's length: the extension schedule lifts it.
   if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))

@@ -169,7 +169,15 @@ Bytes TitleSetMat(const AuthoringSettings& s, const TitleSetSectors& at,
   const bool subtitles = SubtitlesOn(s);
   PutBe16(p, vtsi::kNrOfSubpStreams, subtitles ? 1 : 0);
   if (subtitles) {
-    const uint8_t subp0[vtsi::kSubpAttrSize] = {0x01, 0x00, 'j', 'a', 0x00, 0x00};
+    // The language code is the setting's ("ja" unless told otherwise).
+    const bool told = IsLanguageCode(s.SubtitleLang);
+    const uint8_t subp0[vtsi::kSubpAttrSize] = {
+        0x01,
+        0x00,
+        static_cast<uint8_t>(told ? s.SubtitleLang[0] : 'j'),
+        static_cast<uint8_t>(told ? s.SubtitleLang[1] : 'a'),
+        0x00,
+        0x00};
     std::memcpy(p + vtsi::kSubpAttr0, subp0, sizeof subp0);
   }
   return mat;

@@ -41,7 +41,13 @@ constexpr char kFreetypeSoname[] = "libfreetype.so.6";
   X(FcLangSetAdd)                        \
   X(FcLangSetDestroy)                    \
   X(FcLangSetHasLang)                    \
-  X(FcStrCmpIgnoreCase)
+  X(FcStrCmpIgnoreCase)                  \
+  X(FcCharSetCreate)                     \
+  X(FcCharSetAddChar)                    \
+  X(FcCharSetDestroy)                    \
+  X(FcCharSetHasChar)                    \
+  X(FcPatternAddCharSet)                 \
+  X(FcPatternGetCharSet)
 
 #define BRISALTO_FREETYPE_FUNCTIONS(X) \
   X(FT_Init_FreeType)                  \
@@ -117,7 +123,49 @@ struct FontChoice {
   std::string family;
   bool named = false;     // one of the font's family names is the face asked for
   bool japanese = false;  // the font covers Japanese
+  bool covers = false;    // the font holds the one character asked for (fallback matches)
 };
+
+// A font that draws what the chosen one lacks: its face, sized for the height in use, and
+// its glyphs at that height.
+struct FallbackFace {
+  FT_Face face = nullptr;
+  int height = 0;
+  std::unordered_map<char32_t, Glyph> glyphs;
+};
+
+// Characters that take no glyph of their own (controls, zero-width marks and joiners,
+// variation selectors): drawn as nothing by every font.
+bool NeedsNoGlyph(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+         (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// Lays a glyph over the picture with its pen on the baseline at (pen, baseline),
+// blending by coverage.
+void BlitGlyph(std::vector<uint8_t>& pixels, const Glyph& g, long pen, int baseline, Rgb colour) {
+  constexpr int kWidth = TextCanvas::kWidth, kHeight = TextCanvas::kHeight;
+  constexpr int kRowBytes = TextCanvas::kRowBytes;
+  const int key[3] = {colour.b, colour.g, colour.r};
+  const long left = pen + g.left;
+  const long top = baseline - g.top;
+  for (int r = 0; r < g.rows; ++r) {
+    const long py = top + r;
+    if (py < 0 || py >= kHeight) continue;
+    uint8_t* row = pixels.data() + static_cast<size_t>(kHeight - 1 - py) * kRowBytes;
+    const uint8_t* cov = g.coverage.data() + static_cast<size_t>(r) * g.width;
+    for (int col = 0; col < g.width; ++col) {
+      const unsigned a = cov[col];
+      const long px = left + col;
+      if (a == 0 || px < 0 || px >= kWidth) continue;
+      uint8_t* p = row + px * 3;
+      for (int ch = 0; ch < 3; ++ch) {
+        p[ch] = static_cast<uint8_t>((p[ch] * (255 - a) + key[ch] * a + 127) / 255);
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -134,11 +182,19 @@ struct TextCanvas::Impl {
 
   std::string asked_face;
   int asked_height = 0;
+  bool asked_for_text = false;  // chosen for the characters of a Unicode text
+  std::u32string asked_chars;   // those characters, sorted
   FontChoice choice;
   int ascent = 0;  // pixels from the top of the character cell to the baseline
   std::unordered_map<char32_t, Glyph> glyphs;
+  // Fonts for what the chosen one lacks, by file and index, and the one each character is
+  // drawn with (null: no installed font has it); for Unicode text only.
+  std::unordered_map<std::string, FallbackFace> fallbacks;
+  std::unordered_map<char32_t, FallbackFace*> fallback_of;
 
   ~Impl() {
+    for (auto& [key, f] : fallbacks)
+      if (f.face) ft.FT_Done_Face(f.face);
     if (face) ft.FT_Done_Face(face);
     if (library) ft.FT_Done_FreeType(library);
     if (config) fc.FcConfigDestroy(config);
@@ -155,9 +211,16 @@ struct TextCanvas::Impl {
   // Asks fontconfig for the best outline font for `family` (may be empty), optionally
   // with Japanese coverage. No spacing is asked for: a monospace request would pull the
   // generic monospace family ahead of the font the name is an alias of.
-  bool Match(const std::string& family, bool japanese, FontChoice& out) const {
+  bool Match(const std::string& family, bool japanese, FontChoice& out,
+             const std::u32string& chars = {}) const {
     FcPattern* pattern = fc.FcPatternCreate();
     if (!pattern) return false;
+    if (!chars.empty()) {
+      FcCharSet* set = fc.FcCharSetCreate();
+      for (char32_t c : chars) fc.FcCharSetAddChar(set, c);
+      fc.FcPatternAddCharSet(pattern, FC_CHARSET, set);
+      fc.FcCharSetDestroy(set);
+    }
     if (!family.empty()) {
       fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     }
@@ -197,6 +260,11 @@ struct TextCanvas::Impl {
         out.japanese = fc.FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) !=
                        FcLangDifferentLang;
       }
+      FcCharSet* set = nullptr;
+      if (chars.size() == 1 &&
+          fc.FcPatternGetCharSet(found, FC_CHARSET, 0, &set) == FcResultMatch && set) {
+        out.covers = fc.FcCharSetHasChar(set, chars[0]) != 0;
+      }
     }
     fc.FcPatternDestroy(found);
     return ok;
@@ -225,13 +293,53 @@ struct TextCanvas::Impl {
     return Match("", false, out);
   }
 
+  // For Unicode text: the font named `family` when one is installed, else the font that
+  // holds the most of `chars` (fontconfig ranks coverage before the family's aliases).
+  bool ChooseFor(const std::string& family, const std::u32string& chars, FontChoice& out) const {
+    FontChoice as_given;
+    if (!family.empty() && Match(family, false, as_given) && as_given.named) {
+      out = as_given;
+      return true;
+    }
+    return Match(family, false, out, chars) || Match("", false, out);
+  }
+
+  // The installed font that draws `c`, loaded and sized for the height in use; null when
+  // none has it.
+  FallbackFace* Fallback(char32_t c) {
+    auto known = fallback_of.find(c);
+    if (known != fallback_of.end()) return known->second;
+    FallbackFace* found = nullptr;
+    FontChoice choice;
+    if (Match(asked_face, false, choice, std::u32string(1, c)) && choice.covers) {
+      const std::string key = choice.file + '\n' + std::to_string(choice.index);
+      FallbackFace& f = fallbacks[key];
+      if (!f.face && ft.FT_New_Face(library, choice.file.c_str(), choice.index, &f.face) != 0)
+        f.face = nullptr;
+      if (f.face && ft.FT_Get_Char_Index(f.face, c) != 0) found = &f;
+    }
+    fallback_of.emplace(c, found);
+    return found;
+  }
+
+  // The glyph of `c` from a fallback face, sized to the height in use.
+  const Glyph& LoadFallback(FallbackFace& f, char32_t c) {
+    if (f.height != asked_height) {
+      f.glyphs.clear();
+      f.height = asked_height;
+      int unused_ascent = 0;
+      SizeFace(f.face, asked_height, asked_height / 2, unused_ascent);
+    }
+    return Load(f.face, f.glyphs, c);
+  }
+
   // Scales the face so that its character cell is `height` pixels tall and a half-width
   // character is `width` pixels wide (the em square is twice that wide).
-  bool Size(int height, int width) {
-    int upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
-    long cell_ascent = face->ascender;
-    long cell_descent = -face->descender;
-    auto* os2 = static_cast<TT_OS2*>(ft.FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  bool SizeFace(FT_Face f, int height, int width, int& cell_top) const {
+    int upem = f->units_per_EM > 0 ? f->units_per_EM : 1000;
+    long cell_ascent = f->ascender;
+    long cell_descent = -f->descender;
+    auto* os2 = static_cast<TT_OS2*>(ft.FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
       cell_ascent = os2->usWinAscent;
       cell_descent = os2->usWinDescent;
@@ -244,19 +352,23 @@ struct TextCanvas::Impl {
     FT_F26Dot6 em_y = static_cast<FT_F26Dot6>((64LL * height * upem + cell / 2) / cell);
     FT_F26Dot6 em_x = static_cast<FT_F26Dot6>(64LL * 2 * std::max(width, 1));
     if (em_y < 64) em_y = 64;
-    if (ft.FT_Set_Char_Size(face, em_x, em_y, 72, 72) != 0) return false;
-    ascent = static_cast<int>((static_cast<long long>(height) * cell_ascent + cell / 2) / cell);
+    if (ft.FT_Set_Char_Size(f, em_x, em_y, 72, 72) != 0) return false;
+    cell_top = static_cast<int>((static_cast<long long>(height) * cell_ascent + cell / 2) / cell);
     return true;
   }
 
-  const Glyph& Load(char32_t c) {
-    auto it = glyphs.find(c);
-    if (it != glyphs.end()) return it->second;
+  bool Size(int height, int width) { return SizeFace(face, height, width, ascent); }
+
+  const Glyph& Load(char32_t c) { return Load(face, glyphs, c); }
+
+  const Glyph& Load(FT_Face f, std::unordered_map<char32_t, Glyph>& cache, char32_t c) {
+    auto it = cache.find(c);
+    if (it != cache.end()) return it->second;
     Glyph g;
-    FT_UInt index = ft.FT_Get_Char_Index(face, c);
-    if (ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
-        ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_GlyphSlot slot = face->glyph;
+    FT_UInt index = ft.FT_Get_Char_Index(f, c);
+    if (ft.FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
+        ft.FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+      const FT_GlyphSlot slot = f->glyph;
       const FT_Bitmap& bm = slot->bitmap;
       g.left = slot->bitmap_left;
       g.top = slot->bitmap_top;
@@ -278,7 +390,7 @@ struct TextCanvas::Impl {
         }
       }
     }
-    return glyphs.emplace(c, std::move(g)).first->second;
+    return cache.emplace(c, std::move(g)).first->second;
   }
 };
 
@@ -296,16 +408,35 @@ TextCanvas::~TextCanvas() = default;
 bool TextCanvas::Ready() const { return impl_->library && impl_->config; }
 
 bool TextCanvas::SetFont(const std::string& face, int height) {
+  return Open(face, height, nullptr);
+}
+
+bool TextCanvas::SetFontFor(const std::string& face, int height, const std::u32string& text) {
+  std::u32string chars;
+  for (char32_t c : text)
+    if (!NeedsNoGlyph(c)) chars.push_back(c);
+  std::sort(chars.begin(), chars.end());
+  chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+  return Open(face, height, &chars);
+}
+
+bool TextCanvas::Open(const std::string& face, int height, const std::u32string* chars) {
   Impl& im = *impl_;
   if (height < 1) height = 1;
+  const bool for_text = chars != nullptr;
   // The same font asked for again: nothing changes, so the glyphs already drawn stay valid.
-  if (im.face && face == im.asked_face && height == im.asked_height) return true;
+  if (im.face && face == im.asked_face && height == im.asked_height &&
+      for_text == im.asked_for_text && (!for_text || *chars == im.asked_chars))
+    return true;
   im.DropFont();
+  if (face != im.asked_face) im.fallback_of.clear();  // the face is the fallbacks' preference
   im.asked_face = face;
   im.asked_height = height;
+  im.asked_for_text = for_text;
+  im.asked_chars = for_text ? *chars : std::u32string();
   if (!Ready()) return false;
   FontChoice choice;
-  if (!im.Choose(face, choice)) return false;
+  if (!(for_text ? im.ChooseFor(face, *chars, choice) : im.Choose(face, choice))) return false;
   if (im.ft.FT_New_Face(im.library, choice.file.c_str(), choice.index, &im.face) != 0) {
     im.face = nullptr;
     return false;
@@ -316,6 +447,13 @@ bool TextCanvas::SetFont(const std::string& face, int height) {
   }
   im.choice = std::move(choice);
   return true;
+}
+
+bool TextCanvas::CanDraw(char32_t c) {
+  Impl& im = *impl_;
+  if (NeedsNoGlyph(c)) return true;
+  if (!im.face) return false;
+  return im.ft.FT_Get_Char_Index(im.face, c) != 0 || im.Fallback(c) != nullptr;
 }
 
 const std::string& TextCanvas::FontFamily() const { return impl_->choice.family; }
@@ -329,27 +467,26 @@ void TextCanvas::DrawText(int x, int y, const std::u32string& text, Rgb colour) 
   if (!im.face) return;
   const int baseline = y + im.ascent;
   long pen = x;
-  const int key[3] = {colour.b, colour.g, colour.r};
   for (char32_t c : text) {
     if (pen >= kWidth) break;
     const Glyph& g = im.Load(c);
-    const long left = pen + g.left;
-    const long top = baseline - g.top;
-    for (int r = 0; r < g.rows; ++r) {
-      const long py = top + r;
-      if (py < 0 || py >= kHeight) continue;
-      uint8_t* row = pixels_.data() + static_cast<size_t>(kHeight - 1 - py) * kRowBytes;
-      const uint8_t* cov = g.coverage.data() + static_cast<size_t>(r) * g.width;
-      for (int col = 0; col < g.width; ++col) {
-        const unsigned a = cov[col];
-        const long px = left + col;
-        if (a == 0 || px < 0 || px >= kWidth) continue;
-        uint8_t* p = row + px * 3;
-        for (int ch = 0; ch < 3; ++ch) {
-          p[ch] = static_cast<uint8_t>((p[ch] * (255 - a) + key[ch] * a + 127) / 255);
-        }
-      }
-    }
+    BlitGlyph(pixels_, g, pen, baseline, colour);
+    pen += g.advance;
+  }
+}
+
+void TextCanvas::DrawUnicode(int x, int y, const std::u32string& text, Rgb colour) {
+  Impl& im = *impl_;
+  if (!im.face) return;
+  const int baseline = y + im.ascent;
+  long pen = x;
+  for (char32_t c : text) {
+    if (pen >= kWidth) break;
+    if (NeedsNoGlyph(c)) continue;
+    FallbackFace* other = nullptr;
+    if (im.ft.FT_Get_Char_Index(im.face, c) == 0) other = im.Fallback(c);
+    const Glyph& g = other ? im.LoadFallback(*other, c) : im.Load(c);
+    BlitGlyph(pixels_, g, pen, baseline, colour);
     pen += g.advance;
   }
 }

@@ -41,6 +41,13 @@ class TextCanvas {
   // taken, then any Japanese font, then whatever fontconfig offers. False when no font
   // could be loaded at all (text is then not drawn).
   bool SetFont(const std::string& face, int height);
+  // For Unicode text (any script): the font named `face` when one is installed, else the
+  // font that holds the most of the characters of `text`. DrawUnicode then takes what it
+  // lacks from the installed font that has it.
+  bool SetFontFor(const std::string& face, int height, const std::u32string& text);
+  // True when the font in use, or another installed font, can draw `c` with DrawUnicode
+  // (controls and zero-width characters need no glyph and count as drawable).
+  bool CanDraw(char32_t c);
   // The family name and file of the font in use (empty when none).
   const std::string& FontFamily() const;
   const std::string& FontFile() const;
@@ -54,6 +61,9 @@ class TextCanvas {
   // the top of the picture), in `colour`, without touching the pixels between the glyphs.
   // Anti-aliased edges are blended toward the colour by their coverage.
   void DrawText(int x, int y, const std::u32string& text, Rgb colour);
+  // The same for Unicode text: each character the font in use lacks comes from another
+  // installed font that has it, on the same baseline; zero-width characters are skipped.
+  void DrawUnicode(int x, int y, const std::u32string& text, Rgb colour);
   // The same for a Shift-JIS line.
   void DrawTextSjis(int x, int y, const std::string& sjis, Rgb colour);
 
@@ -69,6 +79,7 @@ class TextCanvas {
 
  private:
   struct Impl;
+  bool Open(const std::string& face, int height, const std::u32string* chars);
   std::unique_ptr<Impl> impl_;
   std::vector<uint8_t> pixels_;
 };

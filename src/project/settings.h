@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "text/language.h"
 
@@ -36,10 +37,16 @@ struct AuthoringSettings {
   bool Pictures = false;
   // One image for every track of the run (never stored); empty: none.
   std::string PictureFile;
+  // The language code the title sets give their subpicture stream: two lower-case
+  // letters of ISO 639-1, stored in the 2 bytes after the flag word (zeros: "ja").
+  std::string SubtitleLang = "ja";
 
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }
 };
+
+// True for a two-letter ISO 639-1 language code in lower case ("ja", "en", "ko").
+bool IsLanguageCode(std::string_view code);
 
 // Two readings of "subtitles" that agree for every value the settings dialog stores (0 or
 // 1) and part only on other stored values, as a hand-made settings file may hold. They

@@ -39,7 +39,13 @@ bool IsUtf8CaptionText(std::string_view bytes) {
   if (!multi_byte) return false;
   bool sjis_ok = false;
   text::Cp932ToUtf8(std::string(bytes), &sjis_ok);
-  return !sjis_ok;
+  if (!sjis_ok) return true;
+  // Valid both ways: a character Shift-JIS cannot hold ("é" reads as two half-width
+  // katakana in Shift-JIS) tells Unicode text; a Shift-JIS file is valid UTF-8 only by
+  // rare chance, and then it is a run of such katakana pairs.
+  bool holdable = false;
+  text::Utf8ToCp932(std::string(bytes), &holdable);
+  return !holdable;
 }
 
 CaptionText ToCaptionText(std::string_view bytes) {

@@ -1,8 +1,10 @@
 // The text of a caption file as the parser reads it. Caption files are Shift-JIS, but
 // every editor on Linux saves UTF-8: a file that starts with the UTF-8 byte-order mark,
-// or that is valid UTF-8 with at least one multi-byte sequence and is not valid
-// Shift-JIS, is converted to Shift-JIS (code page 932) first, so that the parser and
-// its byte limits see the same bytes as in a file saved in Shift-JIS.
+// or that is valid UTF-8 with at least one multi-byte sequence and either is not valid
+// Shift-JIS or holds a character Shift-JIS cannot, is UTF-8. When Shift-JIS can hold
+// its text it is converted to Shift-JIS (code page 932) first, so that the parser and
+// its byte limits see the same bytes as in a file saved in Shift-JIS; otherwise it is
+// read as Unicode.
 #pragma once
 
 #include <string>

@@ -12,6 +12,7 @@
 #include "subtitle/caption_text.h"
 #include "text/messages.h"
 #include "text/sjis.h"
+#include "text/utf8.h"
 
 namespace brisalto::subtitle {
 
@@ -110,7 +111,9 @@ class LineReader {
   // the line that crosses it.
   enum class Status { Line, End, Error, TooLarge };
 
-  explicit LineReader(CaptionInput& source) : source_(source) {}
+  // `piece`: the longest line read whole; longer lines come in pieces of this many bytes.
+  explicit LineReader(CaptionInput& source, size_t piece = kLinePieceBytes)
+      : source_(source), piece_(piece) {}
 
   // The next line without its line break.
   Status Next(std::string& line) {
@@ -122,7 +125,7 @@ class LineReader {
       if (c == kEnd) return line.empty() ? Status::End : Status::Line;
       if (c == '\n') return Status::Line;
       line.push_back(static_cast<char>(c));
-      if (line.size() == kLinePieceBytes) {
+      if (line.size() == piece_) {
         // A line of exactly 254 bytes ends here with its line break; a longer one
         // continues in the next piece.
         int d = Get();
@@ -196,6 +199,7 @@ class LineReader {
   void Unget(int c) { pushed_[pushed_count_++] = c; }
 
   CaptionInput& source_;
+  size_t piece_;
   uint8_t buf_[65536];
   size_t pos_ = 0;
   size_t len_ = 0;
@@ -280,10 +284,37 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
+// The error report's copy of a UTF-8 line: the characters up to 80 columns, a character
+// never split, then "…" when 80 were reached.
+std::string CopyForReportUtf8(const std::string& line) {
+  size_t i = 0, columns = 0;
+  while (i < line.size() && columns < kErrorCopyBytes) {
+    const size_t n = std::max<size_t>(1, text::Utf8SequenceLength(line, i));
+    columns += text::DisplayWidth(std::string_view(line).substr(i, n));
+    i += n;
+  }
+  std::string copy = line.substr(0, i);
+  if (columns >= kErrorCopyBytes) copy += "\u2026";
+  return copy;
+}
+
+// The bytes of the longest run of whole characters of `s` within `limit` bytes.
+size_t Utf8PrefixLength(const std::string& s, size_t limit) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t n = std::max<size_t>(1, text::Utf8SequenceLength(s, i));
+    if (i + n > limit) break;
+    i += n;
+  }
+  return i;
+}
+
 class Parser {
  public:
-  Parser(CaptionState& state, const std::string& path) : state_(state), out_(state.result) {
+  Parser(CaptionState& state, const std::string& path, bool utf8 = false)
+      : state_(state), out_(state.result), utf8_(utf8) {
     out_.Clear();
+    out_.Utf8 = utf8;
     state_.error.Clear();
     path_ = path;
   }
@@ -291,25 +322,22 @@ class Parser {
   int Run(CaptionInput& source) {
     int result = Parse(source);
     if (!out_.pages.empty()) {
-      state_.CurrentFontFace = out_.pages.back().FontFace;
+      // The canvas starts with a Shift-JIS face; a Unicode face it cannot name stays out.
+      bool ok = true;
+      std::string face = out_.pages.back().FontFace;
+      if (utf8_) face = text::Utf8ToCp932(face, &ok);
+      if (ok) state_.CurrentFontFace = face;
       state_.CurrentFontSize = out_.pages.back().FontSize;
     }
     return result;
-  }
-
-  // A failure found before parsing (a character of a UTF-8 file that does not convert),
-  // reported as the parser reports its own.
-  int FailOnLine(long long line_number, const std::string& line, Msg reason,
-                 std::vector<std::string> fields) {
-    line_number_ = line_number;
-    return Fail(line, reason, std::move(fields));
   }
 
  private:
   enum class Step { Continue, End, Fail };
 
   int Parse(CaptionInput& source) {
-    LineReader reader(source);
+    // A Unicode file's lines are read whole: a piece could cut a character in two.
+    LineReader reader(source, utf8_ ? SIZE_MAX : kLinePieceBytes);
     std::string line;
     std::string first_line;  // shown when no "@START" line follows
     bool started = false;
@@ -405,7 +433,8 @@ class Parser {
     // The face field holds 127 bytes: a longer name is cut before the character that
     // would not fit.
     std::string face(name->substr(1, name->size() - 2));
-    face.resize(text::SjisPrefixLength(face, kFontFaceBytes));
+    face.resize(utf8_ ? Utf8PrefixLength(face, kFontFaceBytes)
+                      : text::SjisPrefixLength(face, kFontFaceBytes));
     page.FontFace = face;
 
     std::optional<std::string_view> size = tokens.Next();
@@ -503,8 +532,12 @@ class Parser {
     }
     if (out_.pages.empty()) return FailStep(line, Msg::CapNoTimeForText);
     if (out_.lines.size() >= kMaxCaptionLines) return FailStep(line, Msg::CapTooManyLines);
-    if (raw_length > kCaptionLineBytes) return FailStep(line, Msg::CapLineTooLong);
-    out_.lines.push_back(CaptionLine{line, color_});
+    // A Unicode line is measured in columns, a wide character two, as Shift-JIS bytes
+    // measure Japanese text; the trailing spaces count here too.
+    const size_t length =
+        utf8_ ? text::DisplayWidth(line) + (raw_length - line.size()) : raw_length;
+    if (length > kCaptionLineBytes) return FailStep(line, Msg::CapLineTooLong);
+    out_.lines.push_back(CaptionLine{line, color_, line_number_});
     ++out_.pages.back().LineCount;
     return Step::Continue;
   }
@@ -527,7 +560,8 @@ class Parser {
     CaptionError& e = state_.error;
     e.Path = path_;
     e.LineNumber = line_number_;
-    e.LineCopy = CopyForReport(line);
+    e.LineCopy = utf8_ ? CopyForReportUtf8(line) : CopyForReport(line);
+    e.Utf8 = utf8_;
     e.ReasonId = reason;
     e.ReasonFields = std::move(fields);
     e.Reason = ReasonText(e, text::Language::Japanese);
@@ -549,6 +583,7 @@ class Parser {
 
   CaptionState& state_;
   CaptionPages& out_;
+  bool utf8_ = false;
   std::string path_;
   long long line_number_ = 0;
   uint8_t color_ = 1;
@@ -611,6 +646,47 @@ int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path,
   return ParseCaptionInput(source, path, state);
 }
 
+int ParseUnicodeCaptionBytes(std::span<const uint8_t> bytes, const std::string& path,
+                             CaptionState& state) {
+  BufferSource source(bytes);
+  return Parser(state, path, true).Run(source);
+}
+
+void SetPageFont(platform::TextCanvas& canvas, const CaptionPages& pages, int page) {
+  if (page < 0 || page >= pages.PageCount()) return;
+  const CaptionPage& p = pages.pages[static_cast<size_t>(page)];
+  std::u32string chars;
+  for (const CaptionLine& line : pages.LinesOf(page)) chars += text::Utf8ToUtf32(line.Text);
+  canvas.SetFontFor(p.FontFace, p.FontSize, chars);
+}
+
+int CheckCaptionGlyphs(platform::TextCanvas& fonts, CaptionState& state) {
+  const CaptionPages& pages = state.result;
+  for (int p = 0; p < pages.PageCount(); ++p) {
+    // A "@DIFF" page draws the page before's lines in its font: checked there.
+    if (pages.pages[static_cast<size_t>(p)].Diff) continue;
+    SetPageFont(fonts, pages, p);
+    for (const CaptionLine& line : pages.LinesOf(p)) {
+      const std::u32string chars = text::Utf8ToUtf32(line.Text);
+      for (char32_t c : chars) {
+        if (fonts.CanDraw(c)) continue;
+        CaptionError& e = state.error;
+        const std::string path = e.Path;
+        e.Clear();
+        e.Path = path;
+        e.LineNumber = line.SourceLine;
+        e.LineCopy = CopyForReportUtf8(line.Text);
+        e.Utf8 = true;
+        e.ReasonId = Msg::CapNoFont;
+        e.ReasonFields = NotShiftJisFields(text::Utf32ToUtf8(c));
+        e.Reason = ReasonText(e, text::Language::Japanese);
+        return kCaptionsFailed;
+      }
+    }
+  }
+  return kCaptionsOk;
+}
+
 int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
                   const std::string& track_path, CaptionState& state) {
   state.result.Clear();
@@ -655,16 +731,27 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
   }
   file.Close();
   const CaptionText text = ToCaptionText(bytes);
-  if (text.bad_line != 0)
-    return Parser(state, path)
-        .FailOnLine(text.bad_line, text.bad_line_sjis, Msg::CapNotShiftJis,
-                    NotShiftJisFields(text.bad_char));
-  return ParseCaptionBytes(as_span(text.sjis), path, state);
+  if (text.bad_line == 0) return ParseCaptionBytes(as_span(text.sjis), path, state);
+  // UTF-8 that Shift-JIS cannot hold: read and drawn as Unicode, every character checked
+  // against the installed fonts before anything is written.
+  std::string_view unicode = bytes;
+  if (unicode.substr(0, 3) == "\xEF\xBB\xBF") unicode.remove_prefix(3);
+  const int result = ParseUnicodeCaptionBytes(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(unicode.data()), unicode.size()),
+      path, state);
+  if (result != kCaptionsOk) return result;
+  if (!state.fonts) state.fonts = std::make_shared<platform::TextCanvas>();
+  // Without the font libraries no page has text; nothing to refuse.
+  if (!state.fonts->Ready()) return kCaptionsOk;
+  state.error.Path = path;
+  const int drawable = CheckCaptionGlyphs(*state.fonts, state);
+  if (drawable == kCaptionsOk) state.error.Clear();
+  return drawable;
 }
 
 std::string CaptionErrorMessage(const CaptionError& error, text::Language lang) {
   const std::string line_number = std::to_string(error.LineNumber);
-  const std::string line = text::Cp932ToUtf8(error.LineCopy);
+  const std::string line = error.Utf8 ? error.LineCopy : text::Cp932ToUtf8(error.LineCopy);
   return text::Fill(text::BuildResultMessage(Code::CaptionInvalid, lang),
                     {error.Path, line_number, line, ReasonText(error, lang)});
 }

@@ -5,16 +5,20 @@
 // A caption file is ignored up to and including its first line beginning with
 // "@START". After that every line is a statement ("@TIME", "@FONT", "@POS", "@COLOR",
 // "@DIFF", "@ADJUST", "@END"), a comment ("@" alone or "@@…") or a text line of the
-// current page. All text stays in Shift-JIS bytes; limits count those bytes.
+// current page. All text stays in Shift-JIS bytes; limits count those bytes. A UTF-8 file
+// whose text Shift-JIS cannot hold is read as Unicode: the same statements, UTF-8 text,
+// limits counted in columns.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/text_canvas.h"
 #include "project/project.h"
 #include "project/settings.h"
 #include "text/messages.h"
@@ -52,8 +56,10 @@ constexpr uint8_t kMinColor = 1;
 constexpr uint8_t kMaxColor = 3;
 
 struct CaptionLine {
-  std::string Text;   // Shift-JIS bytes, at most 144, trailing spaces removed; may be empty
-  uint8_t Color = 1;  // 1–3
+  std::string Text;          // Shift-JIS bytes, at most 144, trailing spaces removed; may be empty
+                             // (UTF-8 of at most 144 columns in a Unicode caption file)
+  uint8_t Color = 1;         // 1–3
+  long long SourceLine = 0;  // the file's line it was read from (copies keep it)
 };
 
 // One page: shown from `Time` on, its lines drawn top-down from (X, Y), each line
@@ -77,6 +83,9 @@ struct CaptionPages {
   std::vector<CaptionPage> pages;  // at most 500
   std::vector<CaptionLine> lines;  // at most 5000
   int NextPage = 0;                // the page to show next; the multiplexer advances it
+  // The file was UTF-8 with text Shift-JIS cannot hold: line texts and font faces are
+  // UTF-8 and are drawn as Unicode, each character by any installed font that has it.
+  bool Utf8 = false;
 
   int PageCount() const { return static_cast<int>(pages.size()); }
   // The lines of page `page`; none for an index outside the pages.
@@ -90,6 +99,7 @@ struct CaptionPages {
     pages.clear();
     lines.clear();
     NextPage = 0;
+    Utf8 = false;
   }
 };
 
@@ -103,6 +113,7 @@ struct CaptionError {
   std::string Reason;        // the message text (UTF-8, from text/messages.h), in Japanese
   text::Msg ReasonId = text::Msg::CapNoStart;  // the same message, for either language
   std::vector<std::string> ReasonFields;       // its %s fields, in order
+  bool Utf8 = false;                           // LineCopy is UTF-8 (a Unicode caption file)
 
   void Clear() { *this = CaptionError(); }
 };
@@ -115,6 +126,9 @@ struct CaptionState {
   CaptionError error;
   std::string CurrentFontFace = kDefaultFontFace;  // Shift-JIS
   int CurrentFontSize = kDefaultFontSize;
+  // The fonts a Unicode caption file is checked against (every character must be
+  // drawable), made for the first such file.
+  std::shared_ptr<platform::TextCanvas> fonts;
 };
 
 constexpr int kCaptionsOk = 0;      // parsed, or nothing to parse
@@ -146,6 +160,19 @@ int ParseCaptionInput(CaptionInput& source, const std::string& path, CaptionStat
 
 // Parses caption file bytes held in memory (no file involved).
 int ParseCaptionBytes(std::span<const uint8_t> bytes, const std::string& path, CaptionState& state);
+
+// Parses the bytes of a Unicode caption file (UTF-8, no byte-order mark): the same
+// statements, with text lines of at most 144 columns (a wide character counts 2) and no
+// 254-byte pieces. The result is marked Utf8.
+int ParseUnicodeCaptionBytes(std::span<const uint8_t> bytes, const std::string& path,
+                             CaptionState& state);
+
+// Of a Unicode result: fails, naming the line and the character, at the first character
+// that neither its page's font nor any other installed font can draw.
+int CheckCaptionGlyphs(platform::TextCanvas& fonts, CaptionState& state);
+
+// The font a Unicode page is drawn with: its face, chosen for the characters of its lines.
+void SetPageFont(platform::TextCanvas& canvas, const CaptionPages& pages, int page);
 
 // Parses the caption file of the track at `track_path` when subtitles are on
 // (CaptionMode 1, SmpEnable 0); otherwise, and when the file cannot be opened, the

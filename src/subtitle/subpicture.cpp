@@ -7,6 +7,7 @@
 #include "platform/bits.h"
 #include "platform/endian.h"
 #include "text/sjis.h"
+#include "text/utf8.h"
 
 namespace brisalto::subtitle {
 
@@ -85,14 +86,24 @@ platform::Rgb KeyColour(int n) {
 void RenderPage(platform::TextCanvas& canvas, const CaptionPages& pages, int page) {
   if (page < 0 || page >= pages.PageCount()) return;
   const CaptionPage& p = pages.pages[static_cast<size_t>(page)];
-  if (!p.FontFace.empty()) canvas.SetFont(text::Cp932ToUtf8(p.FontFace), p.FontSize);
+  if (pages.Utf8) {
+    SetPageFont(canvas, pages, page);
+  } else if (!p.FontFace.empty()) {
+    canvas.SetFont(text::Cp932ToUtf8(p.FontFace), p.FontSize);
+  }
   canvas.Clear();
   int y = p.Y;
   for (const CaptionLine& line : pages.LinesOf(page)) {
     const platform::Rgb colour = KeyColour(line.Color);
-    const std::u32string chars = text::Cp932ToUtf32(line.Text);
-    canvas.DrawText(p.X, y, chars, colour);
-    if (p.Bold == 1) canvas.DrawText(p.X + 1, y, chars, colour);
+    if (pages.Utf8) {
+      const std::u32string chars = text::Utf8ToUtf32(line.Text);
+      canvas.DrawUnicode(p.X, y, chars, colour);
+      if (p.Bold == 1) canvas.DrawUnicode(p.X + 1, y, chars, colour);
+    } else {
+      const std::u32string chars = text::Cp932ToUtf32(line.Text);
+      canvas.DrawText(p.X, y, chars, colour);
+      if (p.Bold == 1) canvas.DrawText(p.X + 1, y, chars, colour);
+    }
     y += p.FontSize + p.LineSpacing;
   }
 }

@@ -308,6 +308,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CapNotShiftJis:
       return {"『%s』（U+%s）はShift-JISで表せない文字です.",
               "\"%s\" (U+%s) is a character that Shift-JIS cannot hold."};
+    case Msg::CapNoFont:
+      return {"『%s』（U+%s）を描けるフォントがありません.",
+              "No installed font can draw \"%s\" (U+%s)."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -573,7 +576,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptAutoplay:
       return {"ディスクを入れると再生を始めます", "start playing when the disc is inserted"};
     case Msg::CliOptVtsAttributes:
-      return {"タイトルセットの属性を書きます", "write the title-set attributes"};
+      return {"タイトルセットの属性を書きます（ないと libdvdread を使う再生ソフトでは開けません）",
+              "write the title-set attributes (players built on libdvdread refuse a volume "
+              "without them)"};
     case Msg::CliOptRegion:
       return {"再生できるリージョン", "the regions the disc plays in"};
     case Msg::CliOptVobuPointers:
@@ -644,6 +649,11 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptVolumeId:
       return {"ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字）",
               "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
+    case Msg::CliOptSubtitleLang:
+      return {"タイトルセットに書く字幕の言語コード", "the subtitles' language code on the disc"};
+    case Msg::CliLanguageCodes:
+      return {"ISO 639-1 の2文字の言語コード（ja, en, fr, ko …）",
+              "a two-letter ISO 639-1 code (ja, en, fr, ko …)"};
     case Msg::CliCmdIso:
       return {"作成済みボリュームの DVD-Video ISO イメージを書き出します",
               "a DVD-Video ISO image of a built volume"};
@@ -712,6 +722,17 @@ Rendering Renderings(Msg msg) {
       return {"%s (--import でも読めません)", "%s; --import cannot read it either"};
     case Msg::RefNoReader:
       return {"%s (libsndfile を読み込めません)", "%s; libsndfile cannot be loaded"};
+    case Msg::RefImportRefused:
+      return {"%s (--import でも取り込めません: %s)", "%s; --import refuses it: %s"};
+    case Msg::RefImportRate:
+      return {"%s Hz のサンプリング周波数", "a sample rate of %s Hz"};
+    case Msg::RefRateNotNumber:
+      return {"無限大か数でないサンプリング周波数",
+              "a sample rate that is infinite or not a number"};
+    case Msg::RefNoAudio:
+      return {"音声のフレームがありません", "no audio frames"};
+    case Msg::RefNotFinite:
+      return {"数でないか無限大のサンプル", "samples that are not numbers or infinite"};
     case Msg::IsoBadVolumeId:
       return {"ボリューム ID '%s' は使えません: A-Z, 0-9, _ で1～32文字",
               "bad volume id '%s': 1 to 32 of A-Z, 0-9 and _"};
@@ -758,6 +779,148 @@ Rendering Renderings(Msg msg) {
       return {"シグナルで終了", "ended by a signal"};
     case Msg::IsoProgress:
       return {"ISO イメージ", "ISO image"};
+    case Msg::CliCmdVerify:
+      return {"作成済みボリュームを再生機器のように辿って確かめます",
+              "walk a built volume as players do and check it"};
+    case Msg::CliVerifyAbout:
+      return {
+          "ボリューム（VIDEO_TS のフォルダ、その親、または ISO イメージ）を libdvdread で開き,\n"
+          "libdvdnav で再生機器のように辿ります: ファーストプレイから, デスクトップの再生機器の\n"
+          "開き方（タイトル1のあとタイトルメニュー）で, 各タイトルを始めから再生モードの約束まで.\n"
+          "各チャプタのセルと NAV パック, IFO と BUP の一致, セルが VOB "
+          "の内にあることを確かめます.\n"
+          "INPUT（author と同じ指定）を付けると, 各チャプタの LPCM を元の曲と比べます.\n"
+          "再生モードと自動再生は保存された設定か, author と同じオプションで指定します.\n"
+          "すべて満たせば終了状態 0, そうでなければ 1 です.\n",
+          "Opens the volume (a VIDEO_TS folder, its parent or an ISO image) through libdvdread\n"
+          "and walks it through libdvdnav as players do: from first play, the way a desktop\n"
+          "player opens a disc (title 1, then the title menu), and each title from its start\n"
+          "to what its play mode promises. Checks every chapter's cells and NAV packs, that\n"
+          "each IFO and its BUP are identical and that the cells lie inside the VOBs. With\n"
+          "INPUTs (given as to author) each chapter's LPCM is compared with its source. The\n"
+          "play mode and autoplay are the stored settings or the options author takes.\n"
+          "Exit status 0 when everything holds, 1 otherwise.\n"};
+    case Msg::CliOptVerify:
+      return {"作成したボリュームを verify で確かめます", "check the built volume as verify does"};
+    case Msg::CliOptVerifyJson:
+      return {"結果を JSON で標準出力に書きます", "print the result as JSON on stdout"};
+    case Msg::CliVerifyOneVolume:
+      return {"verify: 最初にボリューム（フォルダまたは ISO イメージ）を1つ指定してください",
+              "verify: name one volume (a folder or an ISO image) first"};
+    case Msg::CliVtsAttributesWarning:
+      return {
+          "警告: VMGIにVTS属性がないボリュームは libdvdread を使う再生ソフト（VLC, mpv, "
+          "Kodi）では開けません",
+          "warning: a volume without the title-set attributes in the video manager does "
+          "not open in players built on libdvdread (VLC, mpv, Kodi)"};
+    case Msg::VerNoLibrary:
+      return {"%s を読み込めません: verify には libdvdread と libdvdnav が要ります",
+              "%s cannot be loaded: verify needs libdvdread and libdvdnav"};
+    case Msg::VerVolume:
+      return {"ボリューム %s", "volume %s"};
+    case Msg::VerFirstPlay:
+      return {"  ファーストプレイ: %s: %s", "  first play: %s: %s"};
+    case Msg::VerPlayerOpen:
+      return {"  タイトル1のあとタイトルメニュー: %s: %s",
+              "  title 1, then the title menu: %s: %s"};
+    case Msg::VerTitle:
+      return {"  タイトル %s: %s チャプタ, %s, 次は %s: %s",
+              "  title %s: %s chapter(s), %s, then %s: %s"};
+    case Msg::VerReason:
+      return {"    %s", "    %s"};
+    case Msg::VerCompared:
+      return {"  各チャプタの音声を元の曲と比べました",
+              "  every chapter's audio compared with its source"};
+    case Msg::VerNotCompared:
+      return {"  元の曲が指定されていないので音声は比べていません",
+              "  no sources given: the audio was not compared"};
+    case Msg::VerAllHeld:
+      return {"すべて満たしています", "everything holds"};
+    case Msg::VerFaults:
+      return {"%s 件の不具合", "%s fault(s)"};
+    case Msg::VerOk:
+      return {"OK", "OK"};
+    case Msg::VerFail:
+      return {"FAIL", "FAIL"};
+    case Msg::VerNothingStarts:
+      return {"何も始まりません", "nothing starts"};
+    case Msg::VerStop:
+      return {"停止", "stop"};
+    case Msg::VerTitleN:
+      return {"タイトル %s", "title %s"};
+    case Msg::VerNeverEnds:
+      return {"終わりません", "no end"};
+    case Msg::VerWalkFailed:
+      return {"libdvdnav が失敗", "libdvdnav fails"};
+    case Msg::VerCannotOpen:
+      return {"libdvdread がボリュームを開けません: %s", "libdvdread does not open the volume: %s"};
+    case Msg::VerIfoUnreadable:
+      return {"libdvdread が %s を読めません", "libdvdread does not read %s"};
+    case Msg::VerBupDiffers:
+      return {"%s の BUP が IFO と違います（バイト %s から）",
+              "the BUP of %s differs from its IFO (from byte %s)"};
+    case Msg::VerBupUnreadable:
+      return {"%s の IFO か BUP が読めません", "the IFO or BUP of %s cannot be read"};
+    case Msg::VerNoTitles:
+      return {"タイトルがありません", "no titles"};
+    case Msg::VerCellOutsideVobs:
+      return {"セル %s の最後のセクタ %s が VOB（%s セクタ）の外にあります",
+              "cell %s ends at sector %s, outside the VOBs (%s sectors)"};
+    case Msg::VerCellMisordered:
+      return {"セル %s のセクタの順が正しくありません", "cell %s has its sectors out of order"};
+    case Msg::VerNavMissing:
+      return {"セル %s: セクタ %s に VOBU の NAV パックがありません",
+              "cell %s: no NAV pack at sector %s, where a VOBU starts"};
+    case Msg::VerNavOwnSector:
+      return {"セル %s: セクタ %s の NAV パックが自分のセクタを %s としています",
+              "cell %s: the NAV pack at sector %s gives its own sector as %s"};
+    case Msg::VerNavVobuEnd:
+      return {"セル %s: セクタ %s の VOBU の終わり %s がセルに合いません",
+              "cell %s: the VOBU at sector %s ends at %s, which does not fit the cell"};
+    case Msg::VerNavNextVobu:
+      return {"セル %s: セクタ %s の NAV パックの次の VOBU へのリンク %s が違います",
+              "cell %s: the NAV pack at sector %s links to the next VOBU as %s"};
+    case Msg::VerLastVobuStart:
+      return {"セル %s: 最後の VOBU は %s とありますが NAV パックは %s に辿り着きます",
+              "cell %s: its last VOBU is given as %s, its NAV packs lead to %s"};
+    case Msg::VerReadError:
+      return {"VOB のセクタ %s が読めません", "the VOBs cannot be read at sector %s"};
+    case Msg::VerInputsDiffer:
+      return {"ボリュームのチャプタ（%s）と指定された曲（%s）が合いません",
+              "the volume's chapters (%s) do not match the tracks given (%s)"};
+    case Msg::VerAudioDiffers:
+      return {"チャプタ %s の音声が元の曲とサンプル %s（%s）で違います",
+              "chapter %s differs from its source at sample %s (%s)"};
+    case Msg::VerAudioShort:
+      return {"チャプタ %s の音声が %s サンプルで終わり, 元の曲より短いです",
+              "chapter %s ends after %s samples, before its source does"};
+    case Msg::VerAudioTail:
+      return {"チャプタ %s: 元の曲のあとに %s サンプルの無音があり, VOBU 1つより長いです",
+              "chapter %s: %s samples of silence after its source, more than one VOBU"};
+    case Msg::VerAudioTailLoud:
+      return {"チャプタ %s: 元の曲のあとのサンプル %s が無音ではありません",
+              "chapter %s: sample %s after its source is not silent"};
+    case Msg::VerSourceUnreadable:
+      return {"チャプタ %s の元の曲 %s が読めません",
+              "the source of chapter %s (%s) cannot be read"};
+    case Msg::VerFirstPlayWrong:
+      return {"ファーストプレイが %s を始めます（設定では %s）",
+              "first play starts %s (the settings promise %s)"};
+    case Msg::VerPlayerOpenWrong:
+      return {"タイトル1のあとタイトルメニューを呼ぶと %s が再生されます",
+              "title 1, then the title menu plays %s first"};
+    case Msg::VerCellOrder:
+      return {"libdvdnav がセル %s に入りました（セル %s のはず）",
+              "libdvdnav entered cell %s where cell %s was due"};
+    case Msg::VerCellsMissing:
+      return {"libdvdnav がセル %s から先を再生しません", "libdvdnav does not play cell %s on"};
+    case Msg::VerFollower:
+      return {"タイトルのあと %s（再生モードでは %s）",
+              "after the title: %s (the play mode promises %s)"};
+    case Msg::VerNavError:
+      return {"libdvdnav: %s", "libdvdnav: %s"};
+    case Msg::VerCancelled:
+      return {"中止しました", "cancelled"};
     case Msg::CliOptDryRun:
       return {"調べて計画を示すだけで、何も書き込みません",
               "probe and plan, show what a build would make, and write nothing"};
@@ -796,6 +959,10 @@ Rendering Renderings(Msg msg) {
     case Msg::CliDiscUseTooLarge:
       return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) にも収まりません",
               "  %s MB — %s %% of a DVD-5, more than a DVD-9 (8.5 GB) holds"};
+    case Msg::CliHintImportFolder:
+      return {
+          "%s には --import で取り込めるファイルが %s 個あります (%s): --import を付けてください",
+          "%s holds %s file(s) that --import takes (%s): give --import"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"
@@ -849,6 +1016,160 @@ Rendering Renderings(Msg msg) {
       return {"%2d：青（%d%%透過）", "%2d: blue (%d%% transparent)"};
     case Msg::BackColorOpaque:
       return {"15：青（不透明）", "15: blue (opaque)"};
+    case Msg::WinInputFiles:
+      return {"入力ﾌｧｲﾙ...", "Input files..."};
+    case Msg::WinCut:
+      return {"切取", "Cut"};
+    case Msg::WinCopy:
+      return {"ｺﾋﾟｰ", "Copy"};
+    case Msg::WinInsert:
+      return {"挿入", "Insert"};
+    case Msg::WinAppend:
+      return {"追加", "Append"};
+    case Msg::WinTitleSplit:
+      return {"ﾀｲﾄﾙ分割", "New title"};
+    case Msg::WinUseTemplate:
+      return {"雛形ﾌｧｲﾙを使用…", "Use a template…"};
+    case Msg::WinBrowse:
+      return {"参照...", "Browse..."};
+    case Msg::WinOutputFolder:
+      return {"出力先ﾌｫﾙﾀﾞ：", "Output folder:"};
+    case Msg::WinSizeDisplayEmpty:
+      return {"DVDｲﾒｰｼﾞのｻｲｽﾞ：0.000 GB", "DVD image size: 0.000 GB"};
+    case Msg::WinPlay:
+      return {"再生", "Play"};
+    case Msg::WinSettingsButton:
+      return {"設定...", "Settings..."};
+    case Msg::WinHelp:
+      return {"ﾍﾙﾌﾟ(&H)", "&Help"};
+    case Msg::WinExtract:
+      return {"音声抽出(&E)", "&Extract audio"};
+    case Msg::WinBuild:
+      return {"DVD-Video Volume作成(&G)", "&Generate DVD-Video"};
+    case Msg::WinExit:
+      return {"終了(&X)", "E&xit"};
+    case Msg::WinMenuFile:
+      return {"ﾌｧｲﾙ(&F)", "&File"};
+    case Msg::WinMenuAbout:
+      return {"ﾊﾞｰｼﾞｮﾝ情報(&A)...", "&About..."};
+    case Msg::WinPathCaption:
+      return {"ﾊﾟｽ名:", "Path:"};
+    case Msg::WinFolderCaption:
+      return {"ﾌｫﾙﾀﾞ(&P):", "F&olders:"};
+    case Msg::WinDriveCaption:
+      return {"ﾄﾞﾗｲﾌﾞ(&D):", "&Drives:"};
+    case Msg::WinFileCaption:
+      return {"ﾌｧｲﾙ(&F):", "&Files:"};
+    case Msg::WinCancel:
+      return {"ｷｬﾝｾﾙ(&C)", "&Cancel"};
+    case Msg::WinSelectAll:
+      return {"全選択(&A)", "Select &all"};
+    case Msg::WinSelectNone:
+      return {"選択解除(&Z)", "Select &none"};
+    case Msg::WinSplitChapters:
+      return {"ﾁｬﾌﾟﾀｰで分割(&A)", "Split at ch&apters"};
+    case Msg::WinSplitCells:
+      return {"ｾﾙで分割(&B)", "Split at cells (&B)"};
+    case Msg::WinSplitSilence:
+      return {"無音で分割(&M)", "Split at &silences"};
+    case Msg::WinDetailButton:
+      return {"設定(&T)...", "Se&ttings..."};
+    case Msg::WinDownsample:
+      return {"fs=44.1kHzにﾀﾞｳﾝｻﾝﾌﾟﾘﾝｸﾞ(&Q)", "Down-sample to fs=44.1kHz (&Q)"};
+    case Msg::WinDetailTitle:
+      return {"詳細設定（入力ｿｰｽ…VOB/VRO）", "Details (input source: VOB/VRO)"};
+    case Msg::WinSilenceSplit:
+      return {"無音で分割する", "Split at silences"};
+    case Msg::WinNoSilenceSplit:
+      return {"無音で分割しない", "Do not split"};
+    case Msg::WinSilenceLevel:
+      return {"無音と見なす音量：", "Silence below:"};
+    case Msg::WinSilenceTime:
+      return {"無音と見なす時間：", "Silence for:"};
+    case Msg::WinSeconds:
+      return {"秒", "s"};
+    case Msg::WinMinInterval:
+      return {"最低分割間隔：", "Min. interval:"};
+    case Msg::WinSet:
+      return {"設定(&S)", "&Set"};
+    case Msg::WinSettingsTitle:
+      return {"設定", "Settings"};
+    case Msg::WinPlayerHeading:
+      return {"《再生プレーヤー》", "Player"};
+    case Msg::WinBrowseR:
+      return {"参照(&R)...", "B&rowse..."};
+    case Msg::WinAttributeHeading:
+      return {"《属性設定》", "Attributes"};
+    case Msg::WinNextTitle:
+      return {"次のﾀｲﾄﾙを連続再生", "Play the next title"};
+    case Msg::WinEndless:
+      return {"ｴﾝﾄﾞﾚｽ再生", "Endless play"};
+    case Msg::WinStopEachTitle:
+      return {"ﾀｲﾄﾙ毎に再生終了", "Stop after each title"};
+    case Msg::WinRepeatInTitle:
+      return {"ﾀｲﾄﾙ内ﾘﾋﾟｰﾄ", "Repeat within the title"};
+    case Msg::WinAutoPlay:
+      return {"ﾃﾞｨｽｸを自動的に再生", "Play the disc by itself"};
+    case Msg::WinMenuKeyNext:
+      return {"ﾄｯﾌﾟﾒﾆｭｰﾎﾞﾀﾝでﾀｲﾄﾙ順送り", "Top menu key: next title"};
+    case Msg::WinVtsAttributes:
+      return {"VMGIにVTS属性を作成", "VTS attributes in the VMGI"};
+    case Msg::WinRegionAll:
+      return {"ﾘｰｼﾞｮﾝNo. ALL", "Region: ALL"};
+    case Msg::WinVobuPointer:
+      return {"VOBUﾎﾟｲﾝﾀ更新", "Update VOBU pointers"};
+    case Msg::WinAspect:
+      return {"ｱｽﾍﾟｸﾄ比 16:9", "Aspect ratio 16:9"};
+    case Msg::WinGapless:
+      return {"曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）", "No gaps between tracks"};
+    case Msg::WinCellIdLabel:
+      return {"VOB／ｾﾙID設定：", "VOB/cell IDs:"};
+    case Msg::WinVobFirst:
+      return {"VOB優先", "VOB first"};
+    case Msg::WinCellFirst:
+      return {"ｾﾙ優先", "Cell first"};
+    case Msg::WinCellIdAuto:
+      return {"自動", "Automatic"};
+    case Msg::WinRateConvHeading:
+      return {"《ｻﾝﾌﾟﾘﾝｸﾞ周波数変換方式》", "Sample-rate conversion"};
+    case Msg::WinTypeI:
+      return {"TYPE-I（従来方式）", "TYPE-I (old)"};
+    case Msg::WinTypeII:
+      return {"TYPE-II（改良型）", "TYPE-II (better)"};
+    case Msg::WinTypeHq:
+      return {"高音質 (libsoxr)", "Finest (libsoxr)"};
+    case Msg::WinImport:
+      return {"他の形式を取り込む (FLAC など)", "Import other forms (FLAC etc.)"};
+    case Msg::WinLongTracks:
+      return {"180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）",
+              "Tracks up to 180 min (schedule made in memory)"};
+    case Msg::WinCaptionHeading:
+      return {"《字幕設定（雛形ﾌｧｲﾙ使用時は無効）》", "Subtitles (not with a template)"};
+    case Msg::WinCaptions:
+      return {"字幕を利用する", "Use subtitles"};
+    case Msg::WinCaptionsOn:
+      return {"再生開始時から字幕ON", "Subtitles on from the start"};
+    case Msg::WinBackColor:
+      return {"背景色：", "Background:"};
+    case Msg::WinProgressTitle:
+      return {"進度表示", "Progress"};
+    case Msg::WinAboutTitle:
+      return {"バージョン情報", "About"};
+    case Msg::WinAboutLine:
+      return {
+          "WAVE ファイルから音声の DVD-Video Volume を作成し、\nVOB/VRO から音声を取り出します.",
+          "Makes audio DVD-Video volumes from WAVE files\nand takes the audio of VOB/VRO files "
+          "back out."};
+    case Msg::WinAboutEdition:
+      return {"Linux 版 (Qt 6)", "Linux edition (Qt 6)"};
+    case Msg::WinHelpTitle:
+      return {"ﾍﾙﾌﾟ", "Help"};
+    case Msg::WinOpenInBrowser:
+      return {"ﾌﾞﾗｳｻﾞで開く(&B)", "Open in the &browser"};
+    case Msg::WinCloseHelp:
+      return {"閉じる(&C)", "&Close"};
+    case Msg::RowRecommended:
+      return {"%s 推奨", "%s (rec.)"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

@@ -100,6 +100,7 @@ enum class Msg {
   CapNoTimeForText,
   CapLineTooLong,
   CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
+  CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -244,6 +245,8 @@ enum class Msg {
   CliOptIso,
   CliOptIsoOutput,
   CliOptVolumeId,
+  CliOptSubtitleLang,
+  CliLanguageCodes,  // the allowed values of --subtitle-lang
   CliCmdIso,
   CliBadVolumeId,  // %s = command
   CliIsoOneFolder,
@@ -276,6 +279,11 @@ enum class Msg {
   RefTooManyChannels,  // %s = line, %s = count
   RefUnreadable,       // %s = the reason line
   RefNoReader,         // %s = the reason line
+  RefImportRefused,    // %s = the reason line, %s = why import refuses it
+  RefImportRate,       // %s = rate in Hz
+  RefRateNotNumber,
+  RefNoAudio,
+  RefNotFinite,
   // Writing the ISO image of a volume.
   IsoBadVolumeId,      // %s = id
   IsoNoVolume,         // %s = folder
@@ -295,6 +303,56 @@ enum class Msg {
   IsoExitStatus,     // %s = status
   IsoBySignal,
   IsoProgress,
+  // Verifying a built volume.
+  CliCmdVerify,
+  CliVerifyAbout,
+  CliOptVerify,
+  CliOptVerifyJson,
+  CliVerifyOneVolume,
+  CliVtsAttributesWarning,
+  VerNoLibrary,   // %s = soname
+  VerVolume,      // %s = volume
+  VerFirstPlay,   // %s = what first play starts, %s = OK/FAIL
+  VerPlayerOpen,  // %s = the title played first, %s = OK/FAIL
+  VerTitle,       // %s = number, chapters, duration, what follows, OK/FAIL
+  VerReason,      // %s = the reason
+  VerCompared,
+  VerNotCompared,
+  VerAllHeld,
+  VerFaults,  // %s = count
+  VerOk,
+  VerFail,
+  VerNothingStarts,
+  VerStop,
+  VerTitleN,  // %s = number
+  VerNeverEnds,
+  VerWalkFailed,
+  VerCannotOpen,     // %s = libdvdread's message
+  VerIfoUnreadable,  // %s = file
+  VerBupDiffers,     // %s = file, %s = byte
+  VerBupUnreadable,  // %s = file
+  VerNoTitles,
+  VerCellOutsideVobs,   // %s = cell, last sector, sectors of the VOBs
+  VerCellMisordered,    // %s = cell
+  VerNavMissing,        // %s = cell, sector
+  VerNavOwnSector,      // %s = cell, sector, the sector it names
+  VerNavVobuEnd,        // %s = cell, sector, end
+  VerNavNextVobu,       // %s = cell, sector, link
+  VerLastVobuStart,     // %s = cell, the cell's last VOBU, the walk's
+  VerReadError,         // %s = sector
+  VerInputsDiffer,      // %s = chapters, tracks
+  VerAudioDiffers,      // %s = chapter, frame, time
+  VerAudioShort,        // %s = chapter, frames
+  VerAudioTail,         // %s = chapter, frames
+  VerAudioTailLoud,     // %s = chapter, frame
+  VerSourceUnreadable,  // %s = chapter, path
+  VerFirstPlayWrong,    // %s = what it started, %s = what was promised
+  VerPlayerOpenWrong,   // %s = the title played
+  VerCellOrder,         // %s = cell entered, cell expected
+  VerCellsMissing,      // %s = the first cell not played
+  VerFollower,          // %s = what followed, what was promised
+  VerNavError,          // %s = libdvdnav's message
+  VerCancelled,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
   CliOptDryRun,
@@ -310,9 +368,10 @@ enum class Msg {
   CliConvFloat,  // %s = bits
   CliConvMono,
   CliConvDithered,
-  CliDiscUseDvd5,      // %s = MB, %s = percent
-  CliDiscUseDvd9,      // %s = MB, %s = percent
-  CliDiscUseTooLarge,  // %s = MB, %s = percent
+  CliDiscUseDvd5,       // %s = MB, %s = percent
+  CliDiscUseDvd9,       // %s = MB, %s = percent
+  CliDiscUseTooLarge,   // %s = MB, %s = percent
+  CliHintImportFolder,  // %s = folder, %s = count, %s = the first names
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,
@@ -337,6 +396,83 @@ enum class Msg {
   BackColorTransparent,  // row 0 of the subtitle background list
   BackColorRow,          // rows 1–14: printf fields %2d (row) and %d (per cent)
   BackColorOpaque,       // row 15
+  // The texts of the dialog templates, by control: the window renders them in its
+  // language through the table.
+  WinInputFiles,
+  WinCut,
+  WinCopy,
+  WinInsert,
+  WinAppend,
+  WinTitleSplit,
+  WinUseTemplate,
+  WinBrowse,
+  WinOutputFolder,
+  WinSizeDisplayEmpty,
+  WinPlay,
+  WinSettingsButton,
+  WinHelp,
+  WinExtract,
+  WinBuild,
+  WinExit,
+  WinMenuFile,
+  WinMenuAbout,
+  WinPathCaption,
+  WinFolderCaption,
+  WinDriveCaption,
+  WinFileCaption,
+  WinCancel,
+  WinSelectAll,
+  WinSelectNone,
+  WinSplitChapters,
+  WinSplitCells,
+  WinSplitSilence,
+  WinDetailButton,
+  WinDownsample,
+  WinDetailTitle,
+  WinSilenceSplit,
+  WinNoSilenceSplit,
+  WinSilenceLevel,
+  WinSilenceTime,
+  WinSeconds,
+  WinMinInterval,
+  WinSet,
+  WinSettingsTitle,
+  WinPlayerHeading,
+  WinBrowseR,
+  WinAttributeHeading,
+  WinNextTitle,
+  WinEndless,
+  WinStopEachTitle,
+  WinRepeatInTitle,
+  WinAutoPlay,
+  WinMenuKeyNext,
+  WinVtsAttributes,
+  WinRegionAll,
+  WinVobuPointer,
+  WinAspect,
+  WinGapless,
+  WinCellIdLabel,
+  WinVobFirst,
+  WinCellFirst,
+  WinCellIdAuto,
+  WinRateConvHeading,
+  WinTypeI,
+  WinTypeII,
+  WinTypeHq,
+  WinImport,
+  WinLongTracks,
+  WinCaptionHeading,
+  WinCaptions,
+  WinCaptionsOn,
+  WinBackColor,
+  WinProgressTitle,
+  WinAboutTitle,
+  WinAboutLine,
+  WinAboutEdition,
+  WinHelpTitle,
+  WinOpenInBrowser,
+  WinCloseHelp,
+  RowRecommended,  // a silence detector row: %s = its value
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

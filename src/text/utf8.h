@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace brisalto::text {
@@ -10,5 +11,18 @@ namespace brisalto::text {
 // The length of the UTF-8 sequence at s[i] (1 for an ASCII byte), or 0 when none starts
 // there: overlong forms, surrogates, values beyond U+10FFFF and cut-off sequences included.
 size_t Utf8SequenceLength(std::string_view s, size_t i);
+
+// The code points of well-formed UTF-8; a byte that starts no sequence reads as U+FFFD.
+std::u32string Utf8ToUtf32(std::string_view s);
+// One code point as UTF-8.
+std::string Utf32ToUtf8(char32_t c);
+
+// Columns a character takes in text laid out on a grid of half-width cells, as terminals
+// and caption limits count them: 2 for East Asian wide and full-width characters (kanji,
+// kana, Hangul, full-width forms), 0 for combining marks and zero-width characters, 1
+// for the rest.
+int DisplayWidth(char32_t c);
+// The columns of a UTF-8 text.
+size_t DisplayWidth(std::string_view utf8);
 
 }  // namespace brisalto::text

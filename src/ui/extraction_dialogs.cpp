@@ -73,11 +73,12 @@ void ExtPathSelectDialog::Confirm() {
 }
 
 ExtDetailDialog::ExtDetailDialog(ExtractionSettings& settings, text::Language lang, QWidget* parent)
-    : QDialog(parent), model_(settings) {
+    : QDialog(parent), model_(settings, lang) {
   Ui::ExtDetailDialog form;
   form.setupUi(this);
   PaintLightGrey(this, false);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  MakeFixedDialog(this);
   // The template's title gives way to the caption the dialog opens with.
   setWindowTitle(
       QString::fromStdString(std::string(text::Text(text::Msg::ExtDetailCaption, lang))));

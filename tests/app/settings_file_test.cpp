@@ -110,6 +110,36 @@ TEST(Settings, OptionFlagWordAtOffset16) {
   EXPECT_EQ(GetLe32(testing::ReadBytes(f.path).data(), 16), 0u);
 }
 
+// The subtitle language sits in the two bytes after the flag word: zeros for "ja", as every
+// older file has them, so a file with the default language is the same bytes as before.
+TEST(Settings, SubtitleLanguageAfterTheFlagWord) {
+  struct Case {
+    std::string stored;    // the two bytes at offset 20
+    std::string language;  // what a read gives
+  };
+  for (const Case& c : {Case{std::string(2, '\0'), "ja"}, Case{"en", "en"}, Case{"ko", "ko"},
+                        Case{"EN", "ja"}, Case{"zz", "ja"}, Case{std::string("e\0", 2), "ja"}}) {
+    SCOPED_TRACE(c.stored);
+    Fixture f;
+    ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+    auto bytes = testing::ReadBytes(f.path);
+    EXPECT_EQ(bytes[20], 0);
+    EXPECT_EQ(bytes[21], 0);
+    std::copy(c.stored.begin(), c.stored.end(), bytes.begin() + 20);
+    testing::WriteBytes(f.path, bytes);
+    Fixture g;
+    g.ctx.authoring.SubtitleLang = "fr";
+    ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
+    EXPECT_EQ(g.ctx.authoring.SubtitleLang, c.language);
+    ASSERT_TRUE(WriteSettingsFile(g.ctx, f.path, f.home));
+    const auto again = testing::ReadBytes(f.path);
+    const std::string written(again.begin() + 20, again.begin() + 22);
+    EXPECT_EQ(written, c.language == "ja" ? std::string(2, '\0') : c.language);
+    EXPECT_EQ(GetLe32(again.data(), 16), 0u);
+    EXPECT_EQ(again[22], 0);
+  }
+}
+
 TEST(Settings, ShortFileIsDeletedButItsCompleteFieldsStay) {
   Fixture f;
   f.ctx.authoring.CapBackColor = 4;

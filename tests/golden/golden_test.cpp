@@ -162,6 +162,7 @@ const Input kInputs[] = {
     {"gap48.wav", 48000, 500, 12.0, 0.30, 6.0, 2.0},
     // A template must reach past the probe's first 8 MB.
     {"long48.wav", 48000, 220, 42.0, 0.30},
+    {"uni48.wav", 48000, 392, 3.0, 0.30},
 };
 
 // The caption file beside sub48.wav: two fonts, colours, a repeated page in other colours,
@@ -186,6 +187,16 @@ constexpr const char* kCaptions =
     "@TIME 2.6\r\n"
     "@END\r\n";
 
+// The caption file beside uni48.wav, in UTF-8: one line Shift-JIS cannot hold, drawn as
+// Unicode in a font every Debian system with the build's packages has.
+constexpr const char* kUnicodeCaptions =
+    "@START\n"
+    "@TIME 0.5\n"
+    "@FONT=\"DejaVu Sans\", 32\n"
+    "@POS 60, 380\n"
+    "Café au lait, déjà vu — Grüße\n"
+    "@TIME 2\n";
+
 void WriteInput(const Input& in, const std::string& folder) {
   std::vector<int16_t> samples = testing::StereoSine(in.rate, in.freq, in.seconds, in.amplitude);
   const auto first = static_cast<size_t>(in.gap_from * in.rate) * 2;
@@ -199,6 +210,8 @@ void WriteInput(const Input& in, const std::string& folder) {
     testing::WriteText(folder + "sub48.atr", text::Utf8ToCp932(kCaptions, &ok));
     ASSERT_TRUE(ok) << "the caption text has no Shift-JIS form";
   }
+  if (std::string(in.name) == "uni48.wav")
+    testing::WriteText(folder + "uni48.atr", kUnicodeCaptions);
 }
 
 // One row: the commands it runs, in its folder. "brisalto ..." runs the command line with
@@ -236,6 +249,9 @@ const Row kRows[] = {
     {"subtitles_background",
      {"brisalto author -o out --subtitles --subtitle-background 0 in/sub48.wav in/b48.wav"}},
     {"no_subtitles", {"brisalto author -o out --no-subtitles in/sub48.wav in/b48.wav"}},
+    {"unicode_captions", {"brisalto author -o out in/uni48.wav"}},
+    // The language code of the subpicture stream is the only byte pair that changes.
+    {"subtitle_lang_en", {"brisalto author -o out --subtitle-lang en in/sub48.wav in/b48.wav"}},
     {"no_vobu_pointers", {"brisalto author -o out --no-vobu-pointers" TRACKS}},
     {"three_titles", {"brisalto author -o out in/a48.wav -t in/b48.wav -t in/c48.wav"}},
     {"menu_key_next", {"brisalto author -o out --menu-key-next" TRACKS}},

@@ -288,6 +288,26 @@ TEST_F(TitleSetInfo, SubtitlesSetTheStreamPaletteAndFirstEntryCommand) {
   }
 }
 
+// The subtitle language setting gives the stream's language code; the audio stream stays
+// "ja" and nothing else moves.
+TEST_F(TitleSetInfo, SubtitleLanguageIsTheStreamsLanguageCode) {
+  const Bytes ja = Write(0, kThreeTracks);
+  for (const auto& [setting, code] : {std::pair<std::string, std::string>{"en", "en"},
+                                      {"ko", "ko"},
+                                      {"ja", "ja"},
+                                      {"xx", "ja"},
+                                      {"", "ja"}}) {
+    SCOPED_TRACE(setting);
+    ctx->authoring.SubtitleLang = setting;
+    Bytes ifo = Write(0, kThreeTracks);
+    EXPECT_EQ(At(ifo.data(), vtsi::kSubpAttr0, 6), Bytes({0x01, 0x00, static_cast<uint8_t>(code[0]),
+                                                          static_cast<uint8_t>(code[1]), 0, 0}));
+    ifo[vtsi::kSubpAttr0 + 2] = 'j';
+    ifo[vtsi::kSubpAttr0 + 3] = 'a';
+    EXPECT_TRUE(ifo == ja);
+  }
+}
+
 TEST_F(TitleSetInfo, TemplatePictureWidthPicksTheResolutionCode) {
   struct Case {
     int smp, width, height;

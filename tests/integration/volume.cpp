@@ -2,6 +2,7 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -363,6 +364,52 @@ TEST(Volume, SubtitlesReachTheNavigationFilesAndTheVob) {
                  Quote(v.VideoTs() + "/VTS_01_1.VOB"),
              &out);
   EXPECT_NE(out.find("dvd_subtitle"), std::string::npos) << out;
+}
+
+// --subtitle-lang: libdvdread reads the code from the subpicture attributes, and the
+// players list the subtitle track under it.
+TEST(Volume, SubtitleLanguageReachesTheAttributesAndThePlayers) {
+  Volume v;
+  // mpv names a track's language only once it has read into the title: a longer track.
+  std::string a = v.Track(15.0, 440);
+  testing::WriteText(subtitle::CaptionFilePath(a), "@START\n@TIME 0.5\nHello\n@TIME 2\n");
+  std::string err;
+  ASSERT_EQ(v.Author("--subtitle-lang en " + Quote(a), &err), 0) << err;
+  EXPECT_EQ(v.Author("--subtitle-lang xx " + Quote(a), &err), 2);
+  EXPECT_NE(err.find("--subtitle-lang"), std::string::npos) << err;
+
+  dvd_reader_t* dvd = DVDOpen(v.VideoTs().c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  ASSERT_NE(vts, nullptr);
+  ASSERT_EQ(vts->vtsi_mat->nr_of_vts_subp_streams, 1);
+  const subp_attr_t& sp = vts->vtsi_mat->vts_subp_attr[0];
+  EXPECT_EQ(sp.type, 1);  // language code present
+  EXPECT_EQ(sp.lang_code >> 8, 'e');
+  EXPECT_EQ(sp.lang_code & 0xFF, 'n');
+  ifoClose(vts);
+  DVDClose(dvd);
+
+  std::string out;
+  if (RunCommand("command -v mpv >/dev/null") == 0) {
+    RunCommand("timeout 60 mpv --no-config --vo=null --ao=null --end=2 dvd:// --dvd-device=" +
+                   Quote(v.VideoTs()),
+               &out, &err);
+    EXPECT_NE((out + err).find("--sid=1 --slang=en"), std::string::npos) << out << err;
+  }
+  if (RunCommand("command -v cvlc >/dev/null") == 0) {
+    // VLC refuses to run as root: then it runs as nobody, over a volume it may read.
+    std::string as;
+    if (::geteuid() == 0) {
+      RunCommand("chmod -R a+rX " + Quote(v.dir.path()));
+      as = "setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp ";
+    }
+    // Its console answers "strack" once the title plays: asked once a second.
+    RunCommand("{ (for i in $(seq 6); do sleep 1; echo strack; done; echo quit) | timeout 60 " +
+                   as + "cvlc -I rc --vout=dummy --aout=dummy dvd://" + Quote(v.VideoTs()) + "; }",
+               &out, &err);
+    EXPECT_NE(out.find("Track 1 - [English]"), std::string::npos) << out << err;
+  }
 }
 
 }  // namespace

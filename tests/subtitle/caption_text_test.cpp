@@ -42,10 +42,6 @@ TEST(CaptionText, ConvertsOnlyWhatTheRuleReadsAsUtf8) {
        Sjis("@START\r\n@TIME 1\r\nｱ〜①\r\n")},
       {"BOM on ascii", kBom + "@START\n", true, "@START\n"},
       {"utf-8 that is also shift-jis", "@START\n@TIME 1\n日本\n", false, "@START\n@TIME 1\n日本\n"},
-      // "é" (C3 A9) is two half-width katakana in Shift-JIS: without kanji or a
-      // byte-order mark such a file stays Shift-JIS.
-      {"latin utf-8 that is also shift-jis", "@START\n@TIME 1\nCafé\n", false,
-       "@START\n@TIME 1\nCafé\n"},
       {"broken utf-8", "@START\n\xE5\xAD\n", false, "@START\n\xE5\xAD\n"},
       {"utf-8 up to a Ctrl-Z", "@START\n字幕\n\x1A\xE2\x82\xAC\xC3\xA9", true,
        Sjis("@START\n字幕\n")},
@@ -69,6 +65,9 @@ TEST(CaptionText, NamesTheLineAndTheCharacterShiftJisCannotHold) {
     std::string line_copy;  // Shift-JIS
   } cases[] = {
       {"after @START", "@START\n@TIME 1\n字幕\nCafé au lait\n", 4, "é", "Caf? au lait"},
+      // "é" (C3 A9) is also two half-width katakana in Shift-JIS, so the file is valid
+      // Shift-JIS too; the character Shift-JIS cannot hold tells that it is UTF-8.
+      {"latin utf-8 that is also valid shift-jis", "@START\n@TIME 1\nCafé\n", 3, "é", "Caf?"},
       {"first of two", kBom + "@START\n@TIME 1\n€ and é\n", 3, "€", "? and ?"},
       {"CR LF", kBom + "@START\r\n@TIME 1\r\né\r\n", 3, "é", "?"},
       {"after a long line", "字\n@START\n" + long_line + "\né\n", 5, "é", "?"},
@@ -130,17 +129,31 @@ TEST_F(Utf8CaptionFiles, KanjiInUtf8RenderLikeTheirShiftJisTwin) {
   EXPECT_TRUE(AllPacks(2) == twin);
 }
 
-TEST_F(Utf8CaptionFiles, ACharacterShiftJisCannotHoldIsACaptionError) {
+// A character Shift-JIS cannot hold makes the file Unicode text: its lines are kept as
+// UTF-8 and drawn as such. A character no installed font has is the caption error, at its
+// line.
+TEST_F(Utf8CaptionFiles, TextShiftJisCannotHoldIsReadAsUnicode) {
   const std::string track = Track("song", "@START\n@TIME 1\n字幕\n@TIME 2\nCafé\n");
+  ASSERT_EQ(ParseCaptions(ctx.io, ctx.authoring, track, state), kCaptionsOk) << state.error.Reason;
+  EXPECT_TRUE(state.result.Utf8);
+  ASSERT_EQ(state.result.PageCount(), 2);
+  EXPECT_EQ(state.result.LinesOf(1)[0].Text, "Café");
+  EXPECT_EQ(state.result.LinesOf(1)[0].SourceLine, 5);
+  EXPECT_EQ(ctx.io.Calls(platform::IoOp::Close), 1);
+}
+
+TEST_F(Utf8CaptionFiles, ACharacterNoFontCanDrawIsACaptionError) {
+  if (!platform::TextCanvas().Ready()) GTEST_SKIP() << "no fonts";
+  // U+0378 is unassigned: no font has a glyph for it.
+  const std::string track =
+      Track("song", kBom + "@START\n@TIME 1\nCafé\n@TIME 2\n\n@COLOR 2\nab \xCD\xB8 cd\n");
   ASSERT_EQ(ParseCaptions(ctx.io, ctx.authoring, track, state), kCaptionsFailed);
   EXPECT_EQ(state.error.Path, dir / "song.atr");
-  EXPECT_EQ(state.error.LineNumber, 5);
-  EXPECT_EQ(state.error.LineCopy, "Caf?");
-  EXPECT_EQ(state.error.Reason, "『é』（U+00E9）はShift-JISで表せない文字です.");
-  EXPECT_EQ(state.result.PageCount(), 0);
-  EXPECT_EQ(ctx.io.Calls(platform::IoOp::Close), 1);
+  EXPECT_EQ(state.error.LineNumber, 7);
+  EXPECT_EQ(state.error.LineCopy, "ab \xCD\xB8 cd");
+  EXPECT_EQ(state.error.Reason, "『\xCD\xB8』（U+0378）を描けるフォントがありません.");
   const std::string message = CaptionErrorMessage(state.error, text::Language::Japanese);
-  EXPECT_NE(message.find("行番号＝5：\n\"Caf?\"\n『é』"), std::string::npos) << message;
+  EXPECT_NE(message.find("行番号＝7：\n\"ab \xCD\xB8 cd\"\n『"), std::string::npos) << message;
 }
 
 // A file too large to hold whole is read as Shift-JIS as it comes, and the bound of a
