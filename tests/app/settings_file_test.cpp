@@ -64,7 +64,7 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 29u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 30u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
