@@ -57,13 +57,15 @@ namespace brisalto::vob {
 namespace {
 
 struct Walk {
+  std::vector<uint8_t> bytes;  // what the entries point into
   std::vector<ScheduleEntry> entries;
   std::vector<int64_t> scr;  // 27 MHz ticks
 };
 
-Walk WalkOf(const std::vector<uint8_t>& bytes) {
+Walk WalkOf(std::vector<uint8_t> bytes) {
   Walk w;
-  ScheduleReader r(bytes);
+  w.bytes = std::move(bytes);
+  ScheduleReader r(w.bytes);
   ScheduleEntry e;
   while (r.Next(e)) {
     w.entries.push_back(e);
