@@ -52,6 +52,7 @@ enum AuthorOption {
   kLong,
   kVerify,
   kDryRun,
+  kLpcm,
   kPictures,
   kPicture,
 };
@@ -176,6 +177,12 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptLong,
        .setting = AuthoringSetting<&AuthoringSettings::LongTracks>()},
+      {.id = kLpcm,
+       .name = "lpcm",
+       .arg = ArgKind::Value,
+       .values = {{"16/48", 0}, {"24/48", 1}, {"16/96", 2}, {"24/96", 3}},
+       .help = Msg::CliOptLpcm,
+       .setting = AuthoringSetting<&AuthoringSettings::Lpcm>()},
       {.id = kPictures,
        .name = "pictures",
        .negatable = true,
@@ -303,7 +310,7 @@ int ExitOf(app::BuildOutcome outcome) {
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
-  const bool import = env.session.authoring().Import;
+  const bool import = env.session.authoring().TakesOtherForms();
   // With import on, a file of another form is judged by its 48 kHz copy: one too long
   // for the schedule in use is refused for its length, not for its form.
   if (import && code != audio::kWaveTooLarge &&

@@ -42,6 +42,10 @@ enum class Msg {
   // A gapless title is one walk of the schedule: its tracks together within its length
   GaplessTitleTooLong20,
   GaplessTitleTooLong180,
+  // Titles in another LPCM format than 16-bit 48 kHz: a template's audio is 16-bit 48 kHz
+  // (%s: the chosen format); a gapless title is made as 16-bit 48 kHz only.
+  TemplateNotLpcmFormat,
+  GaplessNotLpcmFormat,
   SingleLayerQuestion,
   VobCannotCreate,
   VtsInfoCannotCreate,
@@ -355,6 +359,7 @@ enum class Msg {
   VerCancelled,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  CliOptLpcm,
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
@@ -368,10 +373,12 @@ enum class Msg {
   CliConvFloat,  // %s = bits
   CliConvMono,
   CliConvDithered,
-  CliDiscUseDvd5,       // %s = MB, %s = percent
-  CliDiscUseDvd9,       // %s = MB, %s = percent
-  CliDiscUseTooLarge,   // %s = MB, %s = percent
-  CliHintImportFolder,  // %s = folder, %s = count, %s = the first names
+  CliDiscUseDvd5,      // %s = MB, %s = percent
+  CliDiscUseDvd9,      // %s = MB, %s = percent
+  CliDiscUseTooLarge,  // %s = MB, %s = percent
+  CliHintImportFolder,
+  CliTrackWritten,      // %s = name under the output folder, %s = duration
+  CliChaptersNeedsIfo,  // %s = the source given  // %s = folder, %s = count, %s = the first names
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,

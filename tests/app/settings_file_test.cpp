@@ -64,22 +64,31 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 30u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 31u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
   struct Case {
-    bool import, gapless, long_tracks, pictures;
+    bool import, gapless, long_tracks;
+    LpcmChoice lpcm;
+    bool pictures;
     uint32_t word;
   };
-  for (Case c : {Case{false, false, false, false, 0u}, Case{true, false, false, false, 1u},
-                 Case{false, true, false, false, 2u}, Case{true, true, false, false, 3u},
-                 Case{false, false, true, false, 4u}, Case{false, false, false, true, 8u},
-                 Case{true, true, true, true, 15u}}) {
+  constexpr LpcmChoice k1648 = LpcmChoice::L16_48;
+  for (Case c :
+       {Case{false, false, false, k1648, false, 0u}, Case{true, false, false, k1648, false, 1u},
+        Case{false, true, false, k1648, false, 2u}, Case{true, true, false, k1648, false, 3u},
+        Case{false, false, true, k1648, false, 4u}, Case{true, true, true, k1648, false, 7u},
+        Case{false, false, false, LpcmChoice::L24_48, false, 8u},
+        Case{false, false, false, LpcmChoice::L16_96, false, 16u},
+        Case{true, false, false, LpcmChoice::L24_96, false, 25u},
+        Case{false, false, false, k1648, true, 32u},
+        Case{true, true, true, LpcmChoice::L24_96, true, 63u}}) {
     Fixture f;
     f.ctx.authoring.Import = c.import;
     f.ctx.authoring.Gapless = c.gapless;
     f.ctx.authoring.LongTracks = c.long_tracks;
+    f.ctx.authoring.Lpcm = c.lpcm;
     f.ctx.authoring.Pictures = c.pictures;
     ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
     auto bytes = testing::ReadBytes(f.path);
@@ -93,13 +102,14 @@ TEST(Settings, OptionFlagWordAtOffset16) {
     EXPECT_EQ(g.ctx.authoring.Import, c.import);
     EXPECT_EQ(g.ctx.authoring.Gapless, c.gapless);
     EXPECT_EQ(g.ctx.authoring.LongTracks, c.long_tracks);
+    EXPECT_EQ(g.ctx.authoring.Lpcm, c.lpcm);
     EXPECT_EQ(g.ctx.authoring.Pictures, c.pictures);
   }
   // A file of an older build holds zeros there; bits we do not know are dropped.
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   auto bytes = testing::ReadBytes(f.path);
-  PutLe32(bytes.data(), 16, 0xFFFFFFF0u);
+  PutLe32(bytes.data(), 16, 0xFFFFFFC0u);
   testing::WriteBytes(f.path, bytes);
   Fixture g;
   g.ctx.authoring.Import = true;
