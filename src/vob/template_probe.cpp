@@ -21,10 +21,13 @@ ProbeResult ProbeTemplate(platform::Io& io, const std::string& path, TemplateInf
   platform::File file;
   if (!file.Open(io, path, platform::OpenMode::Read)) return ProbeResult::CannotOpen;
   std::vector<uint8_t> buf(kPieceBytes);
-  // The first fault in the packs; the whole 8 MB is read all the same, as a read error
-  // and a short template come before it.
+  // The first fault in the packs. A short template comes before it: a file that the
+  // file system says is shorter than 8 MB is read to its end first; one that is long
+  // enough ends at its first bad pack.
+  const bool long_enough = file.Size() >= static_cast<long long>(kTemplateProbeBytes);
   std::optional<ProbeResult> verdict;
-  for (size_t done = 0; done < kTemplateProbeBytes; done += kPieceBytes) {
+  for (size_t done = 0; done < kTemplateProbeBytes && !(verdict && long_enough);
+       done += kPieceBytes) {
     const long long got = file.Read(buf.data(), buf.size());
     // A read error is not a short template: the file is there but cannot be read. Either
     // leaves nothing measured.
