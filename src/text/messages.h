@@ -167,7 +167,7 @@ enum class Msg {
   CliSummaryTitles,     // %s = count, %s = folder
   CliSummaryTitle,      // %s = number, %s = chapters, %s = duration, %s = MB
   CliSummaryTotal,      // %s = MB
-  CliSummaryDisc,       // %s = region, %s = play mode, %s = autoplay
+  CliSummaryDisc,       // %s = play mode, %s = autoplay, %s = region
   CliRegion2Only,
   CliRegionAll,
   CliOn,
@@ -349,6 +349,7 @@ enum class Msg {
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
   CliOptLpcm,
+  CliSummaryLpcm,
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
@@ -470,6 +471,9 @@ enum class Msg {
   WinOpenInBrowser,
   WinCloseHelp,
   RowRecommended,  // a silence detector row: %s = its value
+  // Region 2 said plainly where the window shows it: the final message, check box 104
+  RegionNoteWindow,
+  RegionTooltip,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
