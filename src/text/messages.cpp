@@ -818,8 +818,7 @@ Rendering Renderings(Msg msg) {
       return {"  各チャプタの音声を元の曲と比べました",
               "  every chapter's audio compared with its source"};
     case Msg::VerNotCompared:
-      return {"  元の曲が指定されていないので音声は比べていません",
-              "  no sources given: the audio was not compared"};
+      return {"  音声は元の曲と比べていません", "  the audio was not compared with sources"};
     case Msg::VerAllHeld:
       return {"すべて満たしています", "everything holds"};
     case Msg::VerFaults:
@@ -963,6 +962,9 @@ Rendering Renderings(Msg msg) {
           "メモリ上に作ります",
           "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
           "in memory"};
+    case Msg::CliSummaryLpcm:
+      return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
+              "  audio LPCM %s-bit %s kHz stereo (every title)"};
     case Msg::CliOptLpcm:
       return {
           "全タイトルの LPCM 形式（ビット数/kHz）。16/48 以外では各曲を元の分解能で"
