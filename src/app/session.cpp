@@ -57,7 +57,21 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
       std::vector<std::string> tracks;
       if (!FolderTracks(in.path, ctx_.authoring.Import, tracks))
         return fail(AddResult::Problem::FolderUnreadable, in.path);
-      if (tracks.empty()) return fail(AddResult::Problem::FolderEmpty, in.path);
+      if (tracks.empty()) {
+        // The files import would take, for the hint that names them.
+        if (!ctx_.authoring.Import) FolderTracks(in.path, true, result.importable);
+        return fail(AddResult::Problem::FolderEmpty, in.path);
+      }
+      // A folder's tracks are probed as files named alone are: a refused one stops the
+      // inputs with its own message, before anything is built.
+      for (const std::string& track : tracks) {
+        const int code =
+            audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, track);
+        if (code != audio::kWave441 && code != audio::kWave48) {
+          result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), track, ctx_.language);
+          return fail(AddResult::Problem::WaveRejected, track);
+        }
+      }
       entries.emplace_back(tracks, in.opens_title);
       continue;
     }

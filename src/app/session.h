@@ -35,7 +35,9 @@ struct AddResult {
   };
   Problem problem = Problem::None;
   std::string path;     // the input the problem is about
-  std::string message;  // the probe's fixed message for WaveRejected
+  std::string message;  // the probe's fixed message for WaveRejected (also a folder's track)
+  // FolderEmpty with import off: the folder's files that import would take.
+  std::vector<std::string> importable;
   int added_tracks = 0;
   bool ok() const { return problem == Problem::None; }
 };
@@ -70,7 +72,7 @@ class Session {
 
   // The inputs of a build: a folder is one entry of its own (its tracks as FolderTracks
   // gives them: *.wav, natural order, no dot files); consecutive WAVE files form one
-  // entry. Every WAVE file is probed first.
+  // entry. Every WAVE file is probed first, those of a folder too.
   AddResult AddInputs(const std::vector<AuthorInput>& inputs);
 
   // The build of the project into project().OutputFolder (over TemplatePath with the

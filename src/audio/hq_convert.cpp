@@ -68,7 +68,10 @@ int16_t TpdfQuantizer::operator()(double x) {
                     static_cast<double>(static_cast<uint32_t>(r >> 32))) *
                    0x1.0p-32;
   double v = x * 32768.0 + d + 0.5;
-  v = std::min(std::max(v, -32768.0), 32767.5);
+  // Clipped into range, a NaN to silence: the conversion to an integer below is defined
+  // for every input (std::min and std::max pass a NaN through).
+  if (std::isnan(v)) v = 0.5;
+  v = v < -32768.0 ? -32768.0 : (v > 32767.5 ? 32767.5 : v);
   // Shifted to be positive, truncation is the floor.
   return static_cast<int16_t>(static_cast<int32_t>(v + 32768.0) - 32768);
 }

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -152,6 +153,32 @@ class Source {
   SF_INFO info_{};
 };
 
+// The rates import takes: libsndfile reports an AIFF rate that is infinite or not a number
+// as a huge one, which no audio has.
+constexpr int kMinImportRate = 1000;
+constexpr int kMaxImportRate = 768000;
+
+bool Finite(const double* samples, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(samples[i])) return false;
+  return true;
+}
+
+// Samples that are 16-bit values exactly (full scale 1.0 in 32768 steps): reducing them
+// to 16 bits loses nothing, so they are taken as they are, without dither.
+bool Exact16Values(const double* samples, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const double v = samples[i] * 32768.0;
+    if (!(v >= -32768.0 && v <= 32767.0) || v != std::floor(v)) return false;
+  }
+  return true;
+}
+
+bool FloatSamples(const SF_INFO& i) {
+  const int sub = i.format & SF_FORMAT_SUBMASK;
+  return sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
+}
+
 // The sample size and the form's name of a libsndfile format.
 void SampleForm(int format, ImportProbe& p) {
   switch (format & SF_FORMAT_SUBMASK) {
@@ -202,9 +229,14 @@ ImportProbe Judge(const Source& src, int exe_data_enable) {
   p.channels = i.channels;
   p.rate = i.samplerate;
   p.frames = i.frames;
+  if (i.samplerate < kMinImportRate || i.samplerate > kMaxImportRate) {
+    p.refused = Msg::RefImportRate;
+    p.refused_field = std::to_string(i.samplerate);
+  }
+  if (i.frames == 0) p.refused = Msg::RefNoAudio;
   // An unknown length (a stream) cannot be held to the limit nor given a header.
   if (i.channels < 1 || i.channels > 2 || i.samplerate <= 0 || i.frames < 0 ||
-      i.frames == SF_COUNT_MAX)
+      i.frames == SF_COUNT_MAX || p.refused)
     return p;
   SampleForm(i.format, p);
   p.dithered = !(i.samplerate == 48000 && src.Exact16());
@@ -254,6 +286,43 @@ uint64_t FramesAt48k(int64_t frames, int rate) {
   return static_cast<uint64_t>(n / static_cast<unsigned>(rate));
 }
 
+namespace {
+
+// Judge, and what only the samples tell: a source whose header promises frames that its
+// decoder does not give (a FLAC of its STREAMINFO block alone) holds no audio; float
+// samples that are not numbers or infinite are no music either. Reads from the start of
+// `src`, which is left anywhere.
+ImportProbe JudgeSamples(Source& src, int exe_data_enable) {
+  ImportProbe p = Judge(src, exe_data_enable);
+  if (p.code != kWave48 && p.code != kWaveTooLarge) return p;
+  const size_t ch = static_cast<size_t>(p.channels);
+  // Every sample of a float source is looked at; of any other the first frames only.
+  const bool scan = FloatSamples(src.info());
+  std::vector<double> in(kReadFrames * ch);
+  sf_count_t total = 0;
+  for (;;) {
+    const sf_count_t got = src.ReadDouble(in.data(), scan ? kReadFrames : 1);
+    if (src.read_error()) {
+      p.code = kWaveTooShort;
+      return p;
+    }
+    if (!Finite(in.data(), static_cast<size_t>(got) * ch)) {
+      p.code = kWaveBadFormat;
+      p.refused = Msg::RefNotFinite;
+      return p;
+    }
+    total += got;
+    if (!scan || got < static_cast<sf_count_t>(kReadFrames)) break;
+  }
+  if (total == 0) {
+    p.code = kWaveBadFormat;
+    p.refused = Msg::RefNoAudio;
+  }
+  return p;
+}
+
+}  // namespace
+
 ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path) {
   Source src;
   if (!src.Open(io, path)) {
@@ -261,7 +330,7 @@ ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string
     p.code = src.read_error() ? kWaveTooShort : kWaveBadFormat;
     return p;
   }
-  return Judge(src, exe_data_enable);
+  return JudgeSamples(src, exe_data_enable);
 }
 
 int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
@@ -299,13 +368,24 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
   std::vector<double> out;
 
   // Frames in `samples` (interleaved, `ch` channels) to the copy; mono goes to both
-  // channels with one dither value, so that left and right stay equal.
-  auto emit = [&](const double* samples, size_t frames) {
+  // channels with one dither value, so that left and right stay equal. A block of the
+  // source at 48 kHz whose samples are all 16-bit values (a 24-bit or float file holding
+  // 16-bit audio) loses no bits on the way and is copied bit for bit, undithered.
+  auto emit = [&](const double* samples, size_t frames, bool may_be_exact) {
+    const size_t n = frames * static_cast<size_t>(ch);
+    if (may_be_exact && Exact16Values(samples, n)) {
+      stereo.resize(frames * 2);
+      for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < 2; ++c)
+          stereo[2 * i + c] = static_cast<int16_t>(samples[ch == 2 ? 2 * i + c : i] * 32768.0);
+      return sink.PutExact(stereo.data(), frames);
+    }
     if (ch == 2) return sink.PutDithered(samples, frames);
     stereo.resize(frames * 2);
     for (size_t i = 0; i < frames; ++i) stereo[2 * i] = stereo[2 * i + 1] = mono_q(samples[i]);
     return sink.PutExact(stereo.data(), frames);
   };
+  sf_count_t total = 0;
 
   for (;;) {
     conv.job.progress.Pump();
@@ -319,6 +399,9 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
     } else {
       got = src.ReadDouble(in.data(), kReadFrames);
       if (src.read_error()) return Code::ConvReadError;
+      // Samples that are no numbers make no music: refused as the probe refuses them.
+      if (!Finite(in.data(), static_cast<size_t>(got) * static_cast<size_t>(ch)))
+        return Code::WaveBadFormat;
       const double* samples = in.data();
       size_t frames = static_cast<size_t>(got);
       if (resample) {
@@ -327,17 +410,20 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
         samples = out.data();
         frames = out.size() / static_cast<size_t>(ch);
       }
-      if (!emit(samples, frames)) return Code::ConvWriteError;
+      if (!emit(samples, frames, !resample)) return Code::ConvWriteError;
     }
+    total += got;
     if (got < static_cast<sf_count_t>(kReadFrames)) break;
     if (conv.job.cancel) return Code::Cancelled;
   }
   // A decoder that stopped early on a damaged stream is no end of the data.
   if (src.Damaged()) return Code::ConvReadError;
+  // A header's frames without a single decoded one: no audio, not a track of silence.
+  if (total == 0) return Code::WaveBadFormat;
   if (resample) {
     out.clear();
     if (!rs.Flush(out)) return Code::WaveBadFormat;
-    if (!emit(out.data(), out.size() / static_cast<size_t>(ch))) return Code::ConvWriteError;
+    if (!emit(out.data(), out.size() / static_cast<size_t>(ch), false)) return Code::ConvWriteError;
   }
   return sink.Finish() ? Code::Ok : Code::ConvWriteError;
 }
@@ -448,6 +534,25 @@ Reason Explain(const uint8_t* h, size_t n, bool whole) {
 
 }  // namespace
 
+namespace {
+
+// Whether the head of an AIFF file holds a "COMM" chunk whose 80-bit sample rate has the
+// all-ones exponent of an infinity or a NaN.
+bool AiffRateNotANumber(const std::vector<uint8_t>& h) {
+  if (h.size() < 12 || std::memcmp(h.data(), "FORM", 4) != 0) return false;
+  for (size_t at = 12; at + 8 <= h.size();) {
+    const uint32_t size = GetBe32(h.data(), at + 4);
+    if (std::memcmp(h.data() + at, "COMM", 4) == 0)
+      return size >= 18 && at + 8 + 18 <= h.size() &&
+             (GetBe16(h.data(), at + 16) & 0x7FFF) == 0x7FFF;
+    if (size > h.size()) return false;
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
+}  // namespace
+
 Refusal FindRefusal(platform::Io& io, const std::string& path) {
   Refusal out;
   constexpr size_t kHead = 4096;
@@ -466,7 +571,14 @@ Refusal FindRefusal(platform::Io& io, const std::string& path) {
   Source src;
   if (src.Open(io, path)) {
     out.channels = src.info().channels;
-    out.importable = out.channels >= 1 && out.channels <= 2;
+    const ImportProbe p = JudgeSamples(src, 0);
+    out.importable = p.code == kWave48 || p.code == kWaveTooLarge;
+    if (p.refused) {
+      // An AIFF rate that is infinite or not a number reaches libsndfile as a huge one.
+      out.import_parts.push_back(*p.refused == Msg::RefImportRate && AiffRateNotANumber(head)
+                                     ? RefusalPart{Msg::RefRateNotNumber, {}}
+                                     : RefusalPart{*p.refused, p.refused_field});
+    }
   }
   out.no_reader = src.no_reader();
   return out;
@@ -486,6 +598,11 @@ std::string RefusalLine(const Refusal& r, text::Language lang) {
   const std::string line = text::Fill(text::Text(Msg::RefLine, lang), {r.What(lang)});
   if (r.no_reader) return text::Fill(text::Text(Msg::RefNoReader, lang), {line});
   if (r.importable) return text::Fill(text::Text(Msg::RefImportable, lang), {line});
+  if (!r.import_parts.empty()) {
+    Refusal why;
+    why.parts = r.import_parts;
+    return text::Fill(text::Text(Msg::RefImportRefused, lang), {line, why.What(lang)});
+  }
   if (r.channels > 2)
     return text::Fill(text::Text(Msg::RefTooManyChannels, lang),
                       {line, std::to_string(r.channels)});

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,15 @@ struct ImportProbe {
   int rate = 0;
   int64_t frames = 0;       // at the source's rate
   uint64_t copy_bytes = 0;  // the whole 48 kHz copy, header included
+  // Why a file libsndfile reads is refused all the same (a rate no audio has, no audio
+  // frames, samples that are no numbers), with the field it fills; none otherwise.
+  std::optional<text::Msg> refused;
+  std::string refused_field;
   // What the copy changes, for the account of a build: the source's sample size (0 when
   // the form has none, as a lossy one), whether its samples are floating point, the
-  // name of its form ("FLAC", "WAV", "Ogg" …), and whether the way to 16 bits is dithered
-  // (everything but an exact 16-bit source at 48 kHz).
+  // name of its form ("FLAC", "WAV", "Ogg" …), and whether the way to 16 bits may be
+  // dithered (everything but an exact 16-bit source at 48 kHz; a wider source at 48 kHz
+  // is dithered only in the blocks whose samples are not 16-bit values).
   int bits = 0;
   bool floating = false;
   std::string form;
@@ -45,8 +51,9 @@ struct ImportProbe {
 uint64_t FramesAt48k(int64_t frames, int rate);
 
 // Opens `path` with libsndfile and judges it: more than two channels, an unknown length,
-// a file libsndfile cannot read or a libsndfile that cannot be loaded gives 13; a copy longer than
-// the 48 kHz limit of `exe_data_enable` gives 14.
+// a rate outside 1–768 kHz, no audio frames, float samples that are not finite, a file
+// libsndfile cannot read or a libsndfile that cannot be loaded gives 13; a copy longer than
+// the 48 kHz limit of `exe_data_enable` gives 14. A float source is read whole for it.
 ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path);
 
 // The probe a track of the project passes: the WAVE probe's code, and with `import` on,
@@ -68,11 +75,12 @@ struct RefusalPart {
   std::string field;
 };
 struct Refusal {
-  bool found = false;              // a format or chunk reason was found
-  bool importable = false;         // libsndfile reads it with one or two channels
-  std::vector<RefusalPart> parts;  // in the order the probe meets them
-  int channels = 0;                // from libsndfile, when it read the file
-  bool no_reader = false;          // libsndfile itself could not be loaded
+  bool found = false;                     // a format or chunk reason was found
+  bool importable = false;                // import takes it
+  std::vector<RefusalPart> parts;         // in the order the probe meets them
+  std::vector<RefusalPart> import_parts;  // why import refuses a file libsndfile reads
+  int channels = 0;                       // from libsndfile, when it read the file
+  bool no_reader = false;                 // libsndfile itself could not be loaded
   // The reasons in one language: "a \"LIST\" chunk before the sample data", "24-bit samples, 96
   // kHz".
   std::string What(text::Language lang) const;

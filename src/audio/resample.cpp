@@ -55,6 +55,7 @@ int16_t Sample(const uint8_t* p, size_t off) { return static_cast<int16_t>(GetLe
 // same values and keeps the conversion in range; no branch on the sign of the sample.
 inline int16_t Round(double sum) {
   double t = sum + std::copysign(0.5, sum);
+  if (std::isnan(t)) return 0;  // no sum of 16-bit samples is one; defined all the same
   t = std::min(std::max(t, -32768.0), 32767.0);
   return static_cast<int16_t>(static_cast<int32_t>(t));
 }

@@ -493,8 +493,22 @@ int RunAuthor(Env& env) {
     }
     case app::AddResult::Problem::FolderUnreadable:
       return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
-    case app::AddResult::Problem::FolderEmpty:
-      return usage(Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg}));
+    case app::AddResult::Problem::FolderEmpty: {
+      const std::string message = Fill(Text(Msg::CliFolderEmpty, env.lang), {"author", arg});
+      if (added.importable.empty()) return usage(message);
+      // A folder of FLAC (or other) files: name them and the option that takes them.
+      std::string names;
+      for (size_t i = 0; i < added.importable.size() && i < 3; ++i)
+        (names += names.empty() ? "" : ", ") += NameOf(added.importable[i]);
+      if (added.importable.size() > 3) names += ", …";
+      app::AuthorDetail detail;
+      detail.hints.push_back(Fill(Text(Msg::CliHintImportFolder, env.lang),
+                                  {arg, std::to_string(added.importable.size()), names}));
+      stopped(message, detail);
+      const int exit = UsageError(env, message);
+      PrintHint(env.lang, detail.hints.front());
+      return exit;
+    }
     case app::AddResult::Problem::ProjectFull:
       return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }

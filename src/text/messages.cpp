@@ -701,6 +701,17 @@ Rendering Renderings(Msg msg) {
       return {"%s (--import でも読めません)", "%s; --import cannot read it either"};
     case Msg::RefNoReader:
       return {"%s (libsndfile を読み込めません)", "%s; libsndfile cannot be loaded"};
+    case Msg::RefImportRefused:
+      return {"%s (--import でも取り込めません: %s)", "%s; --import refuses it: %s"};
+    case Msg::RefImportRate:
+      return {"%s Hz のサンプリング周波数", "a sample rate of %s Hz"};
+    case Msg::RefRateNotNumber:
+      return {"無限大か数でないサンプリング周波数",
+              "a sample rate that is infinite or not a number"};
+    case Msg::RefNoAudio:
+      return {"音声のフレームがありません", "no audio frames"};
+    case Msg::RefNotFinite:
+      return {"数でないか無限大のサンプル", "samples that are not numbers or infinite"};
     case Msg::IsoBadVolumeId:
       return {"ボリューム ID '%s' は使えません: A-Z, 0-9, _ で1～32文字",
               "bad volume id '%s': 1 to 32 of A-Z, 0-9 and _"};
@@ -785,6 +796,10 @@ Rendering Renderings(Msg msg) {
     case Msg::CliDiscUseTooLarge:
       return {"  %s MB — DVD-5 の %s %%, DVD-9 (8.5 GB) にも収まりません",
               "  %s MB — %s %% of a DVD-5, more than a DVD-9 (8.5 GB) holds"};
+    case Msg::CliHintImportFolder:
+      return {
+          "%s には --import で取り込めるファイルが %s 個あります (%s): --import を付けてください",
+          "%s holds %s file(s) that --import takes (%s): give --import"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"

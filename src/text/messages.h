@@ -272,6 +272,11 @@ enum class Msg {
   RefTooManyChannels,  // %s = line, %s = count
   RefUnreadable,       // %s = the reason line
   RefNoReader,         // %s = the reason line
+  RefImportRefused,    // %s = the reason line, %s = why import refuses it
+  RefImportRate,       // %s = rate in Hz
+  RefRateNotNumber,
+  RefNoAudio,
+  RefNotFinite,
   // Writing the ISO image of a volume.
   IsoBadVolumeId,      // %s = id
   IsoNoVolume,         // %s = folder
@@ -306,9 +311,10 @@ enum class Msg {
   CliConvFloat,  // %s = bits
   CliConvMono,
   CliConvDithered,
-  CliDiscUseDvd5,      // %s = MB, %s = percent
-  CliDiscUseDvd9,      // %s = MB, %s = percent
-  CliDiscUseTooLarge,  // %s = MB, %s = percent
+  CliDiscUseDvd5,       // %s = MB, %s = percent
+  CliDiscUseDvd9,       // %s = MB, %s = percent
+  CliDiscUseTooLarge,   // %s = MB, %s = percent
+  CliHintImportFolder,  // %s = folder, %s = count, %s = the first names
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,

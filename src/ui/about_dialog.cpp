@@ -23,8 +23,7 @@ AboutDialog::AboutDialog(QWidget* main_dialog)
     : QDialog(main_dialog ? main_dialog->window() : nullptr), main_dialog_(main_dialog) {
   Ui::AboutDialog form;
   form.setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  MakeFixedDialog(this);
   PaintLightGrey(this, false);
   form.icon->setPixmap(AppIcon().pixmap(32, 32));
   FindControl<QLabel>(this, 100)->setText(QString::fromLatin1(kVersion));

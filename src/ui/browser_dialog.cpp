@@ -45,6 +45,7 @@ BrowserDialog::BrowserDialog(app::BrowserKind kind, const std::string& initial,
   const app::BrowserInstance& instance = browser_.instance();
   setWindowTitle(QString::fromUtf8(text::Text(instance.caption, prompter_.language())));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  MakeFixedDialog(this);
 
   path_label_ = FindControl<QLabel>(this, ids::kPathLabel);
   drive_list_ = FindControl<QListWidget>(this, ids::kDriveList);

@@ -78,6 +78,7 @@ ExtDetailDialog::ExtDetailDialog(ExtractionSettings& settings, text::Language la
   form.setupUi(this);
   PaintLightGrey(this, false);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  MakeFixedDialog(this);
   // The template's title gives way to the caption the dialog opens with.
   setWindowTitle(
       QString::fromStdString(std::string(text::Text(text::Msg::ExtDetailCaption, lang))));

@@ -50,6 +50,8 @@ MyFrameWindow::MyFrameWindow(app::Session& session, platform::Prompter& prompter
   setCentralWidget(dialog_);
   // Sized to fit the client, then neither resizable nor maximizable.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // Neither maximised nor full screen, whatever the window manager offers.
+  KeepNormalState(this);
   setAcceptDrops(true);
 
   connect(FindControl<QAction>(this, kMenuExit), &QAction::triggered, this, [this] {

@@ -1,14 +1,21 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QSpacerItem>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace brisalto::ui {
 
@@ -60,7 +67,96 @@ QPixmap DrawIcon(int size) {
   return pixmap;
 }
 
+// What keeps a window of fixed size so: a maximised or full-screen state a window manager
+// (or a key binding of its) sets is taken back, and a dialog's strut of no height across
+// its top layout keeps it at least as wide as its caption as that or the font changes.
+class FixedWindow : public QObject {
+ public:
+  FixedWindow(QWidget* window, QSpacerItem* strut) : QObject(window), strut_(strut) {
+    window->installEventFilter(this);
+    Update(window);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+      case QEvent::WindowTitleChange:
+      case QEvent::FontChange:
+      case QEvent::Polish:
+      case QEvent::ScreenChangeInternal:
+        Update(window);
+        break;
+      case QEvent::WindowStateChange:
+        if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+          // Not from inside the change itself.
+          QTimer::singleShot(0, window, [window] {
+            window->setWindowState(window->windowState() &
+                                   ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+          });
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Update(QWidget* window) {
+    QLayout* layout = window->layout();
+    if (!layout || !strut_) return;
+    const QMargins m = layout->contentsMargins();
+    const int width = std::max(0, TitleBarWidth(window, 1) - m.left() - m.right());
+    if (width == width_) return;
+    width_ = width;
+    strut_->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->invalidate();
+  }
+
+  QSpacerItem* strut_;
+  int width_ = -1;
+};
+
 }  // namespace
+
+int TitleBarWidth(const QWidget* window, int buttons) {
+  // The window manager draws the caption in a font of its own, commonly a bold one a
+  // little larger than the program's: the text is measured a quarter larger.
+  QFont font = window->font();
+  font.setBold(true);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+  else
+    font.setPixelSize(font.pixelSize() * 5 / 4);
+  const QFontMetrics fm(font);
+  // A title-bar button is about as wide as the bar is high, about a line and a half of
+  // the caption. Some managers draw minimise and maximise boxes whatever the window asks
+  // for, so room for three is kept at least; the icon takes one more square, the frame
+  // and the space around the text two.
+  const int square = fm.height() * 3 / 2;
+  return fm.horizontalAdvance(window->windowTitle()) + (std::max(buttons, 3) + 3) * square;
+}
+
+void MakeFixedDialog(QWidget* dialog) {
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  QLayout* layout = dialog->layout();
+  QSpacerItem* strut = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    grid->addItem(strut, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+  } else if (auto* box = qobject_cast<QBoxLayout*>(layout);
+             box && (box->direction() == QBoxLayout::TopToBottom ||
+                     box->direction() == QBoxLayout::BottomToTop)) {
+    box->addItem(strut);
+  } else {
+    // A layout of one row (or none): its own width is what the dialog keeps.
+    delete strut;
+    strut = nullptr;
+  }
+  new FixedWindow(dialog, strut);
+}
+
+void KeepNormalState(QWidget* window) { new FixedWindow(window, nullptr); }
 
 void SetUpLook(QApplication& app) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);

@@ -17,6 +17,21 @@ void SetUpLook(QApplication& app);
 // A disc with the program's mark, at the usual icon sizes.
 QIcon AppIcon();
 
+// The window type and buttons of a fixed-size dialog: a caption with the system menu and
+// the close box, no minimise or maximise box (the window manager draws none and offers
+// no full screen). Also makes the dialog at least as wide as its caption needs, now and
+// whenever the caption or the font changes: a window manager cuts a title that is wider
+// than the window less its buttons.
+void MakeFixedDialog(QWidget* dialog);
+
+// Takes back a maximised or full-screen state that a window manager sets on a window of
+// fixed size (MakeFixedDialog does this too).
+void KeepNormalState(QWidget* window);
+
+// The width a window needs for its caption: the text in the bold title-bar font and room
+// for the icon, `buttons` title-bar buttons and the frame.
+int TitleBarWidth(const QWidget* window, int buttons);
+
 // Background, static texts and buttons light grey (192, 192, 192) with black text; the
 // main dialog's list boxes too when `grey_lists`.
 void PaintLightGrey(QWidget* dialog, bool grey_lists);

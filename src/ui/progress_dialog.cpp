@@ -36,11 +36,22 @@ ProgressDialog::ProgressDialog(std::function<void()> on_close, QWidget* parent)
   Ui::ProgressDialog form;
   form.setupUi(this);
   // A caption and a close box, nothing else.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  MakeFixedDialog(this);
   setModal(false);
   PaintLightGrey(this, false);
-  setFixedSize(TemplateClientSize(font()));
+  FitTitle();
+}
+
+void ProgressDialog::FitTitle() {
+  // The template's size, wider where the caption the opener sets needs it; the bar
+  // follows the width.
+  const QSize client = TemplateClientSize(font());
+  setFixedSize(std::max(client.width(), TitleBarWidth(this, 1)), client.height());
+}
+
+void ProgressDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange) FitTitle();
 }
 
 QRect ProgressDialog::BarRect() const { return ToQRect(app::ProgressRect(width(), height())); }
@@ -124,7 +135,10 @@ void QtProgress::Centre() {
 }
 
 void QtProgress::SetCaption(const std::string& caption) {
-  if (dialog_) dialog_->setWindowTitle(QString::fromStdString(caption));
+  if (!dialog_) return;
+  dialog_->setWindowTitle(QString::fromStdString(caption));
+  // The width follows the caption: centred again on the main dialog.
+  Centre();
 }
 
 void QtProgress::Report(uint64_t done, uint64_t full, platform::BarColor color) {

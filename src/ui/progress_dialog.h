@@ -39,9 +39,11 @@ class ProgressDialog : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   int Filled() const;
+  void FitTitle();
 
   std::function<void()> on_close_;
   uint64_t done_ = 0, full_ = 0;

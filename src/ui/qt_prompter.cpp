@@ -23,6 +23,13 @@ QMessageBox::Icon IconOf(platform::Caption caption) {
   return QMessageBox::NoIcon;
 }
 
+// A message box is a fixed dialog: a caption and the close box, no minimise or maximise
+// box. (Its layout is its own, rebuilt as it is set up, so only the flags are set.)
+void FixedBox(QMessageBox& box) {
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
 }  // namespace
 
 QWidget* QtPrompter::Parent() const {
@@ -38,6 +45,7 @@ void QtPrompter::Show(platform::Caption caption, const std::string& text) {
   }
   QMessageBox box(IconOf(caption), QString::fromUtf8(platform::CaptionText(caption, lang_)),
                   QString::fromStdString(text), QMessageBox::Ok, Parent());
+  FixedBox(box);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.exec();
 }
@@ -47,6 +55,7 @@ bool QtPrompter::Ask(const std::string& text) {
   QMessageBox box(QMessageBox::Question,
                   QString::fromUtf8(platform::CaptionText(platform::Caption::Confirm, lang_)),
                   QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, Parent());
+  FixedBox(box);
   // The buttons of a Japanese system's message box; Yes is the default, as there.
   box.button(QMessageBox::Yes)->setText(QString::fromUtf8(text::Text(text::Msg::ButtonYes, lang_)));
   box.button(QMessageBox::No)->setText(QString::fromUtf8(text::Text(text::Msg::ButtonNo, lang_)));

@@ -38,6 +38,7 @@ SettingDialog::SettingDialog(AuthoringSettings& settings, const std::string& pro
   form.setupUi(this);
   PaintLightGrey(this, false);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  MakeFixedDialog(this);
 
   path_edit_ = FindControl<QLineEdit>(this, ids::kPlayerPath);
   back_color_ = FindControl<QComboBox>(this, ids::kBackColor);

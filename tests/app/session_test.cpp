@@ -61,23 +61,28 @@ TEST_F(SessionTest, AFailingInputLeavesTheProjectAsItWas) {
   const std::string a = Wave("a.wav");
   testing::WriteText(dir / "bad.wav", "not a wave");
   std::filesystem::create_directories(dir / "empty");
+  std::filesystem::create_directories(dir / "mixed");
+  Wave("mixed/1.wav");
+  testing::WriteText(dir / "mixed/2.wav", "not a wave");
   struct Case {
     const char* name;
     std::string input;
     P problem;
+    std::string path;  // the one the problem is about
   } cases[] = {
-      {"a file the probe refuses", dir / "bad.wav", P::WaveRejected},
-      {"a missing file", dir / "missing.wav", P::WaveRejected},
-      {"a folder without WAVE files", dir / "empty", P::FolderEmpty},
+      {"a file the probe refuses", dir / "bad.wav", P::WaveRejected, dir / "bad.wav"},
+      {"a missing file", dir / "missing.wav", P::WaveRejected, dir / "missing.wav"},
+      {"a folder without WAVE files", dir / "empty", P::FolderEmpty, dir / "empty"},
+      {"a folder holding a refused file", dir / "mixed", P::WaveRejected, dir / "mixed/2.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const AddResult r = session.AddInputs({{a, false}, {c.input, false}});
     EXPECT_EQ(r.problem, c.problem);
-    EXPECT_EQ(r.path, c.input);
+    EXPECT_EQ(r.path, c.path);
     EXPECT_TRUE(session.project().entries.empty());
     if (c.problem == P::WaveRejected) {
-      EXPECT_NE(r.message.find(c.input), std::string::npos) << r.message;
+      EXPECT_NE(r.message.find(c.path), std::string::npos) << r.message;
     }
   }
 }

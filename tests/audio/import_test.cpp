@@ -5,12 +5,14 @@
 #include <soxr.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/context.h"
+#include "audio/hq_convert.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/endian.h"
@@ -269,6 +271,150 @@ TEST(ImportReason, WhatTheHeaderDeclares) {
     EXPECT_TRUE(r.found) << c.en;
     EXPECT_EQ(r.What(text::Language::English), c.en);
   }
+}
+
+// A 24-bit or float source holding 16-bit audio loses no bits on the way to 16: the copy
+// is those values bit for bit, undithered. A true 24-bit source is dithered.
+TEST_F(Import, SixteenBitAudioInAWiderFileIsCopiedBitForBit) {
+  const size_t frames = 70000;  // more than one read of the source
+  std::vector<int16_t> values(frames * 2);
+  for (size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<int16_t>(i * 7919 % 65536 - 32768);
+  std::vector<double> wide(values.size());
+  for (size_t i = 0; i < values.size(); ++i) wide[i] = values[i] / 32768.0;
+  struct Case {
+    const char* name;
+    int format, channels;
+  } cases[] = {
+      {"24-bit WAVE", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+      {"32-bit WAVE", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2},
+      {"float WAVE", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2},
+      {"24-bit FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2},
+      {"24-bit mono AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1},
+  };
+  // Written as 32-bit integers: libsndfile scales doubles by 2^23 - 1 on the way to 24 bits,
+  // integers it shifts.
+  const auto write = [&](int format, int channels) {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* sf = sf_open((tmp / "src").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+    std::vector<int> ints;
+    for (size_t i = 0; i < values.size(); i += channels == 2 ? 1 : 2)
+      ints.push_back(values[i] * 65536);
+    // Float samples take the values themselves.
+    std::vector<double> doubles;
+    for (int v : ints) doubles.push_back(v / 2147483648.0);
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT)
+      sf_writef_double(sf, doubles.data(), static_cast<sf_count_t>(frames));
+    else
+      sf_writef_int(sf, ints.data(), static_cast<sf_count_t>(frames));
+    sf_close(sf);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.format, c.channels);
+    ASSERT_EQ(Run(tmp / "src"), Code::Ok);
+    const Copy copy = ReadCopy(tmp / "copy.wav");
+    ASSERT_EQ(copy.samples.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+      ASSERT_EQ(copy.samples[i], values[c.channels == 2 ? i : i / 2 * 2]) << i;
+  }
+  // Half an LSB more on every sample: bits below 16 to lose, so dither (not plain
+  // rounding) brings it down.
+  for (double& v : wide) v += 0.5 / 32768.0;
+  WriteSound(tmp / "src", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, wide);
+  ASSERT_EQ(Run(tmp / "src"), Code::Ok);
+  const Copy copy = ReadCopy(tmp / "copy.wav");
+  size_t changed = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_LE(std::abs(copy.samples[i] - values[i]), 2) << i;
+    changed += copy.samples[i] != values[i];
+  }
+  EXPECT_GT(changed, values.size() / 4);
+  EXPECT_LT(changed, values.size() * 3 / 4);
+}
+
+// Sources libsndfile reads that are no music all the same: float samples that are not
+// numbers or infinite, an AIFF rate that is infinite or not a number, a FLAC of its
+// STREAMINFO block alone. Refused by the track check with their reason, and by the copy.
+TEST_F(Import, SamplesAndRatesThatAreNoNumbersAndEmptyFilesAreRefused) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  std::vector<double> good = Tones(48000, 2, 1000);
+  std::vector<double> with_nan = good, with_inf = good;
+  with_nan[1501] = nan;
+  with_inf[7] = -inf;
+  const std::string nan_wav = tmp / "nan.wav", inf_wav = tmp / "inf.wav";
+  WriteSound(nan_wav, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, with_nan);
+  WriteSound(inf_wav, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 48000, 2, with_inf);
+
+  // AIFF: the 80-bit rate of its COMM chunk with the exponent of an infinity or a NaN.
+  const std::string aiff_inf = tmp / "inf.aiff", aiff_nan = tmp / "nan.aiff";
+  for (const std::string* path : {&aiff_inf, &aiff_nan}) {
+    WriteSound(*path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 2, good);
+    std::vector<uint8_t> f = ReadBytes(*path);
+    bool patched = false;
+    for (size_t at = 12; at + 26 <= f.size() && !patched;
+         at += 8 + GetBe32(f.data(), at + 4) + (GetBe32(f.data(), at + 4) & 1)) {
+      if (std::memcmp(f.data() + at, "COMM", 4) != 0) continue;
+      const uint8_t rate[10] = {0x7F, 0xFF, path == &aiff_nan ? uint8_t{0xC0} : uint8_t{0x80}};
+      std::memcpy(f.data() + at + 16, rate, sizeof rate);
+      patched = true;
+    }
+    ASSERT_TRUE(patched);
+    WriteBytes(*path, f);
+  }
+
+  // FLAC: "fLaC" and the STREAMINFO block, marked the last metadata block; its frame
+  // count stays.
+  const std::string bare = tmp / "bare.flac";
+  WriteSound(bare, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, Tones(48000, 2, 251520));
+  std::vector<uint8_t> f = ReadBytes(bare);
+  ASSERT_EQ(std::memcmp(f.data(), "fLaC", 4), 0);
+  f.resize(4 + 4 + 34);
+  f[4] |= 0x80;
+  WriteBytes(bare, f);
+
+  struct Case {
+    const std::string& path;
+    int code;
+    const char* reason;
+  } cases[] = {
+      {nan_wav, kWaveBadFormat,
+       "reason: floating-point samples; --import refuses it: samples that are not numbers or "
+       "infinite"},
+      {inf_wav, kWaveBadFormat,
+       "reason: floating-point samples; --import refuses it: samples that are not numbers or "
+       "infinite"},
+      {aiff_inf, kWaveNotWave,
+       "reason: an AIFF file, not a WAVE file; --import refuses it: a sample rate that is "
+       "infinite or not a number"},
+      {aiff_nan, kWaveNotWave,
+       "reason: an AIFF file, not a WAVE file; --import refuses it: a sample rate that is "
+       "infinite or not a number"},
+      {bare, kWaveNotWave,
+       "reason: a FLAC file, not a WAVE file; --import refuses it: no audio frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CheckTrack(ctx.io, 0, true, c.path), c.code);
+    EXPECT_EQ(RefusalLine(FindRefusal(ctx.io, c.path), text::Language::English), c.reason);
+    EXPECT_EQ(Run(c.path), Code::WaveBadFormat);
+  }
+}
+
+// The reduction to 16 bits is defined for every input: out-of-range values and
+// infinities clip, a NaN becomes silence.
+TEST(TpdfQuantizer, EveryInputGivesASample) {
+  TpdfQuantizer q;
+  EXPECT_EQ(q(std::nan("")), 0);
+  EXPECT_EQ(q(HUGE_VAL), 32767);
+  EXPECT_EQ(q(-HUGE_VAL), -32768);
+  EXPECT_EQ(q(4.0), 32767);
+  EXPECT_EQ(q(-4.0), -32768);
+  EXPECT_EQ(RoundToSample(std::nan("")), 0);
 }
 
 // The length limit holds for the 48 kHz copy: a 24-bit stereo 48 kHz source whose copy is

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cli/cli.h"
@@ -225,6 +226,37 @@ TEST(CommandLine, JsonMessagesAndScheduleReasonsInTheRunsLanguage) {
       EXPECT_EQ(refused.find("byte"), std::string::npos) << refused;
     }
   }
+}
+
+// A folder's refused file gets the reason a file named alone gets; a folder of files only
+// --import takes names them and the option.
+TEST(CommandLine, FolderInputsSayWhyTheyAreRefused) {
+  TempDir home, work;
+  std::filesystem::create_directories(work / "album");
+  Wave(work, "album/01.wav");
+  Wave(work, "album/02.wav", 1);
+  std::string out, err;
+  EXPECT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "author -o " + Quote(work / "v") + " " +
+                           Quote(work / "album"),
+                       &out, &err),
+            1);
+  EXPECT_NE(err.find(work / "album/02.wav"), std::string::npos) << err;
+  EXPECT_NE(err.find("\nhint: reason: mono; --import takes it\n"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(work / "v"));
+
+  std::filesystem::create_directories(work / "flac");
+  for (const char* name : {"01.flac", "02.flac", "03.flac", "04.flac"})
+    testing::WriteText(work / "flac/" + name, "fLaC");
+  EXPECT_EQ(RunCommand(Cli(home, "BRISALTO_LANG=en") + "author -o " + Quote(work / "v") + " " +
+                           Quote(work / "flac"),
+                       &out, &err),
+            2);
+  EXPECT_NE(err.find("no *.wav files in " + work / "flac"), std::string::npos) << err;
+  EXPECT_NE(err.find("hint: " + work / "flac" +
+                     " holds 4 file(s) that --import takes (01.flac, 02.flac, 03.flac, …): give "
+                     "--import\n"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "screenshots/screenshots.h"
 #include "ui/extraction_dialogs.h"
 #include "ui/setting_dialog.h"
 
@@ -18,10 +20,9 @@ bool Touch(const QString& path) {
   return file.open(QIODevice::WriteOnly);
 }
 
-bool Shoot(QDialog& dialog, const QString& path) {
+bool Shoot(QDialog& dialog, const QString& path, bool* fits) {
   dialog.show();
-  QApplication::processEvents();
-  const bool ok = dialog.grab().save(path, "PNG");
+  const bool ok = Capture(&dialog, QFileInfo(path).fileName(), 1, fits).save(path, "PNG");
   if (!ok)
     std::fprintf(stderr, "brisalto-gui-screenshots: cannot write %s\n",
                  QFile::encodeName(path).constData());
@@ -43,10 +44,11 @@ bool WriteDialogScreenshots(const QString& folder, app::Session& session,
     if (!Touch(disc + name)) return false;
 
   bool ok = true;
+  bool fits = true;
   {
     AuthoringSettings settings = session.authoring();
     SettingDialog d(settings, session.program_folder(), prompter, parent);
-    ok = Shoot(d, folder + "/setting_dialog.png") && ok;
+    ok = Shoot(d, folder + "/setting_dialog.png", &fits) && ok;
   }
   ExtractionSettings extraction = session.extraction();
   extraction.SourceFolder = QFile::encodeName(disc).toStdString();
@@ -55,13 +57,13 @@ bool WriteDialogScreenshots(const QString& folder, app::Session& session,
         std::pair{kSplitSilence, "/ext_path_select_dialog_silence.png"}}) {
     extraction.SplitMode = mode;
     ExtPathSelectDialog d(extraction, session.io(), session.program_folder(), prompter, parent);
-    ok = Shoot(d, folder + name) && ok;
+    ok = Shoot(d, folder + name, &fits) && ok;
   }
   {
     ExtDetailDialog d(extraction, prompter.language(), parent);
-    ok = Shoot(d, folder + "/ext_detail_dialog.png") && ok;
+    ok = Shoot(d, folder + "/ext_detail_dialog.png", &fits) && ok;
   }
-  return ok;
+  return ok && fits;
 }
 
 }  // namespace brisalto::ui

@@ -3,14 +3,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -23,6 +28,7 @@
 #include "ui/control_id.h"
 #include "ui/frame_window.h"
 #include "ui/logo_dialog.h"
+#include "ui/look.h"
 #include "ui/main_dialog.h"
 #include "ui/progress_dialog.h"
 
@@ -88,9 +94,11 @@ bool MakeSamples(const QString& root, Samples& s) {
   return ok;
 }
 
-bool Save(QWidget* widget, const QString& path) {
-  QApplication::processEvents();
-  const bool ok = widget->grab().save(path, "PNG");
+bool titles_fit = true;
+
+bool Save(QWidget* widget, const QString& path, int buttons = 1) {
+  const bool ok =
+      Capture(widget, QFileInfo(path).fileName(), buttons, &titles_fit).save(path, "PNG");
   if (!ok)
     std::fprintf(stderr, "brisalto-gui-screenshots: cannot write %s\n",
                  QFile::encodeName(path).constData());
@@ -112,7 +120,8 @@ class SilentPrompter : public platform::Prompter {
 
 // The window as a desktop shows it: a caption bar with its title over the client area and
 // a thin frame, since the offscreen platform draws no window decorations.
-QPixmap Framed(QWidget* window) {
+QPixmap Framed(QWidget* window, const QString& name) {
+  if (OnRealDisplay()) return Capture(window, name, 1, &titles_fit);
   QApplication::processEvents();
   const QPixmap client = window->grab();
   const qreal ratio = client.devicePixelRatio();
@@ -160,6 +169,48 @@ bool ShootDialog(BrowserDialog& dialog, const QString& path) {
 
 }  // namespace
 
+bool OnRealDisplay() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+QPixmap Capture(QWidget* window, const QString& name, int buttons, bool* fits) {
+  QApplication::processEvents();
+  if (!OnRealDisplay()) return window->grab();
+  window->raise();
+  window->activateWindow();
+  // The manager frames the window shortly after it is mapped; then it settles.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 3000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+    // While the manager reparents the window Qt may report a frame of no size.
+    const QRect frame = window->frameGeometry();
+    if (frame != window->geometry() && frame.contains(window->geometry()) && waited.elapsed() > 400)
+      break;
+  }
+  QApplication::processEvents();
+  // A frame Qt has lost track of (it keeps the margins it read while the manager was
+  // still reparenting) takes the margins of the last window framed well.
+  static QMargins margins;
+  QRect frame = window->frameGeometry();
+  const QRect client = window->geometry();
+  if (frame.contains(client))
+    margins = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                       frame.right() - client.right(), frame.bottom() - client.bottom());
+  else
+    frame = client.marginsAdded(margins);
+  const int needed = TitleBarWidth(window, buttons);
+  std::printf("%s %d %d%s\n", QFile::encodeName(name).constData(), frame.width(), needed,
+              frame.width() < needed ? " TITLE CUT" : "");
+  if (frame.width() < needed)
+    std::printf("  geometry %d,%d %dx%d frame %d,%d %dx%d visible %d state %d\n", window->x(),
+                window->y(), window->width(), window->height(), frame.x(), frame.y(), frame.width(),
+                frame.height(), window->isVisible(), static_cast<int>(window->windowState()));
+  if (frame.width() < needed) *fits = false;
+  QScreen* screen = window->screen();
+  return screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                : window->grab();
+}
+
 int WriteScreenshots(const std::string& folder) {
   const QString out = QFile::decodeName(QByteArray::fromStdString(folder));
   QTemporaryDir temp;
@@ -186,7 +237,7 @@ int WriteScreenshots(const std::string& folder) {
   dialog->Drop({Local(s.singles + "風の街.wav"), Local(s.singles + "Blue Hour.WAV")});
   dialog->Drop({Local(s.live)});
   FindControl<QAbstractButton>(dialog, 105)->click();  // the live entry opens a title
-  bool ok = Save(&frame, out + "/main_window.png");
+  bool ok = Save(&frame, out + "/main_window.png", 2);
 
   // The file list active, two tracks of the first entry selected.
   auto* folders = FindControl<QListWidget>(dialog, 114);
@@ -195,7 +246,7 @@ int WriteScreenshots(const std::string& folder) {
   files->setFocus();
   files->item(0)->setSelected(true);
   files->item(2)->setSelected(true);
-  ok = Save(&frame, out + "/main_window_file_list.png") && ok;
+  ok = Save(&frame, out + "/main_window_file_list.png", 2) && ok;
 
   const std::string program_folder = session.program_folder();
   {
@@ -238,7 +289,7 @@ int WriteScreenshots(const std::string& folder) {
       const int inner = d->BarRect().width() - 2;
       if (d->FilledWidth() * 5 < inner * 2 || d->FilledWidth() * 4 > inner * 3) return;
       shot = true;
-      ok = SavePixmap(Framed(d), out + "/progress_dialog.png") && ok;
+      ok = SavePixmap(Framed(d, "progress_dialog.png"), out + "/progress_dialog.png") && ok;
     });
   });
   FindControl<QAbstractButton>(build_dialog, 112)->click();
@@ -252,7 +303,7 @@ int WriteScreenshots(const std::string& folder) {
   {
     AboutDialog d(dialog);
     d.show();
-    ok = SavePixmap(Framed(&d), out + "/about_dialog.png") && ok;
+    ok = SavePixmap(Framed(&d, "about_dialog.png"), out + "/about_dialog.png") && ok;
     d.close();
   }
   {
@@ -263,7 +314,9 @@ int WriteScreenshots(const std::string& folder) {
   }
   session.project().entries.clear();
   frame.hide();
-  return ok ? 0 : 1;
+  if (!titles_fit)
+    std::fprintf(stderr, "brisalto-gui-screenshots: a window is narrower than its title\n");
+  return ok && titles_fit ? 0 : 1;
 }
 
 }  // namespace brisalto::ui
