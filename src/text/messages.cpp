@@ -853,6 +853,160 @@ Rendering Renderings(Msg msg) {
       return {"%2d：青（%d%%透過）", "%2d: blue (%d%% transparent)"};
     case Msg::BackColorOpaque:
       return {"15：青（不透明）", "15: blue (opaque)"};
+    case Msg::WinInputFiles:
+      return {"入力ﾌｧｲﾙ...", "Input files..."};
+    case Msg::WinCut:
+      return {"切取", "Cut"};
+    case Msg::WinCopy:
+      return {"ｺﾋﾟｰ", "Copy"};
+    case Msg::WinInsert:
+      return {"挿入", "Insert"};
+    case Msg::WinAppend:
+      return {"追加", "Append"};
+    case Msg::WinTitleSplit:
+      return {"ﾀｲﾄﾙ分割", "New title"};
+    case Msg::WinUseTemplate:
+      return {"雛形ﾌｧｲﾙを使用…", "Use a template…"};
+    case Msg::WinBrowse:
+      return {"参照...", "Browse..."};
+    case Msg::WinOutputFolder:
+      return {"出力先ﾌｫﾙﾀﾞ：", "Output folder:"};
+    case Msg::WinSizeDisplayEmpty:
+      return {"DVDｲﾒｰｼﾞのｻｲｽﾞ：0.000 GB", "DVD image size: 0.000 GB"};
+    case Msg::WinPlay:
+      return {"再生", "Play"};
+    case Msg::WinSettingsButton:
+      return {"設定...", "Settings..."};
+    case Msg::WinHelp:
+      return {"ﾍﾙﾌﾟ(&H)", "&Help"};
+    case Msg::WinExtract:
+      return {"音声抽出(&E)", "&Extract audio"};
+    case Msg::WinBuild:
+      return {"DVD-Video Volume作成(&G)", "&Generate DVD-Video"};
+    case Msg::WinExit:
+      return {"終了(&X)", "E&xit"};
+    case Msg::WinMenuFile:
+      return {"ﾌｧｲﾙ(&F)", "&File"};
+    case Msg::WinMenuAbout:
+      return {"ﾊﾞｰｼﾞｮﾝ情報(&A)...", "&About..."};
+    case Msg::WinPathCaption:
+      return {"ﾊﾟｽ名:", "Path:"};
+    case Msg::WinFolderCaption:
+      return {"ﾌｫﾙﾀﾞ(&P):", "F&olders:"};
+    case Msg::WinDriveCaption:
+      return {"ﾄﾞﾗｲﾌﾞ(&D):", "&Drives:"};
+    case Msg::WinFileCaption:
+      return {"ﾌｧｲﾙ(&F):", "&Files:"};
+    case Msg::WinCancel:
+      return {"ｷｬﾝｾﾙ(&C)", "&Cancel"};
+    case Msg::WinSelectAll:
+      return {"全選択(&A)", "Select &all"};
+    case Msg::WinSelectNone:
+      return {"選択解除(&Z)", "Select &none"};
+    case Msg::WinSplitChapters:
+      return {"ﾁｬﾌﾟﾀｰで分割(&A)", "Split at ch&apters"};
+    case Msg::WinSplitCells:
+      return {"ｾﾙで分割(&B)", "Split at cells (&B)"};
+    case Msg::WinSplitSilence:
+      return {"無音で分割(&M)", "Split at &silences"};
+    case Msg::WinDetailButton:
+      return {"設定(&T)...", "Se&ttings..."};
+    case Msg::WinDownsample:
+      return {"fs=44.1kHzにﾀﾞｳﾝｻﾝﾌﾟﾘﾝｸﾞ(&Q)", "Down-sample to fs=44.1kHz (&Q)"};
+    case Msg::WinDetailTitle:
+      return {"詳細設定（入力ｿｰｽ…VOB/VRO）", "Details (input source: VOB/VRO)"};
+    case Msg::WinSilenceSplit:
+      return {"無音で分割する", "Split at silences"};
+    case Msg::WinNoSilenceSplit:
+      return {"無音で分割しない", "Do not split"};
+    case Msg::WinSilenceLevel:
+      return {"無音と見なす音量：", "Silence below:"};
+    case Msg::WinSilenceTime:
+      return {"無音と見なす時間：", "Silence for:"};
+    case Msg::WinSeconds:
+      return {"秒", "s"};
+    case Msg::WinMinInterval:
+      return {"最低分割間隔：", "Min. interval:"};
+    case Msg::WinSet:
+      return {"設定(&S)", "&Set"};
+    case Msg::WinSettingsTitle:
+      return {"設定", "Settings"};
+    case Msg::WinPlayerHeading:
+      return {"《再生プレーヤー》", "Player"};
+    case Msg::WinBrowseR:
+      return {"参照(&R)...", "B&rowse..."};
+    case Msg::WinAttributeHeading:
+      return {"《属性設定》", "Attributes"};
+    case Msg::WinNextTitle:
+      return {"次のﾀｲﾄﾙを連続再生", "Play the next title"};
+    case Msg::WinEndless:
+      return {"ｴﾝﾄﾞﾚｽ再生", "Endless play"};
+    case Msg::WinStopEachTitle:
+      return {"ﾀｲﾄﾙ毎に再生終了", "Stop after each title"};
+    case Msg::WinRepeatInTitle:
+      return {"ﾀｲﾄﾙ内ﾘﾋﾟｰﾄ", "Repeat within the title"};
+    case Msg::WinAutoPlay:
+      return {"ﾃﾞｨｽｸを自動的に再生", "Play the disc by itself"};
+    case Msg::WinMenuKeyNext:
+      return {"ﾄｯﾌﾟﾒﾆｭｰﾎﾞﾀﾝでﾀｲﾄﾙ順送り", "Top menu key: next title"};
+    case Msg::WinVtsAttributes:
+      return {"VMGIにVTS属性を作成", "VTS attributes in the VMGI"};
+    case Msg::WinRegionAll:
+      return {"ﾘｰｼﾞｮﾝNo. ALL", "Region: ALL"};
+    case Msg::WinVobuPointer:
+      return {"VOBUﾎﾟｲﾝﾀ更新", "Update VOBU pointers"};
+    case Msg::WinAspect:
+      return {"ｱｽﾍﾟｸﾄ比 16:9", "Aspect ratio 16:9"};
+    case Msg::WinGapless:
+      return {"曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）", "No gaps between tracks"};
+    case Msg::WinCellIdLabel:
+      return {"VOB／ｾﾙID設定：", "VOB/cell IDs:"};
+    case Msg::WinVobFirst:
+      return {"VOB優先", "VOB first"};
+    case Msg::WinCellFirst:
+      return {"ｾﾙ優先", "Cell first"};
+    case Msg::WinCellIdAuto:
+      return {"自動", "Automatic"};
+    case Msg::WinRateConvHeading:
+      return {"《ｻﾝﾌﾟﾘﾝｸﾞ周波数変換方式》", "Sample-rate conversion"};
+    case Msg::WinTypeI:
+      return {"TYPE-I（従来方式）", "TYPE-I (old)"};
+    case Msg::WinTypeII:
+      return {"TYPE-II（改良型）", "TYPE-II (better)"};
+    case Msg::WinTypeHq:
+      return {"高音質 (libsoxr)", "Finest (libsoxr)"};
+    case Msg::WinImport:
+      return {"他の形式を取り込む (FLAC など)", "Import other forms (FLAC etc.)"};
+    case Msg::WinLongTracks:
+      return {"180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）",
+              "Tracks up to 180 min (schedule made in memory)"};
+    case Msg::WinCaptionHeading:
+      return {"《字幕設定（雛形ﾌｧｲﾙ使用時は無効）》", "Subtitles (not with a template)"};
+    case Msg::WinCaptions:
+      return {"字幕を利用する", "Use subtitles"};
+    case Msg::WinCaptionsOn:
+      return {"再生開始時から字幕ON", "Subtitles on from the start"};
+    case Msg::WinBackColor:
+      return {"背景色：", "Background:"};
+    case Msg::WinProgressTitle:
+      return {"進度表示", "Progress"};
+    case Msg::WinAboutTitle:
+      return {"バージョン情報", "About"};
+    case Msg::WinAboutLine:
+      return {
+          "WAVE ファイルから音声の DVD-Video Volume を作成し、\nVOB/VRO から音声を取り出します.",
+          "Makes audio DVD-Video volumes from WAVE files\nand takes the audio of VOB/VRO files "
+          "back out."};
+    case Msg::WinAboutEdition:
+      return {"Linux 版 (Qt 6)", "Linux edition (Qt 6)"};
+    case Msg::WinHelpTitle:
+      return {"ﾍﾙﾌﾟ", "Help"};
+    case Msg::WinOpenInBrowser:
+      return {"ﾌﾞﾗｳｻﾞで開く(&B)", "Open in the &browser"};
+    case Msg::WinCloseHelp:
+      return {"閉じる(&C)", "&Close"};
+    case Msg::RowRecommended:
+      return {"%s 推奨", "%s (rec.)"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

@@ -11,7 +11,11 @@
 
 namespace brisalto::ui {
 
-TMyApp::TMyApp() : quit_([] { QCoreApplication::exit(0); }) {
+TMyApp::TMyApp(text::Language lang)
+    : language_(lang), prompter_(lang), quit_([] { QCoreApplication::exit(0); }) {
+  // Before the start-up, whose own messages (a program folder that cannot be made, a
+  // schedule file refused) are worded in it.
+  session_.set_language(lang);
   connect(qApp, &QCoreApplication::aboutToQuit, this, &TMyApp::WriteSettingsOnce);
 #if QT_CONFIG(sessionmanager)
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TMyApp::CommitData,

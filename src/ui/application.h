@@ -13,6 +13,7 @@
 
 #include "app/session.h"
 #include "ui/qt_prompter.h"
+#include "ui/window_language.h"
 
 class QSessionManager;
 
@@ -25,7 +26,8 @@ class TMyApp : public QObject {
   Q_OBJECT
 
  public:
-  TMyApp();
+  // `lang`: the window's language, for its texts, its messages and the session's own.
+  explicit TMyApp(text::Language lang);
   ~TMyApp() override;
 
   // Start-up; false with a reason when the program folder cannot be made. The logo is
@@ -55,6 +57,7 @@ class TMyApp : public QObject {
   void OnStopSignal(int signal);
   void QuitOnceIdle();
 
+  WindowLanguage language_;
   app::Session session_;
   QtPrompter prompter_;
   std::unique_ptr<MyFrameWindow> frame_;

@@ -73,7 +73,7 @@ void ExtPathSelectDialog::Confirm() {
 }
 
 ExtDetailDialog::ExtDetailDialog(ExtractionSettings& settings, text::Language lang, QWidget* parent)
-    : QDialog(parent), model_(settings) {
+    : QDialog(parent), model_(settings, lang) {
   Ui::ExtDetailDialog form;
   form.setupUi(this);
   PaintLightGrey(this, false);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,16 @@
 #include "ui/application.h"
 #include "ui/look.h"
 #include "ui/qt_prompter.h"
+#include "ui/window_language.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: brisalto-gui [--no-logo] [FILE|FOLDER]...\n"
+    "usage: brisalto-gui [--no-logo] [--lang ja|en] [FILE|FOLDER]...\n"
     "  FILE|FOLDER       WAVE files and folders, added as if dropped on the window\n"
     "  --no-logo         start without the two seconds of the logo (also BRISALTO_NO_LOGO=1)\n"
+    "  --lang ja|en      the window's language (else BRISALTO_LANG, else the locale:\n"
+    "                    Japanese for ja*, English for every other locale)\n"
     "  --help            show this help and end\n"
     "  --version         show the version and end\n";
 
@@ -48,12 +52,23 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("brisalto-gui"));
 
   bool show_logo = qEnvironmentVariable("BRISALTO_NO_LOGO") != QLatin1String("1");
+  std::optional<brisalto::text::Language> lang;
   std::vector<std::string> paths;
   bool options = true;
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (options && args[i] == QLatin1String("--no-logo")) {
       show_logo = false;
+    } else if (options && (args[i] == QLatin1String("--lang") ||
+                           args[i].startsWith(QLatin1String("--lang=")))) {
+      const QString value = args[i] == QLatin1String("--lang")
+                                ? (i + 1 < args.size() ? args[++i] : QString())
+                                : args[i].mid(7);
+      lang = brisalto::text::ParseLanguage(value.toStdString());
+      if (!lang) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
     } else if (options && args[i] == QLatin1String("--")) {
       options = false;
     } else if (options && args[i].startsWith(QLatin1Char('-'))) {
@@ -67,12 +82,13 @@ int main(int argc, char** argv) {
 
   brisalto::ui::SetUpLook(application);
 
-  brisalto::ui::TMyApp app;
+  const brisalto::text::Language language = brisalto::ui::ChooseWindowLanguage(lang);
+  brisalto::ui::TMyApp app(language);
   std::string error;
   if (!app.Start(&error, show_logo)) {
     // Started from a desktop menu, nobody reads stderr: the reason also in a message box.
     std::fprintf(stderr, "brisalto-gui: %s\n", error.c_str());
-    brisalto::ui::QtPrompter().Show(brisalto::platform::Caption::Error, error);
+    brisalto::ui::QtPrompter(language).Show(brisalto::platform::Caption::Error, error);
     return 1;
   }
   app.CatchStopSignals();

@@ -11,13 +11,11 @@ namespace brisalto::ui {
 
 class QtPrompter : public platform::Prompter {
  public:
-  explicit QtPrompter(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtPrompter(text::Language lang, QWidget* owner = nullptr) : owner_(owner), lang_(lang) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
   // Once the program is told to stop nobody may be there to answer a box: messages then
   // go to stderr and every question is answered No.
   void SetUnattended() { unattended_ = true; }
-  // The window speaks Japanese, as it was made; a caller may choose English.
-  void SetLanguage(text::Language lang) { lang_ = lang; }
   text::Language language() const override { return lang_; }
 
   // "エラー" with the warning icon, "情報" with the information icon, OK.
@@ -29,7 +27,7 @@ class QtPrompter : public platform::Prompter {
   QWidget* Parent() const;
 
   QPointer<QWidget> owner_;
-  text::Language lang_ = text::Language::Japanese;
+  text::Language lang_;
   bool unattended_ = false;
 };
 

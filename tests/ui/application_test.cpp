@@ -23,7 +23,7 @@ TEST(TMyAppTest, SettingsAreWrittenOnceWhenTheProgramEnds) {
   TempDir temp;
   ::setenv("BRISALTO_HOME", (temp.path() + "home").c_str(), 1);
   {
-    TMyApp app;
+    TMyApp app(text::Language::Japanese);
     std::string error;
     ASSERT_TRUE(app.Start(&error, false)) << error;
     ASSERT_NE(app.frame(), nullptr);
@@ -69,7 +69,7 @@ TEST(TMyAppTest, AStopSignalCancelsTheRunningBuildAndEndsTheProgram) {
                                            brisalto::testing::StereoSine(44100, 440, 20, 0.3)));
     std::filesystem::create_directories(temp.path() + "disc/VIDEO_TS");
     {
-      TMyApp app;
+      TMyApp app(text::Language::Japanese);
       std::string error;
       ASSERT_TRUE(app.Start(&error, false)) << error;
       app.CatchStopSignals();

@@ -353,7 +353,7 @@ TEST(TMyAppCommandLine, NamedFilesAreAddedAsIfDroppedOnceTheWindowShows) {
     fs::create_directories(temp.path() + "album");
     for (const char* name : {"one.wav", "two.wav"}) WriteWave(temp.path() + name);
     WriteWave(temp.path() + "album/a.wav");
-    TMyApp app;
+    TMyApp app(text::Language::Japanese);
     std::string error;
     ASSERT_TRUE(app.Start(&error, false)) << error;
     app.Open({temp.path() + "two.wav", temp.path() + "album", temp.path() + "one.wav"});

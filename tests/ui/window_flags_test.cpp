@@ -91,7 +91,7 @@ TEST_F(WindowFlagsTest, EveryDialogIsAFixedDialogAsWideAsItsCaption) {
 }
 
 TEST_F(WindowFlagsTest, MessageBoxesAreFixedDialogs) {
-  QtPrompter prompter;
+  QtPrompter prompter(text::Language::Japanese);
   prompter.SetOwner(frame_.get());
   bool seen = false;
   QTimer::singleShot(0, [&] {

@@ -1,8 +1,10 @@
 #include "app/models/extract_dialog_model.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "extract/vtsi_reader.h"
+#include "text/messages.h"
 
 namespace brisalto::app {
 
@@ -91,10 +93,19 @@ ExtPathConfirm ExtPathSelectModel::Confirm(const std::vector<int>& selected_rows
 
 namespace {
 
+// The rows as the table words them; the recommended row's mark in `lang`.
 template <size_t N>
-std::vector<std::string> RowTexts(const std::array<ExtractionRow, N>& rows) {
+std::vector<std::string> RowTexts(const std::array<ExtractionRow, N>& rows, text::Language lang) {
+  constexpr std::string_view kMark = " 推奨";
   std::vector<std::string> out;
-  for (const ExtractionRow& r : rows) out.emplace_back(r.text);
+  for (const ExtractionRow& r : rows) {
+    const std::string_view row = r.text;
+    if (row.ends_with(kMark))
+      out.push_back(text::Fill(text::Text(text::Msg::RowRecommended, lang),
+                               {row.substr(0, row.size() - kMark.size())}));
+    else
+      out.emplace_back(row);
+  }
   return out;
 }
 
@@ -112,19 +123,26 @@ int StoredIndex(int row, int stored, const std::array<ExtractionRow, N>& rows) {
 
 }  // namespace
 
-std::vector<std::string> SilenceLevelRowTexts() { return RowTexts(kSilenceLevelRows); }
-std::vector<std::string> SilenceTimeRowTexts() { return RowTexts(kSilenceTimeRows); }
-std::vector<std::string> MinIntervalRowTexts() { return RowTexts(kMinIntervalRows); }
+std::vector<std::string> SilenceLevelRowTexts(text::Language lang) {
+  return RowTexts(kSilenceLevelRows, lang);
+}
+std::vector<std::string> SilenceTimeRowTexts(text::Language lang) {
+  return RowTexts(kSilenceTimeRows, lang);
+}
+std::vector<std::string> MinIntervalRowTexts(text::Language lang) {
+  return RowTexts(kMinIntervalRows, lang);
+}
 
-ExtDetailModel::ExtDetailModel(ExtractionSettings& settings) : settings_(settings) {}
+ExtDetailModel::ExtDetailModel(ExtractionSettings& settings, text::Language lang)
+    : settings_(settings), lang_(lang) {}
 
 ExtDetailView ExtDetailModel::SetUp() const {
   ExtDetailView v;
   v.checked_radio = settings_.SilenceSplit == 1 ? dd::kSilenceSplit : dd::kNoSplit;
   v.lists_enabled = ListsEnabled(v.checked_radio);
-  v.level_rows = SilenceLevelRowTexts();
-  v.time_rows = SilenceTimeRowTexts();
-  v.interval_rows = MinIntervalRowTexts();
+  v.level_rows = SilenceLevelRowTexts(lang_);
+  v.time_rows = SilenceTimeRowTexts(lang_);
+  v.interval_rows = MinIntervalRowTexts(lang_);
   v.level_selected = RowOf(settings_.SilenceLevelIndex, kSilenceLevelRows);
   v.time_selected = RowOf(settings_.SilenceTimeIndex, kSilenceTimeRows);
   v.interval_selected = RowOf(settings_.MinIntervalIndex, kMinIntervalRows);

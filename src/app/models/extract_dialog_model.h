@@ -113,13 +113,14 @@ struct ExtDetailView {
 };
 
 // The rows of the three drop-down lists (the level, duration and interval tables).
-std::vector<std::string> SilenceLevelRowTexts();
-std::vector<std::string> SilenceTimeRowTexts();
-std::vector<std::string> MinIntervalRowTexts();
+std::vector<std::string> SilenceLevelRowTexts(text::Language lang);
+std::vector<std::string> SilenceTimeRowTexts(text::Language lang);
+std::vector<std::string> MinIntervalRowTexts(text::Language lang);
 
 class ExtDetailModel {
  public:
-  explicit ExtDetailModel(ExtractionSettings& settings);
+  // `lang`: the language of the rows' recommended mark.
+  ExtDetailModel(ExtractionSettings& settings, text::Language lang);
 
   // The set-up: 101 checked when SilenceSplit is 1, else 102; the lists filled and the
   // stored rows selected; the lists enabled only with 101 checked (disabled ones keep
@@ -138,6 +139,7 @@ class ExtDetailModel {
 
  private:
   ExtractionSettings& settings_;
+  text::Language lang_;
 };
 
 }  // namespace brisalto::app

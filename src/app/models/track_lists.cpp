@@ -402,8 +402,14 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
     // An imported track is estimated by its 48 kHz copy.
     if (imported.code == audio::kWave48) size = static_cast<uint32_t>(imported.copy_bytes);
     if (code != audio::kWave441 && code != audio::kWave48) {
-      messages_.push_back(
-          {platform::Caption::Error, text::WaveAddMessage(code, exe_data_enable, path, lang_)});
+      // The fixed message, then what is wrong with the file, as the command line says it
+      // (nothing more for a missing or unreadable file, or a long one that import took).
+      std::string message = text::WaveAddMessage(code, exe_data_enable, path, lang_);
+      if (!(Import() && code == audio::kWaveTooLarge)) {
+        const std::string why = audio::RefusalLine(audio::FindRefusal(io_, path), lang_);
+        if (!why.empty()) message += "\n" + why;
+      }
+      messages_.push_back({platform::Caption::Error, message});
       break;
     }
     project_.SRC_SrcFName.push_back(path);

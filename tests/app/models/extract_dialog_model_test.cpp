@@ -177,7 +177,7 @@ TEST(ExtDetailModel, SetUpShowsTheStoredRowsAndEnablingFollowsTheRadio) {
   s.SilenceLevelIndex = 6;
   s.SilenceTimeIndex = 9;
   s.MinIntervalIndex = 2;
-  ExtDetailView v = ExtDetailModel(s).SetUp();
+  ExtDetailView v = ExtDetailModel(s, text::Language::Japanese).SetUp();
   EXPECT_EQ(v.checked_radio, dd::kNoSplit);
   EXPECT_FALSE(v.lists_enabled);  // disabled, with their last selections
   EXPECT_EQ(v.level_selected, 6);
@@ -192,7 +192,7 @@ TEST(ExtDetailModel, SetUpShowsTheStoredRowsAndEnablingFollowsTheRadio) {
   s.SilenceSplit = 1;
   s.SilenceLevelIndex = 7;  // outside the table: no row
   s.SilenceTimeIndex = -1;
-  v = ExtDetailModel(s).SetUp();
+  v = ExtDetailModel(s, text::Language::Japanese).SetUp();
   EXPECT_EQ(v.checked_radio, dd::kSilenceSplit);
   EXPECT_TRUE(v.lists_enabled);
   EXPECT_EQ(v.level_selected, -1);
@@ -216,7 +216,7 @@ TEST(ExtDetailModel, OkStoresTheRadioAndTheRows) {
     s.SilenceTimeIndex = -4;
     s.MinIntervalIndex = 2;
     s.SplitMode = kSplitSilence;
-    ExtDetailModel(s).Ok(c.radio, c.level, c.time, c.interval);
+    ExtDetailModel(s, text::Language::Japanese).Ok(c.radio, c.level, c.time, c.interval);
     EXPECT_EQ(s.SilenceSplit, c.split);
     EXPECT_EQ(s.SilenceLevelIndex, c.stored_level);
     EXPECT_EQ(s.SilenceTimeIndex, c.stored_time);

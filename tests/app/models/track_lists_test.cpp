@@ -193,11 +193,13 @@ TEST(TrackLists, DroppedFoldersGoInFoldedOrderAndAFailingOneDoesNotStopTheNext) 
   EXPECT_EQ(f.Layout(), (std::vector<std::string>{"1.wav", "1.wav"}));
   EXPECT_EQ(platform::DirName(f.project.SRC_SrcFName[0]), f.dir / "alpha/");
   EXPECT_EQ(platform::DirName(f.project.SRC_SrcFName[1]), f.dir / "Zeta/");
+  // Each with the reason line the command line gives.
+  const std::string why = "\n理由: WAVE ファイルではありません (--import でも読めません)";
   std::vector<DialogMessage> expected = {
       {platform::Caption::Error,
-       text::WaveAddMessage(audio::kWaveNotWave, 0, bad, text::Language::Japanese)},
+       text::WaveAddMessage(audio::kWaveNotWave, 0, bad, text::Language::Japanese) + why},
       {platform::Caption::Error,
-       text::WaveAddMessage(audio::kWaveNotWave, 0, first_bad, text::Language::Japanese)}};
+       text::WaveAddMessage(audio::kWaveNotWave, 0, first_bad, text::Language::Japanese) + why}};
   EXPECT_EQ(v.messages, expected);
 }
 
@@ -206,18 +208,21 @@ TEST(TrackLists, AFailingFileEndsTheBatchWithTheTracksBeforeIt) {
     const char* name;
     bool missing;
     int code;
+    const char* why;  // the reason line after the fixed message
   };
-  for (Case c : {Case{"not a wave", false, audio::kWaveNotWave},
-                 Case{"missing", true, audio::kWaveCannotOpen}}) {
+  for (Case c : {Case{"not a wave", false, audio::kWaveNotWave,
+                      "\n理由: WAVE ファイルではありません (--import でも読めません)"},
+                 Case{"missing", true, audio::kWaveCannotOpen, ""}}) {
     SCOPED_TRACE(c.name);
     Lists f;
     std::string third = c.missing ? f.dir / "in/3.wav" : f.NotWave("in/3.wav");
     ListsView v = f.lists.AddInputFiles(
         {f.Wave("in/1.wav"), f.Wave("in/2.wav"), third, f.Wave("in/4.wav"), f.Wave("in/5.wav")});
     EXPECT_EQ(f.Layout(), std::vector<std::string>{"1.wav|2.wav"});
-    EXPECT_EQ(v.messages, (std::vector<DialogMessage>{
-                              {platform::Caption::Error,
-                               text::WaveAddMessage(c.code, 0, third, text::Language::Japanese)}}));
+    EXPECT_EQ(v.messages,
+              (std::vector<DialogMessage>{
+                  {platform::Caption::Error,
+                   text::WaveAddMessage(c.code, 0, third, text::Language::Japanese) + c.why}}));
     f.ExpectEstimatesInStep();
   }
 }

@@ -3,13 +3,17 @@
 // never installed.
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 #include "screenshots/screenshots.h"
 #include "ui/look.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: brisalto-gui-screenshots DIR\n", stderr);
+  // The window as it was made, in Japanese, unless English is asked for.
+  const std::optional<brisalto::text::Language> lang =
+      argc == 3 ? brisalto::text::ParseLanguage(argv[2]) : brisalto::text::Language::Japanese;
+  if ((argc != 2 && argc != 3) || !lang) {
+    std::fputs("usage: brisalto-gui-screenshots DIR [ja|en]\n", stderr);
     return 2;
   }
   // Offscreen must be chosen before the application object exists.
@@ -17,5 +21,5 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brisalto"));
   brisalto::ui::SetUpLook(application);
-  return brisalto::ui::WriteScreenshots(argv[1]);
+  return brisalto::ui::WriteScreenshots(argv[1], *lang);
 }

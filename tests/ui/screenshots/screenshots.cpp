@@ -31,6 +31,7 @@
 #include "ui/look.h"
 #include "ui/main_dialog.h"
 #include "ui/progress_dialog.h"
+#include "ui/window_language.h"
 
 namespace brisalto::ui {
 
@@ -211,7 +212,8 @@ QPixmap Capture(QWidget* window, const QString& name, int buttons, bool* fits) {
                 : window->grab();
 }
 
-int WriteScreenshots(const std::string& folder) {
+int WriteScreenshots(const std::string& folder, text::Language lang) {
+  const WindowLanguage language(lang);
   const QString out = QFile::decodeName(QByteArray::fromStdString(folder));
   QTemporaryDir temp;
   if (!temp.isValid() || !QDir().mkpath(out)) return 1;
@@ -221,12 +223,13 @@ int WriteScreenshots(const std::string& folder) {
   if (!MakeSamples(temp.path(), s)) return 1;
 
   app::Session session;
+  session.set_language(lang);
   std::string error;
   if (!session.Start(&error)) {
     std::fprintf(stderr, "brisalto-gui: %s\n", error.c_str());
     return 1;
   }
-  SilentPrompter prompter(text::Language::Japanese);
+  SilentPrompter prompter(lang);
   // The paths a user has set: a template in its disc folder, an output folder of its own.
   session.project().TemplatePath = Local(s.video_ts + "VTS_01_1.VOB");
   session.project().OutputFolder = Local(s.root + "DVD出力/VIDEO_TS/");
@@ -271,6 +274,7 @@ int WriteScreenshots(const std::string& folder) {
   // The progress window during a build, caught with its bar a good way on: a small project
   // of its own, so that the build writes only a few megabytes.
   app::Session build_session;
+  build_session.set_language(lang);
   if (!build_session.Start(&error)) return 1;
   MyFrameWindow build_frame(build_session, prompter);
   build_frame.show();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text/language.h"
+
 class QWidget;
 
 namespace brisalto::ui {
@@ -23,7 +25,8 @@ QPixmap Capture(QWidget* window, const QString& name, int buttons, bool* fits);
 bool OnRealDisplay();
 
 // Writes the screenshots into `folder` (created when missing), working in a temporary
-// program folder and a temporary music folder; 0 when every file was written.
-int WriteScreenshots(const std::string& folder);
+// program folder and a temporary music folder, with the window in `lang`; 0 when every
+// file was written.
+int WriteScreenshots(const std::string& folder, text::Language lang);
 
 }  // namespace brisalto::ui
