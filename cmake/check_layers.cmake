@@ -20,6 +20,7 @@ set(layer_of_vob 2)
 set(layer_of_ifo 2)
 set(layer_of_subtitle 2)
 set(layer_of_extract 2)
+set(layer_of_verify 2)
 set(layer_of_app 3)
 set(layer_of_cli 4)
 set(layer_of_ui 4)
@@ -35,6 +36,7 @@ set(may_include_vob audio)  # the multiplexers read the WAVE tracks (and their 4
 set(may_include_ifo)        # takes the title layout from the project, never a VOB writer
 set(may_include_subtitle vob)  # implements vob's CaptionSource, writes its packs with vob/pack.h
 set(may_include_extract audio vob ifo)  # reads packs and IFO fields, writes WAVE files
+set(may_include_verify vob extract)  # judges NAV and LPCM packs as the extraction reads them
 set(may_include_app)
 set(may_include_cli)  # the two front ends never include each other
 set(may_include_ui)

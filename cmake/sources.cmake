@@ -7,7 +7,7 @@
 # runs upward, and which folders of one layer may include each other):
 #   platform  src/platform, src/text
 #   project   src/project
-#   formats   src/audio, src/vob, src/ifo, src/subtitle, src/extract
+#   formats   src/audio, src/vob, src/ifo, src/subtitle, src/extract, src/verify
 #   app       src/app, src/app/models
 # Above them the front ends, src/cli (`brisalto`) and src/ui (`brisalto-gui`).
 #
@@ -20,7 +20,7 @@ get_filename_component(BRISALTO_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUT
 set(BRISALTO_LAYERS platform project formats app)
 set(BRISALTO_LAYER_DIRS_platform platform text)
 set(BRISALTO_LAYER_DIRS_project project)
-set(BRISALTO_LAYER_DIRS_formats audio vob ifo subtitle extract)
+set(BRISALTO_LAYER_DIRS_formats audio vob ifo subtitle extract verify)
 set(BRISALTO_LAYER_DIRS_app app app/models)
 
 set(BRISALTO_CORE_SOURCES)

@@ -135,7 +135,8 @@ std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
 
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
-                       const std::string& message, const IsoResult* iso, const StopDetail& detail) {
+                       const std::string& message, const IsoResult* iso, const StopDetail& detail,
+                       const VerifyReport* verify) {
   JsonWriter j;
   j.BeginObject();
   j.Key("command").String("author");
@@ -188,6 +189,10 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
     j.Key("bytes").Int(static_cast<int64_t>(iso->bytes));
     MessageKey(j, iso->message);
     j.EndObject();
+  }
+  if (verify) {
+    j.Key("verify");
+    WriteVerifyJson(j, *verify);
   }
   j.EndObject();
   return j.Finish();

@@ -8,6 +8,7 @@
 
 #include "app/author.h"
 #include "app/plan.h"
+#include "app/verify.h"
 #include "extract/engine.h"
 #include "platform/file.h"
 #include "platform/prompter.h"
@@ -74,7 +75,7 @@ using StopDetail = AuthorDetail;
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, const std::vector<WrittenFile>& files,
                        const std::string& message, const IsoResult* iso,
-                       const AuthorDetail& detail = {});
+                       const AuthorDetail& detail = {}, const VerifyReport* verify = nullptr);
 
 // The dry run's document: outcome "dry-run", the titles as planned (the estimate's bytes,
 // one chapter per track with the tracks' own lengths), the conversions and the disc use;

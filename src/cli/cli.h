@@ -11,6 +11,7 @@
 #include "app/iso_image.h"
 #include "app/json_report.h"
 #include "app/session.h"
+#include "app/verify.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "text/language.h"
@@ -106,6 +107,7 @@ struct AuthorOutputs {
   bool json = false;
   std::string iso;  // a full path; empty: no image
   std::string volume_id = app::kDefaultVolumeId;
+  bool verify = false;  // --verify: the volume checked after the build
 };
 
 // After a build: the image when it is done and one was asked for, then the JSON document
@@ -120,6 +122,18 @@ int RunAuthor(Env& env);
 int RunDemo(Env& env);
 int RunProbe(Env& env);
 int RunExtract(Env& env);
+int RunVerify(Env& env);
+
+// author's options that verify takes as well; ApplyAuthorSetting applies one of the
+// setting options of both (false for any other item).
+const std::vector<OptionRow>& VerifyOptions();
+bool ApplyAuthorSetting(app::Session& session, const ParsedItem& item);
+bool IsTitleOption(int id);
+bool IsJsonOption(int id);
+
+// Prints the verification's report (readable on stdout, or its JSON document when
+// `json`); the exit status: done when everything holds, else failed.
+int PrintVerifyReport(Env& env, const app::VerifyReport& report, bool json);
 
 struct Command {
   const char* name;

@@ -54,6 +54,7 @@ enum AuthorOption {
   kIso,
   kVolumeId,
   kLong,
+  kVerify,
   kDryRun,
 };
 
@@ -201,9 +202,61 @@ const std::vector<OptionRow>& AuthorOptions() {
        .arg = ArgKind::Value,
        .metavar = "ID",
        .help = Msg::CliOptVolumeId},
+      {.id = kVerify, .name = "verify", .help = Msg::CliOptVerify},
   };
   return rows;
 }
+
+const std::vector<OptionRow>& VerifyOptions() {
+  // author's options that shape what the volume promises or how its tracks became its
+  // audio, -t to group the tracks into titles, and --json.
+  static const std::vector<OptionRow> rows = [] {
+    std::vector<OptionRow> out;
+    for (const OptionRow& row : AuthorOptions()) {
+      switch (row.id) {
+        case kOutput:
+        case kTemplate:
+        case kSaveSettings:
+        case kIso:
+        case kVolumeId:
+        case kVerify:
+        case kDryRun:
+        case kSubtitleLang:  // the caption stream's language code: no part of the check
+          continue;
+        case kJson:
+          out.push_back(row);
+          out.back().help = Msg::CliOptVerifyJson;
+          continue;
+        default:
+          out.push_back(row);
+      }
+    }
+    return out;
+  }();
+  return rows;
+}
+
+bool ApplyAuthorSetting(app::Session& session, const ParsedItem& item) {
+  if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
+      row && ApplySetting(*row, item, session))
+    return true;
+  AuthoringSettings& s = session.authoring();
+  switch (item.id) {
+    case kNoTemplate:
+      // This run builds its own VOBs even when the stored settings use the template.
+      s.SmpEnable = 0;
+      return true;
+    case kSubtitlesOn:
+    case kSubtitlesOff:
+      s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTitleOption(int id) { return id == kTitle; }
+bool IsJsonOption(int id) { return id == kJson; }
 
 std::string AuthorDefault(int id, app::Session& session) {
   const AuthoringSettings& s = session.authoring();
@@ -404,9 +457,7 @@ int RunAuthor(Env& env) {
       next_opens_title = false;
       continue;
     }
-    if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
-        row && ApplySetting(*row, item, session))
-      continue;
+    if (ApplyAuthorSetting(session, item)) continue;
     switch (item.id) {
       case kOutput:
         output = item.value;
@@ -420,19 +471,14 @@ int RunAuthor(Env& env) {
           return usage(Fill(Text(Msg::CliPathTooLong, env.lang), {"author", item.value}));
         s.SmpEnable = 1;
         break;
-      case kNoTemplate:
-        // This run builds its own VOBs even when the stored settings use the template.
-        s.SmpEnable = 0;
-        break;
       case kSaveSettings:
         save = true;
         break;
+      case kVerify:
+        outputs.verify = true;
+        break;
       case kDryRun:
         dry_run = true;
-        break;
-      case kSubtitlesOn:
-      case kSubtitlesOff:
-        s.CaptionInitOn = item.id == kSubtitlesOn ? 1 : 0;
         break;
       case kSubtitleLang: {
         std::string code = item.value;
@@ -564,6 +610,9 @@ int RunAuthor(Env& env) {
       PrintDiscAccount(detail, env.lang);
     }
   }
+  if (report.outcome == app::BuildOutcome::Done && s.DC_VtsAtr == 0)
+    std::fprintf(stderr, "brisalto: %s\n",
+                 std::string(Text(Msg::CliVtsAttributesWarning, env.lang)).c_str());
   PrintOutputFolderHint(env, out_abs);
   // A gapless title over the built-in schedule's length: the extension schedule lifts it.
   if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))

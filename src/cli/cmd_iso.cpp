@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/iso_image.h"
@@ -71,10 +72,19 @@ int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& la
     exit = WriteImage(env, report.output_folder, outputs.volume_id, outputs.json, image);
     if (exit != kExitDone) message = image.message;
   }
+  std::optional<app::VerifyReport> verified;
+  if (report.outcome == app::BuildOutcome::Done && outputs.verify && exit == kExitDone) {
+    verified = app::VerifyVolume(env.session.context(), report.output_folder, true);
+    if (!outputs.json)
+      exit = PrintVerifyReport(env, *verified, false);
+    else if (!verified->ok())
+      exit = kExitFailed;
+  }
   if (outputs.json) {
     const std::string doc = app::AuthorJson(report, env.session.authoring(), env.session.project(),
                                             app::VolumeFiles(report.output_folder), message,
-                                            outputs.iso.empty() ? nullptr : &image, detail);
+                                            outputs.iso.empty() ? nullptr : &image, detail,
+                                            verified ? &*verified : nullptr);
     std::fputs(doc.c_str(), stdout);
   }
   return exit;

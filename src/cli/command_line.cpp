@@ -56,6 +56,8 @@ const std::vector<Command>& Commands() {
        RunSettings,
        {}},
       {"demo", "demo [-o DIR]", Msg::CliCmdDemo, DemoOptions, nullptr, RunDemo, {}},
+      {"verify", "verify [options] DIR|ISO [INPUT...]", Msg::CliCmdVerify, VerifyOptions,
+       AuthorDefault, RunVerify, Msg::CliVerifyAbout},
   };
   return table;
 }

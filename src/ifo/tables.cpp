@@ -83,13 +83,18 @@ Bytes PgcBytes(const Pgc& g) {
   return b;
 }
 
-Bytes PgcInfoTable(uint8_t entry_id, const Bytes& pgc) {
+Bytes PgcInfoTable(uint8_t entry_id, const Bytes& pgc) { return PgcInfoTable({{entry_id, pgc}}); }
+
+Bytes PgcInfoTable(const std::vector<TablePgc>& pgcs) {
   Bytes t(pgcit::kHeaderSize, 0);
-  PutBe16(t.data(), pgcit::kNrOfPgcs, 1);
-  const size_t srp = Grow(t, pgci_srp::kSize);
-  t[srp + pgci_srp::kCategory] = entry_id;
-  PutBe32(t.data(), srp + pgci_srp::kPgcStart, static_cast<uint32_t>(t.size()));
-  Append(t, pgc);
+  PutBe16(t.data(), pgcit::kNrOfPgcs, static_cast<uint32_t>(pgcs.size()));
+  const size_t srps = Grow(t, pgci_srp::kSize * pgcs.size());
+  for (size_t i = 0; i < pgcs.size(); ++i) {
+    const size_t srp = srps + pgci_srp::kSize * i;
+    t[srp + pgci_srp::kCategory] = pgcs[i].entry_id;
+    PutBe32(t.data(), srp + pgci_srp::kPgcStart, static_cast<uint32_t>(t.size()));
+    Append(t, pgcs[i].pgc);
+  }
   PutEndAddress(t, pgcit::kEndAddress);
   return t;
 }

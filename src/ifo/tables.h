@@ -58,6 +58,15 @@ Bytes CommandTable(const std::vector<Command>& pre, const std::vector<Command>& 
 // video manager's VMGM_PGCI_UT. `entry_id` is the first byte of the PGC's category.
 Bytes PgcInfoTable(uint8_t entry_id, const Bytes& pgc);
 
+// A PGC of a PGC information table with the first byte of its category.
+struct TablePgc {
+  uint8_t entry_id = 0;
+  Bytes pgc;
+};
+// A PGC information table of these PGCs, numbered from 1 in this order: their search
+// pointers first, then the PGCs one after the other.
+Bytes PgcInfoTable(const std::vector<TablePgc>& pgcs);
+
 struct CellAddress {
   uint16_t vob_id = 0;
   uint8_t cell_id = 0;

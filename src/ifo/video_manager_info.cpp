@@ -22,27 +22,63 @@ bool RepeatWithinTitle(int title_series) { return title_series < 0 || title_seri
 // One frame of 30 frames a second: the still VOBU's one picture.
 constexpr std::array<uint8_t, 4> kOneFrame = {0x00, 0x00, 0x00, 0xC1};
 
-// The first-play PGC. With automatic play: jump to title 1, after clearing GPRM15 when
-// subtitles are in use so the first title entered switches them on; every viewer operation
-// but go-up prohibited.
+// The PGCs of the video manager's menu language unit, numbered from 1 in this order.
 //
-// Without automatic play it shows the still of VIDEO_TS.VOB for ever and has no commands:
-// one program of one cell, the VOB's one VOBU. Nothing starts by itself, a title the viewer
-// picks plays from there (playing a title, a chapter or stopping are the operations it
-// permits, and go-up as above), and skipping the still ends playback. (A volume without a
-// first-play PGC leaves the player to pick a PGC of its own — the menu PGC, whose chain
-// would start a title; one that only exits leaves some players stopped for good, so that a
-// picked title no longer plays.)
-Pgc FirstPlayPgc(const AuthoringSettings& s) {
+// The chain (unless each title repeats itself) carries playback from one title to the
+// next: the title sets' post-commands call it as PGC 1. With the top-menu key going to the
+// next title it is also the title menu — but a desktop player that opens a disc by picking
+// title 1 and calling the title menu at once would then be sent on to title 2 before one
+// block of title 1 is read. So with two titles or more the title menu is a PGC of its own
+// in front of the chain, the guard: before any title has been entered (GPRM15 still 0,
+// which every title's pre-commands set to 1) it plays title 1; within the first second
+// after first play (GPRM13, counting seconds from there) it resumes where it was called;
+// later it links to the chain, which goes on to the next title as the key promises. A
+// player without counter mode keeps GPRM13 at 0 and only resumes: the key does nothing
+// there, and no title is ever skipped.
+//
+// Without automatic play the still of VIDEO_TS.VOB is a PGC of the unit, which first play
+// jumps to.
+struct MenuPgcs {
+  bool chain = false;
+  bool guard = false;
+  bool title_menu = false;  // the top-menu key runs the chain (through the guard)
+  int still = 0;            // the still's PGC number; 0: none
+  int count = 0;
+};
+
+MenuPgcs PlanMenu(const AuthoringSettings& s, int T) {
+  MenuPgcs m;
+  m.chain = !RepeatWithinTitle(s.DC_TitleSeries);
+  m.title_menu = m.chain && s.DC_NoMenuMode == 1;
+  m.guard = m.title_menu && T >= 2;
+  m.count = (m.chain ? 1 : 0) + (m.guard ? 1 : 0);
+  if (s.DC_FirstPlayPgc != 1) m.still = ++m.count;
+  return m;
+}
+
+// The first-play PGC, commands only (no programs, no cells), every viewer operation but
+// go-up prohibited: clear GPRM15 when subtitles are in use, so the first title entered
+// switches them on; start GPRM13 counting for the guard; then with automatic play jump to
+// title 1, without it to the still.
+Pgc FirstPlayPgc(const AuthoringSettings& s, const MenuPgcs& menu) {
   Pgc g;
-  if (s.DC_FirstPlayPgc == 1) {
-    g.prohibited_ops = 0x01FFFFEF;
-    if (SubtitlesInUse(s)) g.pre.push_back(cmd::kGprm15Is0);
-    g.pre.push_back(cmd::kJumpTt1);
-    return g;
-  }
+  g.prohibited_ops = 0x01FFFFEF;
+  if (SubtitlesInUse(s)) g.pre.push_back(cmd::kGprm15Is0);
+  if (menu.guard) g.pre.push_back(cmd::kGprm13CountsFrom0);
+  g.pre.push_back(menu.still ? cmd::JumpSsVmgmPgc(static_cast<uint8_t>(menu.still))
+                             : cmd::kJumpTt1);
+  return g;
+}
+
+// The still without automatic play: one program of one cell, VIDEO_TS.VOB's one VOBU held
+// for ever, no commands. Nothing starts by itself; a title the viewer picks plays from
+// there (playing a title, a chapter or stopping are the operations it permits, with go-up
+// and, where the top-menu key goes to the next title, the title menu, which from here
+// starts title 1); skipping the still ends playback.
+Pgc StillPgc(const MenuPgcs& menu) {
+  Pgc g;
   g.playback_time = kOneFrame;
-  g.prohibited_ops = 0x01FFFFE0;
+  g.prohibited_ops = menu.title_menu ? 0x01FFFBE0 : 0x01FFFFE0;
   g.plays_cells = true;
   g.program_map = {1};
   PgcCell& still = g.cells.emplace_back();
@@ -92,27 +128,39 @@ void PlaceTitleSets(Bytes& tt, const std::vector<TitleLayout>& layouts, uint32_t
   }
 }
 
-// VMGM_PGCI_UT: one language unit of one menu PGC. The menu PGC looks up the title just
+// VMGM_PGCI_UT: one language unit of the menu PGCs. The chain looks up the title just
 // played in SPRM4 and jumps to the next one; from the last title (or with one title) it
 // reaches the final JumpTT 1.
-Bytes MenuUnitTable(const AuthoringSettings& s, int T) {
-  Pgc menu;
-  menu.playback_time = {0x00, 0x00, 0x00, 0xC0};
-  menu.pre = {cmd::kGprm0IsSprm4};
-  for (int k = 1; k < T; ++k) {
-    menu.pre.push_back(cmd::Gprm1Is(static_cast<uint8_t>(k)));
-    menu.pre.push_back(cmd::IfGprm0IsGprm1JumpTt(static_cast<uint8_t>(k + 1)));
+Bytes MenuUnitTable(const MenuPgcs& menu, int T) {
+  std::vector<TablePgc> pgcs;
+  if (menu.chain) {
+    Pgc chain;
+    chain.playback_time = {0x00, 0x00, 0x00, 0xC0};
+    chain.pre = {cmd::kGprm0IsSprm4};
+    for (int k = 1; k < T; ++k) {
+      chain.pre.push_back(cmd::Gprm1Is(static_cast<uint8_t>(k)));
+      chain.pre.push_back(cmd::IfGprm0IsGprm1JumpTt(static_cast<uint8_t>(k + 1)));
+    }
+    chain.pre.push_back(cmd::kJumpTt1);
+    const bool entry = menu.title_menu && !menu.guard;
+    pgcs.push_back({entry ? pgci_srp::kEntryTitleMenu : uint8_t{0}, PgcBytes(chain)});
   }
-  menu.pre.push_back(cmd::kJumpTt1);
-  const bool title_menu = s.DC_NoMenuMode == 1;
-  const Bytes unit = PgcInfoTable(title_menu ? pgci_srp::kEntryTitleMenu : 0, PgcBytes(menu));
+  if (menu.guard) {
+    Pgc guard;
+    guard.playback_time = {0x00, 0x00, 0x00, 0xC0};
+    guard.pre = {cmd::kIfGprm15SetGotoLine3, cmd::kJumpTt1, cmd::kIfGprm13Below1Resume,
+                 cmd::kLinkPgc1};
+    pgcs.push_back({pgci_srp::kEntryTitleMenu, PgcBytes(guard)});
+  }
+  if (menu.still) pgcs.push_back({0, PgcBytes(StillPgc(menu))});
+  const Bytes unit = PgcInfoTable(pgcs);
 
   Bytes t(pgci_ut::kHeaderSize + pgci_lu::kSize, 0);
   PutBe16(t.data(), pgci_ut::kNrOfLanguageUnits, 1);
   uint8_t* lu = t.data() + pgci_ut::kHeaderSize;
   lu[pgci_lu::kLanguageCode] = 'j';
   lu[pgci_lu::kLanguageCode + 1] = 'a';
-  lu[pgci_lu::kMenuExistence] = title_menu ? pgci_lu::kTitleMenu : 0;
+  lu[pgci_lu::kMenuExistence] = menu.title_menu ? pgci_lu::kTitleMenu : 0;
   PutBe32(lu, pgci_lu::kUnitStart, static_cast<uint32_t>(t.size()));
   t.insert(t.end(), unit.begin(), unit.end());
   PutBe32(t.data(), pgci_ut::kEndAddress, static_cast<uint32_t>(t.size() - 1));
@@ -220,7 +268,8 @@ std::vector<uint8_t> BuildVideoManagerInfo(const AuthoringSettings& s, const Tit
   InfoFileLayout file;
   VideoManagerSectors at;
   at.tt_srpt = file.Place(TitleTable(titles, T));
-  if (!RepeatWithinTitle(s.DC_TitleSeries)) at.pgci_ut = file.Place(MenuUnitTable(s, T));
+  const MenuPgcs menu = PlanMenu(s, T);
+  if (menu.count > 0) at.pgci_ut = file.Place(MenuUnitTable(menu, T));
   if (s.DC_VtsAtr == 1) at.vts_atrt = file.Place(AttributeTable(attributes, T));
   if (!first_play) {
     // The still's one cell and one VOBU; VIDEO_TS.VOB sits between the IFO and the BUP.
@@ -234,7 +283,7 @@ std::vector<uint8_t> BuildVideoManagerInfo(const AuthoringSettings& s, const Tit
   at.info = file.sectors();
 
   PlaceTitleSets(file.TableAt(at.tt_srpt), layouts, 2 * at.info + at.menu_vobs);
-  return file.Assemble(VideoManagerMat(s, T, at, PgcBytes(FirstPlayPgc(s))));
+  return file.Assemble(VideoManagerMat(s, T, at, PgcBytes(FirstPlayPgc(s, menu))));
 }
 
 InfoWrite WriteVideoManagerInfo(platform::Io& io, const std::string& folder,

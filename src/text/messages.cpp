@@ -557,7 +557,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptAutoplay:
       return {"ディスクを入れると再生を始めます", "start playing when the disc is inserted"};
     case Msg::CliOptVtsAttributes:
-      return {"タイトルセットの属性を書きます", "write the title-set attributes"};
+      return {"タイトルセットの属性を書きます（ないと libdvdread を使う再生ソフトでは開けません）",
+              "write the title-set attributes (players built on libdvdread refuse a volume "
+              "without them)"};
     case Msg::CliOptRegion:
       return {"再生できるリージョン", "the regions the disc plays in"};
     case Msg::CliOptVobuPointers:
@@ -758,6 +760,148 @@ Rendering Renderings(Msg msg) {
       return {"シグナルで終了", "ended by a signal"};
     case Msg::IsoProgress:
       return {"ISO イメージ", "ISO image"};
+    case Msg::CliCmdVerify:
+      return {"作成済みボリュームを再生機器のように辿って確かめます",
+              "walk a built volume as players do and check it"};
+    case Msg::CliVerifyAbout:
+      return {
+          "ボリューム（VIDEO_TS のフォルダ、その親、または ISO イメージ）を libdvdread で開き,\n"
+          "libdvdnav で再生機器のように辿ります: ファーストプレイから, デスクトップの再生機器の\n"
+          "開き方（タイトル1のあとタイトルメニュー）で, 各タイトルを始めから再生モードの約束まで.\n"
+          "各チャプタのセルと NAV パック, IFO と BUP の一致, セルが VOB "
+          "の内にあることを確かめます.\n"
+          "INPUT（author と同じ指定）を付けると, 各チャプタの LPCM を元の曲と比べます.\n"
+          "再生モードと自動再生は保存された設定か, author と同じオプションで指定します.\n"
+          "すべて満たせば終了状態 0, そうでなければ 1 です.\n",
+          "Opens the volume (a VIDEO_TS folder, its parent or an ISO image) through libdvdread\n"
+          "and walks it through libdvdnav as players do: from first play, the way a desktop\n"
+          "player opens a disc (title 1, then the title menu), and each title from its start\n"
+          "to what its play mode promises. Checks every chapter's cells and NAV packs, that\n"
+          "each IFO and its BUP are identical and that the cells lie inside the VOBs. With\n"
+          "INPUTs (given as to author) each chapter's LPCM is compared with its source. The\n"
+          "play mode and autoplay are the stored settings or the options author takes.\n"
+          "Exit status 0 when everything holds, 1 otherwise.\n"};
+    case Msg::CliOptVerify:
+      return {"作成したボリュームを verify で確かめます", "check the built volume as verify does"};
+    case Msg::CliOptVerifyJson:
+      return {"結果を JSON で標準出力に書きます", "print the result as JSON on stdout"};
+    case Msg::CliVerifyOneVolume:
+      return {"verify: 最初にボリューム（フォルダまたは ISO イメージ）を1つ指定してください",
+              "verify: name one volume (a folder or an ISO image) first"};
+    case Msg::CliVtsAttributesWarning:
+      return {
+          "警告: VMGIにVTS属性がないボリュームは libdvdread を使う再生ソフト（VLC, mpv, "
+          "Kodi）では開けません",
+          "warning: a volume without the title-set attributes in the video manager does "
+          "not open in players built on libdvdread (VLC, mpv, Kodi)"};
+    case Msg::VerNoLibrary:
+      return {"%s を読み込めません: verify には libdvdread と libdvdnav が要ります",
+              "%s cannot be loaded: verify needs libdvdread and libdvdnav"};
+    case Msg::VerVolume:
+      return {"ボリューム %s", "volume %s"};
+    case Msg::VerFirstPlay:
+      return {"  ファーストプレイ: %s: %s", "  first play: %s: %s"};
+    case Msg::VerPlayerOpen:
+      return {"  タイトル1のあとタイトルメニュー: %s: %s",
+              "  title 1, then the title menu: %s: %s"};
+    case Msg::VerTitle:
+      return {"  タイトル %s: %s チャプタ, %s, 次は %s: %s",
+              "  title %s: %s chapter(s), %s, then %s: %s"};
+    case Msg::VerReason:
+      return {"    %s", "    %s"};
+    case Msg::VerCompared:
+      return {"  各チャプタの音声を元の曲と比べました",
+              "  every chapter's audio compared with its source"};
+    case Msg::VerNotCompared:
+      return {"  元の曲が指定されていないので音声は比べていません",
+              "  no sources given: the audio was not compared"};
+    case Msg::VerAllHeld:
+      return {"すべて満たしています", "everything holds"};
+    case Msg::VerFaults:
+      return {"%s 件の不具合", "%s fault(s)"};
+    case Msg::VerOk:
+      return {"OK", "OK"};
+    case Msg::VerFail:
+      return {"FAIL", "FAIL"};
+    case Msg::VerNothingStarts:
+      return {"何も始まりません", "nothing starts"};
+    case Msg::VerStop:
+      return {"停止", "stop"};
+    case Msg::VerTitleN:
+      return {"タイトル %s", "title %s"};
+    case Msg::VerNeverEnds:
+      return {"終わりません", "no end"};
+    case Msg::VerWalkFailed:
+      return {"libdvdnav が失敗", "libdvdnav fails"};
+    case Msg::VerCannotOpen:
+      return {"libdvdread がボリュームを開けません: %s", "libdvdread does not open the volume: %s"};
+    case Msg::VerIfoUnreadable:
+      return {"libdvdread が %s を読めません", "libdvdread does not read %s"};
+    case Msg::VerBupDiffers:
+      return {"%s の BUP が IFO と違います（バイト %s から）",
+              "the BUP of %s differs from its IFO (from byte %s)"};
+    case Msg::VerBupUnreadable:
+      return {"%s の IFO か BUP が読めません", "the IFO or BUP of %s cannot be read"};
+    case Msg::VerNoTitles:
+      return {"タイトルがありません", "no titles"};
+    case Msg::VerCellOutsideVobs:
+      return {"セル %s の最後のセクタ %s が VOB（%s セクタ）の外にあります",
+              "cell %s ends at sector %s, outside the VOBs (%s sectors)"};
+    case Msg::VerCellMisordered:
+      return {"セル %s のセクタの順が正しくありません", "cell %s has its sectors out of order"};
+    case Msg::VerNavMissing:
+      return {"セル %s: セクタ %s に VOBU の NAV パックがありません",
+              "cell %s: no NAV pack at sector %s, where a VOBU starts"};
+    case Msg::VerNavOwnSector:
+      return {"セル %s: セクタ %s の NAV パックが自分のセクタを %s としています",
+              "cell %s: the NAV pack at sector %s gives its own sector as %s"};
+    case Msg::VerNavVobuEnd:
+      return {"セル %s: セクタ %s の VOBU の終わり %s がセルに合いません",
+              "cell %s: the VOBU at sector %s ends at %s, which does not fit the cell"};
+    case Msg::VerNavNextVobu:
+      return {"セル %s: セクタ %s の NAV パックの次の VOBU へのリンク %s が違います",
+              "cell %s: the NAV pack at sector %s links to the next VOBU as %s"};
+    case Msg::VerLastVobuStart:
+      return {"セル %s: 最後の VOBU は %s とありますが NAV パックは %s に辿り着きます",
+              "cell %s: its last VOBU is given as %s, its NAV packs lead to %s"};
+    case Msg::VerReadError:
+      return {"VOB のセクタ %s が読めません", "the VOBs cannot be read at sector %s"};
+    case Msg::VerInputsDiffer:
+      return {"ボリュームのチャプタ（%s）と指定された曲（%s）が合いません",
+              "the volume's chapters (%s) do not match the tracks given (%s)"};
+    case Msg::VerAudioDiffers:
+      return {"チャプタ %s の音声が元の曲とサンプル %s（%s）で違います",
+              "chapter %s differs from its source at sample %s (%s)"};
+    case Msg::VerAudioShort:
+      return {"チャプタ %s の音声が %s サンプルで終わり, 元の曲より短いです",
+              "chapter %s ends after %s samples, before its source does"};
+    case Msg::VerAudioTail:
+      return {"チャプタ %s: 元の曲のあとに %s サンプルの無音があり, VOBU 1つより長いです",
+              "chapter %s: %s samples of silence after its source, more than one VOBU"};
+    case Msg::VerAudioTailLoud:
+      return {"チャプタ %s: 元の曲のあとのサンプル %s が無音ではありません",
+              "chapter %s: sample %s after its source is not silent"};
+    case Msg::VerSourceUnreadable:
+      return {"チャプタ %s の元の曲 %s が読めません",
+              "the source of chapter %s (%s) cannot be read"};
+    case Msg::VerFirstPlayWrong:
+      return {"ファーストプレイが %s を始めます（設定では %s）",
+              "first play starts %s (the settings promise %s)"};
+    case Msg::VerPlayerOpenWrong:
+      return {"タイトル1のあとタイトルメニューを呼ぶと %s が再生されます",
+              "title 1, then the title menu plays %s first"};
+    case Msg::VerCellOrder:
+      return {"libdvdnav がセル %s に入りました（セル %s のはず）",
+              "libdvdnav entered cell %s where cell %s was due"};
+    case Msg::VerCellsMissing:
+      return {"libdvdnav がセル %s から先を再生しません", "libdvdnav does not play cell %s on"};
+    case Msg::VerFollower:
+      return {"タイトルのあと %s（再生モードでは %s）",
+              "after the title: %s (the play mode promises %s)"};
+    case Msg::VerNavError:
+      return {"libdvdnav: %s", "libdvdnav: %s"};
+    case Msg::VerCancelled:
+      return {"中止しました", "cancelled"};
     case Msg::CliOptDryRun:
       return {"調べて計画を示すだけで、何も書き込みません",
               "probe and plan, show what a build would make, and write nothing"};

@@ -296,6 +296,56 @@ enum class Msg {
   IsoExitStatus,     // %s = status
   IsoBySignal,
   IsoProgress,
+  // Verifying a built volume.
+  CliCmdVerify,
+  CliVerifyAbout,
+  CliOptVerify,
+  CliOptVerifyJson,
+  CliVerifyOneVolume,
+  CliVtsAttributesWarning,
+  VerNoLibrary,   // %s = soname
+  VerVolume,      // %s = volume
+  VerFirstPlay,   // %s = what first play starts, %s = OK/FAIL
+  VerPlayerOpen,  // %s = the title played first, %s = OK/FAIL
+  VerTitle,       // %s = number, chapters, duration, what follows, OK/FAIL
+  VerReason,      // %s = the reason
+  VerCompared,
+  VerNotCompared,
+  VerAllHeld,
+  VerFaults,  // %s = count
+  VerOk,
+  VerFail,
+  VerNothingStarts,
+  VerStop,
+  VerTitleN,  // %s = number
+  VerNeverEnds,
+  VerWalkFailed,
+  VerCannotOpen,     // %s = libdvdread's message
+  VerIfoUnreadable,  // %s = file
+  VerBupDiffers,     // %s = file, %s = byte
+  VerBupUnreadable,  // %s = file
+  VerNoTitles,
+  VerCellOutsideVobs,   // %s = cell, last sector, sectors of the VOBs
+  VerCellMisordered,    // %s = cell
+  VerNavMissing,        // %s = cell, sector
+  VerNavOwnSector,      // %s = cell, sector, the sector it names
+  VerNavVobuEnd,        // %s = cell, sector, end
+  VerNavNextVobu,       // %s = cell, sector, link
+  VerLastVobuStart,     // %s = cell, the cell's last VOBU, the walk's
+  VerReadError,         // %s = sector
+  VerInputsDiffer,      // %s = chapters, tracks
+  VerAudioDiffers,      // %s = chapter, frame, time
+  VerAudioShort,        // %s = chapter, frames
+  VerAudioTail,         // %s = chapter, frames
+  VerAudioTailLoud,     // %s = chapter, frame
+  VerSourceUnreadable,  // %s = chapter, path
+  VerFirstPlayWrong,    // %s = what it started, %s = what was promised
+  VerPlayerOpenWrong,   // %s = the title played
+  VerCellOrder,         // %s = cell entered, cell expected
+  VerCellsMissing,      // %s = the first cell not played
+  VerFollower,          // %s = what followed, what was promised
+  VerNavError,          // %s = libdvdnav's message
+  VerCancelled,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
   CliOptDryRun,

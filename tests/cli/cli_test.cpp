@@ -234,5 +234,36 @@ TEST(Cli, NoTemplateOverridesAStoredTemplateForOneRun) {
   EXPECT_TRUE(testing::FileExists(work / "c/VIDEO_TS.IFO"));
 }
 
+// A volume without the title-set attribute table opens in no player built on libdvdread:
+// the build says so when it makes one, and only then; the help names it too.
+TEST(Cli, AVolumeWithoutTitleSetAttributesIsBuiltWithAWarning) {
+  TempDir home, work;
+  const std::string wave = work / "a.wav";
+  testing::WriteBytes(wave,
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 0.2, 0.25)));
+  const std::string warning =
+      "brisalto: warning: a volume without the title-set attributes in the video manager does "
+      "not open in players built on libdvdread (VLC, mpv, Kodi)";
+  struct Case {
+    const char* option;
+    bool warned;
+  } cases[] = {{"--no-vts-attributes", true}, {"--vts-attributes", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::string out, err;
+    EXPECT_EQ(RunCommand(Cli(home) + " author --yes " + c.option + " -o " + Quote(work / c.option) +
+                             " " + Quote(wave),
+                         &out, &err),
+              0)
+        << err;
+    EXPECT_EQ(err.find(warning) != std::string::npos, c.warned) << err;
+  }
+  std::string help;
+  EXPECT_EQ(RunCommand(Cli(home) + " author --help", &help), 0);
+  EXPECT_NE(help.find("players built on libdvdread refuse a volume without them"),
+            std::string::npos)
+      << help;
+}
+
 }  // namespace
 }  // namespace brisalto

@@ -50,17 +50,30 @@ class VideoManagerInfo : public ::testing::Test {
     return testing::ReadBytes(dir / "VIDEO_TS.IFO");
   }
 
-  // The pre-commands of the menu PGC.
-  static std::vector<Bytes> MenuCommands(const Bytes& ifo) {
+  // The language unit of the menu PGCs, PGC `k` (from 1) of it and its category byte.
+  static const uint8_t* MenuUnit(const Bytes& ifo) {
     const uint8_t* ut = ifo.data() + GetBe32(ifo.data(), vmgi::kMenuPgciUtSector) * 2048;
-    const uint8_t* unit = ut + GetBe32(ut, pgci_ut::kHeaderSize + pgci_lu::kUnitStart);
-    const uint8_t* g = unit + GetBe32(unit, pgcit::kHeaderSize + pgci_srp::kPgcStart);
+    return ut + GetBe32(ut, pgci_ut::kHeaderSize + pgci_lu::kUnitStart);
+  }
+  static const uint8_t* MenuPgc(const Bytes& ifo, int k) {
+    const uint8_t* unit = MenuUnit(ifo);
+    return unit +
+           GetBe32(unit, pgcit::kHeaderSize + pgci_srp::kSize * (k - 1) + pgci_srp::kPgcStart);
+  }
+  static uint8_t MenuCategory(const Bytes& ifo, int k) {
+    return MenuUnit(ifo)[pgcit::kHeaderSize + pgci_srp::kSize * (k - 1) + pgci_srp::kCategory];
+  }
+  // The pre-commands of a PGC, and of the menu PGC `k`.
+  static std::vector<Bytes> Commands(const uint8_t* g) {
     const uint8_t* table = g + GetBe16(g, pgc::kCommandTableOffset);
     std::vector<Bytes> out;
     int n = GetBe16(table, cmdt::kNrOfPre);
     for (int i = 0; i < n; ++i)
       out.push_back(At(table, cmdt::kHeaderSize + cmdt::kCommandSize * i, cmdt::kCommandSize));
     return out;
+  }
+  static std::vector<Bytes> MenuCommands(const Bytes& ifo, int k = 1) {
+    return Commands(MenuPgc(ifo, k));
   }
 
   testing::TempDir dir;
@@ -69,6 +82,8 @@ class VideoManagerInfo : public ::testing::Test {
 
 const Bytes kJumpTt1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
 const Bytes kGprm0IsSprm4 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
+const Bytes kGprm15Is0 = {0x71, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x00};
+const Bytes kGprm13CountsFrom0 = {0x53, 0x00, 0x00, 0x00, 0x00, 0x8D, 0x00, 0x00};
 
 TEST_F(VideoManagerInfo, DefaultsForOneTitle) {
   WriteTitleSets({3});
@@ -155,10 +170,28 @@ TEST_F(VideoManagerInfo, ThreeTitlesChainAndAccumulateStartSectors) {
     EXPECT_EQ(GetBe32(e, title_info::kTitleSetSector), starts[i]) << i;
   }
 
+  // With the top-menu key going to the next title, two PGCs: the chain, PGC 1, which
+  // the title sets call (236 + 8 + 16 × 3 bytes), and in front of it the title menu, the
+  // guard (236 + 8 + 4 × 8 bytes): before any title it plays title 1, within the first
+  // second after first play it resumes, later it links to the chain. First play starts
+  // GPRM13 counting seconds before it jumps to title 1.
   const uint8_t* ut = m + 2 * 2048;
-  EXPECT_EQ(GetBe32(ut, pgci_ut::kEndAddress), 16u * 3 + 275);
-  EXPECT_EQ(GetBe32(ut + 16, pgcit::kEndAddress), 16u * 3 + 259);
-  EXPECT_EQ(GetBe16(ut + 32 + 0xEC, cmdt::kEndAddress), 16 * 3 + 7);
+  EXPECT_EQ(GetBe16(ut + 16, pgcit::kNrOfPgcs), 2);
+  EXPECT_EQ(GetBe32(ut + 16, pgcit::kEndAddress), 24u + 292 + 276 - 1);
+  EXPECT_EQ(GetBe32(ut, pgci_ut::kEndAddress), 16u + 24 + 292 + 276 - 1);
+  EXPECT_EQ(ut[pgci_ut::kHeaderSize + pgci_lu::kMenuExistence], 0x80);
+  EXPECT_EQ(MenuCategory(ifo, 1), 0x00);
+  EXPECT_EQ(MenuCategory(ifo, 2), 0x82);
+  EXPECT_EQ(MenuPgc(ifo, 1), ut + 40);
+  EXPECT_EQ(GetBe16(ut + 40 + 0xEC, cmdt::kEndAddress), 16 * 3 + 7);
+  EXPECT_EQ(MenuCommands(ifo, 2), (std::vector<Bytes>{
+                                      {0x00, 0xB1, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x03},
+                                      kJumpTt1,
+                                      {0x20, 0xF1, 0x00, 0x0D, 0x00, 0x01, 0x00, 0x10},
+                                      {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},
+                                  }));
+  EXPECT_EQ(Commands(m + 0x400), (std::vector<Bytes>{kGprm15Is0, kGprm13CountsFrom0, kJumpTt1}));
+  EXPECT_EQ(GetBe32(m, vmgi::kMatEndAddress), 0x400u + 0xEC + 8 + 3 * 8 - 1);
   EXPECT_EQ(MenuCommands(ifo), (std::vector<Bytes>{kGprm0IsSprm4,
                                                    {0x71, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00},
                                                    {0x30, 0x22, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01},
@@ -197,10 +230,10 @@ TEST_F(VideoManagerInfo, RepeatWithinTitleHasNoMenuPgc) {
 
 TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
   WriteTitleSets({1});
-  // No automatic play: a first-play PGC without commands whose one cell is the endless
-  // still of VIDEO_TS.VOB (4 sectors, between the IFO and the BUP), so nothing starts by
-  // itself, a player has no reason to pick a menu PGC instead and a picked title plays;
-  // the menu cell table and VOBU map come last, the title sets start after the VOB.
+  // No automatic play: a first-play PGC of commands alone, which jumps to the endless
+  // still of VIDEO_TS.VOB (4 sectors, between the IFO and the BUP), a PGC of the menu unit
+  // after the chain, so nothing starts by itself and a picked title plays; the menu cell
+  // table and VOBU map come last, the title sets start after the VOB.
   ctx->authoring.DC_FirstPlayPgc = 1;
   const Bytes with = Write();
   ctx->authoring.DC_FirstPlayPgc = 0;
@@ -222,18 +255,47 @@ TEST_F(VideoManagerInfo, SettingsReachTheirFields) {
     EXPECT_EQ(GetBe32(m + 2048 + tt_srpt::kHeaderSize, title_info::kTitleSetSector), 2 * n + 4)
         << "title set 1 after the VOB";
 
-    EXPECT_EQ(GetBe32(m, vmgi::kMatEndAddress), 0x0509u);
+    // First play: no programs, no cells, only go-up allowed; JumpSS to menu PGC 2.
     EXPECT_EQ(GetBe32(m, vmgi::kFirstPlayPgc), 0x400u);
-    const uint8_t* g = m + 0x400;
+    const uint8_t* fp = m + 0x400;
+    EXPECT_EQ(At(fp, 0, 4), Bytes(4, 0));
+    EXPECT_EQ(At(fp, pgc::kProhibitedOps, 4), Bytes({0x01, 0xFF, 0xFF, 0xEF}));
+    EXPECT_EQ(At(fp, pgc::kProgramMapOffset, 6), Bytes(6, 0));
+    const Bytes jump_still = {0x30, 0x06, 0x00, 0x02, 0x00, 0xC0, 0x00, 0x00};
+    const std::vector<Bytes> first_play =
+        captions ? std::vector<Bytes>{kGprm15Is0, jump_still} : std::vector<Bytes>{jump_still};
+    EXPECT_EQ(Commands(fp), first_play);
+    EXPECT_EQ(GetBe32(m, vmgi::kMatEndAddress), 0x400u + 0xEC + 8 + (captions ? 16 : 8) - 1);
+
+    // The still: one program of one cell held for ever, no commands; title play and the
+    // title menu permitted (the menu key goes to the next title: from here title 1).
+    EXPECT_EQ(MenuCategory(ifo, 1), 0x82);
+    EXPECT_EQ(MenuCategory(ifo, 2), 0x00);
+    const uint8_t* g = MenuPgc(ifo, 2);
     EXPECT_EQ(At(g, 0, 8), Bytes({0, 0, 1, 1, 0, 0, 0, 0xC1}));
-    EXPECT_EQ(At(g, pgc::kProhibitedOps, 4), Bytes({0x01, 0xFF, 0xFF, 0xE0}))
-        << "title play permitted";
+    EXPECT_EQ(At(g, pgc::kProhibitedOps, 4), Bytes({0x01, 0xFF, 0xFB, 0xE0}));
     EXPECT_EQ(At(g, pgc::kCommandTableOffset, 8), Bytes({0, 0, 0, 0xEC, 0, 0xEE, 0x01, 0x06}));
     EXPECT_EQ(At(g, 0xEC, 26), Bytes({1, 0, 0x02, 0, 0xFF, 0, 0, 0, 0, 0xC1, 0, 0, 0,
                                       0, 0, 0,    0, 0,    0, 0, 0, 0, 0,    0, 0, 3}));
     EXPECT_EQ(At(g, 0x106, 4), Bytes({0, 1, 0, 1}));
-    EXPECT_EQ(At(m, 0x50A, 0x800 - 0x50A), Bytes(0x800 - 0x50A, 0));
   }
+  // Without the menu key's title menu the still keeps the menu call prohibited; with each
+  // title repeating itself the still is the unit's only PGC.
+  ctx->authoring.DC_NoMenuMode = 0;
+  EXPECT_EQ(At(MenuPgc(Write(), 2), pgc::kProhibitedOps, 4), Bytes({0x01, 0xFF, 0xFF, 0xE0}));
+  ctx->authoring.DC_NoMenuMode = 1;
+  ctx->authoring.DC_TitleSeries = 3;
+  {
+    const Bytes ifo = Write();
+    EXPECT_EQ(GetBe16(MenuUnit(ifo), pgcit::kNrOfPgcs), 1);
+    EXPECT_EQ(ifo[GetBe32(ifo.data(), vmgi::kMenuPgciUtSector) * 2048 + pgci_ut::kHeaderSize +
+                  pgci_lu::kMenuExistence],
+              0x00);
+    EXPECT_EQ(Commands(ifo.data() + 0x400).back(),
+              Bytes({0x30, 0x06, 0x00, 0x01, 0x00, 0xC0, 0x00, 0x00}));
+    EXPECT_EQ(At(MenuPgc(ifo, 1), pgc::kProhibitedOps, 4), Bytes({0x01, 0xFF, 0xFF, 0xE0}));
+  }
+  ctx->authoring.DC_TitleSeries = 0;
   ctx->authoring.CaptionMode = 1;
   Bytes ifo;
 

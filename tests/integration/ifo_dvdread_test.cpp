@@ -113,11 +113,16 @@ TEST_F(DvdreadVolume, OpensEveryInformationFileWithTheTitlesChaptersAndCells) {
     ASSERT_EQ(vmg->tt_srpt->nr_of_srpts, 3);
     ASSERT_NE(vmg->first_play_pgc, nullptr);
     ASSERT_NE(vmg->first_play_pgc->command_tbl, nullptr);
-    EXPECT_EQ(vmg->first_play_pgc->command_tbl->nr_of_pre, 2);
+    // GPRM15 cleared, GPRM13 counting, title 1.
+    EXPECT_EQ(vmg->first_play_pgc->command_tbl->nr_of_pre, 3);
     ASSERT_NE(vmg->pgci_ut, nullptr);
     ASSERT_EQ(vmg->pgci_ut->nr_of_lus, 1);
-    ASSERT_EQ(vmg->pgci_ut->lu[0].pgcit->nr_of_pgci_srp, 1);
+    // The chain from title to title, and the title menu in front of it.
+    ASSERT_EQ(vmg->pgci_ut->lu[0].pgcit->nr_of_pgci_srp, 2);
     EXPECT_EQ(vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc->command_tbl->nr_of_pre, 6);
+    EXPECT_EQ(vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].entry_id, 0);
+    EXPECT_EQ(vmg->pgci_ut->lu[0].pgcit->pgci_srp[1].pgc->command_tbl->nr_of_pre, 4);
+    EXPECT_EQ(vmg->pgci_ut->lu[0].pgcit->pgci_srp[1].entry_id, 0x82);
     ASSERT_NE(vmg->vts_atrt, nullptr);
     EXPECT_EQ(vmg->vts_atrt->nr_of_vtss, 3);
 

@@ -1,6 +1,6 @@
-// The command line on a system without libsndfile, libsoxr or the font libraries: each
-// feature that needs one fails cleanly (or, for captions, draws no text) and the rest of
-// the program works. The libraries are hidden from dlopen by a preloaded shim.
+// The command line on a system without libsndfile, libsoxr, the font libraries or
+// libdvdnav: each feature that needs one fails cleanly (or, for captions, draws no text)
+// and the rest of the program works. The libraries are hidden from dlopen by a preloaded shim.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +72,9 @@ TEST_F(MissingLibraries, EachFeatureFailsCleanlyWithoutItsLibrary) {
       // As with no usable font: the pages carry no text, and the volume is made.
       {"captions", "libfontconfig.so.1:libfreetype.so.6", "--subtitles " + Quote(dir / "sub48.wav"),
        0, ""},
+      // The volume is made; only its check cannot be run.
+      {"verify", "libdvdnav.so.4", "--verify " + Quote(dir / "d44.wav"), 1,
+       "libdvdnav.so.4 cannot be loaded: verify needs libdvdread and libdvdnav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
