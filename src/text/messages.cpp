@@ -1095,6 +1095,9 @@ Rendering Renderings(Msg msg) {
       return {"ﾄｯﾌﾟﾒﾆｭｰﾎﾞﾀﾝでﾀｲﾄﾙ順送り", "Top menu key: next title"};
     case Msg::WinVtsAttributes:
       return {"VMGIにVTS属性を作成", "VTS attributes in the VMGI"};
+    case Msg::WinVtsAttributesTip:
+      return {"切ると、libdvdread を使う再生ソフト（VLC, mpv, Kodi）ではボリュームを開けません",
+              "Off: players built on libdvdread (VLC, mpv, Kodi) cannot open the volume"};
     case Msg::WinRegionAll:
       return {"ﾘｰｼﾞｮﾝNo. ALL", "Region: ALL"};
     case Msg::WinVobuPointer:

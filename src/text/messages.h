@@ -440,6 +440,7 @@ enum class Msg {
   WinAutoPlay,
   WinMenuKeyNext,
   WinVtsAttributes,
+  WinVtsAttributesTip,  // the tooltip of check box 110
   WinRegionAll,
   WinVobuPointer,
   WinAspect,
