@@ -294,9 +294,42 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
   return j.Finish();
 }
 
+std::vector<ExtractedTrack> ExtractedTracks(platform::Io& io, const std::string& output_folder,
+                                            const std::string& subfolder) {
+  std::vector<ExtractedTrack> out;
+  std::vector<platform::DirEntry> entries;
+  const std::string prefix = subfolder.empty() ? "" : platform::EnsureTrailingSlash(subfolder);
+  const std::string folder = platform::EnsureTrailingSlash(output_folder) + prefix;
+  if (output_folder.empty() ||
+      !platform::ListFolder(folder, "Track???.wav", platform::kListFiles, entries))
+    return out;
+  for (const platform::DirEntry& e : entries) {
+    if (!e.regular) continue;
+    // The header the extraction wrote: 44 bytes, 16-bit PCM.
+    platform::File f;
+    uint8_t head[44] = {};
+    bool ok = f.Open(io, folder + e.name, platform::OpenMode::Read) &&
+              f.Read(head, sizeof head) == static_cast<long long>(sizeof head);
+    f.Close();
+    audio::WaveInfo info;
+    std::copy(std::begin(head), std::end(head), info.bytes.begin());
+    const uint32_t frame = info.Channels() * (info.BitsPerSample() / 8u);
+    ok = ok && info.SampleRate() > 0 && frame > 0;
+    ExtractedTrack t;
+    t.name = prefix + e.name;
+    t.bytes = e.size;
+    if (ok) {
+      t.rate = info.SampleRate();
+      t.seconds = static_cast<double>(info.DataSize()) / (1.0 * frame * info.SampleRate());
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 std::string ExtractJson(platform::Io& io, extract::ExtractResult code,
                         const std::string& output_folder, const std::string& message,
-                        bool cancelled) {
+                        bool cancelled, const std::vector<std::string>& subfolders) {
   JsonWriter j;
   j.BeginObject();
   j.Key("command").String("extract");
@@ -309,34 +342,20 @@ std::string ExtractJson(platform::Io& io, extract::ExtractResult code,
   j.Key("reason").Null();
   j.Key("output_folder").String(output_folder);
   j.Key("tracks").BeginArray();
-  std::vector<platform::DirEntry> entries;
-  const std::string folder = platform::EnsureTrailingSlash(output_folder);
   // A run that never began wrote nothing: the folder's old tracks are not its own.
-  if (code != extract::ExtractResult::NotRun && !output_folder.empty() &&
-      platform::ListFolder(folder, "Track???.wav", platform::kListFiles, entries)) {
-    for (const platform::DirEntry& e : entries) {
-      if (!e.regular) continue;
-      // The header the extraction wrote: 44 bytes, 16-bit PCM.
-      platform::File f;
-      uint8_t head[44] = {};
-      bool ok = f.Open(io, folder + e.name, platform::OpenMode::Read) &&
-                f.Read(head, sizeof head) == static_cast<long long>(sizeof head);
-      f.Close();
-      audio::WaveInfo info;
-      std::copy(std::begin(head), std::end(head), info.bytes.begin());
-      const uint32_t frame = info.Channels() * (info.BitsPerSample() / 8u);
-      ok = ok && info.SampleRate() > 0 && frame > 0;
-      j.BeginObject();
-      j.Key("name").String(e.name);
-      j.Key("bytes").Int(static_cast<int64_t>(e.size));
-      j.Key("rate");
-      ok ? j.Int(info.SampleRate()) : j.Null();
-      j.Key("duration");
-      if (ok)
-        j.Fixed(static_cast<double>(info.DataSize()) / (1.0 * frame * info.SampleRate()), 3);
-      else
-        j.Null();
-      j.EndObject();
+  if (code != extract::ExtractResult::NotRun) {
+    const std::vector<std::string> own = {""};
+    for (const std::string& sub : subfolders.empty() ? own : subfolders) {
+      for (const ExtractedTrack& t : ExtractedTracks(io, output_folder, sub)) {
+        j.BeginObject();
+        j.Key("name").String(t.name);
+        j.Key("bytes").Int(static_cast<int64_t>(t.bytes));
+        j.Key("rate");
+        t.rate ? j.Int(t.rate) : j.Null();
+        j.Key("duration");
+        t.rate ? j.Fixed(t.seconds, 3) : j.Null();
+        j.EndObject();
+      }
     }
   }
   j.EndArray();

@@ -94,9 +94,23 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
 // run refused before it began, which lists no tracks) and the Track???.wav files in
 // `output_folder` with their sizes, sample rates and durations. `cancelled` tells a
 // cancel from a declined question, which share the engine's code 4.
+// A whole disc's run names the title folders (`subfolders`, "Title01" …) whose tracks
+// it lists, by their paths under the output folder ("Title01/Track001.wav").
 std::string ExtractJson(platform::Io& io, extract::ExtractResult code,
                         const std::string& output_folder, const std::string& message,
-                        bool cancelled = true);
+                        bool cancelled = true, const std::vector<std::string>& subfolders = {});
+
+// The Track???.wav files of `output_folder` (+ `subfolder`) as the extraction wrote them:
+// the name (under the output folder), the size, and from the header the rate and length
+// (rate 0 when the header is not a finished one).
+struct ExtractedTrack {
+  std::string name;
+  uint64_t bytes = 0;
+  uint32_t rate = 0;
+  double seconds = 0;
+};
+std::vector<ExtractedTrack> ExtractedTracks(platform::Io& io, const std::string& output_folder,
+                                            const std::string& subfolder = "");
 
 // The document of a run whose command line did not parse: the command, outcome
 // "stopped", the usage message and a null reason.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/whole_disc.h"
 #include "cli/cli.h"
 #include "extract/engine.h"
 #include "extract/vtsi_reader.h"
@@ -95,13 +96,96 @@ std::string ExtractDefault(int id, app::Session& session) {
   return row ? SettingDefault(*row, session) : "";
 }
 
+namespace {
+
+// Passes everything on but each title's own final "正常終了しました.", which a whole
+// disc's run shows once at its end.
+class TitlePrompter : public platform::Prompter {
+ public:
+  explicit TitlePrompter(platform::Prompter& inner) : inner_(inner) {}
+  void Show(platform::Caption caption, const std::string& text) override {
+    if (caption == platform::Caption::Info && text == Text(Msg::Finished, inner_.language()))
+      return;
+    inner_.Show(caption, text);
+  }
+  bool Ask(const std::string& text) override { return inner_.Ask(text); }
+  text::Language language() const override { return inner_.language(); }
+
+ private:
+  platform::Prompter& inner_;
+};
+
+std::string Clock(double seconds) {
+  const auto ms = static_cast<long long>(seconds * 1000 + 0.5);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, ms % 1000);
+  return buf;
+}
+
+// Every title set of a disc into a folder of its own under `out_abs`, by chapters unless
+// --split said otherwise; the tracks written are listed (or the document printed).
+int ExtractDisc(Env& env, const std::vector<app::DiscTitleSet>& titles, const std::string& out_abs,
+                bool json) {
+  app::Session& session = env.session;
+  const int split_mode = session.extraction().SplitMode;
+  const std::string folder = platform::EnsureTrailingSlash(out_abs);
+  app::RecordingPrompter prompter(*env.prompter);
+  TitlePrompter quiet(prompter);
+  extract::ExtractResult code = extract::ExtractResult::NotRun;
+  std::vector<std::string> done;
+  for (const app::DiscTitleSet& t : titles) {
+    code = session.Extract(
+        folder + t.folder,
+        [&](ExtractionSources& chosen) {
+          if (!extract::GatherInputFiles(session.io(), quiet, kSplitChapters, {t.ifo}, chosen))
+            return false;
+          // By cells or silences the title set's VOB files are the sources as they are.
+          if (split_mode != kSplitChapters) chosen.ChapterSectors.clear();
+          return true;
+        },
+        quiet, *env.progress);
+    done.push_back(t.folder);
+    if (code != extract::ExtractResult::Done) break;
+  }
+  if (code == extract::ExtractResult::Done)
+    prompter.Show(platform::Caption::Info, std::string(Text(Msg::Finished, env.lang)));
+  if (json) {
+    std::fputs(app::ExtractJson(session.io(), code, out_abs,
+                                code == extract::ExtractResult::Done ? "" : prompter.last_error(),
+                                session.cancel_flag() != 0, done)
+                   .c_str(),
+               stdout);
+  } else {
+    for (const std::string& sub : done)
+      for (const app::ExtractedTrack& track : app::ExtractedTracks(session.io(), out_abs, sub))
+        env.Say(Fill(Text(Msg::CliTrackWritten, env.lang),
+                     {track.name, track.rate ? Clock(track.seconds) : "--:--:--.---"}));
+  }
+  PrintOutputFolderHint(env, out_abs);
+  switch (code) {
+    case extract::ExtractResult::Done:
+      return kExitDone;
+    case extract::ExtractResult::Cancelled:
+      return session.cancel_flag() ? kExitCancelled : kExitFailed;
+    default:
+      return kExitFailed;
+  }
+}
+
+}  // namespace
+
 int RunExtract(Env& env) {
   app::Session& session = env.session;
   ExtractionSettings& x = session.extraction();  // the stored settings are the defaults
   std::string output;
   std::vector<std::string> sources;
   bool json = false;
-  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
+  bool split_given = false;
+  for (const ParsedItem& item : env.items) {
+    json = json || item.id == kJson;
+    split_given = split_given || item.id == kSplit;
+  }
   // With --json a run refused before it began gives its document too: "stopped", no
   // tracks.
   std::string out_abs;
@@ -128,6 +212,20 @@ int RunExtract(Env& env) {
   const text::Language lang = env.lang;
   if (output.empty()) return usage(Fill(Text(Msg::CliRequired, lang), {"extract", "-o OUTDIR"}));
   if (sources.empty()) return usage(Fill(Text(Msg::CliNothingGiven, lang), {"extract", "SOURCE"}));
+  // A whole disc: one SOURCE that is a VIDEO_TS folder (or the folder holding one) or its
+  // VIDEO_TS.IFO; every title set, by chapters unless --split says otherwise.
+  std::vector<app::DiscTitleSet> disc;
+  if (sources.size() == 1 && app::FindDiscTitleSets(AbsolutePath(sources[0]), disc)) {
+    if (!split_given) x.SplitMode = kSplitChapters;
+    out_abs = AbsolutePath(output);
+    if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs) + disc.front().folder + "/"))
+      return usage(Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
+    return ExtractDisc(env, disc, out_abs, json);
+  }
+  // Chapter positions come from a title set's IFO: name what it takes.
+  if (x.SplitMode == kSplitChapters && split_given && sources.size() == 1 &&
+      !app::IsTitleSetInfoName(sources[0]))
+    return usage(Fill(Text(Msg::CliChaptersNeedsIfo, lang), {sources[0]}));
   if (x.SplitMode == kSplitChapters && sources.size() != 1)
     return usage(std::string(Text(Msg::CliChaptersOneIfo, lang)));
   if (sources.size() > kMaxSelectedFiles)

@@ -944,6 +944,14 @@ Rendering Renderings(Msg msg) {
       return {
           "%s には --import で取り込めるファイルが %s 個あります (%s): --import を付けてください",
           "%s holds %s file(s) that --import takes (%s): give --import"};
+    case Msg::CliTrackWritten:
+      return {"  %s  %s", "  %s  %s"};
+    case Msg::CliChaptersNeedsIfo:
+      return {
+          "extract: --split chapters にはタイトルセットの VTS_nn_0.IFO か、ディスク全体"
+          "（VIDEO_TS フォルダまたは VIDEO_TS.IFO）を指定してください: '%s' はどちらでもありません",
+          "extract: --split chapters takes a title set's VTS_nn_0.IFO or a whole disc (a "
+          "VIDEO_TS folder or its VIDEO_TS.IFO); '%s' is neither"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"

@@ -361,10 +361,12 @@ enum class Msg {
   CliConvFloat,  // %s = bits
   CliConvMono,
   CliConvDithered,
-  CliDiscUseDvd5,       // %s = MB, %s = percent
-  CliDiscUseDvd9,       // %s = MB, %s = percent
-  CliDiscUseTooLarge,   // %s = MB, %s = percent
-  CliHintImportFolder,  // %s = folder, %s = count, %s = the first names
+  CliDiscUseDvd5,      // %s = MB, %s = percent
+  CliDiscUseDvd9,      // %s = MB, %s = percent
+  CliDiscUseTooLarge,  // %s = MB, %s = percent
+  CliHintImportFolder,
+  CliTrackWritten,      // %s = name under the output folder, %s = duration
+  CliChaptersNeedsIfo,  // %s = the source given  // %s = folder, %s = count, %s = the first names
   // Why a schedule file is not used: %s = the byte offset of the first entry at fault
   SchedCutShort,
   SchedScrExtension,

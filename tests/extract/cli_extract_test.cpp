@@ -177,5 +177,35 @@ TEST_F(ExtractCommand, ChapterModeReadsTheIfoAndTheVobsBesideIt) {
   EXPECT_EQ(Rate(2), 48000u);
 }
 
+// A folder holding title sets (names in any case) is a whole disc: each title set into a
+// folder of its own by chapters, the tracks listed. --split chapters given a VOB says
+// what it takes; a folder of no disc is no source.
+TEST_F(ExtractCommand, AWholeDiscFolderAndWhatChaptersNeed) {
+  const std::string disc = dir / "disc/";
+  fs::create_directory(disc);
+  fs::copy_file(vob, disc + "vts_01_1.vob");
+  testing::WriteBytes(disc + "vts_01_0.ifo", testing::MakeVtsi({testing::Chain{{1, 2}, {0, 2}}}));
+  std::string text, err;
+  ASSERT_EQ(
+      testing::RunCommand("BRISALTO_LANG=en BRISALTO_HOME=" + Quote(home) + " " +
+                              Quote(BRISALTO_CLI) + " extract -o " + Quote(out) + " " + Quote(disc),
+                          &text, &err),
+      0)
+      << err;
+  EXPECT_EQ(text.rfind("  Title01/Track001.wav  00:00:00.", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  Title01/Track002.wav  00:00:00."), std::string::npos) << text;
+  EXPECT_EQ(err, "Information: Finished successfully.\n");
+  const auto b = testing::ReadBytes(out + "Title01/Track002.wav");
+  ASSERT_GE(b.size(), 44u);
+  EXPECT_EQ(GetLe32(b.data(), 24), 48000u);
+
+  EXPECT_EQ(Run("--split chapters -o " + Quote(out) + " " + Quote(vob), &err), 2);
+  EXPECT_NE(err.find("VTS_nn_0.IFO"), std::string::npos) << err;
+  EXPECT_NE(err.find(vob), std::string::npos) << err;
+  fs::create_directory(dir / "plain");
+  EXPECT_EQ(Run("-o " + Quote(out) + " " + Quote(dir / "plain"), &err), 2);
+  EXPECT_NE(err.find("ファイルではありません"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace brisalto

@@ -291,6 +291,25 @@ TEST_F(AuthorExtract, ChapterModeFromTheIfoGivesEveryTrackBack) {
     EXPECT_TRUE(testing::ReadBytes(two + name) == testing::ReadBytes(cells + name)) << name;
 }
 
+// A whole disc at once: the VIDEO_TS folder, the folder above it or its VIDEO_TS.IFO
+// gives every title's tracks by chapters, each title in a folder of its own, bit for bit;
+// --split cells takes the title sets' VOB files instead.
+TEST_F(AuthorExtract, AWholeDiscComesBackTitleByTitle) {
+  const std::string sources[] = {disc_->VideoTs(), disc_->dir.path(),
+                                 disc_->VideoTs() + "VIDEO_TS.IFO"};
+  for (const std::string& source : sources) {
+    const std::string out = disc_->dir / "whole/";
+    std::filesystem::remove_all(out);
+    ASSERT_EQ(Extract(Quote(source), out), 0) << source;
+    ExpectTracks(Tracks(out + "Title01/", 48000), 0, 3, "disc");
+    ExpectTracks(Tracks(out + "Title02/", 48000), 3, 2, "disc");
+    EXPECT_FALSE(testing::FileExists(out + "Track001.wav"));
+  }
+  const std::string cells = disc_->dir / "whole-cells/";
+  ASSERT_EQ(Extract("--split cells " + Quote(disc_->VideoTs()), cells), 0);
+  ExpectTracks(Tracks(cells + "Title02/", 48000), 3, 2, "disc cells");
+}
+
 TEST_F(AuthorExtract, DownConvertedTracksComeBackCloseToA441kSource) {
   // A temporary file another running copy holds (locked) stays as it is.
   const std::string foreign = disc_->home / "TMP1.WAV";
