@@ -17,6 +17,7 @@
 #include "vob/first_play_still.h"
 #include "vob/mux_title.h"
 #include "vob/nav_stamp.h"
+#include "vob/schedule_gen.h"
 #include "vob/template_mux.h"
 #include "vob/template_probe.h"
 #include "vob/vobu_pointers.h"
@@ -104,6 +105,31 @@ int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int
   return static_cast<int64_t>(bytes * factor * (1.0 / 2048.0));
 }
 
+int64_t FormatEstimateSectors(uint64_t stream_bytes, const LpcmFormat& format) {
+  // One audio pack per PayloadBytes(), a NAV pack per VOBU (26 frames of 1/29.97 s).
+  const double packs = static_cast<double>(stream_bytes) / format.PayloadBytes();
+  const double seconds =
+      static_cast<double>(stream_bytes) / static_cast<double>(format.BytesPerSecond());
+  return static_cast<int64_t>(packs + seconds * 30000.0 / 1001.0 / 26.0 + 4.0);
+}
+
+const vob::ScheduleData& ScheduleForTitles(Context& ctx) {
+  const LpcmFormat f = ctx.authoring.Format();
+  if (f.IsDefault()) return ctx.schedule;
+  vob::ScheduleData& s = ctx.format_schedule;
+  if (s.bytes.empty() || ctx.format_schedule_format != f ||
+      s.ExeDataEnable != ctx.schedule.ExeDataEnable) {
+    const vob::ScheduleExtent& reach =
+        ctx.ExeDataEnable() == 1 ? vob::kExtendedSchedule : vob::kBuiltInSchedule;
+    s = vob::ScheduleData{};
+    s.bytes = vob::GenerateSchedule(vob::ExtentInFormat(reach, f));
+    s.ExeDataEnable = ctx.schedule.ExeDataEnable;
+    s.generated = true;
+    ctx.format_schedule_format = f;
+  }
+  return s;
+}
+
 BuildOutcome BuildRun::Run() {
   AuthoringSettings& s = ctx_.authoring;
   Project& project = ctx_.project;
@@ -130,6 +156,14 @@ BuildOutcome BuildRun::Run() {
       return Stop(text::Text(Msg::NoWaveFiles, lang_));
     case TitleFormResult::Ok:
       break;
+  }
+
+  // Another LPCM format is made only along the schedule generated for it: a template's
+  // audio is 16-bit 48 kHz, and so is a gapless title's stream.
+  if (const LpcmFormat f = s.Format(); !f.IsDefault()) {
+    if (smp) return Stop(text::Fill(text::Text(Msg::TemplateNotLpcmFormat, lang_), {f.Name()}));
+    if (s.Gapless)
+      return Stop(text::Fill(text::Text(Msg::GaplessNotLpcmFormat, lang_), {f.Name()}));
   }
 
   // The output folder, created when missing.
@@ -247,6 +281,26 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
     uint64_t bytes_48k = 0, bytes_441k = 0;
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
+      if (const LpcmFormat f = ctx_.authoring.Format(); !f.IsDefault()) {
+        // Every form libsndfile reads, estimated by its stream in the title's format.
+        const audio::FormatProbe p = audio::ProbeInFormat(ctx_.io, ctx_.ExeDataEnable(), path, f);
+        if (p.code != audio::kWave48) {
+          *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
+          return 1;
+        }
+        const int64_t sectors = FormatEstimateSectors(p.data_bytes, f);
+        ctx_.build.EstimatedSectors += sectors;
+        title_sum += sectors;
+        if (title_sum > kTitleSectorLimit) {
+          *failure = text::Text(Msg::TitleOver9Gb, lang_);
+          return 1;
+        }
+        if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
+          *failure = text::Text(Msg::OutputTooLarge, lang_);
+          return 1;
+        }
+        continue;
+      }
       uint64_t size = platform::FileSize(path).value_or(0);
       audio::ImportProbe imported;
       int code =
@@ -304,7 +358,8 @@ TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
   if (writer.Start(ctx.io, ctx.project.OutputFolder, t + 1) != vob::kVobOk)
     return TitleResult::Of(TitleFailure::VobCannotCreate);
 
-  const vob::TitleJob job = ctx.title_job(progress);
+  const vob::TitleJob job{ctx.authoring,  ctx.project,     ScheduleForTitles(ctx), ctx.build,
+                          ctx.vob_writer, ctx.mux_scratch, ctx.converter(progress)};
   ctx.build.VobuPointersFinal = false;
   const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
                                               : vob::MuxTitle(job, t, captions);

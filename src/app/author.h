@@ -59,6 +59,11 @@ BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progres
 // The size estimate of one track in sectors, for a file of `size` bytes (low 32 bits
 // used) that is 48 kHz or not, with the template byte count b (0 without a template).
 int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int64_t b);
+// The sectors of a track whose stream in `format` (not 16-bit 48 kHz) is `stream_bytes`.
+int64_t FormatEstimateSectors(uint64_t stream_bytes, const LpcmFormat& format);
+// The schedule the titles of a build walk: the one in use for 16-bit 48 kHz, else the one
+// generated for the chosen format with the same reach (made once, kept in `ctx`).
+const vob::ScheduleData& ScheduleForTitles(Context& ctx);
 
 // What one title set's step came to: done, a result code in `code` (the multiplexer's,
 // the VOB writer's or one they pass on from the WAVE probe, the rate converter or the

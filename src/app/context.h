@@ -47,6 +47,10 @@ struct Context {
   int Busy = 0;
 
   vob::ScheduleData schedule;
+  // The schedule of titles in another LPCM format, made for the first build that needs it
+  // (the same reach as `schedule`) and kept while the format and reach stay.
+  vob::ScheduleData format_schedule;
+  LpcmFormat format_schedule_format{};
   audio::RateConvState rate_conv;
 
   // The language of the run's texts where no prompter is at hand (the progress captions,

@@ -27,7 +27,8 @@ std::string Kilohertz(uint32_t rate) {
 bool ProbeTrack(Context& ctx, const std::string& path, TrackPlan& out) {
   out.path = path;
   audio::ImportProbe imported;
-  out.code = audio::CheckTrack(ctx.io, ctx.ExeDataEnable(), ctx.authoring.Import, path, &imported);
+  out.code = audio::CheckTrack(ctx.io, ctx.ExeDataEnable(), ctx.authoring.TakesOtherForms(), path,
+                               &imported);
   if (out.code != audio::kWave441 && out.code != audio::kWave48) return false;
   if (imported.code == audio::kWave48) {
     out.imported = true;

@@ -55,7 +55,7 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
     if (platform::IsDirectory(in.path)) {
       flush();
       std::vector<std::string> tracks;
-      if (!FolderTracks(in.path, ctx_.authoring.Import, tracks))
+      if (!FolderTracks(in.path, ctx_.authoring.TakesOtherForms(), tracks))
         return fail(AddResult::Problem::FolderUnreadable, in.path);
       if (tracks.empty()) {
         // The files import would take, for the hint that names them.
@@ -76,7 +76,7 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
       continue;
     }
     const int code =
-        audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, in.path);
+        audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.TakesOtherForms(), in.path);
     if (code != audio::kWave441 && code != audio::kWave48) {
       result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), in.path, ctx_.language);
       return fail(AddResult::Problem::WaveRejected, in.path);

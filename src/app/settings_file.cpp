@@ -118,6 +118,8 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
   if (f.Read(file + L::kReserved, 4) != 4) return fail();
   uint32_t flags = GetLe32(file, L::kReserved);
   for (const auto& fl : FlagFields(ctx)) *fl.value = (flags & fl.bit) != 0;
+  ctx.authoring.Lpcm =
+      static_cast<LpcmChoice>((flags & settings_flags::kLpcmMask) >> settings_flags::kLpcmShift);
   long long got = f.Read(file + kSettingsBlockOffset, kSettingsBlockSize);
   size_t end = kSettingsBlockOffset + static_cast<size_t>(got < 0 ? 0 : got);
 
@@ -164,6 +166,8 @@ bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string&
   uint32_t flags = 0;
   for (const auto& fl : FlagFields(ctx))
     if (*fl.value) flags |= fl.bit;
+  flags |= (static_cast<uint32_t>(ctx.authoring.Lpcm) << settings_flags::kLpcmShift) &
+           settings_flags::kLpcmMask;
   PutLe32(file, L::kReserved, flags);
   if (ctx.authoring.SubtitleLang != kDefaultSubtitleLang &&
       IsLanguageCode(ctx.authoring.SubtitleLang))
@@ -182,6 +186,7 @@ std::vector<std::pair<std::string, std::string>> SettingsList(const Context& ctx
   auto ints = IntFields(ctx);
   for (size_t i = 0; i < ints.size(); ++i) out.emplace_back(kIntNames[i], std::to_string(*ints[i]));
   for (const auto& fl : FlagFields(ctx)) out.emplace_back(fl.name, *fl.value ? "1" : "0");
+  out.emplace_back("Lpcm", ctx.authoring.Format().Name());
   out.emplace_back("SubtitleLang", ctx.authoring.SubtitleLang);
   return out;
 }

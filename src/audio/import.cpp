@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,7 @@ constexpr char kSndfileSoname[] = "libsndfile.so.1";
 #define BRISALTO_SNDFILE_FUNCTIONS(X) \
   X(sf_open_virtual)                  \
   X(sf_readf_short)                   \
+  X(sf_readf_int)                     \
   X(sf_readf_double)                  \
   X(sf_error)                         \
   X(sf_close)
@@ -127,6 +129,9 @@ class Source {
   sf_count_t ReadShort(int16_t* frames, sf_count_t count) {
     return lib_.fn().sf_readf_short(sf_, frames, count);
   }
+  sf_count_t ReadInt(int* frames, sf_count_t count) {
+    return lib_.fn().sf_readf_int(sf_, frames, count);
+  }
   sf_count_t ReadDouble(double* frames, sf_count_t count) {
     return lib_.fn().sf_readf_double(sf_, frames, count);
   }
@@ -144,6 +149,12 @@ class Source {
       default:
         return false;
     }
+  }
+  // The resolution a decoded sample holds exactly: 16 or 24 bits, or 0 when it is finer
+  // (32-bit integers, floating point) or lossy-coded and needs rounding to any width.
+  int ExactBits() const {
+    if (Exact16()) return 16;
+    return (info_.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24 ? 24 : 0;
   }
 
  private:
@@ -278,11 +289,13 @@ std::vector<std::string> ImportMasks() {
   return masks;
 }
 
-uint64_t FramesAt48k(int64_t frames, int rate) {
-  if (frames <= 0 || rate <= 0) return 0;
-  if (rate == 48000) return static_cast<uint64_t>(frames);
-  unsigned __int128 n =
-      static_cast<unsigned __int128>(frames) * 48000u + static_cast<unsigned>(rate) - 1;
+uint64_t FramesAt48k(int64_t frames, int rate) { return FramesAtRate(frames, rate, 48000); }
+
+uint64_t FramesAtRate(int64_t frames, int rate, int to_rate) {
+  if (frames <= 0 || rate <= 0 || to_rate <= 0) return 0;
+  if (rate == to_rate) return static_cast<uint64_t>(frames);
+  unsigned __int128 n = static_cast<unsigned __int128>(frames) * static_cast<unsigned>(to_rate) +
+                        static_cast<unsigned>(rate) - 1;
   return static_cast<uint64_t>(n / static_cast<unsigned>(rate));
 }
 
@@ -607,6 +620,178 @@ std::string RefusalLine(const Refusal& r, text::Language lang) {
     return text::Fill(text::Text(Msg::RefTooManyChannels, lang),
                       {line, std::to_string(r.channels)});
   return text::Fill(text::Text(Msg::RefUnreadable, lang), {line});
+}
+
+// --- Tracks at a title's own LPCM format ----------------------------------------------
+
+namespace {
+
+// Triangular-PDF dither of one LSB peak at `bits` and the rounding to that width, from a
+// fixed-seed generator: two builds of the same tracks give the same VOB files.
+class WideQuantizer {
+ public:
+  explicit WideQuantizer(int bits) : scale_(static_cast<double>(int64_t{1} << (bits - 1))) {}
+  int32_t operator()(double x) {
+    double v = x * scale_ + (Uniform() - Uniform());
+    double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    if (r > scale_ - 1) r = scale_ - 1;
+    if (r < -scale_) r = -scale_;
+    return static_cast<int32_t>(r);
+  }
+
+ private:
+  double Uniform() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<double>(state_ >> 11) * (1.0 / 9007199254740992.0);
+  }
+  double scale_;
+  uint64_t state_ = 0x9E3779B97F4A7C15u;
+};
+
+}  // namespace
+
+struct FormatReader::Impl {
+  Source src;
+  LpcmFormat format;
+  int channels = 0;
+  bool exact = false;
+  bool resample = false;
+  std::unique_ptr<HqResampler> rs;
+  std::unique_ptr<WideQuantizer> q;
+  std::vector<int> ints;
+  std::vector<double> in, out;
+  std::vector<uint8_t> bytes;  // converted and not yet delivered
+  size_t bytes_at = 0;
+  bool source_done = false;
+};
+
+FormatReader::FormatReader() = default;
+FormatReader::~FormatReader() = default;
+
+FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::string& path,
+                          const LpcmFormat& format) {
+  FormatProbe p;
+  Source src;
+  if (!src.Open(io, path)) {
+    p.code = src.read_error() ? kWaveTooShort : kWaveBadFormat;
+    return p;
+  }
+  const SF_INFO& i = src.info();
+  p.channels = i.channels;
+  p.rate = i.samplerate;
+  if (i.channels < 1 || i.channels > 2 || i.samplerate <= 0 || i.frames < 0 ||
+      i.frames == SF_COUNT_MAX)
+    return p;
+  p.data_bytes = FramesAtRate(i.frames, i.samplerate, format.rate) *
+                 static_cast<uint64_t>(format.FrameAlign());
+  // The schedule for the format reaches as many stream bytes as the 16-bit 48 kHz one.
+  p.code = p.data_bytes > WaveSizeLimit(true, exe_data_enable) ? kWaveTooLarge : kWave48;
+  return p;
+}
+
+Code FormatReader::Open(const RateConverter& conv, const std::string& path,
+                        const LpcmFormat& format) {
+  impl_ = std::make_unique<Impl>();
+  Impl& m = *impl_;
+  job_ = &conv.job;
+  if (!m.src.Open(conv.job.io, path))
+    return m.src.read_error() ? Code::WaveTooShort : Code::WaveBadFormat;
+  const SF_INFO& i = m.src.info();
+  if (i.channels < 1 || i.channels > 2 || i.samplerate <= 0 || i.frames < 0 ||
+      i.frames == SF_COUNT_MAX)
+    return Code::WaveBadFormat;
+  data_bytes_ = FramesAtRate(i.frames, i.samplerate, format.rate) *
+                static_cast<uint64_t>(format.FrameAlign());
+  if (data_bytes_ > WaveSizeLimit(true, conv.exe_data_enable)) return Code::WaveTooLarge;
+  m.format = format;
+  m.channels = i.channels;
+  m.resample = i.samplerate != format.rate;
+  // Samples that fit the format's width go in exactly (16 bits into 24 shifted); only
+  // finer samples and resampled ones are rounded, with dither.
+  m.exact = !m.resample && m.src.ExactBits() != 0 && m.src.ExactBits() <= format.bits;
+  if (m.resample) {
+    m.rs =
+        std::make_unique<HqResampler>(i.samplerate, format.rate, static_cast<unsigned>(m.channels));
+    if (!m.rs->ok()) return Code::WaveBadFormat;
+  }
+  if (!m.exact) m.q = std::make_unique<WideQuantizer>(format.bits);
+  left_ = data_bytes_;
+  return Code::Ok;
+}
+
+Code FormatReader::Convert() {
+  Impl& m = *impl_;
+  m.bytes.clear();
+  m.bytes_at = 0;
+  const int ch = m.channels;
+  const int width = m.format.WaveSampleBytes();
+  auto put = [&](int32_t v) {
+    for (int b = 0; b < width; ++b) m.bytes.push_back(static_cast<uint8_t>(v >> (8 * b)));
+  };
+  auto put_frames = [&](auto sample, size_t frames) {
+    m.bytes.reserve(frames * 2 * static_cast<size_t>(width));
+    for (size_t f = 0; f < frames; ++f) {
+      const int32_t l = sample(f * static_cast<size_t>(ch));
+      put(l);
+      put(ch == 2 ? sample(f * 2 + 1) : l);  // mono goes to both channels
+    }
+  };
+  if (m.source_done) return Code::Ok;
+  if (m.exact) {
+    m.ints.resize(kReadFrames * static_cast<size_t>(ch));
+    const sf_count_t got = m.src.ReadInt(m.ints.data(), kReadFrames);
+    if (m.src.read_error()) return Code::ConvReadError;
+    const int shift = 32 - m.format.bits;
+    put_frames([&](size_t i) { return m.ints[i] >> shift; }, static_cast<size_t>(got));
+    if (got < static_cast<sf_count_t>(kReadFrames)) m.source_done = true;
+  } else {
+    m.in.resize(kReadFrames * static_cast<size_t>(ch));
+    const sf_count_t got = m.src.ReadDouble(m.in.data(), kReadFrames);
+    if (m.src.read_error()) return Code::ConvReadError;
+    const double* samples = m.in.data();
+    size_t frames = static_cast<size_t>(got);
+    const bool end = got < static_cast<sf_count_t>(kReadFrames);
+    if (m.resample) {
+      m.out.clear();
+      if (!m.rs->Process(m.in.data(), frames, m.out)) return Code::WaveBadFormat;
+      if (end && !m.rs->Flush(m.out)) return Code::WaveBadFormat;
+      samples = m.out.data();
+      frames = m.out.size() / static_cast<size_t>(ch);
+    }
+    put_frames([&](size_t i) { return (*m.q)(samples[i]); }, frames);
+    if (end) m.source_done = true;
+  }
+  if (m.source_done && m.src.Damaged()) return Code::ConvReadError;
+  return Code::Ok;
+}
+
+Code FormatReader::Read(uint8_t* dst, size_t want, size_t& got) {
+  got = 0;
+  Impl& m = *impl_;
+  want = static_cast<size_t>(std::min<uint64_t>(want, left_));
+  while (got < want) {
+    if (m.bytes_at == m.bytes.size()) {
+      if (m.source_done) {
+        // A resampler's output may fall a few frames short of the length fixed in
+        // advance: silence completes it.
+        std::memset(dst + got, 0, want - got);
+        got = want;
+        break;
+      }
+      job_->progress.Pump();
+      if (job_->cancel) return Code::Cancelled;
+      if (Code rc = Convert(); rc != Code::Ok) return rc;
+      continue;
+    }
+    const size_t n = std::min(want - got, m.bytes.size() - m.bytes_at);
+    std::memcpy(dst + got, m.bytes.data() + m.bytes_at, n);
+    m.bytes_at += n;
+    got += n;
+  }
+  left_ -= got;
+  return Code::Ok;
 }
 
 }  // namespace brisalto::audio

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/file.h"
+#include "project/lpcm_format.h"
 #include "text/language.h"
 #include "text/messages.h"
 
@@ -49,6 +51,48 @@ struct ImportProbe {
 
 // The frame count of a source of `frames` frames at `rate` once converted to 48 kHz.
 uint64_t FramesAt48k(int64_t frames, int rate);
+
+// The same at any rate.
+uint64_t FramesAtRate(int64_t frames, int rate, int to_rate);
+
+// A track judged for a title in another LPCM format than 16-bit 48 kHz: every form
+// libsndfile reads with one or two channels; `data_bytes` is its stream at the title's
+// format (little-endian samples of 16 or 24 bits, left then right).
+struct FormatProbe {
+  int code = kWaveBadFormat;  // kWave48: usable; 13 refused; 14 longer than the schedule
+  int channels = 0;
+  int rate = 0;
+  uint64_t data_bytes = 0;
+};
+FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::string& path,
+                          const LpcmFormat& format);
+
+// Reads a track as the sample stream of a title in `format`, converted on the way: taken
+// at its own resolution (16-bit samples go into 24 bits exactly, shifted), a track at
+// another rate through libsoxr; only samples that must be rounded (finer than the format,
+// floating point, resampled) get TPDF dither. Mono goes to both channels.
+class FormatReader {
+ public:
+  FormatReader();
+  ~FormatReader();
+  FormatReader(const FormatReader&) = delete;
+  FormatReader& operator=(const FormatReader&) = delete;
+  // 0, or 13 (refused), 14 (too long), 10 (cannot be read).
+  Code Open(const RateConverter& conv, const std::string& path, const LpcmFormat& format);
+  // The stream's length in bytes, fixed when the track is opened.
+  uint64_t data_bytes() const { return data_bytes_; }
+  // Up to `want` bytes of the stream; `got` is short only at its end. 0, a read error
+  // (2), a converter failure (13) or cancelled (100).
+  Code Read(uint8_t* dst, size_t want, size_t& got);
+
+ private:
+  Code Convert();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  const platform::Job* job_ = nullptr;
+  uint64_t data_bytes_ = 0;
+  uint64_t left_ = 0;
+};
 
 // Opens `path` with libsndfile and judges it: more than two channels, an unknown length,
 // a rate outside 1–768 kHz, no audio frames, float samples that are not finite, a file

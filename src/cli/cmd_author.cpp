@@ -56,6 +56,7 @@ enum AuthorOption {
   kLong,
   kVerify,
   kDryRun,
+  kLpcm,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -195,6 +196,12 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptLong,
        .setting = AuthoringSetting<&AuthoringSettings::LongTracks>()},
+      {.id = kLpcm,
+       .name = "lpcm",
+       .arg = ArgKind::Value,
+       .values = {{"16/48", 0}, {"24/48", 1}, {"16/96", 2}, {"24/96", 3}},
+       .help = Msg::CliOptLpcm,
+       .setting = AuthoringSetting<&AuthoringSettings::Lpcm>()},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -316,7 +323,7 @@ int ExitOf(app::BuildOutcome outcome) {
 std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) {
   std::vector<std::string> hints;
   const int extended = env.session.exe_data_enable();
-  const bool import = env.session.authoring().Import;
+  const bool import = env.session.authoring().TakesOtherForms();
   // With import on, a file of another form is judged by its 48 kHz copy: one too long
   // for the schedule in use is refused for its length, not for its form.
   if (import && code != audio::kWaveTooLarge &&

@@ -164,7 +164,10 @@ Bytes TitleSetMat(const AuthoringSettings& s, const TitleSetSectors& at,
   if (s.SmpEnable == 1 && picture.width <= 360) resolution = picture.height > 240 ? 0x10 : 0x18;
   p[vtsi::kVideoAttr + 1] = resolution;
   PutBe16(p, vtsi::kNrOfAudioStreams, 1);
-  const uint8_t audio0[vtsi::kAudioAttrSize] = {0x80, 0x01, 'j', 'a', 0x00, 0x00, 0x00, 0x00};
+  // Linear PCM, language type 0; quantisation, sampling frequency and channels as the
+  // LPCM packs carry them (0x01: 16 bits, 48 kHz, 2 channels).
+  const uint8_t audio0[vtsi::kAudioAttrSize] = {
+      0x80, s.Format().HeaderByte(), 'j', 'a', 0x00, 0x00, 0x00, 0x00};
   std::memcpy(p + vtsi::kAudioAttr0, audio0, sizeof audio0);
   const bool subtitles = SubtitlesOn(s);
   PutBe16(p, vtsi::kNrOfSubpStreams, subtitles ? 1 : 0);

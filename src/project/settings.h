@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "project/lpcm_format.h"
 #include "text/language.h"
 
 namespace brisalto {
@@ -32,6 +33,13 @@ struct AuthoringSettings {
   // Without a readable BRISALTO.EXT, the extension schedule is made in memory: tracks up
   // to 180 min 30 s with no side file.
   bool LongTracks = false;
+  // The LPCM format of every title of a build; 16-bit 48 kHz unless chosen otherwise.
+  LpcmChoice Lpcm = LpcmChoice::L16_48;
+
+  LpcmFormat Format() const { return LpcmFormat::Of(Lpcm); }
+  // Inputs of other forms than 16-bit stereo WAVE are taken: with import on, and for
+  // titles in another LPCM format, whose tracks are all read through libsndfile.
+  bool TakesOtherForms() const { return Import || !Format().IsDefault(); }
   // The language code the title sets give their subpicture stream: two lower-case
   // letters of ISO 639-1, stored in the 2 bytes after the flag word (zeros: "ja").
   std::string SubtitleLang = "ja";

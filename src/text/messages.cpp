@@ -138,6 +138,15 @@ Rendering Renderings(Msg msg) {
           "複数タイトルに分割してください.",
           "A gapless title is too long (its tracks together up to 180 min 30 s).\n"
           "Split it into several titles."};
+    case Msg::TemplateNotLpcmFormat:
+      return {
+          "テンプレートの音声が選択したLPCM形式（%s）ではありません.\n"
+          "テンプレートを使わずに作成するか、LPCM形式を16/48にしてください.",
+          "The template's audio is not the chosen LPCM format (%s).\n"
+          "Build without the template, or choose the LPCM format 16/48."};
+    case Msg::GaplessNotLpcmFormat:
+      return {"ギャップレスのタイトルはLPCM形式16/48でのみ作成できます（選択された形式：%s）.",
+              "Gapless titles can be made in the LPCM format 16/48 only (chosen: %s)."};
     case Msg::SingleLayerQuestion:
       return {
           "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
@@ -958,6 +967,14 @@ Rendering Renderings(Msg msg) {
           "メモリ上に作ります",
           "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
           "in memory"};
+    case Msg::CliOptLpcm:
+      return {
+          "全タイトルの LPCM 形式（ビット数/kHz）。16/48 以外では各曲を元の分解能で"
+          "取り込み、曲の長さの上限はバイト数に比例して短くなります（24/96 で 410 秒、"
+          "拡張スケジュールでは 3610 秒）",
+          "the LPCM format of every title (bits/kHz); other than 16/48 each track is "
+          "taken at its own resolution, and the longest track shrinks with the byte "
+          "rate (410 s at 24/96, 3610 s with the extension schedule)"};
     case Msg::SchedCutShort:
       return {"バイト %s: 途中で切れたエントリ", "an entry cut short at byte %s"};
     case Msg::SchedScrExtension:

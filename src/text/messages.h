@@ -32,6 +32,10 @@ enum class Msg {
   // A gapless title is one walk of the schedule: its tracks together within its length
   GaplessTitleTooLong20,
   GaplessTitleTooLong180,
+  // Titles in another LPCM format than 16-bit 48 kHz: a template's audio is 16-bit 48 kHz
+  // (%s: the chosen format); a gapless title is made as 16-bit 48 kHz only.
+  TemplateNotLpcmFormat,
+  GaplessNotLpcmFormat,
   SingleLayerQuestion,
   VobCannotCreate,
   VtsInfoCannotCreate,
@@ -348,6 +352,7 @@ enum class Msg {
   VerCancelled,
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
+  CliOptLpcm,
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB

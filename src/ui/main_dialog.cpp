@@ -59,7 +59,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
       prompter_(prompter),
       lists_(session.project(), session.io(), session.exe_data_enable(), prompter.language(),
              [&session] { return session.busy(); }) {
-  lists_.SetImportQuery([&session] { return session.authoring().Import; });
+  lists_.SetImportQuery([&session] { return session.authoring().TakesOtherForms(); });
   lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
   Ui::MyDialog form;
   form.setupUi(this);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/import.h"
 #include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "platform/sample_bytes.h"
@@ -225,6 +226,9 @@ class TitleMux {
         out_(j.scratch.MuxOutput),
         final_nav_(j.settings.DC_VobuPointer != 1),
         plan_pointers_(j.settings.DC_VobuPointer == 1 && !j.settings.Gapless),
+        format_(j.settings.Format()),
+        payload_(static_cast<size_t>(format_.PayloadBytes())),
+        chunk_bytes_(kChunkPacks * payload_),
         first_buffered_(j.writer.sector()),
         gapless_(j.settings.Gapless),
         feed_(j, vobu_audio_) {
@@ -316,6 +320,10 @@ class TitleMux {
   // planned track).
   std::vector<uint32_t> nav_times_;
   const bool plan_pointers_;
+  // The titles' LPCM format: sample bytes per audio pack, per chunk of kChunkPacks packs.
+  const LpcmFormat format_;
+  const size_t payload_;
+  const size_t chunk_bytes_;
   bool pointers_final_ = true;  // every track so far planned, and kept to its plan
   PointerPlan plan_;
   int first_buffered_;      // the sector of the first pack in out_
@@ -348,13 +356,23 @@ Code TitleMux::Track(bool last) {
   audio::TempWave temp;
   platform::File wave;
   audio::WaveInfo info;
-  if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), track, temp, wave, info); rc != Code::Ok)
-    return rc;
-  const uint32_t data_size = info.DataSize();
+  // A title in another format than 16-bit 48 kHz reads every track through the converter
+  // to that format, at the track's own resolution.
+  audio::FormatReader reader;
+  const bool converted = !format_.IsDefault();
+  uint64_t data_size = 0;
+  if (converted) {
+    if (Code rc = reader.Open(j_.conv, track, format_); rc != Code::Ok) return rc;
+    data_size = reader.data_bytes();
+  } else {
+    if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), track, temp, wave, info); rc != Code::Ok)
+      return rc;
+    data_size = info.DataSize();
+  }
   plan_.ok = false;
   if (plan_pointers_) {
     uint32_t page;
-    const uint64_t packs = (uint64_t{data_size} + lpcm::kPayloadSize - 1) / lpcm::kPayloadSize;
+    const uint64_t packs = (data_size + payload_ - 1) / payload_;
     plan_.ok = !captions_.NextPageStart(page) &&
                PlanTrackVobus(j_.schedule.Bytes(), packs, plan_) &&
                j_.build.vobu.VobuCount + static_cast<int>(plan_.times.size()) < kMaxVobus;
@@ -366,6 +384,7 @@ Code TitleMux::Track(bool last) {
   }
   uint64_t bytes_read = 0;
   auto fill = [&](uint8_t* dst, size_t want, size_t& got) {
+    if (converted) return reader.Read(dst, want, got);
     want = static_cast<size_t>(std::min<uint64_t>(want, data_size - bytes_read));
     long long r = want ? wave.Read(dst, want) : 0;
     if (r < 0) return Code::WaveTooShort;  // a read error, never the end of the data
@@ -417,16 +436,16 @@ Code TitleMux::Stream(Fill&& fill) {
     progress.Pump();
     size_t got = 0;
     if (state_ == StreamState::Reading) {
-      if (Code rc = fill(in_.data(), kChunkBytes, got); rc != Code::Ok) return rc;
+      if (Code rc = fill(in_.data(), chunk_bytes_, got); rc != Code::Ok) return rc;
       if (got == 0) state_ = StreamState::Draining;
     }
     int count;
     if (state_ != StreamState::Reading) {
-      std::memset(in_.data(), 0, kChunkBytes);
+      std::memset(in_.data(), 0, chunk_bytes_);
       count = kChunkPacks;
-    } else if (got < kChunkBytes) {
-      std::memset(in_.data() + got, 0, lpcm::kPayloadSize);
-      count = static_cast<int>((got + lpcm::kPayloadSize - 1) / lpcm::kPayloadSize);
+    } else if (got < chunk_bytes_) {
+      std::memset(in_.data() + got, 0, payload_);
+      count = static_cast<int>((got + payload_ - 1) / payload_);
     } else {
       count = kChunkPacks;
     }
@@ -441,7 +460,7 @@ Code TitleMux::Stream(Fill&& fill) {
     progress.Report(static_cast<uint64_t>(j_.build.DoneSectors),
                     static_cast<uint64_t>(j_.build.EstimatedSectors), platform::BarColor::Blue);
 
-    if (state_ == StreamState::Reading && got < kChunkBytes) state_ = StreamState::Draining;
+    if (state_ == StreamState::Reading && got < chunk_bytes_) state_ = StreamState::Draining;
   }
   return Code::Ok;
 }
@@ -656,14 +675,21 @@ Code TitleMux::StartCaptionsInPack() {
 }
 
 Code TitleMux::AudioPack(const ScheduleEntry& e, uint8_t* p, int used) {
-  std::memcpy(p, (k_ == 0 ? AudioHeaderFirst() : AudioHeaderNext()).data(), lpcm::kHeaderSize);
+  const uint8_t* samples = in_.data() + static_cast<size_t>(used) * payload_;
+  if (format_.IsDefault()) {
+    std::memcpy(p, (k_ == 0 ? AudioHeaderFirst() : AudioHeaderNext()).data(), lpcm::kHeaderSize);
+    auto info = LpcmFrameInfo(k_);
+    std::memcpy(p + lpcm::kFrameInfo, info.data(), 4);
+    // Little-endian WAVE samples become big-endian LPCM.
+    platform::CopySwappingSampleBytes(samples, p + lpcm::kPayload, lpcm::kPayloadSize);
+  } else {
+    const size_t at = WriteLpcmHeader(p, k_ == 0, format_);
+    auto info = LpcmFrameInfo(k_, format_);
+    std::memcpy(p + at - 6, info.data(), 4);
+    PackLpcmSamples(samples, p + at, payload_, format_);
+  }
   WriteScr(p, e.scr_base, e.scr_ext);
   std::memcpy(p + lpcm::kPts + 1, e.pts, 4);
-  auto info = LpcmFrameInfo(k_);
-  std::memcpy(p + lpcm::kFrameInfo, info.data(), 4);
-  // Little-endian WAVE samples become big-endian LPCM.
-  platform::CopySwappingSampleBytes(in_.data() + static_cast<size_t>(used) * lpcm::kPayloadSize,
-                                    p + lpcm::kPayload, lpcm::kPayloadSize);
   ++k_;
 
   uint32_t start;

@@ -1,6 +1,9 @@
 #include "vob/pack.h"
 
+#include <cstring>
+
 #include "platform/bcd.h"
+#include "platform/sample_bytes.h"
 
 namespace brisalto::vob {
 
@@ -210,6 +213,50 @@ std::array<uint8_t, lpcm::kHeaderSize> MakeAudioHeader(bool first) {
 std::array<uint8_t, 4> LpcmFrameInfo(uint32_t k) {
   static const auto table = MakeFrameInfoTable();
   return table[k % 800];
+}
+
+std::array<uint8_t, 4> LpcmFrameInfo(uint32_t k, const LpcmFormat& format) {
+  if (format.PayloadBytes() == static_cast<int>(lpcm::kPayloadSize) && format.FrameBytes() == 320)
+    return LpcmFrameInfo(k);
+  const uint64_t payload = static_cast<uint64_t>(format.PayloadBytes());
+  const uint64_t frame = static_cast<uint64_t>(format.FrameBytes());
+  // The first frame that starts inside pack k, and inside pack k + 1.
+  const uint64_t c0 = (payload * k + frame - 1) / frame;
+  const uint64_t c1 = (payload * (k + 1) + frame - 1) / frame;
+  const uint64_t pointer = frame * c0 - payload * k + 4;
+  return {static_cast<uint8_t>(c1 - c0), static_cast<uint8_t>(pointer >> 8),
+          static_cast<uint8_t>(pointer), static_cast<uint8_t>(c0 % 20)};
+}
+
+size_t WriteLpcmHeader(uint8_t* p, bool first, const LpcmFormat& format) {
+  const auto& t = first ? AudioHeaderFirst() : AudioHeaderNext();
+  const size_t extra = lpcm::kPayloadSize - static_cast<size_t>(format.PayloadBytes());
+  std::memcpy(p, t.data(), lpcm::kSubstream);
+  p[22] = static_cast<uint8_t>(p[22] + extra);  // PES header data length
+  std::memset(p + lpcm::kSubstream, 0xFF, extra);
+  std::memcpy(p + lpcm::kSubstream + extra, t.data() + lpcm::kSubstream,
+              lpcm::kHeaderSize - lpcm::kSubstream);
+  p[lpcm::kHeaderSize - 2 + extra] = format.HeaderByte();
+  return lpcm::kPayload + extra;
+}
+
+void PackLpcmSamples(const uint8_t* src, uint8_t* dst, size_t length, const LpcmFormat& format) {
+  if (format.bits == 16) {
+    platform::CopySwappingSampleBytes(src, dst, length);
+    return;
+  }
+  // 24 bits: a group holds 2 × channels samples of 3 bytes.
+  const size_t n = 2 * static_cast<size_t>(format.channels);
+  const size_t group = 3 * n;
+  for (size_t g = 0; g + group <= length; g += group) {
+    const uint8_t* s = src + g;
+    uint8_t* d = dst + g;
+    for (size_t i = 0; i < n; ++i) {
+      d[2 * i] = s[3 * i + 2];
+      d[2 * i + 1] = s[3 * i + 1];
+      d[2 * n + i] = s[3 * i];
+    }
+  }
 }
 
 const Pack& NavTemplateFirst() {

@@ -7,6 +7,7 @@
 
 #include "platform/bits.h"
 #include "platform/endian.h"
+#include "project/lpcm_format.h"
 
 namespace brisalto::vob {
 
@@ -128,6 +129,23 @@ inline void WriteBcd(uint8_t* p, size_t off, const BcdTime& t) {
 
 // The four bytes at LPCM pack offsets 34–37 for the k-th audio pack of a track.
 std::array<uint8_t, 4> LpcmFrameInfo(uint32_t k);
+// The same for a track in `format`: frames of format.FrameBytes() bytes, packs of
+// format.PayloadBytes() (for 16-bit 48 kHz stereo the table above).
+std::array<uint8_t, 4> LpcmFrameInfo(uint32_t k, const LpcmFormat& format);
+
+// The 40-byte LPCM pack header for `format` at `p` (the first audio pack of a track, or a
+// later one), its frame information left to the caller: for 16-bit 48 kHz stereo the
+// templates below as they are. A format whose packs carry fewer than 2008 sample bytes
+// (whole 20- or 24-bit groups) gets that many more PES stuffing bytes, so the pack stays
+// 2048 bytes; the return value is the offset of the first sample byte, and the frame
+// information lies 6 bytes before it.
+size_t WriteLpcmHeader(uint8_t* p, bool first, const LpcmFormat& format);
+
+// Little-endian WAVE samples of `format` (16 or 24 bits, packed) to the pack's big-endian
+// LPCM order: 16-bit samples byte-swapped; 24-bit ones in groups of two sample periods,
+// the high 16 bits of each sample first, then their low bytes in the same order.
+// `length` is a whole number of groups.
+void PackLpcmSamples(const uint8_t* src, uint8_t* dst, size_t length, const LpcmFormat& format);
 
 // The constant templates.
 const Pack& NavTemplateFirst();

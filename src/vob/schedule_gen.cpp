@@ -17,9 +17,7 @@ namespace brisalto::vob {
 
 namespace {
 
-constexpr int64_t kAudioPayload = lpcm::kPayloadSize;  // 2008 bytes of samples per pack
-constexpr int64_t kFrameBytes = 320;                   // one LPCM frame: 80 sample pairs
-constexpr int64_t kFrameTicks = 150;                   // 1/600 s
+constexpr int64_t kFrameTicks = 150;  // one LPCM frame lasts 1/600 s
 constexpr uint32_t kStartPtm = 5400;
 constexpr uint32_t kFirstVobuEnd = 86481;  // VOBU 0 lasts 27 frames
 constexpr uint32_t kVobuTicks = 78078;     // every later VOBU 26 frames
@@ -31,16 +29,24 @@ constexpr int kFirstAudioPosition = 1 + kPicturePacks;  // after VOBU 0's NAV an
 // (150 / 7 ticks) stays exact.
 constexpr int64_t kPackTime7 = 2048 * 150;
 
-int64_t AudioTarget7(int64_t n) {
-  int64_t byte = kAudioPayload * n;
-  int64_t g = byte / kFrameBytes;  // the frame holding the pack's first byte
+// The audio stream's cut: sample bytes per pack and bytes per LPCM frame (2008 and 320
+// for 16-bit 48 kHz stereo).
+struct Cut {
+  int64_t payload;
+  int64_t frame;
+  explicit Cut(const LpcmFormat& f) : payload(f.PayloadBytes()), frame(f.FrameBytes()) {}
+};
+
+int64_t AudioTarget7(const Cut& c, int64_t n) {
+  int64_t byte = c.payload * n;
+  int64_t g = byte / c.frame;  // the frame holding the pack's first byte
   int64_t pts = kStartPtm + kFrameTicks * g;
-  int64_t s = byte - kFrameBytes * g;
+  int64_t s = byte - c.frame * g;
   return 7 * (300 * pts - 8165) + 150 * s;
 }
 
-uint32_t AudioPts(int64_t n) {
-  int64_t first_frame = (kAudioPayload * n + kFrameBytes - 1) / kFrameBytes;
+uint32_t AudioPts(const Cut& c, int64_t n) {
+  int64_t first_frame = (c.payload * n + c.frame - 1) / c.frame;
   return static_cast<uint32_t>(kStartPtm + kFrameTicks * first_frame);
 }
 
@@ -57,16 +63,18 @@ int64_t RoundTicks(int64_t t7) { return (t7 + 3) / 7; }
 // The pack sequence of a schedule: clock values of every pack in order and where the
 // NAV packs lie.
 struct Layout {
+  explicit Layout(const LpcmFormat& f) : cut(f) {}
   std::vector<int64_t> scr;              // target (sevenths) until the backward pass: ticks
   std::vector<int> nav_position;         // pack position of NAV v; one more: the pack count
   std::vector<int64_t> nav_first_audio;  // the audio pack that follows NAV v
   int64_t audio_packs = 0;
+  Cut cut;
 };
 
 Layout PlacePacks(const ScheduleExtent& extent) {
-  Layout l;
-  const int64_t needed =
-      static_cast<int64_t>((extent.audio_bytes + kAudioPayload - 1) / kAudioPayload);
+  Layout l(extent.format);
+  const int64_t payload = l.cut.payload;
+  const int64_t needed = static_cast<int64_t>((extent.audio_bytes + payload - 1) / payload);
   l.scr.reserve(static_cast<size_t>(needed + needed / 80 + 16));
   l.scr.push_back(0);  // VOBU 0's NAV pack and the picture keep their fixed SCRs
   for (uint32_t s : kStillPackScr) l.scr.push_back(7 * static_cast<int64_t>(s));
@@ -80,7 +88,7 @@ Layout PlacePacks(const ScheduleExtent& extent) {
   int64_t next_nav_target = NavTarget7(next_nav);
   for (int64_t n = 0;; ++n) {
     if (extent.end == ScheduleEnd::AtAudioEnd && n == needed) break;
-    int64_t target = AudioTarget7(n);
+    int64_t target = AudioTarget7(l.cut, n);
     // A NAV pack goes directly after the last audio pack whose target is smaller.
     bool stop = false;
     while (target >= next_nav_target) {
@@ -120,7 +128,7 @@ uint32_t Ext(int64_t ticks) { return static_cast<uint32_t>(ticks % 300); }
 // the first byte of the audio frame playing at the VOBU's start.
 uint32_t AudioSyncOffset(const Layout& l, int v) {
   int64_t frame = (VobuStartPtm(v) - kStartPtm) / kFrameTicks;
-  int64_t audio = frame * kFrameBytes / kAudioPayload;
+  int64_t audio = frame * l.cut.frame / l.cut.payload;
   // NAV packs before that audio pack (VOBU 0's counts among the first four positions).
   auto navs = std::upper_bound(l.nav_first_audio.begin() + 1, l.nav_first_audio.end(), audio) -
               (l.nav_first_audio.begin() + 1);
@@ -180,7 +188,7 @@ std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShap
       w.WholePack(base, ext, picture[i - 1].data());
     } else {
       uint8_t pts[5];
-      WritePts(pts, 0, AudioPts(audio++));
+      WritePts(pts, 0, AudioPts(l.cut, audio++));
       w.Audio(base, ext, pts + 1);
     }
   }
@@ -226,8 +234,10 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
                           text::Language lang) {
   using text::Msg;
   const Faults Fault{lang};
-  const int64_t needed =
-      static_cast<int64_t>((extent.audio_bytes + kAudioPayload - 1) / kAudioPayload);
+  const Cut cut(extent.format);
+  const int64_t payload = cut.payload;
+  const uint64_t per_second = extent.format.BytesPerSecond();
+  const int64_t needed = static_cast<int64_t>((extent.audio_bytes + payload - 1) / payload);
   ScheduleReader r(bytes.data(), bytes.size());
   ScheduleEntry e;
   int position = 0;  // pack position in the schedule
@@ -263,9 +273,9 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
       return Fault(Msg::SchedPictureAfter, at);
     } else if (e.kind == EntryKind::Audio) {
       uint8_t pts[4];
-      PtsTail(AudioPts(audio), pts);
+      PtsTail(AudioPts(cut, audio), pts);
       if (std::memcmp(pts, e.pts, 4) != 0) return Fault(Msg::SchedAudioPts, at);
-      target = RoundTicks(AudioTarget7(audio));
+      target = RoundTicks(AudioTarget7(cut, audio));
       ++audio;
     } else {
       target = RoundTicks(NavTarget7(vobus));
@@ -310,8 +320,8 @@ std::string CheckSchedule(std::span<const uint8_t> bytes, const ScheduleExtent& 
   if (!vobu_ends(position)) return Fault(Msg::SchedVobuEa, nav_offset);
   if (audio < needed) {
     return text::Fill(text::Text(Msg::SchedAudioShort, lang),
-                      {std::to_string(audio * kAudioPayload / kAudioBytesPerSecond),
-                       std::to_string(extent.audio_bytes / kAudioBytesPerSecond)});
+                      {std::to_string(audio * payload / per_second),
+                       std::to_string(extent.audio_bytes / per_second)});
   }
   if (!last_needed_vobu_closed) return Fault(Msg::SchedNoVobuAfter);
   return {};

@@ -1,7 +1,7 @@
-// Generates the multiplex schedule: 48 kHz 16-bit stereo LPCM (192,000 bytes/s) beside
-// the still picture, cut into VOBUs of 26 NTSC frames. One pass lays the packs out in
-// order with their target SCRs, a backward pass fixes the actual SCRs, and a last pass
-// writes the entries with the NAV fields and VOBU search information.
+// Generates the multiplex schedule: stereo LPCM in the title's format (16-bit 48 kHz,
+// 192,000 bytes/s, unless another is asked for) beside the still picture, cut into VOBUs of 26 NTSC
+// frames. One pass lays the packs out in order with their target SCRs, a backward pass fixes the
+// actual SCRs, and a last pass writes the entries with the NAV fields and VOBU search information.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "project/lpcm_format.h"
 #include "text/language.h"
 
 namespace brisalto::vob {
@@ -20,9 +21,13 @@ enum class ScheduleEnd {
   OneVobuMore,  // the VOBU holding that byte is completed and one whole VOBU follows
 };
 
+// What a schedule covers: `audio_bytes` of LPCM stream in `format`. The format fixes the
+// pack pattern: its byte rate and the sample bytes of one pack (2008, or the whole 20- and
+// 24-bit sample groups that fit) place every audio pack, PTS and SCR.
 struct ScheduleExtent {
   uint64_t audio_bytes = 0;
   ScheduleEnd end = ScheduleEnd::AtAudioEnd;
+  LpcmFormat format{};
 };
 
 // The built-in schedule: the audio packs of exactly 1260 seconds and the VOBUs they fall
@@ -30,6 +35,14 @@ struct ScheduleExtent {
 constexpr ScheduleExtent kBuiltInSchedule{1260 * kAudioBytesPerSecond, ScheduleEnd::AtAudioEnd};
 // What "BRISALTO.EXT" must hold: 10,830 seconds and one VOBU more.
 constexpr ScheduleExtent kExtendedSchedule{10830 * kAudioBytesPerSecond, ScheduleEnd::OneVobuMore};
+
+// The schedule of the same reach as `base` (the built-in or the extension schedule) for
+// titles in `format`: as many stream bytes, so the longest track in seconds scales down
+// with the byte rate (1230 s at 16/48 is 820 s at 24/48, 615 s at 16/96, 410 s at 24/96;
+// 10,830 s becomes 7220, 5415 and 3610 s).
+constexpr ScheduleExtent ExtentInFormat(const ScheduleExtent& base, const LpcmFormat& format) {
+  return {base.audio_bytes, base.end, format};
+}
 
 struct ScheduleShape {
   int vobus = 0;

@@ -297,6 +297,11 @@ const Row kRows[] = {
     {"extract_downsample",
      {"brisalto author -o vol" TRACKS,
       "brisalto extract -o out --split cells --downsample vol/VTS_01_1.VOB"}},
+    // Titles in the other LPCM formats: 16-bit sources shifted into 24 bits, resampled to
+    // 96 kHz with dither.
+    {"lpcm_24_48", {"brisalto author -o out --lpcm 24/48" TRACKS}},
+    {"lpcm_16_96", {"brisalto author -o out --lpcm 16/96" TRACKS}},
+    {"lpcm_24_96", {"brisalto author -o out --lpcm 24/96 in/a48.wav in/d44.wav"}},
     {"extract_downsample_hq",
      {"brisalto author -o vol" TRACKS,
       "brisalto extract -o out --split cells --downsample --resampler hq vol/VTS_01_1.VOB"}},

@@ -252,6 +252,23 @@ TEST_F(TitleSetInfo, AspectChangesOnlyTheTitleVideoAttribute) {
   EXPECT_EQ(b[vtsi::kMenuVideoAttr], 0x43);
 }
 
+TEST_F(TitleSetInfo, LpcmFormatChangesOnlyTheAudioAttribute) {
+  const Bytes a = Write(0, kThreeTracks);
+  for (auto [choice, byte] : {std::pair{LpcmChoice::L24_48, 0x81},
+                              {LpcmChoice::L16_96, 0x11},
+                              {LpcmChoice::L24_96, 0x91}}) {
+    ctx->authoring.Lpcm = choice;
+    const Bytes b = Write(0, kThreeTracks);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+      if (i != vtsi::kAudioAttr0 + 1) {
+        ASSERT_EQ(a[i], b[i]) << i;
+      }
+    EXPECT_EQ(b[vtsi::kAudioAttr0], 0x80);
+    EXPECT_EQ(b[vtsi::kAudioAttr0 + 1], byte);
+  }
+}
+
 TEST_F(TitleSetInfo, SubtitlesSetTheStreamPaletteAndFirstEntryCommand) {
   const Bytes set_stn = {0x51, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00};
   const Bytes gprm15 = {0x71, 0x00, 0x00, 0x0F, 0x00, 0x01, 0x00, 0x00};

@@ -1,0 +1,208 @@
+// Volumes authored with `brisalto author --lpcm 24/48|16/96|24/96`: libdvdread reads the
+// audio attributes, libdvdnav plays every chapter to its end, and both our own reading of
+// the packs and ffmpeg's pcm_dvd decoder give back the sources bit for bit.
+#include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/endian.h"
+#include "support/test_support.h"
+
+namespace brisalto {
+namespace {
+
+using testing::Quote;
+using testing::RunCommand;
+using testing::TempDir;
+
+struct Source {
+  const char* name;
+  int format;  // libsndfile major and sub format
+  int rate;
+  double seconds;
+};
+
+// Writes a source of noise-like content at full resolution; returns its samples as
+// 32-bit values (the source's bits at the top), left then right.
+std::vector<int32_t> WriteSource(const std::string& path, const Source& s) {
+  SF_INFO info{};
+  info.samplerate = s.rate;
+  info.channels = 2;
+  info.format = s.format;
+  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(sf, nullptr) << sf_strerror(nullptr);
+  const size_t frames = static_cast<size_t>(s.seconds * s.rate);
+  std::vector<int32_t> v(frames * 2);
+  uint32_t x = 12345;
+  for (size_t i = 0; i < v.size(); ++i) {
+    x = x * 1664525u + 1013904223u;
+    // Full-scale values on both channels, the lowest bits included.
+    v[i] = static_cast<int32_t>(x & 0xFFFFFF00u);
+  }
+  if ((s.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+    for (int32_t& a : v) a = static_cast<int32_t>(static_cast<uint32_t>(a) & 0xFFFF0000u);
+  sf_writef_int(sf, v.data(), static_cast<sf_count_t>(frames));
+  sf_close(sf);
+  return v;
+}
+
+// The samples of one LPCM pack payload in `bits` (16 or 24), as 32-bit values.
+void DecodePayload(const uint8_t* p, size_t n, int bits, std::vector<int32_t>& out) {
+  if (bits == 16) {
+    for (size_t i = 0; i + 1 < n; i += 2)
+      out.push_back(static_cast<int32_t>(static_cast<uint32_t>(GetBe16(p, i)) << 16));
+    return;
+  }
+  // Groups of two stereo sample periods: four high 16-bit parts, then four low bytes.
+  for (size_t g = 0; g + 12 <= n; g += 12)
+    for (size_t i = 0; i < 4; ++i)
+      out.push_back(static_cast<int32_t>((static_cast<uint32_t>(GetBe16(p, g + 2 * i)) << 16) |
+                                         (static_cast<uint32_t>(p[g + 8 + i]) << 8)));
+}
+
+// The LPCM samples of every cell libdvdnav plays from first play, in play order, and the
+// LPCM header byte of the packs.
+std::vector<std::vector<int32_t>> PlayedAudio(const std::string& video_ts, int bits,
+                                              std::vector<uint8_t>& header_bytes) {
+  std::vector<std::vector<int32_t>> cells;
+  dvdnav_t* nav = nullptr;
+  if (dvdnav_open(&nav, video_ts.c_str()) != DVDNAV_STATUS_OK) {
+    ADD_FAILURE() << "dvdnav_open failed";
+    return cells;
+  }
+  std::vector<uint8_t> buf(DVD_VIDEO_LB_LEN);
+  for (long blocks = 0; blocks < 400000; ++blocks) {
+    int event = 0, len = 0;
+    if (dvdnav_get_next_block(nav, buf.data(), &event, &len) != DVDNAV_STATUS_OK) {
+      ADD_FAILURE() << dvdnav_err_to_string(nav);
+      break;
+    }
+    if (event == DVDNAV_STOP) break;
+    if (event == DVDNAV_STILL_FRAME) dvdnav_still_skip(nav);
+    if (event == DVDNAV_WAIT) dvdnav_wait_skip(nav);
+    if (event == DVDNAV_CELL_CHANGE) cells.emplace_back();
+    const uint8_t* p = buf.data();
+    if (event != DVDNAV_BLOCK_OK || cells.empty() || len != DVD_VIDEO_LB_LEN) continue;
+    if (GetBe32(p, 14) != 0x000001BD || p[23 + p[22]] != 0xA0) continue;
+    header_bytes.push_back(p[28 + p[22]]);
+    const size_t first = 30u + p[22];
+    const size_t end = 20u + GetBe16(p, 18);
+    if (end > DVD_VIDEO_LB_LEN || end <= first) continue;
+    DecodePayload(p + first, end - first, bits, cells.back());
+  }
+  dvdnav_close(nav);
+  return cells;
+}
+
+struct Case {
+  const char* lpcm;
+  int bits, rate;
+  uint8_t header;
+  std::vector<Source> sources;  // all at the title's rate: no resampling, no rounding
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.lpcm; }
+
+class HiresVolume : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
+  const Case& c = GetParam();
+  TempDir home, dir;
+  std::vector<std::vector<int32_t>> want;
+  std::string inputs;
+  for (const Source& s : c.sources) {
+    const std::string path = dir / s.name;
+    want.push_back(WriteSource(path, s));
+    inputs += " " + Quote(path);
+  }
+  const std::string env = "BRISALTO_HOME=" + Quote(home.path()) + " ";
+  const std::string out = dir / "VIDEO_TS";
+  std::string err;
+  ASSERT_EQ(RunCommand(env + BRISALTO_CLI " author --yes --lpcm " + std::string(c.lpcm) + " -o " +
+                           Quote(out) + inputs,
+                       nullptr, &err),
+            0)
+      << err;
+
+  dvd_reader_t* dvd = DVDOpen(dir.path().c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  ASSERT_NE(vts, nullptr);
+  const audio_attr_t& a = vts->vtsi_mat->vts_audio_attr[0];
+  EXPECT_EQ(a.audio_format, 4);  // LPCM
+  EXPECT_EQ(a.quantization, c.bits == 24 ? 2 : 0);
+  EXPECT_EQ(a.sample_frequency, c.rate == 96000 ? 1 : 0);
+  EXPECT_EQ(a.channels, 1);
+  EXPECT_EQ(vts->vts_pgcit->pgci_srp[0].pgc->nr_of_programs, c.sources.size());
+  ifoClose(vts);
+  DVDClose(dvd);
+
+  std::vector<uint8_t> headers;
+  const auto played = PlayedAudio(out, c.bits, headers);
+  ASSERT_EQ(played.size(), c.sources.size());
+  ASSERT_FALSE(headers.empty());
+  for (uint8_t h : headers) ASSERT_EQ(h, c.header);
+  for (size_t t = 0; t < played.size(); ++t) {
+    SCOPED_TRACE(c.sources[t].name);
+    std::vector<int32_t> w = want[t];
+    if (c.bits == 16)
+      for (int32_t& v : w) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+    const std::vector<int32_t>& got = played[t];
+    ASSERT_GE(got.size(), w.size());
+    EXPECT_TRUE(std::equal(w.begin(), w.end(), got.begin())) << "audio differs";
+    // Only the digital silence that completes the last VOBU follows.
+    EXPECT_LT(got.size() - w.size(), static_cast<size_t>(c.rate) * 2);
+    for (size_t i = w.size(); i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
+  }
+
+  // ffmpeg's pcm_dvd decoder reads the title's first track the same.
+  const std::string raw = dir / "decoded.raw";
+  ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + Quote(out + "/VTS_01_1.VOB") +
+                           " -map 0:a:0 -f s32le -c:a pcm_s32le -y " + Quote(raw),
+                       nullptr, &err),
+            0)
+      << err;
+  const std::vector<uint8_t> bytes = testing::ReadBytes(raw);
+  std::vector<int32_t> w = want[0];
+  if (c.bits == 16)
+    for (int32_t& v : w) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+  ASSERT_GE(bytes.size() / 4, w.size());
+  for (size_t i = 0; i < w.size(); ++i)
+    ASSERT_EQ(static_cast<int32_t>(GetLe32(bytes.data(), 4 * i)), w[i]) << i;
+}
+
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+constexpr int kFlac24 = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+
+INSTANTIATE_TEST_SUITE_P(Formats, HiresVolume,
+                         ::testing::Values(
+                             // 16-bit sources go into 24-bit titles shifted; 24-bit ones are kept.
+                             Case{"24/48",
+                                  24,
+                                  48000,
+                                  0x81,
+                                  {{"a24.wav", kWav24, 48000, 2.3},
+                                   {"b16.wav", kWav16, 48000, 1.1},
+                                   {"c24.flac", kFlac24, 48000, 0.4}}},
+                             Case{"16/96", 16, 96000, 0x11, {{"a16.wav", kWav16, 96000, 1.7}}},
+                             Case{"24/96",
+                                  24,
+                                  96000,
+                                  0x91,
+                                  {{"a24.flac", kFlac24, 96000, 2.1},
+                                   {"b16.wav", kWav16, 96000, 0.9}}}),
+                         [](const auto& info) {
+                           std::string n = info.param.lpcm;
+                           n[2] = '_';
+                           return "L" + n;
+                         });
+
+}  // namespace
+}  // namespace brisalto
