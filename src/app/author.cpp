@@ -279,6 +279,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     int64_t title_sum = 0;
     uint64_t bytes_48k = 0, bytes_441k = 0;
+    int title_rate = 0;
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
       if (const LpcmFormat f = ctx_.authoring.Format(); !f.IsDefault()) {
@@ -319,6 +320,16 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
         *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
         return 1;
       }
+      // A gapless title is one stream through one converter: one rate for all its tracks.
+      const int rate = imported.code == audio::kWave48 ? imported.rate
+                       : code == audio::kWave441       ? 44100
+                                                       : 48000;
+      if (gapless && title_rate != 0 && rate != title_rate) {
+        *failure = text::Fill(text::Text(Msg::GaplessMixedRates, lang_),
+                              {path, std::to_string(rate), std::to_string(title_rate)});
+        return 1;
+      }
+      if (title_rate == 0) title_rate = rate;
       int64_t sectors = TrackEstimateSectors(size, code == audio::kWave48, smp, template_bytes_);
       ctx_.build.EstimatedSectors += sectors;
       title_sum += sectors;

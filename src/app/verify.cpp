@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/iso_image.h"
+#include "audio/joined_stream.h"
 #include "audio/temp_wave.h"
 #include "platform/fs.h"
 #include "text/json.h"
@@ -122,6 +123,7 @@ class SourceJudge final : public verify::AudioJudge {
   bool Refill() {
     want_.resize(64 * 1024);
     at_ = 0;
+    if (unit_.tracks.size() > 1 || joined_) return RefillJoined();
     for (;;) {
       if (remaining_ > 0) {
         const size_t k = static_cast<size_t>(std::min<uint64_t>(remaining_, want_.size()));
@@ -140,6 +142,29 @@ class SourceJudge final : public verify::AudioJudge {
       }
       OpenNext();
     }
+  }
+
+  // A gapless title: its tracks as the build joins and converts them, one stream.
+  bool RefillJoined() {
+    if (!joined_) {
+      joined_ = std::make_unique<audio::JoinedStream>(conv_, ctx_.authoring.Import);
+      std::vector<std::string> paths;
+      for (int index : unit_.tracks)
+        paths.push_back(ctx_.project.SRC_SrcFName[static_cast<size_t>(index)]);
+      unit_.next = unit_.tracks.size();
+      path_ = paths.front();
+      if (joined_->Open(paths) != Code::Ok) {
+        Unreadable();
+        return false;
+      }
+    }
+    size_t got = 0;
+    if (joined_->Read(want_.data(), want_.size(), got) != Code::Ok) {
+      Unreadable();
+      return false;
+    }
+    want_.resize(got);
+    return got > 0;
   }
 
   void OpenNext() {
@@ -167,12 +192,14 @@ class SourceJudge final : public verify::AudioJudge {
   void Close() {
     if (!unit_.open) return;
     if (unit_.unreadable.empty() &&
-        (remaining_ > 0 || at_ < want_.size() || unit_.next < unit_.tracks.size()))
+        (remaining_ > 0 || at_ < want_.size() || unit_.next < unit_.tracks.size() ||
+         (joined_ && joined_->Left() > 0)))
       unit_.short_by = true;
     unit_.open = false;
     done_.push_back(unit_);
     wave_ = platform::File{};
     temp_.reset();
+    joined_.reset();
     want_.clear();
     at_ = 0;
     remaining_ = 0;
@@ -186,6 +213,7 @@ class SourceJudge final : public verify::AudioJudge {
   std::vector<Unit> done_;
   platform::File wave_;
   std::unique_ptr<audio::TempWave> temp_;
+  std::unique_ptr<audio::JoinedStream> joined_;  // a gapless title's stream
   std::string path_;
   uint64_t remaining_ = 0;
   std::vector<uint8_t> want_;

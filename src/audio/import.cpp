@@ -441,6 +441,45 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
   return sink.Finish() ? Code::Ok : Code::ConvWriteError;
 }
 
+struct ImportDecoder::Impl {
+  Source src;
+  int channels = 0;
+  std::vector<double> mono;
+};
+
+ImportDecoder::ImportDecoder() : impl_(std::make_unique<Impl>()) {}
+ImportDecoder::~ImportDecoder() = default;
+
+bool ImportDecoder::Open(platform::Io& io, int exe_data_enable, const std::string& path,
+                         ImportProbe& probe) {
+  if (!impl_->src.Open(io, path)) {
+    probe = ImportProbe{};
+    probe.code = impl_->src.read_error() ? kWaveTooShort : kWaveBadFormat;
+    return false;
+  }
+  probe = Judge(impl_->src, exe_data_enable);
+  impl_->channels = probe.channels;
+  return probe.code == kWave48;
+}
+
+long long ImportDecoder::Read(double* out, size_t frames) {
+  Impl& d = *impl_;
+  double* into = out;
+  if (d.channels == 1) {
+    d.mono.resize(frames);
+    into = d.mono.data();
+  }
+  const sf_count_t got = d.src.ReadDouble(into, static_cast<sf_count_t>(frames));
+  if (d.src.read_error() || got < 0) return -1;
+  const size_t n = static_cast<size_t>(got);
+  if (!Finite(into, n * static_cast<size_t>(d.channels))) return -1;
+  if (d.channels == 1)
+    for (size_t i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = d.mono[i];
+  // A decoder that stopped early on a damaged stream is no end of the data.
+  if (n < frames && d.src.Damaged()) return -1;
+  return static_cast<long long>(n);
+}
+
 // --- Why the probe refuses a file ---------------------------------------------------
 
 namespace {

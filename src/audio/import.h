@@ -111,6 +111,27 @@ int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::st
 // error; 7 write error; 100 cancelled.
 Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::File& dst);
 
+// A file of another form decoded for a stream of its own making (a gapless title's
+// tracks joined before one conversion): its frames as interleaved stereo doubles in full
+// scale 1.0, a mono source on both channels.
+class ImportDecoder {
+ public:
+  ImportDecoder();
+  ~ImportDecoder();
+  ImportDecoder(const ImportDecoder&) = delete;
+  ImportDecoder& operator=(const ImportDecoder&) = delete;
+  // Opens and judges `path` as ImportTo48k does; kWave48 in `probe.code` when it can be
+  // read. False when it cannot (then `probe` says why).
+  bool Open(platform::Io& io, int exe_data_enable, const std::string& path, ImportProbe& probe);
+  // Up to `frames` frames into `out` (2 × frames values): the count, fewer only at the end
+  // of the data; -1 on a read error, a damaged stream or a sample that is no number.
+  long long Read(double* out, size_t frames);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // Why the WAVE probe refuses a file, for the line the command line prints after the
 // fixed message: what the file is or declares, and whether an import would take it.
 // One reason: its message and the one field it fills (a chunk id, a count), if any.

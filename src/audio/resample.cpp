@@ -289,6 +289,37 @@ void EnsureLoaded(RateConvState& s) {
 
 int16_t RoundToSample(double sum) { return Round(sum); }
 
+UpConverter::UpConverter(RateConvState& s, int type) : s_(s), type2_(type != 0) {
+  EnsureLoaded(s);
+  in_.assign(kUp.history, 0);  // the stream starts from silence
+}
+
+void UpConverter::Put(const uint8_t* frames, size_t bytes, std::vector<uint8_t>& out) {
+  in_.insert(in_.end(), frames, frames + bytes);
+  Run(out, false);
+}
+
+void UpConverter::Run(std::vector<uint8_t>& out, bool last) {
+  const size_t held = in_.size() - kUp.history;
+  size_t blocks;
+  if (last) {
+    blocks = (held + kUp.in_block - 1) / kUp.in_block;
+    in_.resize(kUp.history + blocks * kUp.in_block + kTailReach, 0);
+  } else {
+    // A block goes once the two frames after it are in.
+    if (held < kUp.in_block + kTailReach) return;
+    blocks = (held - kTailReach) / kUp.in_block;
+  }
+  if (blocks == 0) return;
+  const size_t at = out.size();
+  out.resize(at + blocks * kUp.out_block);
+  for (size_t b = 0; b < blocks; ++b)
+    ConvertBlockUp(s_, type2_, in_.data() + b * kUp.in_block, out.data() + at + b * kUp.out_block);
+  // The last frame of the last block stays as the next block's history.
+  in_.erase(in_.begin(), in_.begin() + static_cast<long>(blocks * kUp.in_block));
+  if (last) in_.assign(kUp.history, 0);
+}
+
 void LoadRateConvTables(RateConvState& s) {
   s.in.assign(kRateConvBufferBytes, 0);
   s.out.assign(kRateConvBufferBytes, 0);

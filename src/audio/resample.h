@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "audio/rate_conv_state.h"
 #include "platform/file.h"
@@ -44,6 +45,26 @@ Code Resample441To48(const RateConverter& conv, const std::string& src, const st
 // The same into `dst`, a file already open for writing (and left open): the claimed
 // temporary copy is written through the descriptor that created it.
 Code Resample441To48(const RateConverter& conv, const std::string& src, platform::File& dst);
+
+// 44.1 → 48 kHz with the TYPE-I or TYPE-II kernel over a stream that arrives in pieces:
+// the history frame and the two frames each block looks ahead carried from one piece to the
+// next, so that tracks joined into one stream convert as the one file they would make,
+// block-rounded once, at its end.
+class UpConverter {
+ public:
+  UpConverter(RateConvState& state, int type);
+  // 16-bit stereo frames in WAVE byte order; the blocks that are complete with their
+  // lookahead go out as 48 kHz frames, appended to `out`.
+  void Put(const uint8_t* frames, size_t bytes, std::vector<uint8_t>& out);
+  // The end of the stream: the last block completed with zero frames.
+  void Finish(std::vector<uint8_t>& out) { Run(out, true); }
+
+ private:
+  void Run(std::vector<uint8_t>& out, bool last);
+  RateConvState& s_;
+  bool type2_;
+  std::vector<uint8_t> in_;  // the history frame, then the frames not yet converted
+};
 
 // 48 → 44.1 kHz from a canonical 44-byte-header file. 0 done; 1 cannot open; 2 shorter
 // than 44 bytes (or a read error); 3 not canonical WAVE; 4 not PCM stereo 48 kHz;

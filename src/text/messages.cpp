@@ -132,6 +132,12 @@ Rendering Renderings(Msg msg) {
           "複数タイトルに分割してください.",
           "A gapless title is too long (its tracks together up to 20 min 30 s).\n"
           "Split it into several titles."};
+    case Msg::GaplessMixedRates:
+      return {
+          "ギャップレスのタイトルの曲はすべて同じサンプリング周波数にしてください: %s は %s Hz, "
+          "タイトルの最初の曲は %s Hz です.",
+          "The tracks of a gapless title must share one sample rate: %s is at %s Hz, the "
+          "title's first track at %s Hz."};
     case Msg::GaplessTitleTooLong180:
       return {
           "ギャップレスのタイトルが長過ぎます（１タイトルの曲の合計で180分30秒まで）.\n"

@@ -31,6 +31,7 @@ enum class Msg {
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length
   GaplessTitleTooLong20,
+  GaplessMixedRates,  // %s = track, %s = its rate, %s = the title's rate
   GaplessTitleTooLong180,
   // Titles in another LPCM format than 16-bit 48 kHz: a template's audio is 16-bit 48 kHz
   // (%s: the chosen format); a gapless title is made as 16-bit 48 kHz only.

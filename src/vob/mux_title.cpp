@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/import.h"
+#include "audio/joined_stream.h"
 #include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "platform/sample_bytes.h"
@@ -44,28 +45,31 @@ std::vector<uint32_t> VobuAudioStarts(std::span<const uint8_t> schedule) {
   return starts;
 }
 
-// The audio of a gapless title: its tracks' samples back to back in one stream, each
-// track's converted copy in place of a 44.1 kHz one. Each track must open a cell and a
-// chapter at the VOBU boundary at or before its first sample, one cell per VOBU at most:
-// a track that ends in the VOBU it began in (shorter than the rest of that VOBU) is
-// followed by silence up to the next VOBU boundary, where the next track begins.
+// The audio of a gapless title: its tracks' samples joined at their source rate and
+// converted as one stream (audio::JoinedStream). Each track opens a cell and a chapter at
+// a VOBU boundary, one cell per VOBU at most: the boundary at or before its first
+// converted sample; when a later track starts in that VOBU too, the boundary before (at
+// most one VOBU earlier); only where neither is free, the next boundary after it.
 class GaplessFeed {
  public:
   GaplessFeed(const TitleJob& j, const std::vector<uint32_t>& vobu_audio)
       : j_(j), vobu_audio_(vobu_audio) {}
 
-  // The title's tracks are SRC_SrcFName[first] and the `count` after it.
-  void Start(int first, int count) {
-    first_ = first;
-    count_ = count;
-  }
+  // The title's tracks are SRC_SrcFName[first] and the `count` after it: probed, the
+  // converter fixed and every track's cell placed.
+  Code Start(int first, int count);
   // Fills `dst` with up to `want` bytes of the stream; `got` falls short of `want` only
-  // at the end of the title's last track. 0, or the WAVE probe's or the rate converter's
-  // code; a data chunk that holds fewer bytes than its header says is a read error.
-  Code Fill(uint8_t* dst, size_t want, size_t& got);
-  // The stream offset of the first sample of the title's track `i`, once it is known
-  // (from the moment the track before it has been opened).
-  bool StartOf(int i, uint64_t& start) const;
+  // at the end of the title's last track. 0, or the WAVE probe's or the converter's code;
+  // a data chunk that holds fewer bytes than its header says is a read error.
+  Code Fill(uint8_t* dst, size_t want, size_t& got) { return stream_->Read(dst, want, got); }
+  // The stream offset of the first converted sample of the title's track `i`.
+  bool StartOf(int i, uint64_t& start) const {
+    if (i < 0 || i >= count_) return false;
+    start = stream_->StartOf(static_cast<size_t>(i));
+    return true;
+  }
+  // The VOBU whose NAV pack opens track `i`'s cell.
+  int CellVobu(int i) const { return cells_[static_cast<size_t>(i)]; }
   // The VOBU holding stream byte `b`.
   int VobuOfByte(uint64_t b) const {
     const uint64_t pack = b / lpcm::kPayloadSize;
@@ -75,86 +79,36 @@ class GaplessFeed {
   int count() const { return count_; }
 
  private:
-  Code OpenNext();
-  void CloseTrack() {
-    wave_.Close();
-    temp_.reset();
-    open_ = false;
-  }
-
   const TitleJob& j_;
   const std::vector<uint32_t>& vobu_audio_;
-  int first_ = 0, count_ = 0;
-  int opened_ = 0;  // tracks of the title opened so far
-  std::vector<uint64_t> starts_;
-  uint64_t next_start_ = 0;  // where track `opened_` begins
-  uint64_t pos_ = 0;         // stream bytes filled so far
-  bool open_ = false;
-  uint64_t remaining_ = 0;  // bytes of the open track not yet read
-  platform::File wave_;
-  std::unique_ptr<audio::TempWave> temp_;
+  int count_ = 0;
+  std::unique_ptr<audio::JoinedStream> stream_;
+  std::vector<int> cells_;
 };
 
-Code GaplessFeed::Fill(uint8_t* dst, size_t want, size_t& got) {
-  got = 0;
-  while (got < want) {
-    if (open_ && remaining_ > 0) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining_, want - got));
-      const long long r = wave_.Read(dst + got, n);
-      // A read error, or the end of a file before the end of its data.
-      if (r <= 0) return Code::WaveTooShort;
-      got += static_cast<size_t>(r);
-      pos_ += static_cast<uint64_t>(r);
-      remaining_ -= static_cast<uint64_t>(r);
-    } else if (open_) {
-      CloseTrack();
-    } else if (opened_ == count_) {
-      break;
-    } else if (pos_ < next_start_) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(next_start_ - pos_, want - got));
-      std::memset(dst + got, 0, n);
-      got += n;
-      pos_ += n;
-    } else if (Code rc = OpenNext(); rc != Code::Ok) {
-      return rc;
-    }
+Code GaplessFeed::Start(int first, int count) {
+  count_ = count;
+  std::vector<std::string> paths;
+  for (int i = first; i < first + count; ++i) {
+    if (i < 0 || i >= j_.project.TrackCount()) return Code::WaveCannotOpen;
+    paths.push_back(j_.project.SRC_SrcFName[static_cast<size_t>(i)]);
   }
+  stream_ = std::make_unique<audio::JoinedStream>(j_.conv, j_.settings.Import);
+  if (Code rc = stream_->Open(paths); rc != Code::Ok) return rc;
+  // Each cell at the VOBU of its track's first sample; from the last track back, one that
+  // would share its VOBU with the next track's cell moves to the VOBU before (no further);
+  // then from the first on, one that still meets the cell before moves after it.
+  const size_t n = static_cast<size_t>(count);
+  cells_.assign(n, 0);
+  std::vector<int> own(n);
+  for (size_t i = 0; i < n; ++i) own[i] = i == 0 ? 0 : VobuOfByte(stream_->StartOf(i));
+  for (size_t i = n; i-- > 0;) {
+    cells_[i] = own[i];
+    if (i + 1 < n) cells_[i] = std::max(std::min(own[i], cells_[i + 1] - 1), own[i] - 1);
+  }
+  cells_[0] = 0;
+  for (size_t i = 1; i < n; ++i) cells_[i] = std::max(cells_[i], cells_[i - 1] + 1);
   return Code::Ok;
-}
-
-Code GaplessFeed::OpenNext() {
-  const int index = first_ + opened_;
-  if (index < 0 || index >= j_.project.TrackCount()) return Code::WaveCannotOpen;
-  temp_ = std::make_unique<audio::TempWave>();
-  audio::WaveInfo info;
-  if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), j_.project.SRC_SrcFName[index], *temp_,
-                                      wave_, info);
-      rc != Code::Ok)
-    return rc;
-  open_ = true;
-  remaining_ = info.DataSize();
-  starts_.push_back(pos_);
-  ++opened_;
-  const uint64_t end = pos_ + remaining_;
-  const int v = VobuOfByte(pos_);
-  if (VobuOfByte(end) != v || static_cast<size_t>(v + 1) >= vobu_audio_.size())
-    next_start_ = end;
-  else
-    next_start_ =
-        static_cast<uint64_t>(vobu_audio_[static_cast<size_t>(v + 1)]) * lpcm::kPayloadSize;
-  return Code::Ok;
-}
-
-bool GaplessFeed::StartOf(int i, uint64_t& start) const {
-  if (i < static_cast<int>(starts_.size())) {
-    start = starts_[static_cast<size_t>(i)];
-    return true;
-  }
-  if (i == opened_ && i < count_) {
-    start = next_start_;
-    return true;
-  }
-  return false;
 }
 
 // With the VOBU pointer update on, a track whose packs are the schedule's entries one for
@@ -409,7 +363,7 @@ Code TitleMux::Track(bool last) {
 
 Code TitleMux::GaplessTitle(int count) {
   vobu_audio_ = VobuAudioStarts(j_.schedule.Bytes());
-  feed_.Start(cur_.TrackIndex, count);
+  if (Code rc = feed_.Start(cur_.TrackIndex, count); rc != Code::Ok) return rc;
   pending_.clear();
   pending_next_ = 0;
   auto fill = [&](uint8_t* dst, size_t want, size_t& got) { return feed_.Fill(dst, want, got); };
@@ -419,9 +373,7 @@ Code TitleMux::GaplessTitle(int count) {
 }
 
 bool TitleMux::NextTrackStartsIn(int v) const {
-  uint64_t start;
-  return cells_opened_ < feed_.count() && feed_.StartOf(cells_opened_, start) &&
-         feed_.VobuOfByte(start) == v;
+  return cells_opened_ < feed_.count() && feed_.CellVobu(cells_opened_) == v;
 }
 
 template <class Fill>

@@ -477,6 +477,27 @@ TEST(GaplessEstimate, TheTracksOfATitleTogetherFitTheSchedule) {
 // built-in schedule. Gapless, the estimate refuses them with its own message; without the
 // option it lets them through and the build goes on to its first block of work, where it
 // is cancelled.
+// A gapless title is one stream through one converter: tracks at 44.1 and 48 kHz in one
+// title are refused before any VOB, naming the track; titles of one rate each build.
+TEST_F(BuildDriver, AGaplessTitleOfTwoRatesIsRefused) {
+  const std::string a44 = Track("a44", 0.3, 440, 44100), b44 = Track("b44", 0.2, 550, 44100);
+  const std::string c48 = Track("c48", 0.3);
+  ctx->authoring.Gapless = true;
+  AddTitle({a44, b44, c48});
+  EXPECT_EQ(Run(dir / "out1"), app::BuildOutcome::Failed);
+  EXPECT_EQ(
+      Shown(),
+      (std::vector{Error(text::Fill(text::Text(Msg::GaplessMixedRates, text::Language::Japanese),
+                                    {c48, "48000", "44100"}))}));
+  EXPECT_FALSE(AnyVob(dir / "out1"));
+
+  StartUp(false);
+  ctx->authoring.Gapless = true;
+  AddTitle({a44, b44});
+  AddTitle({c48, c48});
+  EXPECT_EQ(Run(dir / "out2"), app::BuildOutcome::Done);
+}
+
 TEST_F(BuildDriver, GaplessTitleLongerThanTheScheduleFailsTheEstimate) {
   auto sparse = [&](const std::string& name, uint64_t size) {
     std::string path = dir / (name + ".wav");

@@ -157,6 +157,7 @@ const Input kInputs[] = {
     {"b48.wav", 48000, 660, 2.0, 0.25},
     {"c48.wav", 48000, 880, 2.5, 0.20},
     {"d44.wav", 44100, 550, 3.0, 0.30},
+    {"e44.wav", 44100, 770, 1.7, 0.25},
     {"sub48.wav", 48000, 330, 3.0, 0.30},
     // Over a second of silence, more than the 5 s minimum interval in: one silence split.
     {"gap48.wav", 48000, 500, 12.0, 0.30, 6.0, 2.0},
@@ -267,11 +268,12 @@ const Row kRows[] = {
     {"template_cell_ids_cell",
      {"brisalto author -o vol in/long48.wav", "mkdir tpl && cp vol/VTS_01_1.VOB tpl/",
       "brisalto author -o out --cell-ids cell --template tpl/VTS_01_1.VOB" TEMPLATE_TRACKS}},
-    // Gapless titles: one clock over each title, a 44.1 kHz track and captions in the
-    // first. With a template the option is ignored: the template row's bytes.
+    // Gapless titles: one clock over each title, captions in the first, two 44.1 kHz
+    // tracks converted as one stream in the second. With a template the option is
+    // ignored: the template row's bytes.
     {"gapless",
-     {"brisalto author -o out --gapless --subtitles in/sub48.wav in/d44.wav in/b48.wav -t "
-      "in/a48.wav in/c48.wav"}},
+     {"brisalto author -o out --gapless --subtitles in/sub48.wav in/b48.wav -t in/d44.wav "
+      "in/e44.wav -t in/a48.wav in/c48.wav"}},
     // A stored gapless setting, overridden for one run: the default row's volume. (The
     // settings file names the row's folder, so it goes before the sums are taken.)
     {"no_gapless_over_stored",

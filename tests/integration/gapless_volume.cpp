@@ -1,13 +1,16 @@
-// A gapless album: four tracks of odd lengths, one of them at 44.1 kHz, authored with
-// `--gapless` as one title, judged by libdvdread (one title, four chapters, seamless cells
-// laid end to end), libdvdnav (the title played from its start delivers the tracks'
-// samples back to back), ffmpeg (decodes the VOB without a complaint, the same samples)
-// and our own extraction at chapters and at cells (four files that join into the album).
+// A gapless album: four tracks of odd lengths cut from one 44.1 kHz recording, authored
+// with `--gapless` as one title, judged by libdvdread (one title, four chapters, seamless
+// cells laid end to end), libdvdnav (the title played from its start delivers the whole
+// recording converted as one stream), ffmpeg (decodes the VOB without a complaint, the
+// same samples) and our own extraction at chapters and at cells (four files that join
+// into the album). Then cut points over a sweep with every converter and as FLAC imports:
+// the title is the chosen converter's output for the joined source, sample for sample.
 #include <dvdnav/dvdnav.h>
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/nav_read.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "audio/import.h"
 #include "audio/resample.h"
 #include "platform/endian.h"
 #include "support/test_support.h"
@@ -77,49 +81,44 @@ class GaplessVolume : public ::testing::Test {
 
   struct Album {
     TempDir home, dir;
-    std::vector<Bytes> played;   // each track as the volume carries it (48 kHz)
-    std::vector<size_t> starts;  // stream offset of each track's first sample
-    Bytes joined;                // the tracks back to back
+    std::vector<size_t> starts;  // stream offset of each track's first converted sample
+    Bytes joined;                // the recording converted as one file
     bool made = false;
     std::string error;
 
     void Make() {
-      // Lengths in frames, none a whole number of LPCM packs or VOBUs; the third at
-      // 44.1 kHz with a caption page 0.5 s into it.
-      struct In {
-        uint32_t rate;
-        size_t frames;
-        double freq;
-      } ins[] = {
-          {48000, 110901, 440}, {48000, 145443, 550}, {44100, 78057, 330}, {48000, 72481, 660}};
+      // Lengths in frames, none a whole number of blocks, LPCM packs or VOBUs; a caption
+      // page 0.5 s into the third.
+      const size_t frames[] = {110901, 145443, 78057, 72481};
+      size_t total = 0;
+      for (size_t f : frames) total += f;
+      const Bytes all = Content(44100, total, 440, 11);
       Context ctx;
       audio::LoadRateConvTables(ctx.rate_conv);
       std::string args;
+      size_t at = 0;
       for (size_t i = 0; i < 4; ++i) {
         const std::string path = dir / ("track" + std::to_string(i + 1) + ".wav");
-        const Bytes data = Content(ins[i].rate, ins[i].frames, ins[i].freq, 11 + i);
-        std::vector<int16_t> samples(data.size() / 2);
-        std::memcpy(samples.data(), data.data(), data.size());
-        testing::WriteBytes(path, testing::MakeWave(ins[i].rate, 2, 16, samples));
+        std::vector<int16_t> samples(frames[i] * 2);
+        std::memcpy(samples.data(), all.data() + at * 4, frames[i] * 4);
+        testing::WriteBytes(path, testing::MakeWave(44100, 2, 16, samples));
         args += ' ';
         args += Quote(path);
-        if (ins[i].rate == 48000) {
-          played.push_back(data);
-          continue;
-        }
-        testing::WriteText(dir / "track3.atr",
-                           text::Utf8ToCp932("@START\n@TIME 0.5\n三曲目\n@TIME 1.2\n"));
-        TempDir tmp;
-        if (audio::Resample441To48(ctx.converter(), path, tmp / "48k.wav") != Code::Ok) {
-          error = "converting " + path;
-          return;
-        }
-        played.push_back(WaveData(testing::ReadBytes(tmp / "48k.wav")));
+        starts.push_back((at * 160 + 146) / 147 * 4);
+        at += frames[i];
       }
-      for (const Bytes& t : played) {
-        starts.push_back(joined.size());
-        joined.insert(joined.end(), t.begin(), t.end());
+      testing::WriteText(dir / "track3.atr",
+                         text::Utf8ToCp932("@START\n@TIME 0.5\n三曲目\n@TIME 1.2\n"));
+      // The reference: the recording whole, converted by the default kernel (TYPE-II).
+      TempDir tmp;
+      std::vector<int16_t> whole(total * 2);
+      std::memcpy(whole.data(), all.data(), all.size());
+      testing::WriteBytes(tmp / "all.wav", testing::MakeWave(44100, 2, 16, whole));
+      if (audio::Resample441To48(ctx.converter(), tmp / "all.wav", tmp / "48k.wav") != Code::Ok) {
+        error = "converting the recording";
+        return;
       }
+      joined = WaveData(testing::ReadBytes(tmp / "48k.wav"));
       std::string out;
       if (RunCommand(Cli() + " author --yes --gapless --subtitles -o " + Quote(VideoTs()) + args,
                      &out, &error) != 0)
@@ -353,6 +352,139 @@ TEST_F(GaplessVolume, ExtractionAtChaptersAndAtCellsGivesFourFilesThatJoinIntoTh
 TEST_F(GaplessVolume, AuthoringLeavesNoTemporaryFile) {
   for (const auto& e : std::filesystem::directory_iterator(album_->home.path()))
     EXPECT_EQ(e.path().filename().string().rfind("TMP", 0), std::string::npos) << e.path();
+}
+
+// A 12-second sweep at 44.1 kHz, 40 Hz to 16 kHz, cut into tracks at odd places (three
+// tracks; five with one shorter than a VOBU), authored with each converter and as FLAC
+// imports: the title's audio is the converter's output for the whole sweep, sample for
+// sample, so no join starts or ends the filter cold and none holds a run of silence; every
+// chapter opens at the VOBU of its track's first converted sample or the one before it;
+// libdvdnav counts the chapters.
+TEST(GaplessJoins, TheTitleIsTheConvertersOutputForTheJoinedSource) {
+  constexpr size_t kFrames = 12 * 44100;
+  std::vector<int16_t> sweep(kFrames * 2);
+  for (size_t i = 0; i < kFrames; ++i) {
+    const double t = static_cast<double>(i) / 44100;
+    const double phase = 2 * M_PI * 40 * 12 / std::log(400.0) * (std::pow(400.0, t / 12) - 1);
+    sweep[2 * i] = static_cast<int16_t>(std::lround(16000 * std::sin(phase)));
+    sweep[2 * i + 1] = static_cast<int16_t>(std::lround(12000 * std::cos(phase)));
+  }
+  const std::vector<std::vector<double>> cut_sets = {{2.3337, 7.4338}, {1.2345, 4.0, 4.3, 8.7654}};
+  const char* const ways[] = {"1", "2", "hq", "flac"};
+  for (const auto& cuts : cut_sets) {
+    for (const char* way : ways) {
+      SCOPED_TRACE(::testing::Message() << cuts.size() + 1 << " tracks, " << way);
+      const bool flac = std::string(way) == "flac";
+      TempDir home, dir;
+      // The tracks, and the sweep whole in the same form.
+      std::vector<size_t> bounds = {0};
+      for (double c : cuts) bounds.push_back(static_cast<size_t>(c * 44100));
+      bounds.push_back(kFrames);
+      const auto write = [&](const std::string& path, size_t from, size_t to) {
+        if (!flac) {
+          testing::WriteBytes(
+              path, testing::MakeWave(
+                        44100, 2, 16,
+                        std::vector<int16_t>(sweep.begin() + 2 * from, sweep.begin() + 2 * to)));
+          return;
+        }
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(sf, nullptr);
+        sf_writef_short(sf, sweep.data() + 2 * from, static_cast<sf_count_t>(to - from));
+        sf_close(sf);
+      };
+      std::string args;
+      std::vector<size_t> starts;  // converted, in bytes
+      for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const std::string path = dir / ("t" + std::to_string(i) + (flac ? ".flac" : ".wav"));
+        write(path, bounds[i], bounds[i + 1]);
+        args += ' ';
+        args += Quote(path);
+        starts.push_back((bounds[i] * 160 + 146) / 147 * 4);
+      }
+      const std::string whole = dir / (flac ? "whole.flac" : "whole.wav");
+      write(whole, 0, kFrames);
+      Context ctx;
+      audio::LoadRateConvTables(ctx.rate_conv);
+      ctx.authoring.RateConvType = std::string(way) == "1" ? 0 : std::string(way) == "hq" ? 2 : 1;
+      const std::string ref = dir / "ref.wav";
+      if (flac) {
+        platform::File dst;
+        ASSERT_TRUE(dst.Open(ctx.io, ref, platform::OpenMode::Write));
+        ASSERT_EQ(audio::ImportTo48k(ctx.converter(), whole, dst), Code::Ok);
+        dst.Close();
+      } else {
+        ASSERT_EQ(audio::Resample441To48(ctx.converter(), whole, ref), Code::Ok);
+      }
+      const Bytes want = WaveData(testing::ReadBytes(ref));
+
+      const std::string out = dir / "VIDEO_TS/";
+      std::string text, err;
+      ASSERT_EQ(
+          RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) +
+                         " author --yes --gapless " +
+                         (flac ? std::string("--import") : "--resampler " + std::string(way)) +
+                         " -o " + Quote(out) + args,
+                     &text, &err),
+          0)
+          << err;
+      const Bytes vob = testing::ReadBytes(out + "VTS_01_1.VOB");
+      Bytes got;
+      std::vector<size_t> audio_before;  // at each sector
+      std::vector<size_t> navs;
+      for (size_t at = 0; at + 2048 <= vob.size(); at += 2048) {
+        audio_before.push_back(got.size());
+        if (IsNav(vob.data() + at)) navs.push_back(at / 2048);
+        const Bytes a = Lpcm(vob.data() + at);
+        got.insert(got.end(), a.begin(), a.end());
+      }
+      audio_before.push_back(got.size());
+      navs.push_back(vob.size() / 2048);
+      ASSERT_GE(got.size(), want.size());
+      const auto diff = std::mismatch(want.begin(), want.end(), got.begin());
+      EXPECT_TRUE(diff.first == want.end())
+          << "differs at byte " << (diff.first - want.begin()) << " of " << want.size();
+      EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(want.size()), got.end(),
+                              [](uint8_t b) { return b == 0; }));
+      // No silence at a join: no four frames of zeros within 20 ms of one.
+      for (size_t s : starts) {
+        size_t run = 0;
+        for (size_t b = s > 3840 ? s - 3840 : 0; b < std::min(s + 3840, want.size()); ++b) {
+          run = got[b] == 0 ? run + 1 : 0;
+          ASSERT_LT(run, 16u) << "zeros at byte " << b << " near the join at " << s;
+        }
+      }
+
+      dvd_reader_t* dvd = DVDOpen(out.c_str());
+      ASSERT_NE(dvd, nullptr);
+      ifo_handle_t* vts = ifoOpen(dvd, 1);
+      ASSERT_NE(vts, nullptr);
+      const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+      ASSERT_EQ(pgc->nr_of_programs, static_cast<int>(starts.size()));
+      for (size_t j = 0; j < starts.size(); ++j) {
+        SCOPED_TRACE(j);
+        const uint32_t first = pgc->cell_playback[pgc->program_map[j] - 1].first_sector;
+        const auto v = std::find(navs.begin(), navs.end(), first);
+        ASSERT_NE(v, navs.end());
+        ASSERT_LT(v + 2, navs.end() + 1);
+        EXPECT_LE(audio_before[first], starts[j]);
+        const size_t two_on = v + 2 < navs.end() ? audio_before[*(v + 2)] : got.size();
+        EXPECT_LT(starts[j], two_on) << "more than one VOBU before its track";
+      }
+      ifoClose(vts);
+      DVDClose(dvd);
+      dvdnav_t* nav = nullptr;
+      ASSERT_EQ(dvdnav_open(&nav, out.c_str()), DVDNAV_STATUS_OK);
+      int32_t parts = 0;
+      EXPECT_EQ(dvdnav_get_number_of_parts(nav, 1, &parts), DVDNAV_STATUS_OK);
+      EXPECT_EQ(parts, static_cast<int32_t>(starts.size()));
+      dvdnav_close(nav);
+    }
+  }
 }
 
 }  // namespace

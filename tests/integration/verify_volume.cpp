@@ -23,8 +23,8 @@ using testing::TempDir;
 
 using Bytes = std::vector<uint8_t>;
 
-// Three titles: a 48 kHz track with captions; a 44.1 kHz track and a 48 kHz one; a
-// 48 kHz track. Noise in every track, so that one changed sample shows.
+// Three titles: a 48 kHz track with captions; two 44.1 kHz tracks (one rate, as a gapless
+// title takes them); a 48 kHz track. Noise in every track, so that one changed sample shows.
 struct Tracks {
   TempDir dir;
   std::string inputs;  // as author and verify take them
@@ -46,7 +46,7 @@ struct Tracks {
     testing::WriteText(dir / "a.atr",
                        text::Utf8ToCp932("@START\r\n@TIME 0.3\r\n字幕\r\n@TIME 1.0\r\n", &ok));
     add("b.wav", 44100, 1.1, 330, true);
-    add("c.wav", 48000, 0.9, 550, false);
+    add("c.wav", 44100, 0.9, 550, false);
     add("d.wav", 48000, 1.0, 660, true);
   }
 };

@@ -55,29 +55,42 @@ class GaplessMux : public MuxTest {
 
 TEST_F(GaplessMux, TracksFollowEachOtherAndEachOpensACellAtTheVobuOfItsFirstSample) {
   const PackLayout shape = LayoutOf(ctx.schedule.bytes);
-  // VOBU 0 holds audio packs 0–86, VOBU 1 from 87 on, VOBU 2 from shape's next.
-  const size_t vobu2 =
-      2008 * static_cast<size_t>(std::count(shape.audio_vobu.begin(), shape.audio_vobu.end(), 0) +
-                                 std::count(shape.audio_vobu.begin(), shape.audio_vobu.end(), 1));
+  // The first audio pack of VOBU v, and the VOBU of audio pack k.
+  const auto vstart = [&](int v) {
+    return static_cast<size_t>(std::find(shape.audio_vobu.begin(), shape.audio_vobu.end(), v) -
+                               shape.audio_vobu.begin());
+  };
+  const auto vobu_of = [&](size_t pack) { return shape.audio_vobu[pack]; };
+  ASSERT_EQ(vstart(1), 87u);
   struct Case {
     const char* what;
     std::vector<size_t> sizes;
-    // Stream offset of every track's first sample (the rest of a VOBU in which a track
-    // both starts and ends is silence).
-    std::vector<size_t> starts;
+    // The VOBU whose NAV pack opens each track's cell: the one holding its first sample;
+    // the one before when a later track starts in that VOBU too; the one after only where
+    // neither is free.
+    std::vector<int> cells;
   } cases[] = {
       {"odd lengths across chunks",
        {2008 * 150 + 100, 2008 * 95 + 1236, 2008 * 600 + 4},
-       {0, 2008 * 150 + 100, 2008 * 245 + 1336}},
-      {"a track ending on a VOBU boundary", {2008 * 87, 2008 * 90}, {0, 2008 * 87}},
-      {"a track shorter than the rest of its VOBU",
+       {0, vobu_of(150), vobu_of(245)}},
+      {"a track ending on a VOBU boundary", {2008 * 87, 2008 * 90}, {0, 1}},
+      {"a track shorter than the rest of its VOBU opens its cell a VOBU early",
+       {2008 * (vstart(2) + 30), 2008 * (vstart(3) - vstart(2) - 35), 2008 * 90},
+       {0, 1, 2}},
+      {"a short track in the VOBU of the cell before: the next cell a VOBU late",
        {2008 * 100, 2008 * 10, 2008 * 90},
-       {0, 2008 * 100, vobu2}},
-      {"an empty track", {2008 * 100, 0, 2008 * 50}, {0, 2008 * 100, vobu2}},
-      {"an empty last track", {2008 * 100, 0}, {0, 2008 * 100}},
+       {0, 1, 2}},
+      {"an empty track", {2008 * 100, 0, 2008 * 50}, {0, 1, 2}},
+      {"an empty last track", {2008 * 100, 0}, {0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (size_t size : c.sizes) {
+      starts.push_back(at);
+      at += size;
+    }
     ResetProject();
     const auto tracks = MakeTracks(c.sizes);
     AddEntry(tracks);
@@ -87,13 +100,10 @@ TEST_F(GaplessMux, TracksFollowEachOtherAndEachOpensACellAtTheVobuOfItsFirstSamp
     const VobuTable& vt = ctx.build.vobu;
     const int n = static_cast<int>(tracks.size());
 
-    // The stream: every track at its start, silence elsewhere, up to a VOBU's end.
+    // The stream: the tracks back to back, no silence between them, then silence up to
+    // a VOBU's end.
     std::vector<uint8_t> want;
-    for (int i = 0; i < n; ++i) {
-      want.resize(c.starts[static_cast<size_t>(i)], 0);
-      want.insert(want.end(), tracks[static_cast<size_t>(i)].begin(),
-                  tracks[static_cast<size_t>(i)].end());
-    }
+    for (const auto& t : tracks) want.insert(want.end(), t.begin(), t.end());
     const std::vector<uint8_t> got = AudioOf(vob);
     ASSERT_GE(got.size(), want.size());
     EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
@@ -101,8 +111,7 @@ TEST_F(GaplessMux, TracksFollowEachOtherAndEachOpensACellAtTheVobuOfItsFirstSamp
                             [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(AudioBefore(vob, Packs(vob)), got.size());
 
-    // One cell and one chapter per track, at the VOBU boundary at or before its first
-    // sample; the cells tile the title.
+    // One cell and one chapter per track, at its VOBU boundary; the cells tile the title.
     ASSERT_EQ(L.PrgNum, n);
     for (int i = 0; i < n; ++i) {
       SCOPED_TRACE(i);
@@ -113,9 +122,11 @@ TEST_F(GaplessMux, TracksFollowEachOtherAndEachOpensACellAtTheVobuOfItsFirstSamp
           static_cast<int>(std::find(vt.VobuSector.begin(), vt.VobuSector.end(), cell.StartIndex) -
                            vt.VobuSector.begin());
       ASSERT_LT(v, vt.VobuCount);
-      const size_t start = c.starts[static_cast<size_t>(i)];
-      EXPECT_LE(AudioBefore(vob, cell.StartIndex), start);
-      EXPECT_LT(start, AudioBefore(vob, vt.VobuSector[v + 1])) << "within the cell's first VOBU";
+      EXPECT_EQ(v, c.cells[static_cast<size_t>(i)]);
+      const size_t start = starts[static_cast<size_t>(i)];
+      if (v <= vobu_of(start / 2008)) {
+        EXPECT_LE(AudioBefore(vob, cell.StartIndex), start);
+      }
       EXPECT_EQ(cell.PrgChapterFlg, 1);
       EXPECT_EQ(cell.PrgTimeReset, i == 0 ? 2 : 0) << "seamless, no STC discontinuity";
       EXPECT_EQ(GetBe16(nav, nav::kChapterMark), 0x5AA5);
