@@ -145,7 +145,12 @@ class Extraction {
     }
     if (!temp_path_.empty()) platform::DeleteFile(temp_path_);
     progress_.Close();
-    prompter_.Show(platform::Caption::Info, message_);
+    // One final report under "情報": the information icon when done, the exclamation icon
+    // for a failure or a cancel.
+    if (code == ExtractResult::Done)
+      prompter_.Show(platform::Caption::Info, message_);
+    else
+      prompter_.ShowInfoWarning(message_);
     return code;
   }
 

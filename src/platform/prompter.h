@@ -18,6 +18,9 @@ class Prompter {
   virtual ~Prompter() = default;
   // A modal message with OK.
   virtual void Show(Caption caption, const std::string& text) = 0;
+  // The final report of a run that failed or was cancelled: the caption "情報" with the
+  // exclamation icon. Where a prompter has no icons, Show(Caption::Info, text).
+  virtual void ShowInfoWarning(const std::string& text) { Show(Caption::Info, text); }
   // A Yes/No question with the caption "確認"; true for Yes.
   virtual bool Ask(const std::string& text) = 0;
   // The language its messages and questions are given in; the core words what it shows

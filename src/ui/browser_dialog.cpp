@@ -72,8 +72,15 @@ BrowserDialog::BrowserDialog(app::BrowserKind kind, const std::string& initial,
     connect(list, &QListWidget::pressed, this,
             [this, drives](const QModelIndex& index) { QueueMove(drives, index.row()); });
   }
-  connect(FindControl<QAbstractButton>(this, instance.root_button_id), &QAbstractButton::clicked,
-          this, [this] { Render(browser_.Root()); });
+  // The root of a Linux path is "/": the template's "\:" (the drive root), which a
+  // Japanese font draws as a yen sign, with its accelerator kept.
+  QAbstractButton* root = FindControl<QAbstractButton>(this, instance.root_button_id);
+  root->setText(QStringLiteral("&/"));
+  connect(root, &QAbstractButton::clicked, this, [this] { Render(browser_.Root()); });
+  // Mount points are longer than the list is wide: shortened in the middle, whole in a
+  // tooltip, never behind a scroll bar.
+  drive_list_->setTextElideMode(Qt::ElideMiddle);
+  drive_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(FindControl<QAbstractButton>(this, ids::kConfirm), &QAbstractButton::clicked, this,
           &BrowserDialog::Confirm);
   connect(FindControl<QAbstractButton>(this, ids::kCancel), &QAbstractButton::clicked, this,
@@ -96,6 +103,8 @@ void BrowserDialog::Render(const app::BrowserView& view) {
   AlignPath();
 
   ShowLines(drive_list_, view.drive_lines);
+  for (int row = 0; row < drive_list_->count(); ++row)
+    drive_list_->item(row)->setToolTip(drive_list_->item(row)->text());
   ShowCaret(drive_list_, view.drive_selected,
             view.drive_selected >= 0 ? std::vector<int>{view.drive_selected} : std::vector<int>{});
   ShowLines(folder_list_, view.folder_lines);

@@ -70,6 +70,8 @@ void MyFrameWindow::Centre() {
   QSize frame = frameGeometry().size();
   if (frame.isEmpty()) frame = sizeHint();
   move(CentredPosition(screen->geometry(), screen->availableGeometry(), frame));
+  // On a screen smaller than the window (a large scale), its caption stays on it.
+  KeepOnScreen(this);
 }
 
 void MyFrameWindow::Place() {

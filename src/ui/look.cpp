@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyleFactory>
 #include <QTimer>
@@ -86,6 +87,10 @@ class FixedWindow : public QObject {
       case QEvent::ScreenChangeInternal:
         Update(window);
         break;
+      case QEvent::Show:
+        // Once the opener's placement is done and the frame is known.
+        QTimer::singleShot(0, window, [window] { KeepOnScreen(window); });
+        break;
       case QEvent::WindowStateChange:
         if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
           // Not from inside the change itself.
@@ -118,6 +123,64 @@ class FixedWindow : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+// Takes a pixel off every vertical spacing and margin of the window's layouts (down to
+// a little room each); false when nothing could give way any more.
+bool TightenLayouts(QWidget* window) {
+  bool changed = false;
+  for (QLayout* layout : window->findChildren<QLayout*>()) {
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+      const int v = grid->verticalSpacing();
+      if (v > 1) {
+        grid->setVerticalSpacing(v - 1);
+        changed = true;
+      }
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout);
+               box && (box->direction() == QBoxLayout::TopToBottom ||
+                       box->direction() == QBoxLayout::BottomToTop)) {
+      if (box->spacing() > 1) {
+        box->setSpacing(box->spacing() - 1);
+        changed = true;
+      }
+    }
+    QMargins m = layout->contentsMargins();
+    if (m.top() > 2 || m.bottom() > 2) {
+      m.setTop(std::max(m.top() - 1, std::min(m.top(), 2)));
+      m.setBottom(std::max(m.bottom() - 1, std::min(m.bottom(), 2)));
+      layout->setContentsMargins(m);
+      changed = true;
+    }
+  }
+  if (changed && window->layout()) window->layout()->activate();
+  return changed;
+}
+
+}  // namespace
+
+void KeepOnScreen(QWidget* window) {
+  QScreen* screen = window->screen();
+  if (!screen || !window->isVisible()) return;
+  const QRect area = screen->availableGeometry();
+  // A dialog taller than the area (a small screen at a large scale) closes up its rows
+  // first, as far as they give way.
+  const int frame_height = window->frameGeometry().height() - window->height();
+  const auto height = [window] {
+    return window->layout() ? window->layout()->totalSizeHint().height() : window->height();
+  };
+  while (frame_height + height() > area.height() && TightenLayouts(window)) {
+  }
+  const QRect frame = window->frameGeometry();
+  QPoint to = frame.topLeft();
+  // Right and bottom edges inside, then left and top, which win where the window is
+  // larger than the area: its caption stays reachable.
+  if (frame.right() > area.right()) to.rx() -= frame.right() - area.right();
+  if (frame.bottom() > area.bottom()) to.ry() -= frame.bottom() - area.bottom();
+  to.setX(std::max(to.x(), area.left()));
+  to.setY(std::max(to.y(), area.top()));
+  if (to != frame.topLeft()) window->move(to);
+}
 
 int TitleBarWidth(const QWidget* window, int buttons) {
   // The window manager draws the caption in a font of its own, commonly a bold one a

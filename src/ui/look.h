@@ -28,6 +28,11 @@ void MakeFixedDialog(QWidget* dialog);
 // fixed size (MakeFixedDialog does this too).
 void KeepNormalState(QWidget* window);
 
+// Moves a window whose frame reaches beyond its screen's available area (the desktop's
+// panels left out) back inside it; one larger than the area keeps its top-left corner in.
+// Fixed dialogs (MakeFixedDialog) do this each time they are shown.
+void KeepOnScreen(QWidget* window);
+
 // The width a window needs for its caption: the text in the bold title-bar font and room
 // for the icon, `buttons` title-bar buttons and the frame.
 int TitleBarWidth(const QWidget* window, int buttons);

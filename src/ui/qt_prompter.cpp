@@ -50,6 +50,19 @@ void QtPrompter::Show(platform::Caption caption, const std::string& text) {
   box.exec();
 }
 
+void QtPrompter::ShowInfoWarning(const std::string& text) {
+  if (unattended_) {
+    Show(platform::Caption::Info, text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning,
+                  QString::fromUtf8(platform::CaptionText(platform::Caption::Info, lang_)),
+                  QString::fromStdString(text), QMessageBox::Ok, Parent());
+  FixedBox(box);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.exec();
+}
+
 bool QtPrompter::Ask(const std::string& text) {
   if (unattended_) return false;
   QMessageBox box(QMessageBox::Question,

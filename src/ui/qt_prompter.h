@@ -22,6 +22,7 @@ class QtPrompter : public platform::Prompter {
   void Show(platform::Caption caption, const std::string& text) override;
   // "確認" with the question icon, Yes and No; true for Yes.
   bool Ask(const std::string& text) override;
+  void ShowInfoWarning(const std::string& text) override;
 
  private:
   QWidget* Parent() const;

@@ -105,6 +105,10 @@ class Engine : public ::testing::Test {
     EXPECT_FALSE(prompter.shown.empty());
     if (prompter.shown.empty()) return {};
     EXPECT_EQ(prompter.shown.back().caption, platform::Caption::Info);
+    // The information icon for the one report of success, the exclamation icon for every
+    // failure and a cancel.
+    EXPECT_EQ(prompter.shown.back().exclamation, prompter.shown.back().text != "正常終了しました.")
+        << prompter.shown.back().text;
     return prompter.shown.back().text;
   }
   size_t Questions() const {

@@ -19,8 +19,12 @@ class ScriptedPrompter : public Prompter {
   struct Shown {
     Caption caption;
     std::string text;
+    bool exclamation = false;  // an information caption with the exclamation icon
   };
   void Show(Caption caption, const std::string& text) override;
+  void ShowInfoWarning(const std::string& text) override {
+    shown.push_back({Caption::Info, text, true});
+  }
   bool Ask(const std::string& text) override;
   text::Language language() const override { return lang; }
 

@@ -68,7 +68,8 @@ TEST_F(BrowserDialogs, EachTemplateHasTheControlsOfItsInstance) {
               QString::fromUtf8(text::Text(instance.confirm_text, text::Language::Japanese)));
     EXPECT_TRUE(confirm->isDefault());
     EXPECT_EQ(FindControl<QAbstractButton>(d.get(), 2)->text(), "ｷｬﾝｾﾙ(&C)");
-    EXPECT_EQ(FindControl<QAbstractButton>(d.get(), instance.root_button_id)->text(), "&\\:");
+    // The drive root of a Linux path: "/", with the accelerator kept.
+    EXPECT_EQ(FindControl<QAbstractButton>(d.get(), instance.root_button_id)->text(), "&/");
     for (int id : {101, 102, 103}) EXPECT_NE(FindControl<QWidget>(d.get(), id), nullptr) << id;
 
     auto* files =
@@ -103,6 +104,11 @@ TEST_F(BrowserDialogs, DriveListAndRootButtonMove) {
   EXPECT_EQ(label->text(), Q(folder));
   ASSERT_GE(drives->count(), 1);
   EXPECT_EQ(drives->item(0)->text(), "/");
+  // A mount point longer than the list shows shortened in the middle, whole in its tooltip.
+  EXPECT_EQ(drives->textElideMode(), Qt::ElideMiddle);
+  EXPECT_EQ(drives->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  for (int row = 0; row < drives->count(); ++row)
+    EXPECT_EQ(drives->item(row)->toolTip(), drives->item(row)->text());
   EXPECT_EQ(drives->currentItem()->text(), Q(d->browser().DriveRoot(folder)));
 
   ClickControl(d.get(), 104);

@@ -3,6 +3,7 @@
 // the main window with a minimise box only, and neither maximised nor full screen.
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -88,6 +89,19 @@ TEST_F(WindowFlagsTest, EveryDialogIsAFixedDialogAsWideAsItsCaption) {
   ExpectFixedDialog(&progress, "ProgressDialog");
   EXPECT_GT(progress.width(), template_width);
   EXPECT_GT(progress.BarRect().width(), template_width / 2);
+}
+
+TEST_F(WindowFlagsTest, ADialogPlacedBeyondTheScreenComesBackOntoItsAvailableArea) {
+  const QRect area = frame_->screen()->availableGeometry();
+  for (const QPoint& at : {QPoint(area.right() - 40, area.bottom() - 30),
+                           QPoint(area.left() - 300, area.top() - 200)}) {
+    SettingDialog d(session_.authoring(), session_.program_folder(), prompter_, frame_.get());
+    d.move(at);
+    d.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(d.frameGeometry())) << at.x() << "," << at.y();
+  }
 }
 
 TEST_F(WindowFlagsTest, MessageBoxesAreFixedDialogs) {

@@ -202,7 +202,7 @@ QPixmap Capture(QWidget* window, const QString& name, int buttons, bool* fits) {
   const int needed = TitleBarWidth(window, buttons);
   std::printf("%s %d %d%s\n", QFile::encodeName(name).constData(), frame.width(), needed,
               frame.width() < needed ? " TITLE CUT" : "");
-  if (frame.width() < needed)
+  if (frame.width() < needed || qEnvironmentVariableIsSet("BRISALTO_SHOT_GEOMETRY"))
     std::printf("  geometry %d,%d %dx%d frame %d,%d %dx%d visible %d state %d\n", window->x(),
                 window->y(), window->width(), window->height(), frame.x(), frame.y(), frame.width(),
                 frame.height(), window->isVisible(), static_cast<int>(window->windowState()));
