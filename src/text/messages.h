@@ -169,7 +169,7 @@ enum class Msg {
   CliSummaryTitles,     // %s = count, %s = folder
   CliSummaryTitle,      // %s = number, %s = chapters, %s = duration, %s = MB
   CliSummaryTotal,      // %s = MB
-  CliSummaryDisc,       // %s = region, %s = play mode, %s = autoplay
+  CliSummaryDisc,       // %s = play mode, %s = autoplay, %s = region
   CliRegion2Only,
   CliRegionAll,
   CliOn,
@@ -475,6 +475,9 @@ enum class Msg {
   WinOpenInBrowser,
   WinCloseHelp,
   RowRecommended,  // a silence detector row: %s = its value
+  // Region 2 said plainly where the window shows it: the final message, check box 104
+  RegionNoteWindow,
+  RegionTooltip,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
