@@ -832,8 +832,7 @@ Rendering Renderings(Msg msg) {
       return {"  各チャプタの音声を元の曲と比べました",
               "  every chapter's audio compared with its source"};
     case Msg::VerNotCompared:
-      return {"  元の曲が指定されていないので音声は比べていません",
-              "  no sources given: the audio was not compared"};
+      return {"  音声は元の曲と比べていません", "  the audio was not compared with sources"};
     case Msg::VerAllHeld:
       return {"すべて満たしています", "everything holds"};
     case Msg::VerFaults:
