@@ -1228,6 +1228,8 @@ Rendering Renderings(Msg msg) {
       return {"ﾌﾞﾗｳｻﾞで開く(&B)", "Open in the &browser"};
     case Msg::WinCloseHelp:
       return {"閉じる(&C)", "&Close"};
+    case Msg::HelpWindowTitle:
+      return {"Brisalto Ver 2.00 ヘルプ", "Brisalto Ver 2.00 Help"};
     case Msg::RowRecommended:
       return {"%s 推奨", "%s (rec.)"};
     case Msg::RegionNoteWindow:
