@@ -469,7 +469,8 @@ enum class Msg {
   WinHelpTitle,
   WinOpenInBrowser,
   WinCloseHelp,
-  RowRecommended,  // a silence detector row: %s = its value
+  RowRecommended,     // a silence detector row: %s = its value
+  PlayerPathTooLong,  // the settings dialog's player path does not fit in the settings file
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
