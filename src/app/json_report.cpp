@@ -32,13 +32,18 @@ const char* Pick(int value, std::initializer_list<const char*> names) {
   return "unknown";
 }
 
-void WriteSettings(JsonWriter& j, const AuthoringSettings& s, const Project& project) {
+void WriteSettings(JsonWriter& j, const AuthoringSettings& s, const Project& project,
+                   text::Language lang) {
   j.Key("settings").BeginObject();
   j.Key("play_mode").String(Pick(s.DC_TitleSeries, {"next", "endless", "stop", "repeat"}));
   j.Key("menu_key_next").Bool(s.DC_NoMenuMode == 1);
   j.Key("autoplay").Bool(s.DC_FirstPlayPgc == 1);
   j.Key("vts_attributes").Bool(s.DC_VtsAtr == 1);
   j.Key("region").String(s.DC_Region == 1 ? "all" : "2");
+  // What the region means for the players, as the summary says it.
+  j.Key("region_note")
+      .String(
+          text::Text(s.DC_Region == 1 ? text::Msg::CliRegionAll : text::Msg::CliRegion2Only, lang));
   j.Key("vobu_pointers").Bool(s.DC_VobuPointer == 1);
   j.Key("aspect").String(Pick(s.DC_Aspect, {"4:3", "16:9"}));
   j.Key("cell_ids").String(Pick(s.DC_CellIdCnt, {"vob", "cell", "auto"}));
@@ -134,9 +139,9 @@ std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
 }
 
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
-                       const Project& project, const std::vector<WrittenFile>& files,
-                       const std::string& message, const IsoResult* iso, const StopDetail& detail,
-                       const VerifyReport* verify) {
+                       const Project& project, text::Language lang,
+                       const std::vector<WrittenFile>& files, const std::string& message,
+                       const IsoResult* iso, const StopDetail& detail, const VerifyReport* verify) {
   JsonWriter j;
   j.BeginObject();
   j.Key("command").String("author");
@@ -181,7 +186,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
   }
   j.EndArray();
   WriteDetail(j, detail);
-  WriteSettings(j, settings, project);
+  WriteSettings(j, settings, project, lang);
   if (iso) {
     j.Key("iso").BeginObject();
     j.Key("path").String(iso->path);
@@ -199,7 +204,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
 }
 
 std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
-                     const AuthoringSettings& settings, const Project& project,
+                     const AuthoringSettings& settings, const Project& project, text::Language lang,
                      const AuthorDetail& detail) {
   JsonWriter j;
   j.BeginObject();
@@ -236,7 +241,7 @@ std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
   j.Key("files").BeginArray();
   j.EndArray();
   WriteDetail(j, detail);
-  WriteSettings(j, settings, project);
+  WriteSettings(j, settings, project, lang);
   j.EndObject();
   return j.Finish();
 }

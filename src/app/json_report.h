@@ -72,16 +72,18 @@ using StopDetail = AuthorDetail;
 // (start times and durations) and tracks, the sizes, the files written and the settings
 // that shaped the disc. `message` is the build's last message when it did not finish;
 // `detail` what more is known of a refusal.
+// `lang`: the language of the settings' "region_note".
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
-                       const Project& project, const std::vector<WrittenFile>& files,
-                       const std::string& message, const IsoResult* iso,
-                       const AuthorDetail& detail = {}, const VerifyReport* verify = nullptr);
+                       const Project& project, text::Language lang,
+                       const std::vector<WrittenFile>& files, const std::string& message,
+                       const IsoResult* iso, const AuthorDetail& detail = {},
+                       const VerifyReport* verify = nullptr);
 
 // The dry run's document: outcome "dry-run", the titles as planned (the estimate's bytes,
 // one chapter per track with the tracks' own lengths), the conversions and the disc use;
 // nothing written, so no files.
 std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
-                     const AuthoringSettings& settings, const Project& project,
+                     const AuthoringSettings& settings, const Project& project, text::Language lang,
                      const AuthorDetail& detail);
 
 // The probe of each WAVE file: its code, the message of a refused file (in `lang`) with

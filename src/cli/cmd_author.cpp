@@ -278,10 +278,11 @@ void PrintBuildSummary(const app::BuildReport& report, const AuthoringSettings& 
   }
   say(Fill(Text(Msg::CliSummaryTotal, lang), {Megabytes(report.total_bytes())}));
   const OptionRow& play_mode = *RowOf(AuthorOptions(), kPlayMode);
+  // The region last: for region 2, which players it means and how to reach the others.
   say(Fill(Text(Msg::CliSummaryDisc, lang),
-           {Text(settings.DC_Region == 1 ? Msg::CliRegionAll : Msg::CliRegion2Only, lang),
-            ChoiceName(play_mode, settings.DC_TitleSeries),
-            Text(settings.DC_FirstPlayPgc == 1 ? Msg::CliOn : Msg::CliOff, lang)}));
+           {ChoiceName(play_mode, settings.DC_TitleSeries),
+            Text(settings.DC_FirstPlayPgc == 1 ? Msg::CliOn : Msg::CliOff, lang),
+            Text(settings.DC_Region == 1 ? Msg::CliRegionAll : Msg::CliRegion2Only, lang)}));
 }
 
 int ExitOf(app::BuildOutcome outcome) {
@@ -365,8 +366,9 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
   if (!plan.ok()) {
     env.prompter->Show(platform::Caption::Error, plan.refusal);
     if (outputs.json)
-      std::fputs(app::AuthorJson({}, s, session.project(), {}, plan.refusal, nullptr).c_str(),
-                 stdout);
+      std::fputs(
+          app::AuthorJson({}, s, session.project(), env.lang, {}, plan.refusal, nullptr).c_str(),
+          stdout);
     if (plan.refusal == Text(Msg::GaplessTitleTooLong20, env.lang))
       PrintHint(env.lang, LongHint(env));
     return kExitFailed;
@@ -375,7 +377,7 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
   detail.conversions = Conversions(plan, s.RateConvType, env.lang);
   detail.disc_bytes = static_cast<uint64_t>(plan.sectors) * 2048;
   if (outputs.json) {
-    std::fputs(app::PlanJson(plan, folder, s, session.project(), detail).c_str(), stdout);
+    std::fputs(app::PlanJson(plan, folder, s, session.project(), env.lang, detail).c_str(), stdout);
     return kExitDone;
   }
   if (env.quiet) return kExitDone;
@@ -419,8 +421,9 @@ int RunAuthor(Env& env) {
   const auto stopped = [&](const std::string& message, const app::StopDetail& detail = {}) {
     if (!outputs.json) return;
     const app::BuildReport none;
-    std::fputs(app::AuthorJson(none, s, session.project(), {}, message, nullptr, detail).c_str(),
-               stdout);
+    std::fputs(
+        app::AuthorJson(none, s, session.project(), env.lang, {}, message, nullptr, detail).c_str(),
+        stdout);
   };
   const auto usage = [&](const std::string& text) {
     stopped(text);

@@ -82,8 +82,8 @@ int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& la
   }
   if (outputs.json) {
     const std::string doc = app::AuthorJson(report, env.session.authoring(), env.session.project(),
-                                            app::VolumeFiles(report.output_folder), message,
-                                            outputs.iso.empty() ? nullptr : &image, detail,
+                                            env.lang, app::VolumeFiles(report.output_folder),
+                                            message, outputs.iso.empty() ? nullptr : &image, detail,
                                             verified ? &*verified : nullptr);
     std::fputs(doc.c_str(), stdout);
   }

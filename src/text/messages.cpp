@@ -448,9 +448,13 @@ Rendering Renderings(Msg msg) {
     case Msg::CliSummaryTotal:
       return {"  合計 %s MB", "  total %s MB"};
     case Msg::CliSummaryDisc:
-      return {"  %s, 再生モード %s, 自動再生 %s", "  %s, play mode %s, autoplay %s"};
+      return {"  再生モード %s, 自動再生 %s, %s", "  play mode %s, autoplay %s, %s"};
     case Msg::CliRegion2Only:
-      return {"リージョン2のみ", "region 2 only"};
+      return {
+          "リージョン2のみ（日本、ヨーロッパ、中東、南アフリカ、エジプト）: --region all "
+          "でどの地域でも再生できます",
+          "region 2 only (Japan, Europe, the Middle East, South Africa, Egypt): --region all "
+          "plays everywhere"};
     case Msg::CliRegionAll:
       return {"全リージョン", "all regions"};
     case Msg::CliOn:
@@ -1176,6 +1180,18 @@ Rendering Renderings(Msg msg) {
           "(259 bytes at most)."};
     case Msg::RowRecommended:
       return {"%s 推奨", "%s (rec.)"};
+    case Msg::RegionNoteWindow:
+      return {
+          "リージョン2のみ（日本、ヨーロッパ、中東、南アフリカ、エジプト）: 設定の「ﾘｰｼﾞｮﾝNo. "
+          "ALL」でどの地域でも再生できます",
+          "region 2 only (Japan, Europe, the Middle East, South Africa, Egypt): \"Region: ALL\" "
+          "in the settings plays everywhere"};
+    case Msg::RegionTooltip:
+      return {
+          "オフ: リージョン2のみ（日本、ヨーロッパ、中東、南アフリカ、エジプト）. "
+          "オン: どの地域でも再生できます",
+          "Off: region 2 only (Japan, Europe, the Middle East, South Africa, Egypt). "
+          "On: plays everywhere"};
     case Msg::CliExtractAbout:
       return {
           "VOB と VRO ファイルの 16 ビット 48 kHz ステレオのリニアPCM音声を OUTDIR に\n"

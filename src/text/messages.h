@@ -167,7 +167,7 @@ enum class Msg {
   CliSummaryTitles,     // %s = count, %s = folder
   CliSummaryTitle,      // %s = number, %s = chapters, %s = duration, %s = MB
   CliSummaryTotal,      // %s = MB
-  CliSummaryDisc,       // %s = region, %s = play mode, %s = autoplay
+  CliSummaryDisc,       // %s = play mode, %s = autoplay, %s = region
   CliRegion2Only,
   CliRegionAll,
   CliOn,
@@ -469,7 +469,10 @@ enum class Msg {
   WinHelpTitle,
   WinOpenInBrowser,
   WinCloseHelp,
-  RowRecommended,     // a silence detector row: %s = its value
+  RowRecommended,  // a silence detector row: %s = its value
+  // Region 2 said plainly where the window shows it: the final message, check box 104
+  RegionNoteWindow,
+  RegionTooltip,
   PlayerPathTooLong,  // the settings dialog's player path does not fit in the settings file
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.

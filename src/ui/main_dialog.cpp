@@ -336,13 +336,42 @@ void MyDialog::ExtractAudio() {
   });
 }
 
+namespace {
+
+// The build's messages as they are, but for the final one of a region 2 disc: it says
+// which players that leaves out and where the setting is.
+class FinalMessagePrompter : public platform::Prompter {
+ public:
+  FinalMessagePrompter(platform::Prompter& inner, const AuthoringSettings& settings)
+      : inner_(inner), settings_(settings) {}
+  void Show(platform::Caption caption, const std::string& text) override {
+    const text::Language lang = inner_.language();
+    if (caption == platform::Caption::Info && settings_.DC_Region != 1 &&
+        text == text::Text(text::Msg::Finished, lang)) {
+      inner_.Show(caption,
+                  text + "\n" + std::string(text::Text(text::Msg::RegionNoteWindow, lang)));
+      return;
+    }
+    inner_.Show(caption, text);
+  }
+  bool Ask(const std::string& text) override { return inner_.Ask(text); }
+  text::Language language() const override { return inner_.language(); }
+
+ private:
+  platform::Prompter& inner_;
+  const AuthoringSettings& settings_;
+};
+
+}  // namespace
+
 void MyDialog::BuildVolume() {
   RunJob([this](QtProgress& progress) {
     // The build reads the boxes' texts from the project; the template's only with the
     // template option on.
     if (session_.authoring().SmpEnable == 1) session_.project().TemplatePath = TemplateText();
     session_.project().OutputFolder = OutputText();
-    session_.Author(prompter_, progress);
+    FinalMessagePrompter prompter(prompter_, session_.authoring());
+    session_.Author(prompter, progress);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QLineEdit>
 
+#include "text/messages.h"
 #include "ui/browser_dialog.h"
 #include "ui/control_id.h"
 #include "ui/look.h"
@@ -45,6 +46,9 @@ SettingDialog::SettingDialog(AuthoringSettings& settings, const std::string& pro
   path_edit_->setMaxLength(static_cast<int>(ids::kPlayerPathChars));
   // Wide enough for a path of a few folders.
   path_edit_->setMinimumWidth(path_edit_->fontMetrics().averageCharWidth() * 52);
+  // Which players a region 2 disc leaves out, and how to reach them.
+  FindControl<QWidget>(this, ids::kRegionAll)
+      ->setToolTip(QString::fromUtf8(text::Text(text::Msg::RegionTooltip, prompter_.language())));
   for (const std::string& row : app::BackColorRows(prompter_.language()))
     back_color_->addItem(QString::fromStdString(row));
 

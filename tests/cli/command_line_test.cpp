@@ -88,7 +88,11 @@ TEST(CommandLine, GlobalOptionsBeforeTheSubCommandAndTheLanguage) {
   EXPECT_NE(err.find("Confirm: The output folder already holds"), std::string::npos) << err;
   EXPECT_NE(err.find("[y/N] y (--yes)\nInformation: Finished successfully.\n"), std::string::npos)
       << err;
-  EXPECT_NE(out.find("  region 2 only, play mode next, autoplay on\n"), std::string::npos) << out;
+  EXPECT_NE(
+      out.find("  play mode next, autoplay on, region 2 only (Japan, Europe, the Middle East, "
+               "South Africa, Egypt): --region all plays everywhere\n"),
+      std::string::npos)
+      << out;
 
   struct Case {
     std::string env, args, error_line;
@@ -225,6 +229,19 @@ TEST(CommandLine, JsonMessagesAndScheduleReasonsInTheRunsLanguage) {
     if (!english) {
       EXPECT_EQ(refused.find("byte"), std::string::npos) << refused;
     }
+    // The build's document says what region 2 means, in the run's language.
+    ASSERT_EQ(RunCommand(Cli(home) + "--lang " + lang + " author --yes --json -o " +
+                             Quote(work / (std::string(lang) + "/VIDEO_TS")) + " " +
+                             Quote(Wave(work, "a.wav")),
+                         &out, &err),
+              0)
+        << err;
+    EXPECT_NE(
+        out.find(english ? "\"region_note\": \"region 2 only (Japan, Europe, the Middle East, "
+                           "South Africa, Egypt): --region all plays everywhere\""
+                         : "\"region_note\": \"リージョン2のみ（日本、"),
+        std::string::npos)
+        << out;
   }
 }
 

@@ -123,7 +123,8 @@ TEST_F(DryRun, TheSummaryEndsWithConversionsAndTheDiscUse) {
                        &text, &err),
             0)
       << err;
-  EXPECT_NE(text.find(", autoplay on\n  b.wav: 44.1 kHz → 48 kHz (TYPE-I)\n  "), std::string::npos)
+  EXPECT_NE(text.find(": --region all plays everywhere\n  b.wav: 44.1 kHz → 48 kHz (TYPE-I)\n  "),
+            std::string::npos)
       << text;
   EXPECT_TRUE(text.ends_with("% of a DVD-5 (4.7 GB), fits\n")) << text;
 

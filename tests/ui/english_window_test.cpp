@@ -159,8 +159,13 @@ TEST_F(EnglishDialogs, EveryWindowAndDialogShowsEnglishOnly) {
           .get(),
       "PlayerSelectDialog");
   AuthoringSettings settings = session_.authoring();
-  ExpectEnglish(std::make_unique<SettingDialog>(settings, program, prompter_, frame_.get()).get(),
-                "SettingDialog");
+  {
+    SettingDialog d(settings, program, prompter_, frame_.get());
+    ExpectEnglish(&d, "SettingDialog");
+    // Which players a region 2 disc leaves out, on the region box.
+    EXPECT_TRUE(FindControl<QWidget>(&d, 104)->toolTip().startsWith(
+        "Off: region 2 only (Japan, Europe, the Middle East, South Africa, Egypt)."));
+  }
   ExtractionSettings extraction = session_.extraction();
   ExpectEnglish(std::make_unique<ExtPathSelectDialog>(extraction, session_.io(), program, prompter_,
                                                       frame_.get())
@@ -231,7 +236,10 @@ TEST(EnglishWindow, AVolumeBuiltUnderAnEnglishLocaleEndsInEnglish) {
     ASSERT_EQ(reader.boxes.size(), 1u);
     const BoxReader::Box& done = reader.boxes[0];
     EXPECT_EQ(done.title, "Information");
-    EXPECT_TRUE(done.text.startsWith("Finished successfully.")) << done.text.toStdString();
+    EXPECT_EQ(
+        done.text,
+        "Finished successfully.\nregion 2 only (Japan, Europe, the Middle East, South Africa, "
+        "Egypt): \"Region: ALL\" in the settings plays everywhere");
     EXPECT_FALSE(HasJapanese(done.text)) << done.text.toStdString();
     EXPECT_EQ(done.buttons, QStringList{"OK"});
     app.session().project().entries.clear();

@@ -40,6 +40,12 @@ using platform::Caption;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The final message of a region 2 volume from the window: which players it leaves out.
+const std::string kFinishedRegion2 =
+    "正常終了しました.\nリージョン2のみ（日本、ヨーロッパ、中東、南アフリカ、エジプト）: "
+    "設定の「ﾘｰｼﾞｮﾝNo. "
+    "ALL」でどの地域でも再生できます";
+
 constexpr char kCaptions[] =
     "@START\r\n"
     "@TIME 0.3\r\n"
@@ -167,7 +173,7 @@ TEST_F(WindowBuild, DroppedTracksBecomeTwoTitlesWithTheirChapters) {
   Build();
   ASSERT_FALSE(prompter_.shown.empty());
   EXPECT_EQ(Last().caption, Caption::Info);
-  EXPECT_EQ(Last().text, "正常終了しました.");
+  EXPECT_EQ(Last().text, kFinishedRegion2);
   EXPECT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(TitleChapters(disc_), std::vector<int>({1, 2}));
   EXPECT_GT(SubpicturePacks(output_ + "VTS_01_1.VOB"), 0);
@@ -219,7 +225,7 @@ TEST_F(WindowBuild, ClosingTheProgressWindowInTitleTwoCancelsThenTheNextBuildSuc
   Build();
   ASSERT_EQ(prompter_.shown.size(), 2u);
   EXPECT_EQ(prompter_.shown[0].caption, Caption::Confirm);
-  EXPECT_EQ(Last().text, "正常終了しました.");
+  EXPECT_EQ(Last().text, kFinishedRegion2);
   EXPECT_EQ(TitleChapters(disc_), std::vector<int>({1, 2}));
 }
 
@@ -261,7 +267,7 @@ TEST_F(WindowBuild, DuringABuildOnlyHelpWorks) {
   EXPECT_TRUE(frame_->dialog()->help_window()->isVisible());
   EXPECT_TRUE(frame_->isVisible());
   ASSERT_EQ(prompter_.shown.size(), 1u);
-  EXPECT_EQ(Last().text, "正常終了しました.");
+  EXPECT_EQ(Last().text, kFinishedRegion2);
 }
 
 // The settings dialog from button 107 switches the play mode to endless; the build from
@@ -297,7 +303,7 @@ TEST_F(MainWindowTest, SettingsThenBuildThenExtractionAllFromTheWindow) {
   Control<QLineEdit>(113)->setText(Q(video_ts));
   ClickControl(frame_->dialog(), 112);
   ASSERT_EQ(prompter_.shown.size(), 1u);
-  EXPECT_EQ(prompter_.shown[0].text, "正常終了しました.");
+  EXPECT_EQ(prompter_.shown[0].text, kFinishedRegion2);
   EXPECT_EQ(TitleChapters(disc), std::vector<int>({3}));
   // Endless: the last title's program chain calls the menu's first one instead of ending.
   {
@@ -380,7 +386,7 @@ TEST_F(MainWindowTest, DISABLED_TwentyMinuteTrackFromTheWindowAgainstTheCommandL
     ClickControl(frame_->dialog(), 112);
     gui = std::min(gui, seconds(start));
     ASSERT_FALSE(prompter_.shown.empty());
-    ASSERT_EQ(prompter_.shown.back().text, "正常終了しました.");
+    ASSERT_EQ(prompter_.shown.back().text, kFinishedRegion2);
     fs::remove_all(out);
 
     const std::string home = Folder("cli_home" + std::to_string(run));
