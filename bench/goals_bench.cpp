@@ -4,6 +4,7 @@
 //   `brisalto settings`, `--help`       under 5 ms
 //   authoring 10 and 20 minutes, 48 kHz at most 1.5 x cp of the WAVE (VOBU pointers on)
 //   extracting those titles             at most 1.5 x cp of the VOB
+//   authoring 10 minutes of 24-bit 96 kHz as a 24/96 title   at most 1.5 x cp of the WAVE
 // (`cp` copies inside the kernel where it can; the same copy through read and write, as
 // the commands must, is printed beside it) and, for comparison, authoring 10 minutes of 44.1 kHz
 // (through the 48 kHz copy), ffmpeg + dvdauthor making the 10-minute volume and ffmpeg taking its
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +45,38 @@ std::string g_dir;
 // `seconds` of two tones at `rate`.
 void MakeWave(const std::string& path, uint32_t rate, uint32_t seconds) {
   bench::WriteTwoToneWave(path, rate, rate * 4 * seconds);
+}
+
+// `seconds` of 24-bit 96 kHz stereo noise-like samples, a canonical header with 24 bits.
+void MakeWave2496(const std::string& path, uint32_t seconds) {
+  const uint32_t rate = 96000, block = 6;
+  const uint32_t data_bytes = rate * block * seconds;
+  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  PutLe32(h, 4, data_bytes + 36);
+  PutLe32(h, 16, 16);
+  PutLe16(h, 20, 1);
+  PutLe16(h, 22, 2);
+  PutLe32(h, 24, rate);
+  PutLe32(h, 28, rate * block);
+  PutLe16(h, 32, static_cast<uint16_t>(block));
+  PutLe16(h, 34, 24);
+  std::memcpy(h + 36, "data", 4);
+  PutLe32(h, 40, data_bytes);
+  platform::Io io;
+  platform::File f;
+  if (!f.Open(io, path, platform::OpenMode::Write) || !f.Write(h, sizeof h)) std::exit(1);
+  std::vector<uint8_t> chunk(6 << 20);
+  uint32_t x = 1;
+  for (uint32_t done = 0; done < data_bytes;) {
+    const size_t len = std::min<size_t>(chunk.size(), data_bytes - done);
+    for (size_t i = 0; i < len; ++i) {
+      x = x * 1664525u + 1013904223u;
+      chunk[i] = static_cast<uint8_t>(x >> 24);
+    }
+    if (!f.Write(chunk.data(), len)) std::exit(1);
+    done += static_cast<uint32_t>(len);
+  }
+  if (!f.Close()) std::exit(1);
 }
 
 struct Outcome {
@@ -197,6 +231,8 @@ int main(int argc, char** argv) {
   MakeWave(w10, 48000, 600);
   MakeWave(w20, 48000, 1200);
   MakeWave(w10_441, 44100, 600);
+  const std::string w10_2496 = g_dir + "ten2496.wav";
+  MakeWave2496(w10_2496, 600);
   for (size_t i = 0; i < clis.size(); ++i) std::printf("[%zu] %s\n", i + 1, clis[i].c_str());
   std::printf("%d paired runs, medians\n\n", runs);
 
@@ -226,6 +262,15 @@ int main(int argc, char** argv) {
   r = Paired("author 10 min 44.1 kHz", w10_441, clis, author(w10_441, g_dir + "a441"), runs);
   r.goal = "(through the 48 kHz copy)";
   rows.push_back(r);
+  {
+    Work w = author(w10_2496, g_dir + "a2496");
+    // Ten minutes at 24/96 reach past the built-in schedule (410 s at that rate): --long.
+    w.args.insert(w.args.begin() + 2, {"--lpcm", "24/96", "--long"});
+    r = Paired("author 10 min 24/96", w10_2496, clis, w, runs);
+    r.goal = "<= 1.5 x cp of the WAVE";
+    r.limit = [](double cp) { return 1.5 * cp; };
+    rows.push_back(r);
+  }
   // The volumes of the last authoring runs are the extraction inputs.
   for (const auto& [name, vob] : {std::pair{"extract 10 min", g_dir + "a10/VIDEO_TS/VTS_01_1.VOB"},
                                   {"extract 20 min", g_dir + "a20/VIDEO_TS/VTS_01_1.VOB"}}) {

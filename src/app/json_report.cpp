@@ -60,6 +60,7 @@ void WriteSettings(JsonWriter& j, const AuthoringSettings& s, const Project& pro
   j.Key("import").Bool(s.Import);
   j.Key("gapless").Bool(s.Gapless);
   j.Key("long").Bool(s.LongTracks);
+  j.Key("lpcm").String(s.Format().Name());
   j.EndObject();
 }
 
@@ -159,6 +160,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
     total_bytes += bytes;
     j.BeginObject();
     j.Key("title").Int(static_cast<int64_t>(t + 1));
+    j.Key("lpcm").String(settings.Format().Name());
     j.Key("duration").Fixed(Seconds(title_ms), 3);
     j.Key("bytes").Int(bytes);
     j.Key("chapters").BeginArray();
@@ -218,6 +220,7 @@ std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
     const TitlePlan& title = plan.titles[t];
     j.BeginObject();
     j.Key("title").Int(static_cast<int64_t>(t + 1));
+    j.Key("lpcm").String(settings.Format().Name());
     j.Key("duration").Fixed(title.seconds, 3);
     j.Key("bytes").Int(title.sectors * 2048);
     j.Key("chapters").BeginArray();

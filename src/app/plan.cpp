@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/author.h"
+#include "audio/import.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -98,6 +99,15 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
           track.imported ? track.import.copy_bytes : platform::FileSize(path).value_or(0);
       const bool is_48k = track.code == audio::kWave48;
       track.sectors = TrackEstimateSectors(size, is_48k, smp, template_bytes);
+      if (const LpcmFormat f = s.Format(); !f.IsDefault()) {
+        // Estimated, and held to the schedule's reach, by its stream in the format.
+        const audio::FormatProbe p = audio::ProbeInFormat(ctx.io, ctx.ExeDataEnable(), path, f);
+        if (p.code != audio::kWave48)
+          return refuse(text::Fill(text::Text(Msg::TrackUnusable, lang), {path}));
+        track.format = f;
+        track.source_bits = track.imported ? (track.import.floating ? 0 : track.import.bits) : 16;
+        track.sectors = FormatEstimateSectors(p.data_bytes, f);
+      }
       title.sectors += track.sectors;
       title.seconds += track.seconds;
       plan.sectors += track.sectors;
@@ -123,6 +133,26 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
 }
 
 std::string ConversionText(const TrackPlan& track, int rate_conv_type, text::Language lang) {
+  if (!track.format.IsDefault()) {
+    const LpcmFormat& f = track.format;
+    const uint32_t rate = track.imported ? static_cast<uint32_t>(track.import.rate) : track.rate;
+    const bool resample = rate != static_cast<uint32_t>(f.rate);
+    const bool rounded = resample || track.source_bits == 0 || track.source_bits > f.bits;
+    std::string from = track.source_bits ? std::to_string(track.source_bits) + "-bit " : "";
+    from += Kilohertz(rate);
+    std::string line;
+    if (resample || track.source_bits != f.bits)
+      line = from + " → " + std::to_string(f.bits) + "-bit " +
+             Kilohertz(static_cast<uint32_t>(f.rate));
+    if (track.imported && track.import.channels == 1)
+      (line.empty() ? line : line += ", ") += text::Text(Msg::CliConvMono, lang);
+    std::vector<std::string> how;
+    if (resample) how.emplace_back("libsoxr");
+    if (rounded) how.emplace_back(text::Text(Msg::CliConvDithered, lang));
+    for (size_t i = 0; i < how.size(); ++i) (line += i ? ", " : " (") += how[i];
+    if (!how.empty()) line += ")";
+    return line;
+  }
   if (!track.imported) {
     if (track.code != audio::kWave441) return {};
     const Msg kernel = rate_conv_type == 0   ? Msg::CliConvTypeI

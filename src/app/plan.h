@@ -23,6 +23,10 @@ struct TrackPlan {
   uint32_t rate = 0;    // the source's sample rate
   double seconds = 0;   // the source's length
   int64_t sectors = 0;  // the size estimate of the build
+  // The LPCM format of the track's title, and for another than 16-bit 48 kHz the
+  // source's own bits (0: finer than 24 or lossy-coded, rounded in any format).
+  LpcmFormat format{};
+  int source_bits = 16;
 };
 
 struct TitlePlan {
@@ -47,7 +51,9 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang);
 
 // What the build does to one track on its way to 16-bit 48 kHz stereo, in words:
 // "44.1 kHz → 48 kHz (TYPE-II)", "24-bit 96 kHz → 16-bit 48 kHz (libsoxr, dithered)",
-// "mono → stereo"; empty for a 48 kHz WAVE track taken as it is.
+// "mono → stereo"; empty for a 48 kHz WAVE track taken as it is. For a title in another
+// LPCM format the same words towards that format ("16-bit 48 kHz → 24-bit 96 kHz
+// (libsoxr, dithered)"), empty for a track already in it.
 std::string ConversionText(const TrackPlan& track, int rate_conv_type, text::Language lang);
 
 // How a volume of `bytes` uses a disc: its share of a single-layer DVD-5 (4.7 GB,

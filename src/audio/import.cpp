@@ -766,15 +766,19 @@ Code FormatReader::Convert() {
   m.bytes_at = 0;
   const int ch = m.channels;
   const int width = m.format.WaveSampleBytes();
-  auto put = [&](int32_t v) {
-    for (int b = 0; b < width; ++b) m.bytes.push_back(static_cast<uint8_t>(v >> (8 * b)));
-  };
+  // Interleaved stereo out, `width` little-endian bytes a sample, written in place.
   auto put_frames = [&](auto sample, size_t frames) {
-    m.bytes.reserve(frames * 2 * static_cast<size_t>(width));
+    m.bytes.resize(frames * 2 * static_cast<size_t>(width));
+    uint8_t* o = m.bytes.data();
     for (size_t f = 0; f < frames; ++f) {
       const int32_t l = sample(f * static_cast<size_t>(ch));
-      put(l);
-      put(ch == 2 ? sample(f * 2 + 1) : l);  // mono goes to both channels
+      const int32_t r = ch == 2 ? sample(f * 2 + 1) : l;  // mono goes to both channels
+      for (int32_t v : {l, r}) {
+        o[0] = static_cast<uint8_t>(v);
+        o[1] = static_cast<uint8_t>(v >> 8);
+        if (width == 3) o[2] = static_cast<uint8_t>(v >> 16);
+        o += width;
+      }
     }
   };
   if (m.source_done) return Code::Ok;

@@ -277,6 +277,9 @@ void PrintBuildSummary(const app::BuildReport& report, const AuthoringSettings& 
                                                 Duration(r.total_time), Megabytes(r.size_bytes)}));
   }
   say(Fill(Text(Msg::CliSummaryTotal, lang), {Megabytes(report.total_bytes())}));
+  if (const LpcmFormat f = settings.Format(); !f.IsDefault())
+    say(Fill(Text(Msg::CliSummaryLpcm, lang),
+             {std::to_string(f.bits), std::to_string(f.rate / 1000)}));
   const OptionRow& play_mode = *RowOf(AuthorOptions(), kPlayMode);
   // The region last: for region 2, which players it means and how to reach the others.
   say(Fill(Text(Msg::CliSummaryDisc, lang),

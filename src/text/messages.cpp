@@ -963,6 +963,9 @@ Rendering Renderings(Msg msg) {
           "メモリ上に作ります",
           "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
           "in memory"};
+    case Msg::CliSummaryLpcm:
+      return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
+              "  audio LPCM %s-bit %s kHz stereo (every title)"};
     case Msg::CliOptLpcm:
       return {
           "全タイトルの LPCM 形式（ビット数/kHz）。16/48 以外では各曲を元の分解能で"

@@ -349,6 +349,7 @@ enum class Msg {
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
   CliOptLpcm,
+  CliSummaryLpcm,
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB

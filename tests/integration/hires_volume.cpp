@@ -206,3 +206,43 @@ INSTANTIATE_TEST_SUITE_P(Formats, HiresVolume,
 
 }  // namespace
 }  // namespace brisalto
+
+namespace brisalto {
+namespace {
+
+TEST(HiresVolumeOptions, JsonNamesTheFormatAndTemplatesAndGaplessAreRefused) {
+  TempDir home, dir;
+  const std::string track = dir / "a.wav";
+  WriteSource(track, {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 96000, 0.5});
+  const std::string env = "BRISALTO_HOME=" + Quote(home.path()) + " LANG=C ";
+  const std::string out = dir / "VIDEO_TS";
+  std::string json, err;
+  ASSERT_EQ(RunCommand(env + BRISALTO_CLI " author --yes --json --lpcm 24/96 -o " + Quote(out) +
+                           " " + Quote(track),
+                       &json, &err),
+            0)
+      << err;
+  EXPECT_NE(json.find("\"lpcm\": \"24/96\""), std::string::npos) << json;
+
+  // A template's audio is 16-bit 48 kHz; a gapless title is one 16-bit 48 kHz stream.
+  const std::string tpl = dir / "VTS_01_1.VOB";
+  std::filesystem::copy_file(out + "/VTS_01_1.VOB", tpl);
+  struct Refusal {
+    std::string options, text;
+  };
+  for (const Refusal& r :
+       {Refusal{"--template " + Quote(tpl),
+                "The template's audio is not the chosen LPCM format (24/96)."},
+        Refusal{"--gapless",
+                "Gapless titles can be made in the LPCM format 16/48 only (chosen: 24/96)."}}) {
+    SCOPED_TRACE(r.options);
+    EXPECT_EQ(RunCommand(env + BRISALTO_CLI " author --yes --lpcm 24/96 " + r.options + " -o " +
+                             Quote(dir / "other") + " " + Quote(track),
+                         nullptr, &err),
+              1);
+    EXPECT_NE(err.find(r.text), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+}  // namespace brisalto
