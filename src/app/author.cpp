@@ -4,6 +4,7 @@
 
 #include "app/debug_dump.h"
 #include "app/output_folder.h"
+#include "app/track_pictures.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "ifo/title_set_info.h"
@@ -240,6 +241,14 @@ BuildOutcome BuildRun::Run() {
     return Fail(caption_error);
   ctx_.build.cursor.TrackIndex = 0;
 
+  // The tracks' pictures, each found and encoded before any VOB file exists.
+  ctx_.pictures.packs.clear();
+  if (!smp) {
+    PicturesPrepared pictures = PrepareTrackPictures(s, project, ctx_.pictures, lang_);
+    if (!pictures.refusal.empty()) return Fail(pictures.refusal);
+    for (std::string& w : pictures.warnings) warnings_.push_back(std::move(w));
+  }
+
   // Title by title.
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     progress_.Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
@@ -369,8 +378,8 @@ TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
   if (writer.Start(ctx.io, ctx.project.OutputFolder, t + 1) != vob::kVobOk)
     return TitleResult::Of(TitleFailure::VobCannotCreate);
 
-  const vob::TitleJob job{ctx.authoring,  ctx.project,     ScheduleForTitles(ctx), ctx.build,
-                          ctx.vob_writer, ctx.mux_scratch, ctx.converter(progress)};
+  const vob::TitleJob job{ctx.authoring,  ctx.project,     ScheduleForTitles(ctx),  ctx.build,
+                          ctx.vob_writer, ctx.mux_scratch, ctx.converter(progress), &ctx.pictures};
   ctx.build.VobuPointersFinal = false;
   const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
                                               : vob::MuxTitle(job, t, captions);

@@ -37,6 +37,8 @@ struct Context {
   // kept from one title and build to the next.
   vob::VobWriter vob_writer;
   vob::MuxScratch mux_scratch;
+  // The still pictures beside the tracks of the build in progress (none: the black still).
+  vob::TrackPictures pictures;
   // The caption font and pages; the font the caption files set stays current for the
   // next build, as the caption canvas is made with it.
   subtitle::CaptionState caption_state;
@@ -65,7 +67,8 @@ struct Context {
     return {job(progress), rate_conv, authoring.RateConvType, ExeDataEnable()};
   }
   vob::TitleJob title_job(platform::Progress& progress) {
-    return {authoring, project, schedule, build, vob_writer, mux_scratch, converter(progress)};
+    return {authoring,           project,  schedule, build, vob_writer, mux_scratch,
+            converter(progress), &pictures};
   }
   extract::ExtractJob extract_job(platform::Prompter& prompter, platform::Progress& progress) {
     return {converter(progress), prompter, extraction, project.ProgramFolder};

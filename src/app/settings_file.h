@@ -41,6 +41,7 @@ constexpr uint32_t kLongTracks = 1u << 2;
 // Bits 3–4: the LPCM format of the titles (LpcmChoice; 0 is 16-bit 48 kHz).
 constexpr uint32_t kLpcmShift = 3;
 constexpr uint32_t kLpcmMask = 3u << kLpcmShift;
+constexpr uint32_t kPictures = 1u << 5;
 }  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);

@@ -336,9 +336,9 @@ VerifyReport VerifyVolume(Context& ctx, const std::string& volume, bool with_sou
   const verify::DvdLibraries libs;
   std::optional<SourceJudge> judge;
   if (with_sources && ctx.project.TrackCount() > 0) judge.emplace(ctx);
-  report.compared = judge.has_value();
   report.check =
       verify::CheckVolume(libs, path, expect, judge ? &*judge : nullptr, ctx.CancelRequested);
+  report.compared = report.check.audio_judged;
   return report;
 }
 
@@ -420,10 +420,12 @@ void WriteReport(text::JsonWriter& w, const VerifyReport& report, bool command) 
   w.Key("ok").Bool(report.ok());
   if (!v.missing_library.empty()) w.Key("missing_library").String(v.missing_library);
   w.Key("sources_compared").Bool(report.compared);
-  w.Key("first_play");
-  Follower(w, v.first_play, "none");
-  w.Key("player_open");
-  Follower(w, v.player_open, "none");
+  if (v.walked) {
+    w.Key("first_play");
+    Follower(w, v.first_play, "none");
+    w.Key("player_open");
+    Follower(w, v.player_open, "none");
+  }
   w.Key("findings");
   Findings(w, v.findings, lang);
   w.Key("titles").BeginArray();

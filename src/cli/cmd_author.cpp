@@ -53,6 +53,8 @@ enum AuthorOption {
   kVerify,
   kDryRun,
   kLpcm,
+  kPictures,
+  kPicture,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -181,6 +183,16 @@ const std::vector<OptionRow>& AuthorOptions() {
        .values = {{"16/48", 0}, {"24/48", 1}, {"16/96", 2}, {"24/96", 3}},
        .help = Msg::CliOptLpcm,
        .setting = AuthoringSetting<&AuthoringSettings::Lpcm>()},
+      {.id = kPictures,
+       .name = "pictures",
+       .negatable = true,
+       .help = Msg::CliOptPictures,
+       .setting = AuthoringSetting<&AuthoringSettings::Pictures>()},
+      {.id = kPicture,
+       .name = "picture",
+       .arg = ArgKind::Value,
+       .metavar = "FILE",
+       .help = Msg::CliOptPicture},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
       {.id = kIso, .name = "iso", .arg = ArgKind::Value, .metavar = "FILE", .help = Msg::CliOptIso},
       {.id = kVolumeId,
@@ -483,6 +495,12 @@ int RunAuthor(Env& env) {
           return UsageError(env,
                             Fill(Text(Msg::CliNeedsValue, env.lang), {"author", "--iso", "FILE"}));
         outputs.iso = AbsolutePath(item.value);
+        break;
+      case kPicture:
+        if (item.value.empty())
+          return UsageError(
+              env, Fill(Text(Msg::CliNeedsValue, env.lang), {"author", "--picture", "FILE"}));
+        s.PictureFile = AbsolutePath(item.value);
         break;
       case kVolumeId:
         outputs.volume_id = item.value;

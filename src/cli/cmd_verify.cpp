@@ -43,7 +43,7 @@ int PrintVerifyReport(Env& env, const app::VerifyReport& report, bool json) {
   };
   say(Fill(Text(Msg::VerVolume, lang), {report.volume}));
   size_t faults = v.findings.size();
-  if (v.first_play != verify::kWalkFailed || v.titles_listed > 0) {
+  if (v.walked) {
     bool fp_ok = true, open_ok = true;
     for (const verify::Finding& f : v.findings) {
       fp_ok = fp_ok && f.fault != verify::Fault::FirstPlay;

@@ -33,6 +33,11 @@ struct AuthoringSettings {
   // Without a readable BRISALTO.EXT, the extension schedule is made in memory: tracks up
   // to 180 min 30 s with no side file.
   bool LongTracks = false;
+  // Each track's own picture in place of the black still: an image named like the track,
+  // the cover embedded in it, the folder's cover image, else black.
+  bool Pictures = false;
+  // One image for every track of the run (never stored); empty: none.
+  std::string PictureFile;
   // The LPCM format of every title of a build; 16-bit 48 kHz unless chosen otherwise.
   LpcmChoice Lpcm = LpcmChoice::L16_48;
 

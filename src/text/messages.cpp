@@ -121,6 +121,31 @@ Rendering Renderings(Msg msg) {
     case Msg::TrackUnusable:
       return {"%s は見つからないか、使用できない形式のファイルです.",
               "%s is missing or is a file of a format that cannot be used."};
+    case Msg::PictureSkipped:
+      return {"%s の画像は使いません（%s）. 次の画像を探します.",
+              "The picture of %s is not used (%s); the next one is tried."};
+    case Msg::PictureRefused:
+      return {"%s は静止画にできません（%s）.", "%s cannot be the still picture (%s)."};
+    case Msg::PictureNoLibraries:
+      return {
+          "画像を静止画にするライブラリ（libavcodec, libavformat, libswscale）が見つかりません.",
+          "The libraries that make an image the still picture (libavcodec, libavformat, "
+          "libswscale) cannot be found."};
+    case Msg::PictureWhyCannotOpen:
+      return {"開けません", "it cannot be opened"};
+    case Msg::PictureWhyTooLarge:
+      return {"大き過ぎます. %sMiB, 一辺%s画素まで",
+              "it is too large: up to %s MiB and %s pixels a side"};
+    case Msg::PictureWhyNotAnImage:
+      return {"画像ではありません", "it is not an image"};
+    case Msg::PictureWhyAnimated:
+      return {"動く画像です", "it is an animation"};
+    case Msg::PictureWhyDamaged:
+      return {"壊れているか途中で切れています", "it is damaged or cut short"};
+    case Msg::PictureWhyUnsupported:
+      return {"この色の形式は使えません", "its colour format cannot be shown"};
+    case Msg::PictureWhyEncode:
+      return {"MPEG-2 の静止画にできません", "no MPEG-2 picture could be made of it"};
     case Msg::TitleOver9Gb:
       return {"１タイトルで9GBを超えています.\n複数タイトルに分割してください.",
               "One title exceeds 9 GB.\nSplit it into several titles."};
@@ -619,6 +644,14 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptGapless:
       return {"タイトルの曲を間を空けずにつなぎます",
               "a title's tracks follow each other without a gap"};
+    case Msg::CliOptPictures:
+      return {
+          "各曲の画像（曲と同名の画像, 埋め込みのカバー, "
+          "フォルダのカバー）を黒い静止画の代わりに表示します",
+          "show each track's picture (an image named like the track, its embedded cover, "
+          "the folder's cover) in place of the black still"};
+    case Msg::CliOptPicture:
+      return {"この画像をすべての曲の静止画にします", "show this image beside every track"};
     case Msg::CliOptImport:
       return {"WAVE 以外の形式（FLAC, AIFF, 24 ビット, モノラル …）を 48 kHz の複製にして使います",
               "read other forms (FLAC, AIFF, 24-bit, mono …) as 48 kHz copies"};
@@ -818,8 +851,7 @@ Rendering Renderings(Msg msg) {
       return {"  各チャプタの音声を元の曲と比べました",
               "  every chapter's audio compared with its source"};
     case Msg::VerNotCompared:
-      return {"  元の曲が指定されていないので音声は比べていません",
-              "  no sources given: the audio was not compared"};
+      return {"  音声は元の曲と比べていません", "  the audio was not compared with sources"};
     case Msg::VerAllHeld:
       return {"すべて満たしています", "everything holds"};
     case Msg::VerFaults:

@@ -26,7 +26,17 @@ enum class Msg {
   TemplateFolderIsOutput,
   InputIsOldOutput,  // %s = the input's path
   TrackUnusable,     // %s = the track's path
-  WaveCutShort,      // %s = path, %s = missing bytes, %s = missing seconds
+  PictureSkipped,    // %s = the image (or audio) file, %s = the reason
+  PictureRefused,    // %s = the image file, %s = the reason
+  PictureNoLibraries,
+  PictureWhyCannotOpen,
+  PictureWhyTooLarge,  // %s = the file size limit in MiB, %s = the side limit in pixels
+  PictureWhyNotAnImage,
+  PictureWhyAnimated,
+  PictureWhyDamaged,
+  PictureWhyUnsupported,
+  PictureWhyEncode,
+  WaveCutShort,  // %s = path, %s = missing bytes, %s = missing seconds
   TitleOver9Gb,
   OutputTooLarge,
   // A gapless title is one walk of the schedule: its tracks together within its length
@@ -232,6 +242,8 @@ enum class Msg {
   CliOptReset,
   CliOptDemoOutput,
   CliOptGapless,
+  CliOptPictures,
+  CliOptPicture,
   CliOptImport,
   CliOptExtractResampler,
   CliOptJson,

@@ -491,6 +491,7 @@ VolumeCheck CheckVolume(const DvdLibraries& libs, const std::string& path,
   // The cells and NAV packs of every chapter, and its audio for the judge.
   bool judged = judge && std::all_of(pgcs.begin(), pgcs.end(), [](auto p) { return p; }) &&
                 judge->Accept(chapters, v.findings);
+  v.audio_judged = judged;
   SampleOrder audio(judged ? judge : nullptr);
   bool stop = false;
   for (int i = 0; i < titles && !stop; ++i) {
@@ -525,6 +526,7 @@ VolumeCheck CheckVolume(const DvdLibraries& libs, const std::string& path,
 
   // Playback as players go: from first play, as the desktop player opens a disc (title 1
   // picked, then the title menu called), and each title from its start.
+  v.walked = true;
   {
     Navigator nav(libs.nav(), path);
     std::string error;

@@ -75,6 +75,8 @@ struct TitleCheck {
 struct VolumeCheck {
   std::string missing_library;  // a library that could not be mapped: nothing was checked
   int titles_listed = 0;
+  bool walked = false;            // libdvdnav played the volume (first_play, player_open)
+  bool audio_judged = false;      // the judge took the volume\'s chapters
   int first_play = kNeverEnds;    // the title first play starts (0: none)
   int player_open = kNeverEnds;   // the title the desktop player's opening plays first
   std::vector<Finding> findings;  // about the whole volume

@@ -15,6 +15,7 @@
 #include "vob/nav_stamp.h"
 #include "vob/pack.h"
 #include "vob/schedule.h"
+#include "vob/schedule_gen.h"
 #include "vob/vobu_pointers.h"
 #include "vob/vobu_sri.h"
 
@@ -174,7 +175,8 @@ class TitleMux {
         writer_(j.writer),
         layout_(j.build.layouts[title]),
         captions_(captions),
-        schedule_(j.schedule.Bytes().data(), j.schedule.Bytes().size()),
+        bytes_(j.schedule.Bytes()),
+        schedule_(bytes_.data(), bytes_.size()),
         stamp_(j.build, j.writer, title, j.settings.DC_CellIdCnt, kMaxCellsPerTitle),
         in_(j.scratch.MuxInput),
         out_(j.scratch.MuxOutput),
@@ -204,6 +206,9 @@ class TitleMux {
   Code GaplessTitle(int count);
   // After the title's last track.
   void EndTitle() { stamp_.EndTitle(); }
+  // The schedule to walk beside the picture of the track `track` (none: the black still),
+  // for `audio_bytes` of audio; false when a picture schedule cannot be made.
+  bool UsePicture(int track, const ScheduleExtent& extent);
   // Every NAV pack of the title was made with its final VOBU search information.
   bool PointersFinal() const { return plan_pointers_ && pointers_final_; }
 
@@ -254,6 +259,11 @@ class TitleMux {
   VobWriter& writer_;
   TitleLayout& layout_;
   CaptionSource& captions_;
+  // The schedule the track (or the gapless title) is walking: the one in use, or one made
+  // for the track's own picture.
+  std::span<const uint8_t> bytes_;
+  std::vector<uint8_t> picture_schedule_;
+  int picture_packs_ = 3;  // video packs of the picture in the first VOBU
   ScheduleReader schedule_;
   NavStamp stamp_;
   platform::ZeroedTable<uint8_t>& in_;
@@ -323,12 +333,13 @@ Code TitleMux::Track(bool last) {
       return rc;
     data_size = info.DataSize();
   }
+  if (!UsePicture(cur_.TrackIndex, {data_size, ScheduleEnd::OneVobuMore, format_}))
+    return kScheduleTooShort;
   plan_.ok = false;
   if (plan_pointers_) {
     uint32_t page;
     const uint64_t packs = (data_size + payload_ - 1) / payload_;
-    plan_.ok = !captions_.NextPageStart(page) &&
-               PlanTrackVobus(j_.schedule.Bytes(), packs, plan_) &&
+    plan_.ok = !captions_.NextPageStart(page) && PlanTrackVobus(bytes_, packs, plan_) &&
                j_.build.vobu.VobuCount + static_cast<int>(plan_.times.size()) < kMaxVobus;
     plan_.held = true;
     plan_.last = last;
@@ -361,8 +372,28 @@ Code TitleMux::Track(bool last) {
   return Code::Ok;
 }
 
+bool TitleMux::UsePicture(int track, const ScheduleExtent& extent) {
+  const std::vector<Pack>* picture = j_.pictures ? j_.pictures->For(track) : nullptr;
+  if (!picture) {
+    bytes_ = j_.schedule.Bytes();
+    picture_packs_ = 3;
+  } else {
+    // The same audio and VOBUs beside a picture of another pack count.
+    picture_schedule_ = GenerateSchedule(extent, *picture);
+    if (picture_schedule_.empty()) return false;
+    bytes_ = picture_schedule_;
+    picture_packs_ = static_cast<int>(picture->size());
+  }
+  schedule_ = ScheduleReader(bytes_.data(), bytes_.size());
+  return true;
+}
+
 Code TitleMux::GaplessTitle(int count) {
-  vobu_audio_ = VobuAudioStarts(j_.schedule.Bytes());
+  // One walk of the schedule for the whole title, beside its first track's picture.
+  const ScheduleExtent whole =
+      ExtentInFormat(j_.ExeDataEnable() == 1 ? kExtendedSchedule : kBuiltInSchedule, format_);
+  if (!UsePicture(cur_.TrackIndex, whole)) return kScheduleTooShort;
+  vobu_audio_ = VobuAudioStarts(bytes_);
   if (Code rc = feed_.Start(cur_.TrackIndex, count); rc != Code::Ok) return rc;
   pending_.clear();
   pending_next_ = 0;
@@ -511,6 +542,9 @@ Code TitleMux::NavPack(const ScheduleEntry& e, uint8_t* p, int sector) {
   PutBe32(p, nav::kNvPckScr, e.nv_pck_scr);
   PutBe32(p, nav::kVobuEa, e.vobu_ea);
   std::memcpy(p + nav::kScheduleBlock, e.nav_block, nav::kScheduleBlockSize);
+  // The first VOBU's reference picture ends with its last video pack.
+  if (first && picture_packs_ != 3)
+    PutBe32(p, nav::kVobu1stRefEa, static_cast<uint32_t>(picture_packs_));
   if (j_.settings.CaptionMode == 1) {
     // Subtitles are on: no audio sync offsets, and one subpicture stream whose sync
     // address is unknown.

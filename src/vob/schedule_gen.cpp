@@ -64,20 +64,22 @@ int64_t RoundTicks(int64_t t7) { return (t7 + 3) / 7; }
 // NAV packs lie.
 struct Layout {
   explicit Layout(const LpcmFormat& f) : cut(f) {}
-  std::vector<int64_t> scr;              // target (sevenths) until the backward pass: ticks
-  std::vector<int> nav_position;         // pack position of NAV v; one more: the pack count
-  std::vector<int64_t> nav_first_audio;  // the audio pack that follows NAV v
+  int first_audio = kFirstAudioPosition;  // after VOBU 0's NAV pack and its picture
+  std::vector<int64_t> scr;               // target (sevenths) until the backward pass: ticks
+  std::vector<int> nav_position;          // pack position of NAV v; one more: the pack count
+  std::vector<int64_t> nav_first_audio;   // the audio pack that follows NAV v
   int64_t audio_packs = 0;
   Cut cut;
 };
 
-Layout PlacePacks(const ScheduleExtent& extent) {
+Layout PlacePacks(const ScheduleExtent& extent, int picture_packs) {
   Layout l(extent.format);
   const int64_t payload = l.cut.payload;
   const int64_t needed = static_cast<int64_t>((extent.audio_bytes + payload - 1) / payload);
-  l.scr.reserve(static_cast<size_t>(needed + needed / 80 + 16));
+  l.scr.reserve(static_cast<size_t>(needed + needed / 80 + 16 + picture_packs));
   l.scr.push_back(0);  // VOBU 0's NAV pack and the picture keep their fixed SCRs
-  for (uint32_t s : kStillPackScr) l.scr.push_back(7 * static_cast<int64_t>(s));
+  for (uint32_t s : PicturePackScrs(picture_packs)) l.scr.push_back(7 * static_cast<int64_t>(s));
+  l.first_audio = 1 + picture_packs;
   l.nav_position.push_back(0);
   l.nav_first_audio.push_back(0);
 
@@ -114,10 +116,10 @@ Layout PlacePacks(const ScheduleExtent& extent) {
 // time after its predecessor; the last takes its target.
 void FixScrs(Layout& l) {
   const int last = static_cast<int>(l.scr.size()) - 1;
-  for (int i = 0; i < kFirstAudioPosition && i <= last; ++i) l.scr[i] /= 7;
-  if (last < kFirstAudioPosition) return;
+  for (int i = 0; i < l.first_audio && i <= last; ++i) l.scr[i] /= 7;
+  if (last < l.first_audio) return;
   l.scr[last] = RoundTicks(l.scr[last]);
-  for (int i = last - 1; i >= kFirstAudioPosition; --i)
+  for (int i = last - 1; i >= l.first_audio; --i)
     l.scr[i] = RoundTicks(std::min(l.scr[i], 7 * l.scr[i + 1] - kPackTime7));
 }
 
@@ -132,7 +134,7 @@ uint32_t AudioSyncOffset(const Layout& l, int v) {
   // NAV packs before that audio pack (VOBU 0's counts among the first four positions).
   auto navs = std::upper_bound(l.nav_first_audio.begin() + 1, l.nav_first_audio.end(), audio) -
               (l.nav_first_audio.begin() + 1);
-  int64_t position = audio + kFirstAudioPosition + navs;
+  int64_t position = audio + l.first_audio + navs;
   int64_t rel = position - l.nav_position[v];
   return rel > 0 ? static_cast<uint32_t>(rel) : 0x8000u + static_cast<uint32_t>(-rel);
 }
@@ -140,7 +142,15 @@ uint32_t AudioSyncOffset(const Layout& l, int v) {
 }  // namespace
 
 std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShape* shape) {
-  Layout l = PlacePacks(extent);
+  const std::array<Pack, 3> still = StillPicturePacks();
+  return GenerateSchedule(extent, still, shape);
+}
+
+std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, std::span<const Pack> picture,
+                                      ScheduleShape* shape) {
+  if (picture.empty() || picture.size() > static_cast<size_t>(kMaxPicturePacks)) return {};
+  const int picture_packs = static_cast<int>(picture.size());
+  Layout l = PlacePacks(extent, picture_packs);
   FixScrs(l);
   const int vobus = static_cast<int>(l.nav_position.size()) - 1;
 
@@ -159,10 +169,9 @@ std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShap
   view.last_known = vobus - 1;
 
   std::vector<uint8_t> out;
-  out.reserve(kFirstNavEntry + kPicturePacks * kPackEntry + (vobus - 1) * kNavEntry +
+  out.reserve(kFirstNavEntry + picture.size() * kPackEntry + (vobus - 1) * kNavEntry +
               static_cast<size_t>(l.audio_packs) * kAudioEntry);
   ScheduleWriter w(out);
-  const std::array<Pack, 3> picture = StillPicturePacks();
   Pack nav{};
   int v = 0;
   int64_t audio = 0;
@@ -184,8 +193,8 @@ std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShap
         w.Nav(base, ext, s_ptm, VobuEndPtm(v), c_eltm.data(), base, vobu_ea, block);
       }
       ++v;
-    } else if (i < kFirstAudioPosition) {
-      w.WholePack(base, ext, picture[i - 1].data());
+    } else if (i < l.first_audio) {
+      w.WholePack(base, ext, picture[static_cast<size_t>(i - 1)].data());
     } else {
       uint8_t pts[5];
       WritePts(pts, 0, AudioPts(l.cut, audio++));

@@ -11,6 +11,7 @@
 
 #include "project/lpcm_format.h"
 #include "text/language.h"
+#include "vob/pack.h"
 
 namespace brisalto::vob {
 
@@ -52,6 +53,12 @@ struct ScheduleShape {
 
 // The schedule bytes for `extent`; `shape` (when given) tells what they hold.
 std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShape* shape = nullptr);
+// The same schedule beside another still picture: its video packs (PicturePacks, at most
+// kMaxPicturePacks) follow VOBU 0's NAV pack at their own SCRs; the audio packs, their
+// SCRs and the VOBU boundaries stay as beside the black still.
+// Empty when the picture does not fit.
+std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, std::span<const Pack> picture,
+                                      ScheduleShape* shape = nullptr);
 
 // Walks `bytes` once with the rules the generator follows and tells why it is not a sound
 // schedule for `extent` (one line, naming the byte offset of the first entry at fault),

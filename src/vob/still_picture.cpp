@@ -155,27 +155,60 @@ std::vector<uint8_t> StillPictureStream() {
   return es;
 }
 
-std::array<Pack, 3> StillPicturePacks() {
-  const std::vector<uint8_t> es = StillPictureStream();
-  std::array<Pack, 3> packs{};
+std::vector<uint32_t> PicturePackScrs(int packs) {
+  std::vector<uint32_t> scr;
+  if (packs <= 0 || packs > kMaxPicturePacks) return scr;
+  // The black still's spacing, one pack time apart from 602,120 on, as long as the packs
+  // end before the first audio pack; a larger picture starts earlier, so that its last
+  // pack still leaves the first audio pack its target.
+  const uint32_t latest = kFirstAudioTarget - kPicturePackStep * static_cast<uint32_t>(packs);
+  const uint32_t start = std::min(kStillPackScr[0], latest);
+  for (int i = 0; i < packs; ++i)
+    scr.push_back(start + kPicturePackStep * static_cast<uint32_t>(i));
+  return scr;
+}
+
+int PicturePackCount(size_t stream_bytes) {
+  const size_t first = kPackSize - kPesHeaderFields - kFirstPesHeaderData;
+  const size_t next = kPackSize - kPesHeaderFields;
+  if (stream_bytes <= first) return 1;
+  return 1 + static_cast<int>((stream_bytes - first + next - 1) / next);
+}
+
+std::vector<Pack> PicturePacks(std::span<const uint8_t> es) {
+  std::vector<Pack> packs;
+  const int count = PicturePackCount(es.size());
+  const std::vector<uint32_t> scr = PicturePackScrs(count);
+  if (es.empty() || scr.empty()) return packs;
+  packs.resize(static_cast<size_t>(count));
+  // A larger picture is decoded once its last pack has arrived (the black still keeps its
+  // 2397), and always shown at the VOBU start.
+  const uint32_t arrived = (scr.back() + kPicturePackStep + 299) / 300;
+  const uint32_t dts = count <= 3 ? kStillDts : std::min(kStillPts, std::max(kStillDts, arrived));
   size_t taken = 0;
-  for (int i = 0; i < 3; ++i) {
-    auto w = BitWriter::Over(packs[i]);
-    PutPackHeader(w, kStillPackScr[i] / 300, kStillPackScr[i] % 300);
+  for (int i = 0; i < count; ++i) {
+    auto w = BitWriter::Over(packs[static_cast<size_t>(i)]);
+    PutPackHeader(w, scr[static_cast<size_t>(i)] / 300, scr[static_cast<size_t>(i)] % 300);
     const size_t payload_at = kPesHeaderFields + (i == 0 ? kFirstPesHeaderData : 0);
-    const size_t n = std::min(es.size() - taken, kPackSize - payload_at);
-    PutPesStart(w, kVideoStream, static_cast<uint32_t>(payload_at - kPesFlags + n));
+    size_t n = std::min(es.size() - taken, kPackSize - payload_at);
+    // A gap too small for a padding packet is closed by stuffing in the PES header
+    // instead: the last pack carries the same bytes a few places later.
+    size_t stuffing = 0;
+    const size_t gap = kPackSize - payload_at - n;
+    if (gap > 0 && gap < kPesStartSize) stuffing = gap;
+    PutPesStart(w, kVideoStream, static_cast<uint32_t>(payload_at - kPesFlags + stuffing + n));
     w.Put(0x81, 8);  // '10', original_or_copy
     if (i == 0) {
       w.Put(0xC1, 8);  // PTS and DTS, PES extension
-      w.Put(kFirstPesHeaderData, 8);
+      w.Put(static_cast<uint32_t>(kFirstPesHeaderData + stuffing), 8);
       PutTimeStamp(w, kPtsBeforeDts, kStillPts);
-      PutTimeStamp(w, kDtsAfterPts, kStillDts);
+      PutTimeStamp(w, kDtsAfterPts, dts);
       PutPstdBufferExtension(w, kPstdBufferKib);
     } else {
-      w.Put(0x00, 8);  // no PTS
-      w.Put(0, 8);     // PES_header_data_length
+      w.Put(0x00, 8);                             // no PTS
+      w.Put(static_cast<uint32_t>(stuffing), 8);  // PES_header_data_length
     }
+    w.Fill(0xFF, stuffing);
     w.PutBytes({es.data() + taken, n});
     taken += n;
     const size_t end = w.Bytes().size();
@@ -187,6 +220,12 @@ std::array<Pack, 3> StillPicturePacks() {
     }
   }
   return packs;
+}
+
+std::array<Pack, 3> StillPicturePacks() {
+  const std::vector<uint8_t> es = StillPictureStream();
+  const std::vector<Pack> packs = PicturePacks(es);
+  return {packs[0], packs[1], packs[2]};
 }
 
 }  // namespace brisalto::vob

@@ -15,6 +15,7 @@
 #include "project/project.h"
 #include "project/settings.h"
 #include "text/result_code.h"
+#include "vob/pack.h"
 #include "vob/schedule_data.h"
 #include "vob/vob_writer.h"
 
@@ -37,6 +38,17 @@ struct MuxScratch {
   platform::ZeroedTable<uint8_t> MuxInput, MuxOutput;
 };
 
+// The still pictures shown beside the tracks in place of the black one, by track index
+// of the project: a picture's video packs (PicturePacks), or none for the black still.
+struct TrackPictures {
+  std::vector<std::vector<Pack>> packs;
+  const std::vector<Pack>* For(int track) const {
+    if (track < 0 || static_cast<size_t>(track) >= packs.size()) return nullptr;
+    const std::vector<Pack>& p = packs[static_cast<size_t>(track)];
+    return p.empty() ? nullptr : &p;
+  }
+};
+
 struct TitleJob {
   const AuthoringSettings& settings;
   const Project& project;
@@ -45,6 +57,8 @@ struct TitleJob {
   VobWriter& writer;
   MuxScratch& scratch;
   audio::RateConverter conv;
+  // Pictures of the tracks; none: every track beside the black still.
+  const TrackPictures* pictures = nullptr;
 
   const platform::Job& job() const { return conv.job; }
   platform::Io& io() const { return conv.job.io; }

@@ -65,27 +65,32 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 30u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 31u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
   struct Case {
     bool import, gapless, long_tracks;
     LpcmChoice lpcm;
+    bool pictures;
     uint32_t word;
   };
   constexpr LpcmChoice k1648 = LpcmChoice::L16_48;
-  for (Case c : {Case{false, false, false, k1648, 0u}, Case{true, false, false, k1648, 1u},
-                 Case{false, true, false, k1648, 2u}, Case{true, true, false, k1648, 3u},
-                 Case{false, false, true, k1648, 4u}, Case{true, true, true, k1648, 7u},
-                 Case{false, false, false, LpcmChoice::L24_48, 8u},
-                 Case{false, false, false, LpcmChoice::L16_96, 16u},
-                 Case{true, false, false, LpcmChoice::L24_96, 25u}}) {
+  for (Case c :
+       {Case{false, false, false, k1648, false, 0u}, Case{true, false, false, k1648, false, 1u},
+        Case{false, true, false, k1648, false, 2u}, Case{true, true, false, k1648, false, 3u},
+        Case{false, false, true, k1648, false, 4u}, Case{true, true, true, k1648, false, 7u},
+        Case{false, false, false, LpcmChoice::L24_48, false, 8u},
+        Case{false, false, false, LpcmChoice::L16_96, false, 16u},
+        Case{true, false, false, LpcmChoice::L24_96, false, 25u},
+        Case{false, false, false, k1648, true, 32u},
+        Case{true, true, true, LpcmChoice::L24_96, true, 63u}}) {
     Fixture f;
     f.ctx.authoring.Import = c.import;
     f.ctx.authoring.Gapless = c.gapless;
     f.ctx.authoring.LongTracks = c.long_tracks;
     f.ctx.authoring.Lpcm = c.lpcm;
+    f.ctx.authoring.Pictures = c.pictures;
     ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
     auto bytes = testing::ReadBytes(f.path);
     EXPECT_EQ(GetLe32(bytes.data(), 16), c.word);
@@ -93,17 +98,19 @@ TEST(Settings, OptionFlagWordAtOffset16) {
     g.ctx.authoring.Import = !c.import;
     g.ctx.authoring.Gapless = !c.gapless;
     g.ctx.authoring.LongTracks = !c.long_tracks;
+    g.ctx.authoring.Pictures = !c.pictures;
     ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
     EXPECT_EQ(g.ctx.authoring.Import, c.import);
     EXPECT_EQ(g.ctx.authoring.Gapless, c.gapless);
     EXPECT_EQ(g.ctx.authoring.LongTracks, c.long_tracks);
     EXPECT_EQ(g.ctx.authoring.Lpcm, c.lpcm);
+    EXPECT_EQ(g.ctx.authoring.Pictures, c.pictures);
   }
   // A file of an older build holds zeros there; bits we do not know are dropped.
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   auto bytes = testing::ReadBytes(f.path);
-  PutLe32(bytes.data(), 16, 0xFFFFFFE0u);
+  PutLe32(bytes.data(), 16, 0xFFFFFFC0u);
   testing::WriteBytes(f.path, bytes);
   Fixture g;
   g.ctx.authoring.Import = true;

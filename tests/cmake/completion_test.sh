@@ -24,7 +24,7 @@ expect() {
 expect "brisalto au" "author"
 expect "brisalto s" "schedule settings"
 expect "brisalto --yes -q ex" "extract"
-expect "brisalto --lang en " "author demo extract help iso probe schedule settings"
+expect "brisalto --lang en " "author demo extract help iso probe schedule settings verify"
 expect "brisalto --lang " "en ja"
 expect "brisalto author --play-mode " "endless next repeat stop"
 expect "brisalto author --play-mode = " "endless next repeat stop"
@@ -37,6 +37,8 @@ expect "brisalto author " "SONG.FLAC disc song.wav"
 expect "brisalto extract disc/" "disc/VTS_01_0.IFO disc/VTS_01_1.VOB"
 expect "brisalto probe s" "song.wav"
 expect "brisalto help i" "iso"
+expect "brisalto verify --no-a" "--no-autoplay"
+expect "brisalto author --ver" "--verify"
 complete -p brisalto | grep -q -- '-F _brisalto brisalto' || {
     echo "not registered for brisalto"
     failed=1

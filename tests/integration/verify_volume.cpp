@@ -256,7 +256,7 @@ TEST_F(VerifyVolume, ReadableReportAndUsage) {
       << out;
   EXPECT_NE(out.find("  title  3: 1 chapter(s), 00:00:01, then stop: OK"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("no sources given: the audio was not compared"), std::string::npos) << out;
+  EXPECT_NE(out.find("the audio was not compared with sources"), std::string::npos) << out;
   // The stored play mode is not the one the volume was built with: its last title is
   // said to stop where endless play was promised.
   EXPECT_EQ(RunCommand(Cli() + " verify --play-mode endless " + Quote(folder), &out, &err), 1);
