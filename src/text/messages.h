@@ -362,6 +362,7 @@ enum class Msg {
   CliOptLong,
   CliOptLpcm,
   CliSummaryLpcm,
+  CliOptAnyLpcm,
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
