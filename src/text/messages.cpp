@@ -1219,6 +1219,8 @@ Rendering Renderings(Msg msg) {
           "指定した再生プログラムのパスは長すぎて設定ファイルに保存できません（259バイトまで）.",
           "The path of the player program is too long to be kept in the settings file "
           "(259 bytes at most)."};
+    case Msg::HelpWindowTitle:
+      return {"Brisalto Ver 2.00 ヘルプ", "Brisalto Ver 2.00 Help"};
     case Msg::RowRecommended:
       return {"%s 推奨", "%s (rec.)"};
     case Msg::RegionNoteWindow:
