@@ -471,6 +471,7 @@ enum class Msg {
   WinTypeHq,
   WinImport,
   WinLongTracks,
+  WinPictures,
   WinCaptionHeading,
   WinCaptions,
   WinCaptionsOn,
