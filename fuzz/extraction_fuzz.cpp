@@ -56,7 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  auto ctx = std::make_unique<Context>();
+  // One context for every input, as one program runs many extractions (its tables and
+  // buffers made once); what an input sets is set anew each time.
+  static Context* const ctx = new Context;
+  ctx->io = platform::Io{};
+  ctx->Busy = 0;
+  ctx->CancelRequested = 0;
+  ctx->extraction = ExtractionSettings{};
+  ctx->authoring = AuthoringSettings{};
   ctx->project.ProgramFolder = scratch.Folder("prog");
   const std::string out = scratch.Folder("out");
   ExtractionSettings& x = ctx->extraction;

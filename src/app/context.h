@@ -37,6 +37,8 @@ struct Context {
   // kept from one title and build to the next.
   vob::VobWriter vob_writer;
   vob::MuxScratch mux_scratch;
+  // The extraction engine's buffers, kept from one extraction to the next.
+  extract::ExtractScratch extract_scratch;
   // The still pictures beside the tracks of the build in progress (none: the black still).
   vob::TrackPictures pictures;
   // The caption font and pages; the font the caption files set stays current for the
@@ -71,7 +73,8 @@ struct Context {
             converter(progress), &pictures};
   }
   extract::ExtractJob extract_job(platform::Prompter& prompter, platform::Progress& progress) {
-    return {converter(progress), prompter, extraction, project.ProgramFolder};
+    return {converter(progress),     prompter,        extraction, project.ProgramFolder,
+            extract::kMaxTrackBytes, &extract_scratch};
   }
   // The same for work that shows no progress (tools and tests).
   platform::Job job() { return job(silent_progress_); }

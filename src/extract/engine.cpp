@@ -117,6 +117,8 @@ class Extraction {
         sources_(sources),
         prompter_(job.prompter),
         progress_(job.conv.job.progress),
+        buffer_(job.scratch ? job.scratch->read : own_.read),
+        track_buffer_(job.scratch ? job.scratch->track : own_.track),
         track_(track_buffer_) {}
 
   ExtractResult Run() {
@@ -406,8 +408,9 @@ class Extraction {
 
   // Page-aligned: the kernel copies from the page cache into an aligned buffer several
   // times faster than into one a few bytes off a page boundary, where a heap block lies.
-  platform::ZeroedTable<uint8_t> buffer_;
-  std::vector<uint8_t> track_buffer_;
+  ExtractScratch own_;  // when the job brings none
+  platform::ZeroedTable<uint8_t>& buffer_;
+  std::vector<uint8_t>& track_buffer_;
   platform::File input_;
   TrackFile track_;
   std::string track_path_;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "audio/resample.h"
 #include "platform/job.h"
 #include "platform/prompter.h"
+#include "platform/zeroed_allocator.h"
 #include "project/extraction_settings.h"
 
 namespace brisalto::extract {
@@ -49,6 +51,13 @@ bool DeleteOldTracks(const std::string& folder, platform::Prompter& prompter);
 // What an extraction runs with: the down-converter with the job (file layer, progress
 // window, cancel flag), where questions and messages go, the extraction settings, and
 // the program folder that holds the temporary TMPn.WAV.
+// The engine's read buffer and track buffer, kept from one extraction to the next by
+// whoever runs many (the session's context): 4 MB made once instead of per run.
+struct ExtractScratch {
+  platform::ZeroedTable<uint8_t> read;
+  std::vector<uint8_t> track;
+};
+
 struct ExtractJob {
   audio::RateConverter conv;
   platform::Prompter& prompter;
@@ -56,6 +65,8 @@ struct ExtractJob {
   std::string program_folder;
   // Where a track is closed and the audio goes on in the next one (lowered by tests).
   uint64_t track_limit = kMaxTrackBytes;
+  // The buffers to use; none: the run makes its own.
+  ExtractScratch* scratch = nullptr;
 };
 
 // The engine: reads `sources`, writes the tracks into `output_folder` (ending in "/")
