@@ -30,7 +30,8 @@ enum ExtractOption {
   kSilenceSplit,
   kSilenceLevel,
   kSilenceTime,
-  kMinInterval
+  kMinInterval,
+  kAnyLpcm,
 };
 
 }  // namespace
@@ -80,6 +81,11 @@ const std::vector<OptionRow>& ExtractOptions() {
        .help = Msg::CliOptSilenceTime,
        .setting = ExtractionSetting<&ExtractionSettings::SilenceTimeIndex>()},
       {.id = kJson, .name = "json", .help = Msg::CliOptJson},
+      {.id = kAnyLpcm,
+       .name = "any-lpcm",
+       .negatable = true,
+       .help = Msg::CliOptAnyLpcm,
+       .setting = ExtractionSetting<&ExtractionSettings::AnyLpcm>()},
       {.id = kMinInterval,
        .name = "min-interval",
        .arg = ArgKind::Value,

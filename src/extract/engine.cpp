@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "extract/sector.h"
+#include "platform/endian.h"
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -106,6 +108,45 @@ class TrackFile {
   std::vector<uint8_t>& pending_;
 };
 
+// The WAVE header of a track of LPCM format byte `format` holding `data` sample bytes:
+// the canonical 44 bytes for 16-bit 48 kHz stereo as always; PCM of 16 bits with one or
+// two channels keeps that form at its own rate and channel count; wider samples or more
+// channels take WAVE_FORMAT_EXTENSIBLE (68 bytes, valid bits and channel mask).
+std::vector<uint8_t> TrackHeader(uint8_t format, uint32_t data) {
+  if (format == 0x01) {
+    const audio::WaveInfo h = audio::WaveInfo::Canonical(48000, data);
+    return {h.bytes.begin(), h.bytes.end()};
+  }
+  const LpcmTrackFormat f = LpcmTrackFormat::Of(format);
+  const bool extensible = f.bits > 16 || f.channels > 2;
+  const uint32_t fmt_size = extensible ? 40 : 16;
+  std::vector<uint8_t> h(20 + fmt_size + 8, 0);
+  const auto block = static_cast<uint32_t>(f.WaveFrameBytes());
+  std::memcpy(h.data(), "RIFF", 4);
+  PutLe32(h.data(), 4, static_cast<uint32_t>(h.size()) - 8 + data);
+  std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+  PutLe32(h.data(), 16, fmt_size);
+  PutLe16(h.data(), 20, extensible ? 0xFFFE : 1);
+  PutLe16(h.data(), 22, static_cast<uint16_t>(f.channels));
+  PutLe32(h.data(), 24, static_cast<uint32_t>(f.rate));
+  PutLe32(h.data(), 28, static_cast<uint32_t>(f.rate) * block);
+  PutLe16(h.data(), 32, static_cast<uint16_t>(block));
+  PutLe16(h.data(), 34, static_cast<uint16_t>(f.bits == 16 ? 16 : 24));
+  if (extensible) {
+    static constexpr uint32_t kMasks[9] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x13F, 0x63F};
+    PutLe16(h.data(), 36, 22);
+    PutLe16(h.data(), 38, static_cast<uint16_t>(f.bits));  // valid bits
+    PutLe32(h.data(), 40, kMasks[f.channels]);
+    // KSDATAFORMAT_SUBTYPE_PCM
+    static constexpr uint8_t kPcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                         0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    std::memcpy(h.data() + 44, kPcm, 16);
+  }
+  std::memcpy(h.data() + 20 + fmt_size, "data", 4);
+  PutLe32(h.data(), 24 + fmt_size, data);
+  return h;
+}
+
 class Extraction {
  public:
   Extraction(const ExtractJob& job, const std::string& output_folder,
@@ -139,7 +180,10 @@ class Extraction {
       // name first, while its lock still keeps the number ours).
       if (temp_path_.empty()) {
         track_.Flush();
-        KeepAsFarAsWritten(track_.file(), 48000, track_path_);
+        if (any_lpcm_ && track_format_ != 0x01)
+          KeepWideAsFarAsWritten();
+        else
+          KeepAsFarAsWritten(track_.file(), 48000, track_path_);
       } else {
         platform::DeleteFile(temp_path_);
         track_.Discard();
@@ -226,10 +270,22 @@ class Extraction {
       if (split) {
         if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
       }
-    } else if (FindLpcmAudio(s, audio)) {
+    } else if (uint8_t format = 0x01;
+               (any_lpcm_ ? FindAnyLpcmAudio(s, audio, format) : FindLpcmAudio(s, audio)) &&
+               (!track_.IsOpen() || header_pending_ || format == track_format_)) {
+      // (A pack of another format than its track's is skipped as if absent.)
       uint8_t* data = s + audio.offset;
+      size_t length = audio.length;
+      const bool wide = (format >> 6) == 2;
+      uint32_t wide_level = 0;
+      if (wide) {
+        wide_level =
+            Unpack24AndLevel(data, audio.length, LpcmTrackFormat::Of(format).channels, wide_);
+        data = wide_.data();
+        length = wide_.size();
+      }
       if (splits_at_silence_) {
-        const uint32_t level = SwapAndLevel(data, audio.length);
+        const uint32_t level = wide ? wide_level : SwapAndLevel(data, audio.length);
         if (holdoff_ > 0) --holdoff_;
         bool split = false;
         if (level < SilenceThreshold(settings_)) {
@@ -244,19 +300,27 @@ class Extraction {
         if (split) {
           if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
         }
-      } else {
+      } else if (!wide) {
         // The level decides nothing: only the samples' byte order changes.
         platform::SwapSampleBytes(data, audio.length);
       }
       if (!track_.IsOpen()) {
         if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
       } else if (track_bytes_ > 0 &&
-                 track_bytes_ + audio.length > std::min(job_.track_limit, kMaxTrackBytes)) {
+                 track_bytes_ + length > std::min(job_.track_limit, kMaxTrackBytes)) {
         if (ExtractResult code = ContinueTrack(); code != ExtractResult::Done) return code;
       }
-      if (!track_.Write(data, audio.length))
+      if (header_pending_) {
+        // The track's first audio fixes its format, and the size of its header.
+        track_format_ = format;
+        header_pending_ = false;
+        const std::vector<uint8_t> zeros(TrackHeader(format, 0).size(), 0);
+        if (!track_.Write(zeros.data(), zeros.size()))
+          return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+      }
+      if (!track_.Write(data, length))
         return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
-      track_bytes_ += audio.length;
+      track_bytes_ += length;
     }
     last_scr_ = scr;
     if (job_.conv.job.cancel)
@@ -330,6 +394,11 @@ class Extraction {
                             : track_.file().Open(io_, track_path_, platform::OpenMode::Write);
     if (!opened)
       return Stop(ExtractResult::CannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
+    if (any_lpcm_) {
+      // The header is written with the track's first audio, which tells its format.
+      header_pending_ = true;
+      return ExtractResult::Done;
+    }
     static constexpr uint8_t kZeroHeader[kWaveHeaderSize] = {};
     if (!track_.Write(kZeroHeader, sizeof kZeroHeader))
       return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
@@ -338,11 +407,11 @@ class Extraction {
 
   ExtractResult FinishTrack() {
     // ContinueTrack keeps track_bytes_ within kMaxTrackBytes, which fits the header.
-    const audio::WaveInfo header =
-        audio::WaveInfo::Canonical(48000, static_cast<uint32_t>(track_bytes_));
+    const std::vector<uint8_t> header =
+        TrackHeader(any_lpcm_ ? track_format_ : 0x01, static_cast<uint32_t>(track_bytes_));
     platform::File& f = track_.file();
     bool ok = track_.Flush();
-    ok = ok && f.Seek(0) && f.Write(header.bytes.data(), header.bytes.size());
+    ok = ok && f.Seek(0) && f.Write(header.data(), header.size());
     // A track that cannot be finished stays open: the end of the run keeps it as far as
     // it was written. A temporary copy stays open, and so locked, until it is converted
     // and deleted.
@@ -368,6 +437,21 @@ class Extraction {
     bool ok = data > 0 && f.Seek(0) && f.Write(header.bytes.data(), header.bytes.size());
     ok = f.Close() && ok;
     if (!ok) platform::DeleteFile(path);
+  }
+
+  // The same for a track of another format: its header for the whole sample frames held.
+  void KeepWideAsFarAsWritten() {
+    platform::File& f = track_.file();
+    const size_t head = TrackHeader(track_format_, 0).size();
+    const long long size = f.Size();
+    const uint64_t held =
+        size > static_cast<long long>(head) ? static_cast<uint64_t>(size) - head : 0;
+    const auto frame = static_cast<uint64_t>(LpcmTrackFormat::Of(track_format_).WaveFrameBytes());
+    const uint64_t data = std::min<uint64_t>(held, 0xFFFFFF00u) / frame * frame;
+    const std::vector<uint8_t> header = TrackHeader(track_format_, static_cast<uint32_t>(data));
+    bool ok = data > 0 && f.Seek(0) && f.Write(header.data(), header.size());
+    ok = f.Close() && ok;
+    if (!ok) platform::DeleteFile(track_path_);
   }
 
   ExtractResult DownsampleTrack() {
@@ -426,6 +510,12 @@ class Extraction {
   // Only a silence split reads the packs' levels.
   const bool splits_at_silence_ =
       settings_.SplitMode == kSplitSilence && settings_.SilenceSplit == 1;
+  // LPCM of every format: the open track's format byte, whether its first audio (and so
+  // its header) is still to come, and the 24-bit samples of the pack being written.
+  const bool any_lpcm_ = settings_.AnyLpcm;
+  uint8_t track_format_ = 0x01;
+  bool header_pending_ = false;
+  std::vector<uint8_t> wide_;
   bool loud_ = true;
   uint32_t silent_packs_ = 0;
   uint32_t holdoff_ = MinIntervalPacks(settings_);

@@ -32,6 +32,56 @@ bool FindLpcmAudio(const uint8_t* s, AudioSpan& span) {
   return true;
 }
 
+bool FindAnyLpcmAudio(const uint8_t* s, AudioSpan& span, uint8_t& format) {
+  if (s[sector::kStreamId] != 0x01 || s[sector::kStreamId + 1] != 0xBD) return false;
+  const size_t h = s[sector::kPesHeaderLength];
+  if (s[sector::kSubstream + h] != 0xA0) return false;
+  const uint8_t f = s[sector::kLpcmFormat + h];
+  // Quantisation 16 or 24 bits (0 or 2), sampling frequency 48 or 96 kHz (0 or 1).
+  const int q = f >> 6, rate = (f >> 4) & 3;
+  if ((q != 0 && q != 2) || rate > 1) return false;
+  if (s[sector::kLpcmDynamicRange + h] != 0x80) return false;
+  const long long count =
+      static_cast<long long>(GetBe16(s, sector::kPesLength)) - static_cast<long long>(h + 10);
+  const size_t offset = sector::kAudio + h;
+  if (count < 0 || offset + static_cast<size_t>(count) > kSectorSize) return false;
+  span.offset = offset;
+  span.length = static_cast<size_t>(count);
+  format = f;
+  return true;
+}
+
+LpcmTrackFormat LpcmTrackFormat::Of(uint8_t f) {
+  LpcmTrackFormat t;
+  t.bits = (f >> 6) == 2 ? 24 : 16;
+  t.rate = ((f >> 4) & 3) == 1 ? 96000 : 48000;
+  t.channels = (f & 7) + 1;
+  return t;
+}
+
+uint32_t Unpack24AndLevel(const uint8_t* audio, size_t length, int channels,
+                          std::vector<uint8_t>& out) {
+  const size_t n = 2 * static_cast<size_t>(channels);  // samples in a group
+  const size_t group = 3 * n;
+  const size_t groups = length / group;
+  out.resize(groups * group);
+  uint64_t sum = 0;
+  uint8_t* o = out.data();
+  for (size_t g = 0; g < groups; ++g) {
+    const uint8_t* in = audio + g * group;
+    for (size_t i = 0; i < n; ++i) {
+      o[0] = in[2 * n + i];
+      o[1] = in[2 * i + 1];
+      o[2] = in[2 * i];
+      const auto hi = static_cast<int16_t>((in[2 * i] << 8) | in[2 * i + 1]);
+      sum += static_cast<uint64_t>(hi < 0 ? -static_cast<int32_t>(hi) : hi);
+      o += 3;
+    }
+  }
+  const size_t samples = groups * n;
+  return samples ? static_cast<uint32_t>((samples / 2 + sum) / samples) : 0;
+}
+
 uint32_t SwapAndLevel(uint8_t* audio, size_t length) {
   const size_t samples = length / 2;
   if (samples == 0) return 0;

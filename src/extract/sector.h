@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace brisalto::extract {
 
@@ -39,6 +40,26 @@ struct AudioSpan {
   size_t length = 0;
 };
 bool FindLpcmAudio(const uint8_t* s, AudioSpan& span);
+
+// The same for LPCM of the first stream in any format the extraction takes: 16 or 24
+// bits, 48 or 96 kHz, 1 to 8 channels; `format` is the LPCM header's format byte.
+bool FindAnyLpcmAudio(const uint8_t* s, AudioSpan& span, uint8_t& format);
+
+// What the format byte of an LPCM pack tells.
+struct LpcmTrackFormat {
+  int bits = 16;
+  int rate = 48000;
+  int channels = 2;
+  static LpcmTrackFormat Of(uint8_t format_byte);
+  // The sample bytes of one WAVE sample frame (16 bits: 2 a sample; 24 bits: 3).
+  int WaveFrameBytes() const { return channels * (bits == 16 ? 2 : 3); }
+};
+
+// 24-bit LPCM samples of one pack, in groups of two sample periods (their high 16 bits,
+// then their low bytes), to little-endian 3-byte WAVE samples in `out`; a part group at
+// the end is dropped. Gives the pack's level from the samples' high 16 bits, as for 16.
+uint32_t Unpack24AndLevel(const uint8_t* audio, size_t length, int channels,
+                          std::vector<uint8_t>& out);
 
 // Swaps the big-endian samples of `audio` to little-endian in place and gives the pack's
 // level: the mean absolute sample value, rounded; 0 without a whole sample.

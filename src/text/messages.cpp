@@ -995,6 +995,12 @@ Rendering Renderings(Msg msg) {
           "メモリ上に作ります",
           "tracks up to 180 min 30 s without BRISALTO.EXT: the extension schedule is made "
           "in memory"};
+    case Msg::CliOptAnyLpcm:
+      return {
+          "16/24 ビット、48/96 kHz、1〜8 チャンネルの LPCM もそのまま抽出します（24 ビットや"
+          "3 チャンネル以上は WAVE_FORMAT_EXTENSIBLE）",
+          "also extract LPCM of 16 or 24 bits, 48 or 96 kHz and 1 to 8 channels as it is "
+          "(WAVE_FORMAT_EXTENSIBLE above 16 bits or 2 channels)"};
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};
@@ -1210,6 +1216,8 @@ Rendering Renderings(Msg msg) {
       return {"ﾌﾞﾗｳｻﾞで開く(&B)", "Open in the &browser"};
     case Msg::WinCloseHelp:
       return {"閉じる(&C)", "&Close"};
+    case Msg::HelpWindowTitle:
+      return {"Brisalto Ver 2.00 ヘルプ", "Brisalto Ver 2.00 Help"};
     case Msg::RowRecommended:
       return {"%s 推奨", "%s (rec.)"};
     case Msg::RegionNoteWindow:

@@ -362,6 +362,7 @@ enum class Msg {
   CliOptLong,
   CliOptLpcm,
   CliSummaryLpcm,
+  CliOptAnyLpcm,
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
@@ -483,7 +484,8 @@ enum class Msg {
   WinHelpTitle,
   WinOpenInBrowser,
   WinCloseHelp,
-  RowRecommended,  // a silence detector row: %s = its value
+  RowRecommended,   // a silence detector row: %s = its value
+  HelpWindowTitle,  // the help document's title
   // Region 2 said plainly where the window shows it: the final message, check box 104
   RegionNoteWindow,
   RegionTooltip,

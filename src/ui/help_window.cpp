@@ -11,6 +11,7 @@
 
 #include "app/bundled_file.h"
 #include "platform/fs.h"
+#include "text/messages.h"
 #include "ui/look.h"
 #include "ui_help_window.h"
 
@@ -73,7 +74,8 @@ void HelpWindow::Open(const std::string& document, text::Language language) {
   browser_->SetFolder(platform::DirName(document));
   browser_->clearHistory();
   browser_->setSource(QUrl::fromLocalFile(LocalPath(document)));
-  if (!browser_->documentTitle().isEmpty()) setWindowTitle(browser_->documentTitle());
+  // The document's own title in Japanese; in English the same words in English.
+  setWindowTitle(QString::fromUtf8(text::Text(text::Msg::HelpWindowTitle, language)));
   if (!isVisible()) {
     // A good part of the screen the main window is on, and all of it on a small one.
     QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();

@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -175,6 +176,46 @@ TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
   ASSERT_GE(bytes.size() / 4, w.size());
   for (size_t i = 0; i < w.size(); ++i)
     ASSERT_EQ(static_cast<int32_t>(GetLe32(bytes.data(), 4 * i)), w[i]) << i;
+
+  // Our extraction gives every track back as a WAVE file of the title's format: only with
+  // --any-lpcm; without it no LPCM of these formats is extractable.
+  const std::vector<std::string> vobs = {out + "/VTS_01_1.VOB"};
+  const std::string tracks = dir / "tracks";
+  EXPECT_EQ(
+      RunCommand(env + BRISALTO_CLI " extract --yes -o " + Quote(tracks) + " " + Quote(vobs[0]),
+                 nullptr, &err),
+      1);
+  ASSERT_EQ(RunCommand(env + BRISALTO_CLI " extract --yes --any-lpcm -o " + Quote(tracks) + " " +
+                           Quote(vobs[0]),
+                       nullptr, &err),
+            0)
+      << err;
+  for (size_t t = 0; t < c.sources.size(); ++t) {
+    SCOPED_TRACE(t);
+    char name[32];
+    std::snprintf(name, sizeof name, "/Track%03zu.wav", t + 1);
+    const std::vector<uint8_t> file = testing::ReadBytes(tracks + name);
+    // 24 bits: WAVE_FORMAT_EXTENSIBLE with 24 valid bits; 16 bits: the plain PCM header.
+    const size_t head = c.bits == 24 ? 68 : 44;
+    ASSERT_GT(file.size(), head);
+    EXPECT_EQ(GetLe16(file.data(), 20), c.bits == 24 ? 0xFFFE : 1);
+    EXPECT_EQ(GetLe32(file.data(), 24), static_cast<uint32_t>(c.rate));
+    EXPECT_EQ(GetLe32(file.data(), head - 4), file.size() - head);
+    SF_INFO info{};
+    SNDFILE* sf = sf_open((tracks + name).c_str(), SFM_READ, &info);
+    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.samplerate, c.rate);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16);
+    std::vector<int32_t> got(static_cast<size_t>(info.frames) * 2);
+    sf_readf_int(sf, got.data(), info.frames);
+    sf_close(sf);
+    std::vector<int32_t> wt = want[t];
+    if (c.bits == 16)
+      for (int32_t& v : wt) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+    ASSERT_GE(got.size(), wt.size());
+    EXPECT_TRUE(std::equal(wt.begin(), wt.end(), got.begin())) << "track differs";
+    for (size_t i = wt.size(); i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
+  }
 }
 
 constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;

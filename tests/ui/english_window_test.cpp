@@ -175,7 +175,13 @@ TEST_F(EnglishDialogs, EveryWindowAndDialogShowsEnglishOnly) {
       std::make_unique<ExtDetailDialog>(extraction, text::Language::English, frame_.get()).get(),
       "ExtDetailDialog");
   ExpectEnglish(std::make_unique<AboutDialog>(frame_->dialog()).get(), "AboutDialog");
-  ExpectEnglish(std::make_unique<HelpWindow>(frame_.get()).get(), "HelpWindow");
+  // The help window as the help button opens it, at the document's English part.
+  frame_->dialog()->Help();
+  HelpWindow* help = frame_->findChild<HelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  ExpectEnglish(help, "HelpWindow");
+  EXPECT_EQ(help->windowTitle(), "Brisalto Ver 2.00 Help");
+  help->close();
   ProgressDialog progress([] {}, frame_.get());
   progress.setWindowTitle(
       QString::fromUtf8(text::Text(text::Msg::ProgressBuilding, text::Language::English).data()));
