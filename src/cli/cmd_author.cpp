@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
+#include "subtitle/lyrics.h"
 #include "text/messages.h"
 #include "vob/pack.h"
 
@@ -44,6 +45,9 @@ enum AuthorOption {
   kSubtitleBackground,
   kStopSequence,
   kSubtitleLang,
+  kLyricsFont,
+  kLyricsSize,
+  kLyricsPosition,
   kGapless,
   kImport,
   kJson,
@@ -161,6 +165,23 @@ const std::vector<OptionRow>& AuthorOptions() {
        .arg = ArgKind::Value,
        .metavar = "CODE",
        .help = Msg::CliOptSubtitleLang},
+      {.id = kLyricsFont,
+       .name = "lyrics-font",
+       .arg = ArgKind::Value,
+       .metavar = "FONT",
+       .help = Msg::CliOptLyricsFont},
+      {.id = kLyricsSize,
+       .name = "lyrics-size",
+       .arg = ArgKind::Value,
+       .min = 10,
+       .max = 72,
+       .help = Msg::CliOptLyricsSize,
+       .setting = AuthoringSetting<&AuthoringSettings::LyricsSize>()},
+      {.id = kLyricsPosition,
+       .name = "lyrics-position",
+       .arg = ArgKind::Value,
+       .metavar = "bottom|middle|top|X,Y",
+       .help = Msg::CliOptLyricsPosition},
       {.id = kGapless,
        .name = "gapless",
        .negatable = true,
@@ -271,6 +292,10 @@ std::string AuthorDefault(int id, app::Session& session) {
       return app::kDefaultVolumeId;
     case kSubtitleLang:
       return s.SubtitleLang;
+    case kLyricsFont:
+      return s.LyricsFont;
+    case kLyricsPosition:
+      return s.LyricsPosition;
     default:
       return "";
   }
@@ -488,6 +513,22 @@ int RunAuthor(Env& env) {
                                       {"author", item.value, "--subtitle-lang",
                                        std::string(Text(Msg::CliLanguageCodes, env.lang))}));
         s.SubtitleLang = code;
+        break;
+      }
+      case kLyricsFont:
+        if (item.value.empty() || item.value.size() > subtitle::kFontFaceBytes)
+          return UsageError(env, Fill(Text(Msg::CliBadValue, env.lang),
+                                      {"author", item.value, "--lyrics-font",
+                                       std::string(Text(Msg::CliOptLyricsFont, env.lang))}));
+        s.LyricsFont = item.value;
+        break;
+      case kLyricsPosition: {
+        subtitle::LyricsLayout layout;
+        if (!subtitle::ParseLyricsPosition(item.value, layout))
+          return UsageError(env, Fill(Text(Msg::CliBadValue, env.lang),
+                                      {"author", item.value, "--lyrics-position",
+                                       "bottom, middle, top, X,Y (0-719, 0-479)"}));
+        s.LyricsPosition = item.value;
         break;
       }
       case kIso:

@@ -475,20 +475,27 @@ void TextCanvas::DrawText(int x, int y, const std::u32string& text, Rgb colour) 
   }
 }
 
-void TextCanvas::DrawUnicode(int x, int y, const std::u32string& text, Rgb colour) {
+int TextCanvas::DrawUnicode(int x, int y, const std::u32string& text, Rgb colour) {
+  return Lay(x, y, text, &colour);
+}
+
+int TextCanvas::MeasureUnicode(const std::u32string& text) { return Lay(0, 0, text, nullptr); }
+
+int TextCanvas::Lay(int x, int y, const std::u32string& text, const Rgb* colour) {
   Impl& im = *impl_;
-  if (!im.face) return;
+  if (!im.face) return x;
   const int baseline = y + im.ascent;
   long pen = x;
   for (char32_t c : text) {
-    if (pen >= kWidth) break;
+    if (colour && pen >= kWidth) break;
     if (NeedsNoGlyph(c)) continue;
     FallbackFace* other = nullptr;
     if (im.ft.FT_Get_Char_Index(im.face, c) == 0) other = im.Fallback(c);
     const Glyph& g = other ? im.LoadFallback(*other, c) : im.Load(c);
-    BlitGlyph(pixels_, g, pen, baseline, colour);
+    if (colour) BlitGlyph(pixels_, g, pen, baseline, *colour);
     pen += g.advance;
   }
+  return static_cast<int>(std::min<long>(pen, 1 << 20));
 }
 
 void TextCanvas::DrawTextSjis(int x, int y, const std::string& sjis, Rgb colour) {

@@ -63,7 +63,10 @@ class TextCanvas {
   void DrawText(int x, int y, const std::u32string& text, Rgb colour);
   // The same for Unicode text: each character the font in use lacks comes from another
   // installed font that has it, on the same baseline; zero-width characters are skipped.
-  void DrawUnicode(int x, int y, const std::u32string& text, Rgb colour);
+  // The pen's x after the text.
+  int DrawUnicode(int x, int y, const std::u32string& text, Rgb colour);
+  // How far DrawUnicode moves the pen for `text`, in pixels.
+  int MeasureUnicode(const std::u32string& text);
   // The same for a Shift-JIS line.
   void DrawTextSjis(int x, int y, const std::string& sjis, Rgb colour);
 
@@ -80,6 +83,8 @@ class TextCanvas {
  private:
   struct Impl;
   bool Open(const std::string& face, int height, const std::u32string* chars);
+  // DrawUnicode's walk: draws when `colour` is given, else only measures.
+  int Lay(int x, int y, const std::u32string& text, const Rgb* colour);
   std::unique_ptr<Impl> impl_;
   std::vector<uint8_t> pixels_;
 };

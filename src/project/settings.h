@@ -48,6 +48,11 @@ struct AuthoringSettings {
   // The language code the title sets give their subpicture stream: two lower-case
   // letters of ISO 639-1, stored in the 2 bytes after the flag word (zeros: "ja").
   std::string SubtitleLang = "ja";
+  // Lyrics files (.lrc, .srt) beside the tracks: their font, size and position ("bottom",
+  // "middle", "top" or "X,Y"), for the run (not stored).
+  std::string LyricsFont = "sans-serif";
+  int LyricsSize = 36;
+  std::string LyricsPosition = "bottom";
 
   // CapBackColor kept within 0–15 where it is used.
   int BackColor() const { return CapBackColor < 0 ? 0 : (CapBackColor > 15 ? 15 : CapBackColor); }

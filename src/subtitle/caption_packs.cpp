@@ -59,7 +59,7 @@ std::string CaptionPacks::Message(Code code, text::Language lang) const {
   if (code == vob::kCaptionInvalid) return CaptionErrorMessage(state_.error, lang);
   if (code == vob::kCaptionTooLarge) {
     return text::Fill(text::BuildResultMessage(Code::CaptionTooLarge, lang),
-                      {FindCaptionFile(track_path_)});
+                      {CaptionSourceFile(track_path_)});
   }
   return std::string(text::BuildResultMessage(code, lang));
 }

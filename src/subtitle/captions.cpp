@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "subtitle/caption_text.h"
+#include "subtitle/lyrics.h"
 #include "text/messages.h"
 #include "text/sjis.h"
 #include "text/utf8.h"
@@ -284,20 +285,6 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
-// The error report's copy of a UTF-8 line: the characters up to 80 columns, a character
-// never split, then "…" when 80 were reached.
-std::string CopyForReportUtf8(const std::string& line) {
-  size_t i = 0, columns = 0;
-  while (i < line.size() && columns < kErrorCopyBytes) {
-    const size_t n = std::max<size_t>(1, text::Utf8SequenceLength(line, i));
-    columns += text::DisplayWidth(std::string_view(line).substr(i, n));
-    i += n;
-  }
-  std::string copy = line.substr(0, i);
-  if (columns >= kErrorCopyBytes) copy += "\u2026";
-  return copy;
-}
-
 // The bytes of the longest run of whole characters of `s` within `limit` bytes.
 size_t Utf8PrefixLength(const std::string& s, size_t limit) {
   size_t i = 0;
@@ -560,7 +547,7 @@ class Parser {
     CaptionError& e = state_.error;
     e.Path = path_;
     e.LineNumber = line_number_;
-    e.LineCopy = utf8_ ? CopyForReportUtf8(line) : CopyForReport(line);
+    e.LineCopy = utf8_ ? Utf8LineCopy(line) : CopyForReport(line);
     e.Utf8 = utf8_;
     e.ReasonId = reason;
     e.ReasonFields = std::move(fields);
@@ -606,25 +593,41 @@ std::vector<std::string> NotShiftJisFields(const std::string& utf8_char) {
 
 }  // namespace
 
-std::string CaptionFilePath(const std::string& track_path) {
+std::string Utf8LineCopy(const std::string& line) {
+  size_t i = 0, columns = 0;
+  while (i < line.size() && columns < kErrorCopyBytes) {
+    const size_t n = std::max<size_t>(1, text::Utf8SequenceLength(line, i));
+    columns += text::DisplayWidth(std::string_view(line).substr(i, n));
+    i += n;
+  }
+  std::string copy = line.substr(0, i);
+  if (columns >= kErrorCopyBytes) copy += "\u2026";
+  return copy;
+}
+
+std::string SidecarPath(const std::string& track_path, std::string_view extension) {
   size_t slash = track_path.rfind('/');
   size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = track_path.rfind('.');
-  if (dot == std::string::npos || dot < name_start) return track_path + ".atr";
-  return track_path.substr(0, dot) + ".atr";
+  if (dot == std::string::npos || dot < name_start) return track_path + std::string(extension);
+  return track_path.substr(0, dot) + std::string(extension);
 }
 
-std::string FindCaptionFile(const std::string& track_path) {
-  const std::string exact = CaptionFilePath(track_path);
+std::string CaptionFilePath(const std::string& track_path) {
+  return SidecarPath(track_path, ".atr");
+}
+
+std::optional<std::string> FindSidecar(const std::string& track_path, std::string_view extension) {
+  const std::string exact = SidecarPath(track_path, extension);
   if (platform::FileSize(exact)) return exact;
   // Only the extension's case folds: the name before it must match byte for byte.
   const std::string folder = platform::DirName(exact);
   const std::string name = platform::BaseName(exact);
-  const size_t stem = name.size() - 3;  // up to and including the "."
+  const size_t stem = name.size() - (extension.size() - 1);  // up to and including the "."
   std::vector<platform::DirEntry> entries;
-  if (!platform::ListFolder(folder.empty() ? "." : folder, "*.atr",
+  if (!platform::ListFolder(folder.empty() ? "." : folder, "*" + std::string(extension),
                             platform::kListFiles | platform::kListHidden, entries))
-    return exact;
+    return std::nullopt;
   // Entries come sorted by byte value, so of several spellings the first is taken.
   for (const platform::DirEntry& e : entries) {
     if (e.name.size() != name.size() || e.name.compare(0, stem, name, 0, stem) != 0) continue;
@@ -633,7 +636,11 @@ std::string FindCaptionFile(const std::string& track_path) {
       same = same && std::tolower(static_cast<unsigned char>(e.name[i])) == name[i];
     if (same) return folder + e.name;
   }
-  return exact;
+  return std::nullopt;
+}
+
+std::string FindCaptionFile(const std::string& track_path) {
+  return FindSidecar(track_path, ".atr").value_or(CaptionFilePath(track_path));
 }
 
 int ParseCaptionInput(CaptionInput& source, const std::string& path, CaptionState& state) {
@@ -675,7 +682,7 @@ int CheckCaptionGlyphs(platform::TextCanvas& fonts, CaptionState& state) {
         e.Clear();
         e.Path = path;
         e.LineNumber = line.SourceLine;
-        e.LineCopy = CopyForReportUtf8(line.Text);
+        e.LineCopy = Utf8LineCopy(line.Text);
         e.Utf8 = true;
         e.ReasonId = Msg::CapNoFont;
         e.ReasonFields = NotShiftJisFields(text::Utf32ToUtf8(c));
@@ -687,12 +694,80 @@ int CheckCaptionGlyphs(platform::TextCanvas& fonts, CaptionState& state) {
   return kCaptionsOk;
 }
 
+namespace {
+
+// Every character of a Unicode result checked against the installed fonts.
+int CheckFonts(const std::string& path, CaptionState& state) {
+  if (!state.fonts) state.fonts = std::make_shared<platform::TextCanvas>();
+  // Without the font libraries no page has text; nothing to refuse.
+  if (!state.fonts->Ready()) return kCaptionsOk;
+  state.error.Path = path;
+  const int drawable = CheckCaptionGlyphs(*state.fonts, state);
+  if (drawable == kCaptionsOk) state.error.Clear();
+  return drawable;
+}
+
+// A lyrics file read whole (it is held to the bound of a caption file) and laid out in
+// the lyrics font, size and position of the settings.
+int ParseLyricsFile(platform::Io& io, const AuthoringSettings& settings, const std::string& path,
+                    LyricsFormat format, CaptionState& state) {
+  const auto fail = [&](Msg reason) {
+    state.error.Path = path;
+    state.error.LineNumber = 1;
+    state.error.ReasonId = reason;
+    state.error.Reason = std::string(text::Text(reason, text::Language::Japanese));
+    state.error.Utf8 = true;
+    return kCaptionsFailed;
+  };
+  platform::File file;
+  if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;
+  std::string bytes;
+  for (;;) {
+    uint8_t chunk[65536];
+    const long long r = file.Read(chunk, sizeof chunk);
+    if (r < 0) {
+      file.Close();
+      return fail(Msg::InputReadError);
+    }
+    if (r == 0) break;
+    bytes.append(reinterpret_cast<const char*>(chunk),
+                 static_cast<size_t>(std::min<long long>(r, sizeof chunk)));
+    if (bytes.size() > kMaxCaptionFileBytes) {
+      file.Close();
+      return fail(Msg::CapTooManyLines);
+    }
+  }
+  file.Close();
+  LyricsLayout layout;
+  layout.font = settings.LyricsFont;
+  layout.size = settings.LyricsSize;
+  ParseLyricsPosition(settings.LyricsPosition, layout);
+  const int result = ParseLyrics(bytes, format, layout, path, state);
+  if (result != kCaptionsOk) return result;
+  return CheckFonts(path, state);
+}
+
+}  // namespace
+
+std::string CaptionSourceFile(const std::string& track_path) {
+  if (auto atr = FindSidecar(track_path, ".atr")) return *atr;
+  LyricsFormat format = LyricsFormat::Lrc;
+  const std::string lyrics = FindLyricsFile(track_path, format);
+  return lyrics.empty() ? CaptionFilePath(track_path) : lyrics;
+}
+
 int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
                   const std::string& track_path, CaptionState& state) {
   state.result.Clear();
   state.error.Clear();
   if (settings.CaptionMode != 1 || settings.SmpEnable != 0) return kCaptionsOk;
-  const std::string path = FindCaptionFile(track_path);
+  const std::optional<std::string> atr = FindSidecar(track_path, ".atr");
+  if (!atr) {
+    LyricsFormat format = LyricsFormat::Lrc;
+    const std::string lyrics = FindLyricsFile(track_path, format);
+    if (!lyrics.empty()) return ParseLyricsFile(io, settings, lyrics, format, state);
+  }
+  const std::string path = atr.value_or(CaptionFilePath(track_path));
   platform::File file;
   // A caption file that cannot be opened means the track has no subtitles.
   if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;
@@ -740,13 +815,7 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(unicode.data()), unicode.size()),
       path, state);
   if (result != kCaptionsOk) return result;
-  if (!state.fonts) state.fonts = std::make_shared<platform::TextCanvas>();
-  // Without the font libraries no page has text; nothing to refuse.
-  if (!state.fonts->Ready()) return kCaptionsOk;
-  state.error.Path = path;
-  const int drawable = CheckCaptionGlyphs(*state.fonts, state);
-  if (drawable == kCaptionsOk) state.error.Clear();
-  return drawable;
+  return CheckFonts(path, state);
 }
 
 std::string CaptionErrorMessage(const CaptionError& error, text::Language lang) {

@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -60,6 +62,9 @@ struct CaptionLine {
                              // (UTF-8 of at most 144 columns in a Unicode caption file)
   uint8_t Color = 1;         // 1–3
   long long SourceLine = 0;  // the file's line it was read from (copies keep it)
+  // Karaoke (lyrics, Unicode): the first Sung bytes are drawn in colour 2, the rest in
+  // Color.
+  size_t Sung = 0;
 };
 
 // One page: shown from `Time` on, its lines drawn top-down from (X, Y), each line
@@ -75,6 +80,8 @@ struct CaptionPage {
   int FirstLine = 0;                // index of the page's first line in `lines`
   int LineCount = 0;
   bool Diff = false;  // the page repeats the previous page's lines ("@DIFF")
+  // Lyrics pages (Unicode): each line centred across the picture instead of starting at X.
+  bool Centred = false;
 };
 
 // The parsed pages of one track. Page p owns lines FirstLine .. FirstLine + LineCount - 1;
@@ -145,6 +152,19 @@ std::string CaptionFilePath(const std::string& track_path);
 // ones ("SONG.ATR" before "SONG.Atr" before "SONG.atR"). CaptionFilePath when none
 // exists.
 std::string FindCaptionFile(const std::string& track_path);
+
+// The track's path with its extension replaced by `extension` (".lrc"), or it appended.
+std::string SidecarPath(const std::string& track_path, std::string_view extension);
+// That file when it exists, with its extension in any case as FindCaptionFile takes it.
+std::optional<std::string> FindSidecar(const std::string& track_path, std::string_view extension);
+
+// The error report's copy of a UTF-8 line: the characters up to 80 columns, a character
+// never split, then "…" when 80 were reached.
+std::string Utf8LineCopy(const std::string& line);
+
+// The file a track's subtitles come from: its caption file when there is one, else its
+// lyrics file (".lrc", then ".srt"), else the caption file's name.
+std::string CaptionSourceFile(const std::string& track_path);
 
 // Where the parser takes the file's bytes from, in chunks.
 class CaptionInput {

@@ -96,9 +96,19 @@ void RenderPage(platform::TextCanvas& canvas, const CaptionPages& pages, int pag
   for (const CaptionLine& line : pages.LinesOf(page)) {
     const platform::Rgb colour = KeyColour(line.Color);
     if (pages.Utf8) {
-      const std::u32string chars = text::Utf8ToUtf32(line.Text);
-      canvas.DrawUnicode(p.X, y, chars, colour);
-      if (p.Bold == 1) canvas.DrawUnicode(p.X + 1, y, chars, colour);
+      // Karaoke: the sung part of the line in colour 2, the rest after it in its own.
+      const size_t sung = std::min(line.Sung, line.Text.size());
+      const std::u32string first = text::Utf8ToUtf32(std::string_view(line.Text).substr(0, sung));
+      const std::u32string rest = text::Utf8ToUtf32(std::string_view(line.Text).substr(sung));
+      int x = p.X;
+      if (p.Centred) {
+        const int width = canvas.MeasureUnicode(first) + canvas.MeasureUnicode(rest) + p.Bold;
+        x = std::clamp((kPictureWidth - width) / 2, 0, kPictureWidth - 1);
+      }
+      for (int shift = 0; shift <= (p.Bold == 1 ? 1 : 0); ++shift) {
+        const int after = canvas.DrawUnicode(x + shift, y, first, KeyColour(2));
+        canvas.DrawUnicode(after, y, rest, colour);
+      }
     } else {
       const std::u32string chars = text::Cp932ToUtf32(line.Text);
       canvas.DrawText(p.X, y, chars, colour);

@@ -326,6 +326,12 @@ Rendering Renderings(Msg msg) {
     case Msg::CapNoFont:
       return {"『%s』（U+%s）を描けるフォントがありません.",
               "No installed font can draw \"%s\" (U+%s)."};
+    case Msg::LyrBadStamp:
+      return {"時間タグが正しくありません（[分:秒.百分の一秒]）.",
+              "A time tag is not valid (write [mm:ss.xx])."};
+    case Msg::LyrBadCueTime:
+      return {"表示時間の行が正しくありません（時:分:秒,ミリ秒 --> 時:分:秒,ミリ秒）.",
+              "A cue's time line is not valid (write HH:MM:SS,mmm --> HH:MM:SS,mmm)."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -670,6 +676,14 @@ Rendering Renderings(Msg msg) {
               "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
     case Msg::CliOptSubtitleLang:
       return {"タイトルセットに書く字幕の言語コード", "the subtitles' language code on the disc"};
+    case Msg::CliOptLyricsFont:
+      return {"歌詞ファイル（.lrc, .srt）のフォント", "the font of lyrics files (.lrc, .srt)"};
+    case Msg::CliOptLyricsSize:
+      return {"歌詞ファイルの文字の高さ（ピクセル）",
+              "the character height of lyrics files, in pixels"};
+    case Msg::CliOptLyricsPosition:
+      return {"歌詞ファイルの行の位置（下・中央・上の中央揃え、または左上の X,Y）",
+              "where lyrics lines go: centred at the bottom, middle or top, or from X,Y"};
     case Msg::CliLanguageCodes:
       return {"ISO 639-1 の2文字の言語コード（ja, en, fr, ko …）",
               "a two-letter ISO 639-1 code (ja, en, fr, ko …)"};

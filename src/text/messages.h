@@ -106,6 +106,8 @@ enum class Msg {
   CapLineTooLong,
   CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
   CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
+  LyrBadStamp,     // a lyrics (.lrc) file's time stamp
+  LyrBadCueTime,   // a subtitle (.srt) file's cue time line
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -251,6 +253,9 @@ enum class Msg {
   CliOptIsoOutput,
   CliOptVolumeId,
   CliOptSubtitleLang,
+  CliOptLyricsFont,
+  CliOptLyricsSize,
+  CliOptLyricsPosition,
   CliLanguageCodes,  // the allowed values of --subtitle-lang
   CliCmdIso,
   CliBadVolumeId,  // %s = command
