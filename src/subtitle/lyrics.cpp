@@ -16,7 +16,6 @@ namespace {
 using text::Msg;
 
 constexpr uint8_t kUnsungColour = 1;
-constexpr uint8_t kSungColour = 2;
 constexpr int64_t kTicksPerMs = 90;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
