@@ -16,7 +16,7 @@ CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all deps build build-asan build-release build-fuzz check check-long demo fuzz format \
+.PHONY: package all deps build build-asan build-release build-fuzz check check-long demo fuzz format \
   format-check install clean
 
 all: build
@@ -71,6 +71,12 @@ demo: build
 # The command line (and its README) under $(DESTDIR)$(PREFIX), from the build in $(BUILD).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of what `make install` installs (CPack, cmake/packaging.cmake), from the
+# build in $(BUILD); lintian, when installed, looks it over.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(BUILD)/brisalto_*.deb; fi
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -89,11 +89,11 @@ std::string SettingsFilePath(const std::string& program_folder) {
 
 namespace {
 
-// The defaults of the five path settings, in file order.
-std::array<std::string, 5> DefaultPaths(const std::string& program_folder,
-                                        const std::string& home) {
-  return {program_folder, home + "SAMPLE/VTS_01_1.VOB", home + "VIDEO_TS/",
-          platform::DefaultPlayer(), program_folder};
+// The defaults of the five path settings, in file order. The input and extraction
+// browsers open in the home folder: the program folder holds only the settings file and
+// the help, never music or discs.
+std::array<std::string, 5> DefaultPaths(const std::string& home) {
+  return {home, home + "SAMPLE/VTS_01_1.VOB", home + "VIDEO_TS/", platform::DefaultPlayer(), home};
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ std::array<std::string, 5> DefaultPaths(const std::string& program_folder,
 void SetDefaults(Context& ctx, const std::string& home) {
   ctx.authoring = AuthoringSettings{};
   ctx.extraction = ExtractionSettings{};
-  auto defaults = DefaultPaths(ctx.project.ProgramFolder, home);
+  auto defaults = DefaultPaths(home);
   auto fields = PathFields(ctx);
   for (size_t i = 0; i < fields.size(); ++i) *fields[i].value = defaults[i];
 }

@@ -47,7 +47,9 @@ constexpr uint32_t kPictures = 1u << 5;
 std::string SettingsFilePath(const std::string& program_folder);
 
 // Every setting to its default. The drive root of the original defaults is the user's
-// home folder here: ~/SAMPLE/VTS_01_1.VOB, ~/VIDEO_TS/; the player is the first usual
+// home folder here: ~/SAMPLE/VTS_01_1.VOB, ~/VIDEO_TS/, and the input and extraction
+// folders are the home folder itself (the program folder holds no music); the player is
+// the first usual
 // audio player on PATH, else xdg-open (platform::DefaultPlayer).
 void SetDefaults(Context& ctx, const std::string& home_folder);
 

@@ -1230,6 +1230,11 @@ Rendering Renderings(Msg msg) {
       return {"ﾌﾞﾗｳｻﾞで開く(&B)", "Open in the &browser"};
     case Msg::WinCloseHelp:
       return {"閉じる(&C)", "&Close"};
+    case Msg::PlayerPathTooLong:
+      return {
+          "指定した再生プログラムのパスは長すぎて設定ファイルに保存できません（259バイトまで）.",
+          "The path of the player program is too long to be kept in the settings file "
+          "(259 bytes at most)."};
     case Msg::HelpWindowTitle:
       return {"Brisalto Ver 2.00 ヘルプ", "Brisalto Ver 2.00 Help"};
     case Msg::RowRecommended:

@@ -494,6 +494,7 @@ enum class Msg {
   // Region 2 said plainly where the window shows it: the final message, check box 104
   RegionNoteWindow,
   RegionTooltip,
+  PlayerPathTooLong,  // the settings dialog's player path does not fit in the settings file
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

@@ -1,6 +1,7 @@
 #include "ui/main_dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <QUrl>
 
@@ -114,6 +116,19 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
   AddShortcut(QKeySequence::Copy, ids::kCopy);
   AddShortcut(QKeySequence::Paste, ids::kAppend);
   AddShortcut(QKeySequence(Qt::Key_Insert), ids::kInsert);
+  // Return and Enter as in a dialog: a focused button is pressed, otherwise the default
+  // button "終了(&X)", which asks the exit confirmation.
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      QAbstractButton* button = focused && focused->window() == window()
+                                    ? focused
+                                    : FindControl<QAbstractButton>(this, kExit);
+      if (button->isEnabled()) button->click();
+    });
+  }
 
   Apply(lists_.Clear());
 }

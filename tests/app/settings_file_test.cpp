@@ -38,8 +38,9 @@ TEST(Settings, DefaultsFollowTheLinuxMapping) {
   Fixture f;
   EXPECT_EQ(f.ctx.project.TemplatePath, "/home/u/SAMPLE/VTS_01_1.VOB");
   EXPECT_EQ(f.ctx.project.OutputFolder, "/home/u/VIDEO_TS/");
-  EXPECT_EQ(f.ctx.InputFolder, f.dir.path());
-  EXPECT_EQ(f.ctx.extraction.SourceFolder, f.dir.path());
+  // The browsers for music and discs open in the home folder, not the program folder.
+  EXPECT_EQ(f.ctx.InputFolder, "/home/u/");
+  EXPECT_EQ(f.ctx.extraction.SourceFolder, "/home/u/");
   EXPECT_EQ(f.ctx.authoring.PlayerPath, platform::DefaultPlayer());
   EXPECT_EQ(f.ctx.authoring.DC_CellIdCnt, 2);
   EXPECT_EQ(f.ctx.authoring.CapBackColor, 15);

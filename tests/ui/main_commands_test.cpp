@@ -196,6 +196,29 @@ TEST_F(MainCommands, PlayStartsThePlayerWithTheCaretTrack) {
   EXPECT_FALSE(fs::exists(record));
 }
 
+TEST_F(MainCommands, ReturnPressesTheFocusedButtonOrTheDefaultExit) {
+  // A focused button: Return presses it (the settings dialog opens).
+  auto* settings = Control<QPushButton>(107);
+  settings->setFocus();
+  EXPECT_TRUE(WithModal<QDialog>([&] { QTest::keyClick(settings, Qt::Key_Return); },
+                                 [](QDialog* d) { d->reject(); }));
+  // Elsewhere (the folder list): the default button, the exit, which asks first.
+  WriteWave(Folder("m") + "a.wav");
+  ASSERT_TRUE(DragAndDrop(frame_.get(), {Folder("m") + "a.wav"}));
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  folder_list()->setFocus();
+  prompter_.shown.clear();
+  prompter_.answers = {false};
+  QTest::keyClick(folder_list(), Qt::Key_Return);
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].text, "終了しますか？");
+  EXPECT_TRUE(frame_->isVisible());
+  prompter_.answers = {true};
+  QTest::keyClick(folder_list(), Qt::Key_Enter);
+  EXPECT_FALSE(frame_->isVisible());
+}
+
 TEST_F(MainCommands, AboutBoxShowsTheVersionAndStaysOnTheScreen) {
   QScreen* screen = QGuiApplication::primaryScreen();
   // The main window close to the screen's right and bottom edges.

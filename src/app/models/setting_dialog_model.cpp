@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/player.h"
+#include "project/project.h"
 #include "text/messages.h"
 
 namespace brisalto::app {
@@ -153,6 +154,14 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
                                             const SettingDialogState& st) {
   SettingDialogOutcome out;
   path_buffer_ = LimitChars(edit_text, sd::kPlayerPathChars);
+  // The settings file keeps 259 bytes of it: a longer path would work for this run and
+  // keep every setting of the run from being saved at its end.
+  if (path_buffer_.size() >= static_cast<size_t>(kPathBytes)) {
+    out.message = {platform::Caption::Error,
+                   std::string(text::Text(text::Msg::PlayerPathTooLong, lang_))};
+    out.settings = settings_;
+    return out;
+  }
   // Playing a track with this program itself would only open it once more: such a path
   // is refused as one that names no player.
   if (!platform::AnyMatch(path_buffer_) || platform::IsThisProgram(path_buffer_)) {

@@ -288,6 +288,28 @@ TEST(SettingDialogModel, ThisProgramIsRefusedAsAPlayer) {
   }
 }
 
+TEST(SettingDialogModel, APathTheSettingsFileCannotKeepIsRefused) {
+  // 259 characters fit the edit box, but not every 259 characters fit its 259 bytes.
+  Fixture f;
+  const struct {
+    size_t bytes;
+    bool too_long;
+  } cases[] = {{259, false}, {260, true}, {400, true}};
+  for (const auto& c : cases) {
+    std::string path = "/";
+    while (path.size() + 2 <= c.bytes) path += "\xc3\xa9";  // é, two bytes
+    while (path.size() < c.bytes) path += "x";
+    SettingDialogModel m(f.settings, text::Language::Japanese);
+    const SettingDialogOutcome out = m.Ok(path, m.Initial());
+    EXPECT_FALSE(out.accepted) << c.bytes;  // no such file either
+    EXPECT_EQ(
+        out.message.text == text::Text(text::Msg::PlayerPathTooLong, text::Language::Japanese),
+        c.too_long)
+        << c.bytes;
+    EXPECT_EQ(out.settings.PlayerPath, f.settings.PlayerPath);
+  }
+}
+
 TEST(SettingDialogModel, EditTextIsCutTo259Characters) {
   Fixture f;
   SettingDialogModel m(f.settings, text::Language::Japanese);
