@@ -1231,6 +1231,8 @@ Rendering Renderings(Msg msg) {
     case Msg::WinLongTracks:
       return {"180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）",
               "Tracks up to 180 min (schedule made in memory)"};
+    case Msg::WinPictures:
+      return {"曲ごとの画像を表示（ｶﾊﾞｰ画像）", "Show each track's picture (cover image)"};
     case Msg::WinCaptionHeading:
       return {"《字幕設定（雛形ﾌｧｲﾙ使用時は無効）》", "Subtitles (not with a template)"};
     case Msg::WinCaptions:

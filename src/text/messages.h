@@ -489,6 +489,7 @@ enum class Msg {
   WinTypeHq,
   WinImport,
   WinLongTracks,
+  WinPictures,
   WinCaptionHeading,
   WinCaptions,
   WinCaptionsOn,

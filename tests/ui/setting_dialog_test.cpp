@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/context.h"
@@ -102,6 +103,7 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
         {130, "高音質 (libsoxr)"},
         {131, "他の形式を取り込む (FLAC など)"},
         {132, "180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）"},
+        {133, "曲ごとの画像を表示（ｶﾊﾞｰ画像）"},
         {1, "設定(&S)"},
         {2, "ｷｬﾝｾﾙ(&C)"},
     };
@@ -199,6 +201,26 @@ TEST_F(SettingDialogTest, HighQualityResamplerAndImportAreStoredAndKeptInTheSett
   EXPECT_FALSE(Run([&](SettingDialog* d) {
     EXPECT_TRUE(Checked(d, 130));
     EXPECT_TRUE(Checked(d, 131));
+    ClickControl(d, 2);
+  }));
+}
+
+TEST_F(SettingDialogTest, PicturesBoxIsStoredAndKeptInTheSettingsFile) {
+  EXPECT_TRUE(Run([&](SettingDialog* d) {
+    EXPECT_FALSE(Checked(d, 133));
+    ClickControl(d, 133);
+    if (const char* shots = std::getenv("BRISALTO_SHOTS"))
+      d->grab().save(QString::fromUtf8(shots) + "/setting_dialog_pictures.png");
+    ClickControl(d, 1);
+  }));
+  EXPECT_TRUE(session_.authoring().Pictures);
+  ASSERT_TRUE(session_.SaveSettings());
+  app::Session next;
+  std::string error;
+  ASSERT_TRUE(next.Start(&error)) << error;
+  EXPECT_TRUE(next.authoring().Pictures);
+  EXPECT_FALSE(Run([&](SettingDialog* d) {
+    EXPECT_TRUE(Checked(d, 133));
     ClickControl(d, 2);
   }));
 }

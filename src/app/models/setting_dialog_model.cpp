@@ -44,6 +44,8 @@ auto* CheckBoxField(State& s, int id) {
       return &s.import;
     case sd::kLongTracks:
       return &s.long_tracks;
+    case sd::kPictures:
+      return &s.pictures;
     default:
       return static_cast<decltype(&s.auto_play)>(nullptr);
   }
@@ -112,6 +114,7 @@ SettingDialogState SettingDialogModel::Initial() const {
   st.gapless = s.Gapless;
   st.import = s.Import;
   st.long_tracks = s.LongTracks;
+  st.pictures = s.Pictures;
   // A stored value outside the listed ones checks the group's last button, as the
   // navigation writers treat it as their last case.
   switch (s.DC_TitleSeries) {
@@ -185,6 +188,7 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
   s.RateConvType = st.Checked(sd::kTypeI) ? 0 : st.Checked(sd::kTypeHq) ? 2 : 1;
   s.Import = st.import;
   s.LongTracks = st.long_tracks;
+  s.Pictures = st.pictures;
   s.CapBackColor = st.back_color_row >= 0 && st.back_color_row < sd::kBackColorRows
                        ? st.back_color_row
                        : settings_.BackColor();

@@ -34,6 +34,7 @@ constexpr int kAspect169 = 120;      // DC_Aspect
 constexpr int kGapless = 122;     // Gapless: "曲間を空けない（ｷﾞｬｯﾌﾟﾚｽ）"
 constexpr int kImport = 131;      // Import: other audio forms become 48 kHz copies
 constexpr int kLongTracks = 132;  // LongTracks: the extension schedule made in memory
+constexpr int kPictures = 133;    // Pictures: each track's picture in place of the black still
 // Radio group DC_TitleSeries.
 constexpr int kNextTitle = 105;
 constexpr int kEndless = 106;
@@ -51,9 +52,9 @@ constexpr int kTypeHq = 130;  // RateConvType 2, libsoxr
 constexpr int kBackColor = 113;
 
 // The check boxes, in id order.
-inline constexpr std::array<int, 11> kCheckBoxes = {
-    kAutoPlay,    kRegionAll, kVobuPointer, kVtsAttributes, kCaptions,  kCaptionsOn,
-    kMenuKeyNext, kAspect169, kGapless,     kImport,        kLongTracks};
+inline constexpr std::array<int, 12> kCheckBoxes = {
+    kAutoPlay,    kRegionAll, kVobuPointer, kVtsAttributes, kCaptions,   kCaptionsOn,
+    kMenuKeyNext, kAspect169, kGapless,     kImport,        kLongTracks, kPictures};
 // The three radio groups, each in its order of precedence on OK.
 inline constexpr std::array<int, 4> kTitleSeriesRadios = {kNextTitle, kEndless, kStopEachTitle,
                                                           kRepeatInTitle};
@@ -68,7 +69,7 @@ constexpr int kBackColorRows = 16;
 
 // What the controls of the dialog hold, other than the path edit box.
 struct SettingDialogState {
-  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131, 132.
+  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131, 132, 133.
   bool auto_play = false;
   bool region_all = false;
   bool vobu_pointer = false;
@@ -80,6 +81,7 @@ struct SettingDialogState {
   bool gapless = false;
   bool import = false;
   bool long_tracks = false;
+  bool pictures = false;
   // The checked radio button of each group (its id), or 0 for none checked.
   int title_series_radio = 0;
   int cell_id_radio = 0;
