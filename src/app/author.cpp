@@ -49,6 +49,9 @@ class BuildRun {
                 code == ToInt(Code::Cancelled) ? BuildOutcome::Cancelled : BuildOutcome::Failed);
   }
   int EstimateAndCheckTracks(std::string* failure);
+  // Adds a track's estimate to its title's and the volume's; false, with the message,
+  // once either passes its limit.
+  bool AddEstimate(int64_t sectors, int64_t& title_sum, std::string* failure);
   TitleResult RunTitle(int t, vob::CaptionSource& captions);
   // The message and outcome of a title set that failed.
   BuildOutcome FailTitle(const TitleResult& r, const subtitle::CaptionPacks& captions);
@@ -280,6 +283,20 @@ bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enab
   return 441 * bytes_48k + 480 * bytes_441k <= 441 * audio::WaveSizeLimit(true, exe_data_enable);
 }
 
+bool BuildRun::AddEstimate(int64_t sectors, int64_t& title_sum, std::string* failure) {
+  ctx_.build.EstimatedSectors += sectors;
+  title_sum += sectors;
+  if (title_sum > kTitleSectorLimit) {
+    *failure = text::Text(Msg::TitleOver9Gb, lang_);
+    return false;
+  }
+  if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
+    *failure = text::Text(Msg::OutputTooLarge, lang_);
+    return false;
+  }
+  return true;
+}
+
 int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   const bool smp = ctx_.authoring.SmpEnable == 1;
   // With a template the template's own timing is copied track by track: no gapless title.
@@ -299,16 +316,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
           return 1;
         }
         const int64_t sectors = FormatEstimateSectors(p.data_bytes, f);
-        ctx_.build.EstimatedSectors += sectors;
-        title_sum += sectors;
-        if (title_sum > kTitleSectorLimit) {
-          *failure = text::Text(Msg::TitleOver9Gb, lang_);
-          return 1;
-        }
-        if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
-          *failure = text::Text(Msg::OutputTooLarge, lang_);
-          return 1;
-        }
+        if (!AddEstimate(sectors, title_sum, failure)) return 1;
         continue;
       }
       uint64_t size = platform::FileSize(path).value_or(0);
@@ -340,16 +348,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       }
       if (title_rate == 0) title_rate = rate;
       int64_t sectors = TrackEstimateSectors(size, code == audio::kWave48, smp, template_bytes_);
-      ctx_.build.EstimatedSectors += sectors;
-      title_sum += sectors;
-      if (title_sum > kTitleSectorLimit) {
-        *failure = text::Text(Msg::TitleOver9Gb, lang_);
-        return 1;
-      }
-      if (ctx_.build.EstimatedSectors > kVolumeSectorLimit) {
-        *failure = text::Text(Msg::OutputTooLarge, lang_);
-        return 1;
-      }
+      if (!AddEstimate(sectors, title_sum, failure)) return 1;
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
         *failure = text::Text(
