@@ -22,8 +22,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/brisalto/brisalto")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1, libsoxr0, libfontconfig1, libfreetype6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "genisoimage")
+# verify maps libdvdread and libdvdnav, the cover pictures FFmpeg's libraries (the sonames
+# of the headers built with); iso and burn run genisoimage and xorriso when present.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libsndfile1, libsoxr0, libfontconfig1, libfreetype6, libdvdread8, libdvdnav4, "
+  "libavcodec59, libavformat59, libswscale6, libavutil57")
+string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "genisoimage, xorriso")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_prebuild.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

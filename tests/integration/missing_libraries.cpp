@@ -1,6 +1,7 @@
-// The command line on a system without libsndfile, libsoxr, the font libraries or
-// libdvdnav: each feature that needs one fails cleanly (or, for captions, draws no text)
-// and the rest of the program works. The libraries are hidden from dlopen by a preloaded shim.
+// The command line on a system without libsndfile, libsoxr, the font libraries, libdvdnav
+// or FFmpeg's libraries: each feature that needs one fails cleanly (or, for captions, draws no
+// text) and the rest of the program works. The libraries are hidden from dlopen by a preloaded
+// shim.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,10 @@ class MissingLibraries : public ::testing::Test {
                                          "@END\r\n",
                                          &ok));
     ASSERT_TRUE(ok);
+    ASSERT_EQ(RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=red:s=64x64 "
+                         "-frames:v 1 " +
+                         Quote(dir / "cover.png")),
+              0);
   }
 
   // `brisalto author` of `args` into a fresh output folder, with `hidden` not loadable.
@@ -73,6 +78,10 @@ TEST_F(MissingLibraries, EachFeatureFailsCleanlyWithoutItsLibrary) {
       {"captions", "libfontconfig.so.1:libfreetype.so.6", "--subtitles " + Quote(dir / "sub48.wav"),
        0, ""},
       // The volume is made; only its check cannot be run.
+      // A picture asked for by name cannot be left out: the build is refused before any VOB.
+      {"picture", "libavcodec.so.59:libavformat.so.59:libswscale.so.6",
+       "--picture " + Quote(dir / "cover.png") + " " + Quote(dir / "d44.wav"), 1,
+       "libavcodec, libavformat, libswscale"},
       {"verify", "libdvdnav.so.4", "--verify " + Quote(dir / "d44.wav"), 1,
        "libdvdnav.so.4 cannot be loaded: verify needs libdvdread and libdvdnav"},
   };
