@@ -200,9 +200,13 @@ int TitleBarWidth(const QWidget* window, int buttons) {
   return fm.horizontalAdvance(window->windowTitle()) + (std::max(buttons, 3) + 3) * square;
 }
 
-void MakeFixedDialog(QWidget* dialog) {
+void SetFixedDialogFlags(QWidget* dialog) {
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+void MakeFixedDialog(QWidget* dialog) {
+  SetFixedDialogFlags(dialog);
   QLayout* layout = dialog->layout();
   QSpacerItem* strut = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (auto* grid = qobject_cast<QGridLayout*>(layout)) {

@@ -23,6 +23,9 @@ QIcon AppIcon();
 // whenever the caption or the font changes: a window manager cuts a title that is wider
 // than the window less its buttons.
 void MakeFixedDialog(QWidget* dialog);
+// The window flags of a fixed dialog alone: a caption and the close box, no minimise or
+// maximise box (message boxes, whose layout is their own, take only these).
+void SetFixedDialogFlags(QWidget* dialog);
 
 // Takes back a maximised or full-screen state that a window manager sets on a window of
 // fixed size (MakeFixedDialog does this too).

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "text/messages.h"
+#include "ui/look.h"
 
 namespace brisalto::ui {
 
@@ -23,13 +24,6 @@ QMessageBox::Icon IconOf(platform::Caption caption) {
   return QMessageBox::NoIcon;
 }
 
-// A message box is a fixed dialog: a caption and the close box, no minimise or maximise
-// box. (Its layout is its own, rebuilt as it is set up, so only the flags are set.)
-void FixedBox(QMessageBox& box) {
-  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-}
-
 }  // namespace
 
 QWidget* QtPrompter::Parent() const {
@@ -38,27 +32,23 @@ QWidget* QtPrompter::Parent() const {
 }
 
 void QtPrompter::Show(platform::Caption caption, const std::string& text) {
+  ShowBox(IconOf(caption), caption, text);
+}
+
+void QtPrompter::ShowInfoWarning(const std::string& text) {
+  ShowBox(QMessageBox::Warning, platform::Caption::Info, text);
+}
+
+void QtPrompter::ShowBox(QMessageBox::Icon icon, platform::Caption caption,
+                         const std::string& text) {
   if (unattended_) {
     std::fprintf(stderr, "brisalto-gui: %s: %s\n", platform::CaptionText(caption, lang_),
                  text.c_str());
     return;
   }
-  QMessageBox box(IconOf(caption), QString::fromUtf8(platform::CaptionText(caption, lang_)),
+  QMessageBox box(icon, QString::fromUtf8(platform::CaptionText(caption, lang_)),
                   QString::fromStdString(text), QMessageBox::Ok, Parent());
-  FixedBox(box);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-  box.exec();
-}
-
-void QtPrompter::ShowInfoWarning(const std::string& text) {
-  if (unattended_) {
-    Show(platform::Caption::Info, text);
-    return;
-  }
-  QMessageBox box(QMessageBox::Warning,
-                  QString::fromUtf8(platform::CaptionText(platform::Caption::Info, lang_)),
-                  QString::fromStdString(text), QMessageBox::Ok, Parent());
-  FixedBox(box);
+  SetFixedDialogFlags(&box);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.exec();
 }
@@ -68,7 +58,7 @@ bool QtPrompter::Ask(const std::string& text) {
   QMessageBox box(QMessageBox::Question,
                   QString::fromUtf8(platform::CaptionText(platform::Caption::Confirm, lang_)),
                   QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, Parent());
-  FixedBox(box);
+  SetFixedDialogFlags(&box);
   // The buttons of a Japanese system's message box; Yes is the default, as there.
   box.button(QMessageBox::Yes)->setText(QString::fromUtf8(text::Text(text::Msg::ButtonYes, lang_)));
   box.button(QMessageBox::No)->setText(QString::fromUtf8(text::Text(text::Msg::ButtonNo, lang_)));

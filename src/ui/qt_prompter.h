@@ -2,6 +2,7 @@
 // dialog that is open (the main window when none is).
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,6 +27,8 @@ class QtPrompter : public platform::Prompter {
 
  private:
   QWidget* Parent() const;
+  // One OK box with `icon` under `caption`'s text (stderr when unattended).
+  void ShowBox(QMessageBox::Icon icon, platform::Caption caption, const std::string& text);
 
   QPointer<QWidget> owner_;
   text::Language lang_;

@@ -37,7 +37,7 @@ Code VobWriter::NextFile() {
 
 Code VobWriter::RewriteNavPack(const uint8_t* nav, int sector, int file_no) {
   const uint64_t offset =
-      static_cast<uint64_t>(sector - (file_no - 1) * max_file_sectors_) * kPackSize;
+      static_cast<uint64_t>(OffsetInFile(sector, max_file_sectors_)) * kPackSize;
   if (file_no == file_no_) {
     const long long end = file_.Size();
     if (end < 0 || !file_.Seek(offset) || !file_.Write(nav, kPackSize) ||
