@@ -363,11 +363,6 @@ std::string LongHint(const Env& env) {
 
 namespace {
 
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Clock(double seconds) {
   const auto s = static_cast<int64_t>(std::llround(seconds));
   char buf[32];
@@ -390,9 +385,9 @@ std::vector<app::TrackConversion> Conversions(const app::BuildPlan& plan, int ra
 // The end of every summary: one line per converted track, then the disc use.
 void PrintDiscAccount(const app::AuthorDetail& detail, text::Language lang) {
   for (const app::TrackConversion& c : detail.conversions)
-    std::printf(
-        "%s\n",
-        TerminalSafe(Fill(Text(Msg::CliConversion, lang), {NameOf(c.track), c.what})).c_str());
+    std::printf("%s\n", TerminalSafe(Fill(Text(Msg::CliConversion, lang),
+                                          {platform::BaseName(c.track), c.what}))
+                            .c_str());
   std::printf("%s\n", app::DiscUseText(detail.disc_bytes, lang).c_str());
 }
 
@@ -433,8 +428,8 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
     for (size_t c = 0; c < title.tracks.size(); ++c) {
       char chapter[24];
       std::snprintf(chapter, sizeof chapter, "%3zu", c + 1);
-      say(Fill(Text(Msg::CliDryRunTrack, env.lang),
-               {chapter, Clock(title.tracks[c].seconds), NameOf(title.tracks[c].path)}));
+      say(Fill(Text(Msg::CliDryRunTrack, env.lang), {chapter, Clock(title.tracks[c].seconds),
+                                                     platform::BaseName(title.tracks[c].path)}));
     }
   }
   say(Fill(Text(Msg::CliDryRunTotal, env.lang),
@@ -576,7 +571,7 @@ int RunAuthor(Env& env) {
       // A folder of FLAC (or other) files: name them and the option that takes them.
       std::string names;
       for (size_t i = 0; i < added.importable.size() && i < 3; ++i)
-        (names += names.empty() ? "" : ", ") += NameOf(added.importable[i]);
+        (names += names.empty() ? "" : ", ") += platform::BaseName(added.importable[i]);
       if (added.importable.size() > 3) names += ", …";
       app::AuthorDetail detail;
       detail.hints.push_back(Fill(Text(Msg::CliHintImportFolder, env.lang),
