@@ -115,6 +115,7 @@ TEST_F(SessionTest, ATrackTooLongForTheTitlesFormatIsRefusedWhenAdded) {
     session.authoring().Lpcm = c.lpcm;
     session.project().entries.clear();
     session.project().SRC_SrcFName.clear();
+    session.project().TrackParts.clear();
     const AddResult r = session.AddInputs({{c.track, false}});
     if (!c.limit) {
       EXPECT_TRUE(r.ok()) << r.message;
