@@ -6,9 +6,13 @@
 // display aspect, black beside it. Images that cannot be used are refused, or skipped to
 // the next source with a warning.
 #include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -296,6 +300,88 @@ INSTANTIATE_TEST_SUITE_P(Runs, CoverPictures,
                          ::testing::Values(AuthorRun{"--aspect 4:3", false},
                                            AuthorRun{"--aspect 16:9 --subtitles", true},
                                            AuthorRun{"--aspect 4:3 --gapless", false}));
+
+// The title set's PGC palette as ffmpeg's dvdsub decoder takes it (16 RGB entries, comma
+// separated), read with libdvdread: a bare VOB carries none, and without it the decoder
+// guesses grey levels by code order.
+std::string PaletteOf(const std::string& video_ts) {
+  dvd_reader_t* dvd = DVDOpen(video_ts.c_str());
+  if (!dvd) return {};
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  std::string out;
+  if (vts && vts->vts_pgcit && vts->vts_pgcit->nr_of_pgci_srp > 0) {
+    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+    for (uint32_t e : pgc->palette) {
+      const double y = 1.164 * (static_cast<int>((e >> 16) & 0xFF) - 16);
+      const int cr = static_cast<int>((e >> 8) & 0xFF) - 128, cb = static_cast<int>(e & 0xFF) - 128;
+      auto clip = [](double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 255L)); };
+      char rgb[8];
+      std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", clip(y + 1.596 * cr),
+                    clip(y - 0.813 * cr - 0.391 * cb), clip(y + 2.018 * cb));
+      out += (out.empty() ? "" : ",") + std::string(rgb);
+    }
+  }
+  if (vts) ifoClose(vts);
+  DVDClose(dvd);
+  return out;
+}
+
+// Captions over a cover: even with the opaque page background the track's picture stays
+// in sight around the text, which is white inside a black outline (readable on a light
+// cover too). ffmpeg overlays the first page on the picture with the disc's palette.
+TEST(CoverCaptions, TheTextIsDrawnOverThePictureWithItsOutline) {
+  TempDir home, dir, out;
+  const std::string track = dir / "01 Song.wav";
+  WriteWave(track, Content(48000 * 4, 440, 3));
+  // A light grey 4:3 cover fills the 4:3 frame, so black near the text is its outline.
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i color=c=0xC8C8C8:s=640x480 -frames:v 1 " + Quote(dir / "01 Song.png")));
+  testing::WriteText(dir / "01 Song.atr", "@START\n@TIME 0.1\nHELLO WORLD\n@TIME 3.0\n");
+  const std::string video_ts = out / "VIDEO_TS/";
+  std::string err;
+  ASSERT_EQ(RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) +
+                           " author --yes --pictures --subtitles --subtitles-on "
+                           "--subtitle-background 15 -o " +
+                           Quote(video_ts) + " " + Quote(track),
+                       nullptr, &err),
+            0)
+      << err;
+  const std::string palette = PaletteOf(video_ts);
+  ASSERT_FALSE(palette.empty());
+  // The overlay's frames: the picture alone, then with the first page over it.
+  const std::string shots = std::getenv("BRISALTO_SHOTS") ? std::getenv("BRISALTO_SHOTS") : "";
+  const std::string png = shots.empty() ? out / "frame%d.png" : shots + "/caption_over_cover%d.png";
+  ASSERT_TRUE(Ffmpeg("-palette " + palette + " -i " + Quote(video_ts + "VTS_01_1.VOB") +
+                     " -filter_complex [0:v][0:s]overlay[v] -map [v] -frames:v 2 " + Quote(png)));
+  const std::string second = png.substr(0, png.size() - 6) + "2.png";
+  TempDir tmp;
+  ASSERT_TRUE(
+      Ffmpeg("-i " + Quote(second) + " -f rawvideo -pix_fmt rgb24 " + Quote(tmp / "f.rgb")));
+  const Bytes f = testing::ReadBytes(tmp / "f.rgb");
+  ASSERT_EQ(f.size(), 720u * 480 * 3);
+  // Around the text (the page's upper left) white and black pixels; the picture's grey
+  // everywhere else, never the page background's colour.
+  int white = 0, black = 0, grey = 0, other = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const uint8_t* p = &f[(static_cast<size_t>(y) * 720 + x) * 3];
+      const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+      const bool text_area = y < 120 && x < 360;
+      if (hi - lo > 40) {
+        ++other;
+      } else if (text_area && lo > 230) {
+        ++white;
+      } else if (text_area && hi < 40) {
+        ++black;
+      } else if (std::abs(lo - 200) < 20 && std::abs(hi - 200) < 20) {
+        ++grey;
+      }
+    }
+  EXPECT_GT(white, 300) << "the text";
+  EXPECT_GT(black, 300) << "its outline";
+  EXPECT_GT(grey, 720 * 480 * 9 / 10) << "the picture around it";
+  EXPECT_LT(other, 720 * 480 / 100) << "no coloured page background";
+}
 
 // An image that cannot be used: named with --picture it refuses the build before any
 // VOB file, with the file and the reason; found beside a track it is skipped, with a
