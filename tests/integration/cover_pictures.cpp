@@ -293,6 +293,9 @@ TEST_P(CoverPictures, EveryChapterPlaysBitExactAndShowsItsCoverAtItsAspect) {
     const double shown = (e.x1 - e.x0 + 1) * pixel / (e.y1 - e.y0 + 1);
     EXPECT_NEAR(shown, w.aspect, 0.03 * w.aspect);
     EXPECT_TRUE(e.x0 <= 2 || e.y0 <= 2) << "fills the frame one way";
+    // Centred: the black is as wide on either side (nothing of the picture spills into it).
+    EXPECT_NEAR(e.x0, 719 - e.x1, 2);  // placed on even columns and lines
+    EXPECT_NEAR(e.y0, 479 - e.y1, 2);
   }
 }
 
