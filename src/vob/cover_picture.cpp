@@ -355,6 +355,19 @@ bool ImageSignature(const std::string& path) {
   return false;
 }
 
+// An animated WebP file: its extended header (VP8X) has the animation flag. The decoder
+// reads no animation, so it is told apart before decoding, not as a damaged picture.
+bool AnimatedWebp(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t b[21] = {};
+  const size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  constexpr uint8_t kAnimationFlag = 0x02;
+  return n == sizeof b && std::memcmp(b, "RIFF", 4) == 0 &&
+         std::memcmp(b + 8, "WEBPVP8X", 8) == 0 && (b[20] & kAnimationFlag) != 0;
+}
+
 }  // namespace
 
 size_t MaxPictureStreamBytes() {
@@ -376,6 +389,7 @@ EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect a
   if (!embedded && static_cast<uint64_t>(st.st_size) > kMaxPictureFileBytes)
     return Failed(PictureFault::TooLarge);
   if (!embedded && !ImageSignature(path)) return Failed(PictureFault::NotAnImage);
+  if (!embedded && AnimatedWebp(path)) return Failed(PictureFault::Animated);
 
   FormatGuard fg{lib};
   if (lib.avformat_open_input(&fg.fmt, path.c_str(), nullptr, nullptr) < 0 || !fg.fmt)

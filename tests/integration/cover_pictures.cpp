@@ -397,23 +397,38 @@ TEST(CoverPictureFaults, RefusedOrSkippedWithTheReason) {
   const Bytes whole = testing::ReadBytes(good);
   struct Case {
     const char* name;
-    const char* reason;  // empty: the image is used
+    const char* reason;  // empty: the image is used, and shows its colour
+    Rgb colour;
   };
   const std::string gif = dir / "anim.gif", deep = dir / "deep.png", huge = dir / "huge.png";
   ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:d=1:r=5 " + Quote(gif)));
   ASSERT_TRUE(
       Ffmpeg("-f lavfi -i color=c=blue:s=300x200 -frames:v 1 -pix_fmt rgb48be " + Quote(deep)));
+  // WebP still and animated; a CMYK JPEG (Adobe's inverted form, as ImageMagick writes it).
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=purple:s=300x300 -frames:v 1 -c:v libwebp " +
+                     Quote(dir / "still.webp")));
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:d=1:r=5 -c:v libwebp_anim -loop 0 " +
+                     Quote(dir / "anim.webp")));
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i color=c=0x3070C0:s=300x300 -frames:v 1 " + Quote(dir / "rgb.png")));
+  ASSERT_EQ(RunCommand("\"$(command -v convert-im6.q16 || command -v convert)\" " +
+                       Quote(dir / "rgb.png") + " -colorspace CMYK " + Quote(dir / "cmyk.jpg")),
+            0)
+      << "ImageMagick makes the CMYK JPEG";
   ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=gray:s=9000x600 -frames:v 1 " + Quote(huge)));
   testing::WriteBytes(dir / "cut.jpg", Bytes(whole.begin(), whole.begin() + whole.size() / 3));
   testing::WriteText(dir / "text.jpg", "not a picture\n");
   testing::WriteBytes(dir / "empty.png", Bytes{});
-  const Case cases[] = {{"cut.jpg", "it is damaged or cut short"},
-                        {"text.jpg", "it is not an image"},
-                        {"empty.png", "it is not an image"},
-                        {"anim.gif", "it is an animation"},
-                        {"huge.png", "it is too large: up to 64 MiB and 8192 pixels a side"},
-                        {"missing.jpg", "it cannot be opened"},
-                        {"deep.png", ""}};
+  const Case cases[] = {{"cut.jpg", "it is damaged or cut short", {}},
+                        {"text.jpg", "it is not an image", {}},
+                        {"empty.png", "it is not an image", {}},
+                        {"anim.gif", "it is an animation", {}},
+                        {"anim.webp", "it is an animation", {}},
+                        {"huge.png", "it is too large: up to 64 MiB and 8192 pixels a side", {}},
+                        {"missing.jpg", "it cannot be opened", {}},
+                        {"deep.png", "", {0, 0, 255}},
+                        {"still.webp", "", {128, 0, 128}},
+                        {"cmyk.jpg", "", {48, 112, 192}}};
   std::vector<int16_t> tone(48000 * 2, 1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -427,6 +442,12 @@ TEST(CoverPictureFaults, RefusedOrSkippedWithTheReason) {
                               &out, &err);
     if (*c.reason == 0) {
       EXPECT_EQ(rc, 0) << err;
+      const Bytes f = FirstFrame(work / "VIDEO_TS/VTS_01_1.VOB", work / "used.png");
+      ASSERT_FALSE(f.empty());
+      const Rgb mid = Mean(f, 320, 200, 400, 280);
+      EXPECT_NEAR(mid.r, c.colour.r, 12);
+      EXPECT_NEAR(mid.g, c.colour.g, 12);
+      EXPECT_NEAR(mid.b, c.colour.b, 12);
       continue;
     }
     EXPECT_EQ(rc, 1);
