@@ -47,7 +47,7 @@ struct PoolSettings {
 constexpr uint64_t kCopiesAheadBytes = uint64_t{2} << 30;
 // Converter threads, at most, whatever the machine: each holds its buffers and libsoxr
 // stream, and the build's memory stays bounded.
-constexpr int kMaxConversionWorkers = 16;
+constexpr int kMaxConversionWorkers = 12;
 
 class ConversionPool {
  public:
