@@ -503,6 +503,7 @@ enum class Msg {
   WinCaptions,
   WinCaptionsOn,
   WinBackColor,
+  WinLpcmFormat,
   WinProgressTitle,
   WinAboutTitle,
   WinAboutLine,
