@@ -180,8 +180,8 @@ void BuildSpu(const SpuControl& control, EncodedPage& page) {
   p[first + 6] = 0x32;  // code 3 → palette 3, code 2 → 2
   p[first + 7] = 0x10;  // code 1 → 1, code 0 → 0
   p[first + 8] = kCmdSetContrast;
-  p[first + 9] = 0xFF;  // codes 3 and 2 opaque
-  p[first + 10] = static_cast<uint8_t>(0xF0 | (control.back_color & 0x0F));
+  p[first + 9] = control.hidden ? 0x00 : 0xFF;  // codes 3 and 2 opaque
+  p[first + 10] = control.hidden ? 0x00 : static_cast<uint8_t>(0xF0 | (control.back_color & 0x0F));
   // Display area x 0–719, y 2–477.
   static constexpr uint8_t kArea[7] = {kCmdSetArea, 0x00, 0x02, 0xCF, 0x00, 0x21, 0xDD};
   std::memcpy(p + first + 11, kArea, sizeof kArea);

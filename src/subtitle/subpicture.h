@@ -73,6 +73,8 @@ struct SpuControl {
   bool stop_sequence = false;   // append the stop display sequence
   bool stop_reachable = false;  // the start sequence links to it (not on the last page)
   uint16_t stop_delay = 0;      // units of 1024 ticks of 90 kHz
+  // Every code transparent: a menu's button shapes, which only the highlight's colours show.
+  bool hidden = false;
 };
 
 // The subpicture unit and its packs for one page.
