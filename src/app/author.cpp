@@ -268,6 +268,10 @@ BuildOutcome BuildRun::Run() {
                                  ctx_.build.layouts) != ifo::InfoWrite::Ok)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
 
+  // Lyrics the tracks ended before.
+  for (std::string& w : caption_packs.UnshownLyricsWarnings(lang_))
+    warnings_.push_back(std::move(w));
+
   // Success.
   busy_.reset();
   progress_.Close();

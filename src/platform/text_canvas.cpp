@@ -149,10 +149,10 @@ struct PlacedGlyph {
 };
 
 // Characters that take no glyph of their own (controls, zero-width marks and joiners,
-// variation selectors): drawn as nothing by every font.
+// variation selectors, direction marks and isolates): drawn as nothing by every font.
 bool NeedsNoGlyph(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) ||
          (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0100 && c <= 0xE01EF);
 }
 

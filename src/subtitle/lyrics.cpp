@@ -122,6 +122,7 @@ class Builder {
       : layout_(layout), state_(state) {
     state_.result.Clear();
     state_.result.Utf8 = true;
+    state_.result.Lyrics = true;
     state_.error.Clear();
     state_.error.Path = path;
   }

@@ -32,7 +32,8 @@ TEST(ShapedLyricsVob, ArabicHebrewAndHindiPagesOverTheStill) {
                      "[ar:Nobody]\n"
                      "[00:01.00]<00:01.00>مرحبا <00:03.50>بالعالم\n"
                      "[00:04.00]שלום עולם, 2027\n"
-                     "[00:07.00]नमस्ते दुनिया\n");
+                     "[00:07.00]नमस्ते दुनिया\n"
+                     "[00:09.50]\n");
   std::string out, err;
   ASSERT_EQ(
       RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) +
@@ -53,7 +54,9 @@ TEST(ShapedLyricsVob, ArabicHebrewAndHindiPagesOverTheStill) {
     EXPECT_GE(c.top, 432 - 36 - 4);
     EXPECT_LE(c.bottom, 432 + 8);
     // Centred across the picture (the Arabic line is red only on its left).
-    if (k > 0) EXPECT_LT(std::abs((c.left[1] + c.right[1]) / 2 - 360), 40);
+    if (k > 0) {
+      EXPECT_LT(std::abs((c.left[1] + c.right[1]) / 2 - 360), 40);
+    }
   }
   const testing::FrameColours arabic = testing::CountColours(frames.data());
   EXPECT_GT(arabic.count[2], 150);             // the sung word in green
