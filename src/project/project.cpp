@@ -5,12 +5,33 @@
 namespace brisalto {
 
 bool Project::AddEntry(const std::vector<std::string>& tracks, bool title_start) {
+  return AddEntry(tracks, {}, title_start);
+}
+
+bool Project::AddEntry(const std::vector<std::string>& tracks, const std::vector<TrackPart>& parts,
+                       bool title_start) {
   if (tracks.empty()) return false;
+  if (!parts.empty() && parts.size() != tracks.size()) return false;
   if (static_cast<int>(entries.size()) >= kMaxFolderEntries) return false;
   if (SRC_SrcFName.size() + tracks.size() > static_cast<size_t>(kMaxTracks)) return false;
   entries.push_back({static_cast<int>(tracks.size()), title_start ? 1 : 0});
+  AlignParts();
   SRC_SrcFName.insert(SRC_SrcFName.end(), tracks.begin(), tracks.end());
+  if (parts.empty())
+    AlignParts();
+  else
+    TrackParts.insert(TrackParts.end(), parts.begin(), parts.end());
   return true;
+}
+
+const TrackPart& Project::Part(size_t n) const {
+  static const TrackPart kWhole;
+  return n < TrackParts.size() ? TrackParts[n] : kWhole;
+}
+
+TrackPart& Project::PartToSet(size_t n) {
+  if (TrackParts.size() <= n) TrackParts.resize(n + 1);
+  return TrackParts[n];
 }
 
 int TitleCounts::FirstTrack(int t) const {

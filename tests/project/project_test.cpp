@@ -51,6 +51,29 @@ TEST(Project, RefusesMoreThanAThousandTracks) {
   EXPECT_EQ(p.TrackCount(), 1000);
 }
 
+TEST(Project, TrackPartsStayBesideTheirPaths) {
+  Project p;
+  // Tracks put in without parts are whole files without names, even past TrackParts' end.
+  p.SRC_SrcFName.push_back("/loose.wav");
+  EXPECT_TRUE(p.Span(0).Whole());
+  EXPECT_TRUE(p.Names(7).empty());
+  TrackPart first{{0, 150}, {"Intro", "Band", "Live"}};
+  TrackPart second{{150, -1}, {"Song", "Band", "Live"}};
+  EXPECT_TRUE(p.AddEntry({"/c.flac", "/c.flac"}, {first, second}, false));
+  EXPECT_FALSE(p.AddEntry({"/d.wav", "/e.wav"}, {first}, false));  // one part short
+  EXPECT_TRUE(p.AddEntry({"/f.wav"}, false));
+  ASSERT_EQ(p.TrackParts.size(), 4u);
+  EXPECT_TRUE(p.Span(0).Whole());
+  EXPECT_EQ(p.Part(1), first);
+  EXPECT_EQ(p.Names(2).title, "Song");
+  EXPECT_FALSE(p.Span(2).Whole());
+  EXPECT_TRUE(p.Names(3).empty());
+  // A span in sample frames at the file's rate.
+  EXPECT_EQ(second.span.First(44100), 150 * 588);
+  EXPECT_EQ(second.span.Last(44100), -1);
+  EXPECT_EQ(first.span.Last(48000), 150 * 640);
+}
+
 TEST(BuildState, NamesTheTitleSetFiles) {
   EXPECT_EQ(VobFileName(1, 2), "VTS_01_2.VOB");
   EXPECT_EQ(VtsInfoFileName(12, true), "VTS_12_0.BUP");

@@ -79,6 +79,7 @@ ListsView TrackLists::Clear() {
   Begin(nullptr);
   project_.entries.clear();
   project_.SRC_SrcFName.clear();
+  project_.TrackParts.clear();
   estimates_.clear();
   clipboard_ = TrackClipboard{};
   active_list_ = 0;
@@ -99,6 +100,7 @@ void TrackLists::Begin(const ListsInput* in) {
   messages_.clear();
   // Tracks the session put into the project by itself carry no estimate.
   estimates_.resize(project_.SRC_SrcFName.size(), 0.0);
+  project_.AlignParts();
   if (!in) return;
   int folders = static_cast<int>(view_.folder_lines.size());
   int files = static_cast<int>(view_.file_lines.size());
@@ -208,7 +210,15 @@ void TrackLists::TakeIntoClipboard(int first, int count, int title_start) {
   clipboard_.ClipNames.assign(project_.SRC_SrcFName.begin() + first,
                               project_.SRC_SrcFName.begin() + first + count);
   clipboard_.ClipEstimates.assign(estimates_.begin() + first, estimates_.begin() + first + count);
+  clipboard_.ClipParts.assign(project_.TrackParts.begin() + first,
+                              project_.TrackParts.begin() + first + count);
   clipboard_.ClipTitleStart = title_start;
+}
+
+void TrackLists::InsertClipParts(int at) {
+  std::vector<TrackPart> parts = clipboard_.ClipParts;
+  parts.resize(clipboard_.ClipNames.size());
+  project_.TrackParts.insert(project_.TrackParts.begin() + at, parts.begin(), parts.end());
 }
 
 void TrackLists::RemoveEntry(int entry) {
@@ -217,6 +227,8 @@ void TrackLists::RemoveEntry(int entry) {
   project_.SRC_SrcFName.erase(project_.SRC_SrcFName.begin() + base,
                               project_.SRC_SrcFName.begin() + base + count);
   estimates_.erase(estimates_.begin() + base, estimates_.begin() + base + count);
+  project_.TrackParts.erase(project_.TrackParts.begin() + base,
+                            project_.TrackParts.begin() + base + count);
   project_.entries.erase(project_.entries.begin() + entry);
 }
 
@@ -234,6 +246,7 @@ ListsView TrackLists::Copy(const ListsInput& in) {
     for (int r : SelectedRows(in.file_selected, entry.TrackCount, kMaxTracks)) {
       clip.ClipNames.push_back(project_.SRC_SrcFName[base + r]);
       clip.ClipEstimates.push_back(estimates_[base + r]);
+      clip.ClipParts.push_back(project_.TrackParts[base + r]);
     }
     clipboard_ = std::move(clip);
   }
@@ -262,17 +275,20 @@ ListsView TrackLists::Cut(const ListsInput& in) {
   TrackClipboard clip;
   std::vector<std::string> kept_names;
   std::vector<double> kept_estimates;
+  std::vector<TrackPart> kept_parts;
   size_t next_cut = 0;
   int cut_before_caret = 0;
   for (int i = 0; i < entry.TrackCount; ++i) {
     if (next_cut < cut.size() && cut[next_cut] == i) {
       clip.ClipNames.push_back(project_.SRC_SrcFName[base + i]);
       clip.ClipEstimates.push_back(estimates_[base + i]);
+      clip.ClipParts.push_back(project_.TrackParts[base + i]);
       ++next_cut;
       if (i < t) ++cut_before_caret;
     } else {
       kept_names.push_back(project_.SRC_SrcFName[base + i]);
       kept_estimates.push_back(estimates_[base + i]);
+      kept_parts.push_back(project_.TrackParts[base + i]);
     }
   }
   bool caret_cut = std::binary_search(cut.begin(), cut.end(), t);
@@ -282,11 +298,14 @@ ListsView TrackLists::Cut(const ListsInput& in) {
     clipboard_ = std::move(clip);
     std::copy(kept_names.begin(), kept_names.end(), project_.SRC_SrcFName.begin() + base);
     std::copy(kept_estimates.begin(), kept_estimates.end(), estimates_.begin() + base);
+    std::copy(kept_parts.begin(), kept_parts.end(), project_.TrackParts.begin() + base);
     int removed = entry.TrackCount - static_cast<int>(kept_names.size());
     project_.SRC_SrcFName.erase(project_.SRC_SrcFName.begin() + base + kept_names.size(),
                                 project_.SRC_SrcFName.begin() + base + entry.TrackCount);
     estimates_.erase(estimates_.begin() + base + kept_names.size(),
                      estimates_.begin() + base + entry.TrackCount);
+    project_.TrackParts.erase(project_.TrackParts.begin() + base + kept_names.size(),
+                              project_.TrackParts.begin() + base + entry.TrackCount);
     entry.TrackCount -= removed;
     selection = std::min(selection, entry.TrackCount - 1);
   } else {
@@ -350,6 +369,7 @@ ListsView TrackLists::Paste(const ListsInput& in, bool append) {
                                  clipboard_.ClipNames.end());
     estimates_.insert(estimates_.begin() + base, clipboard_.ClipEstimates.begin(),
                       clipboard_.ClipEstimates.end());
+    InsertClipParts(base);
     // The entry that was current before the paste stays selected.
     if (append)
       selection = std::clamp(e - 1, 0, EntryCount() - 1);
@@ -362,6 +382,7 @@ ListsView TrackLists::Paste(const ListsInput& in, bool append) {
                                  clipboard_.ClipNames.end());
     estimates_.insert(estimates_.begin() + at, clipboard_.ClipEstimates.begin(),
                       clipboard_.ClipEstimates.end());
+    InsertClipParts(at);
     project_.entries[e].TrackCount += clip_count;
     if (append)
       selection = std::clamp(t - 1, 0, project_.entries[e].TrackCount - 1);
@@ -413,6 +434,7 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
       break;
     }
     project_.SRC_SrcFName.push_back(path);
+    project_.TrackParts.emplace_back();
     estimates_.push_back(size * (code == audio::kWave441 ? kEstimate441 : kEstimate48));
     ++added;
   }

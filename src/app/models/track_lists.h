@@ -85,6 +85,7 @@ struct ListsInput {
 struct TrackClipboard {
   std::vector<std::string> ClipNames;
   std::vector<double> ClipEstimates;
+  std::vector<TrackPart> ClipParts;  // each track's span and names
   int ClipTitleStart = 0;
 
   int ClipCount() const { return static_cast<int>(ClipNames.size()); }
@@ -154,6 +155,8 @@ class TrackLists {
   int EntryCount() const { return static_cast<int>(project_.entries.size()); }
   int Base(int entry) const;
   void TakeIntoClipboard(int first, int count, int title_start);
+  // The clipboard's track parts into TrackParts at `at`, beside its names.
+  void InsertClipParts(int at);
   void RemoveEntry(int entry);
   ListsView Paste(const ListsInput& in, bool append);
   int AddFilesAsEntry(const std::vector<std::string>& paths);

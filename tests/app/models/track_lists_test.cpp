@@ -57,6 +57,9 @@ struct Lists {
       for (const std::string& n : names) paths.push_back(Wave(folder + n));
       lists.AddInputFiles(paths);
     }
+    // Each track named after its file, so that a part out of step with its path shows.
+    for (size_t k = 0; k < project.SRC_SrcFName.size(); ++k)
+      project.PartToSet(k).names.title = platform::BaseName(project.SRC_SrcFName[k]);
   }
   // The track names of the project, entry by entry ("a|b", "c").
   std::vector<std::string> Layout() const {
@@ -78,6 +81,13 @@ struct Lists {
     for (size_t i = 0; i < project.SRC_SrcFName.size(); ++i)
       EXPECT_DOUBLE_EQ(lists.TrackEstimate()[i], expected_estimate.at(project.SRC_SrcFName[i]))
           << project.SRC_SrcFName[i];
+    ASSERT_EQ(project.TrackParts.size(), project.SRC_SrcFName.size());
+    for (size_t i = 0; i < project.SRC_SrcFName.size(); ++i) {
+      const std::string& title = project.Names(i).title;
+      if (!title.empty()) {
+        EXPECT_EQ(title, platform::BaseName(project.SRC_SrcFName[i]));
+      }
+    }
   }
 };
 
