@@ -1,10 +1,12 @@
 #include "app/author.h"
 
+#include <memory>
 #include <optional>
 
 #include "app/debug_dump.h"
 #include "app/output_folder.h"
 #include "app/track_pictures.h"
+#include "audio/conversion_pool.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "ifo/title_set_info.h"
@@ -53,6 +55,9 @@ class BuildRun {
   // once either passes its limit.
   bool AddEstimate(int64_t sectors, int64_t& title_sum, std::string* failure);
   TitleResult RunTitle(int t, vob::CaptionSource& captions);
+  // The converter threads for the build's 44.1 kHz and imported tracks, when there are
+  // cores to run them on and copies enough to share out.
+  void StartConversions();
   // The message and outcome of a title set that failed.
   BuildOutcome FailTitle(const TitleResult& r, const subtitle::CaptionPacks& captions);
 
@@ -69,9 +74,15 @@ class BuildRun {
   // One line per track whose file ends before its header's data: built from what is
   // there, and said in the final message.
   std::vector<std::string> warnings_;
+  // The tracks the build makes 48 kHz copies of, in order, and the threads making them
+  // ahead of the multiplexer. The threads stop and every copy not yet used goes before
+  // the build's last message, whatever way the build ends.
+  std::vector<audio::PlannedCopy> copies_;
+  std::unique_ptr<audio::ConversionPool> pool_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
+  pool_.reset();
   busy_.reset();
   progress_.Close();
   prompter_.Show(Caption::Error, std::string(text));
@@ -252,9 +263,10 @@ BuildOutcome BuildRun::Run() {
     for (std::string& w : pictures.warnings) warnings_.push_back(std::move(w));
   }
 
-  // Title by title.
+  // Title by title; the copies of converted tracks are made ahead from the first on.
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     progress_.Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
+    if (t == 0) StartConversions();
     if (const TitleResult r = RunTitle(t, caption_packs); !r.ok())
       return FailTitle(r, caption_packs);
   }
@@ -273,6 +285,7 @@ BuildOutcome BuildRun::Run() {
     warnings_.push_back(std::move(w));
 
   // Success.
+  pool_.reset();
   busy_.reset();
   progress_.Close();
   std::string finished(text::Text(Msg::Finished, lang_));
@@ -353,6 +366,12 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       if (title_rate == 0) title_rate = rate;
       int64_t sectors = TrackEstimateSectors(size, code == audio::kWave48, smp, template_bytes_);
       if (!AddEstimate(sectors, title_sum, failure)) return 1;
+      // A gapless title converts as one stream while it is multiplexed; a track of any
+      // other title that is not 48 kHz 16-bit WAVE goes through a copy.
+      if (!gapless && (code == audio::kWave441 || imported.code == audio::kWave48))
+        copies_.push_back(
+            {n, path,
+             imported.code == audio::kWave48 ? imported.copy_bytes : size / 147 * 160 + 640});
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
         *failure = text::Text(
@@ -365,13 +384,29 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   return 0;
 }
 
+void BuildRun::StartConversions() {
+  // A fault planned in the file layer counts its calls in one order, on one thread.
+  if (ctx_.io.FaultsPlanned()) return;
+  const int workers = audio::ConversionWorkers(ctx_.conversion_workers, copies_.size());
+  if (workers == 0) return;
+  audio::PoolSettings p;
+  p.type = ctx_.authoring.RateConvType;
+  p.exe_data_enable = ctx_.ExeDataEnable();
+  p.import = ctx_.authoring.Import;
+  p.program_folder = ctx_.project.ProgramFolder;
+  p.workers = workers;
+  p.ahead = workers;
+  p.ahead_bytes = audio::kCopiesAheadBytes;
+  pool_ = std::make_unique<audio::ConversionPool>(std::move(p), std::move(copies_));
+}
+
 TitleResult BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
-  const TitleResult r = WriteTitleVobs(ctx_, t, captions, progress_);
+  const TitleResult r = WriteTitleVobs(ctx_, t, captions, progress_, pool_.get());
   return r.ok() ? FinishTitleSet(ctx_, t, progress_) : r;
 }
 
 TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
-                           platform::Progress& progress) {
+                           platform::Progress& progress, audio::ConversionPool* ahead) {
   ctx.build.layouts[t].Clear();
   ctx.build.vobu.Clear();
   ctx.build.tmap.Clear();
@@ -382,7 +417,8 @@ TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
     return TitleResult::Of(TitleFailure::VobCannotCreate);
 
   const vob::TitleJob job{ctx.authoring,  ctx.project,     ScheduleForTitles(ctx),  ctx.build,
-                          ctx.vob_writer, ctx.mux_scratch, ctx.converter(progress), &ctx.pictures};
+                          ctx.vob_writer, ctx.mux_scratch, ctx.converter(progress), &ctx.pictures,
+                          ahead};
   ctx.build.VobuPointersFinal = false;
   const Code r = ctx.authoring.SmpEnable == 1 ? vob::MuxTitleFromTemplate(job, t, captions)
                                               : vob::MuxTitle(job, t, captions);

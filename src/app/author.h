@@ -90,9 +90,10 @@ struct TitleResult {
 // One title set in two halves (the driver runs them back to back; the fuzz harness checks
 // the files between them): the VOB files, then the title's last cell, its information
 // files and its VOBU pointers. ctx.build.cursor.TrackIndex is at the title's first track;
-// `progress` shows the run.
+// `progress` shows the run; `ahead`, when given, holds the copies of converted tracks made
+// ahead on converter threads.
 TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
-                           platform::Progress& progress);
+                           platform::Progress& progress, audio::ConversionPool* ahead = nullptr);
 TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress);
 
 // The information files of title t from the build state: VTS_tt_0.IFO and .BUP in the

@@ -260,6 +260,8 @@ ImportProbe Judge(const Source& src, int exe_data_enable) {
 }
 
 constexpr size_t kReadFrames = 65536;
+// Frames handed to libsoxr at a time when a copy is resampled.
+constexpr size_t kResamplePieceFrames = 16384;
 
 }  // namespace
 
@@ -415,15 +417,20 @@ Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::F
       // Samples that are no numbers make no music: refused as the probe refuses them.
       if (!Finite(in.data(), static_cast<size_t>(got) * static_cast<size_t>(ch)))
         return Code::WaveBadFormat;
-      const double* samples = in.data();
-      size_t frames = static_cast<size_t>(got);
-      if (resample) {
-        out.clear();
-        if (!rs.Process(in.data(), frames, out)) return Code::WaveBadFormat;
-        samples = out.data();
-        frames = out.size() / static_cast<size_t>(ch);
+      const size_t frames = static_cast<size_t>(got);
+      if (!resample) {
+        if (!emit(in.data(), frames, true)) return Code::ConvWriteError;
+      } else {
+        // Through libsoxr in pieces, so that its output beside the read stays small.
+        for (size_t at = 0; at < frames; at += kResamplePieceFrames) {
+          const size_t n = std::min(frames - at, kResamplePieceFrames);
+          out.clear();
+          if (!rs.Process(in.data() + at * static_cast<size_t>(ch), n, out))
+            return Code::WaveBadFormat;
+          if (!emit(out.data(), out.size() / static_cast<size_t>(ch), false))
+            return Code::ConvWriteError;
+        }
       }
-      if (!emit(samples, frames, !resample)) return Code::ConvWriteError;
     }
     total += got;
     if (got < static_cast<sf_count_t>(kReadFrames)) break;

@@ -329,7 +329,8 @@ Code TitleMux::Track(bool last) {
     if (Code rc = reader.Open(j_.conv, track, format_); rc != Code::Ok) return rc;
     data_size = reader.data_bytes();
   } else {
-    if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), track, temp, wave, info); rc != Code::Ok)
+    if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(cur_.TrackIndex), track, temp, wave, info);
+        rc != Code::Ok)
       return rc;
     data_size = info.DataSize();
   }
