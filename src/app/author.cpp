@@ -174,12 +174,9 @@ BuildOutcome BuildRun::Run() {
   }
 
   // Another LPCM format is made only along the schedule generated for it: a template's
-  // audio is 16-bit 48 kHz, and so is a gapless title's stream.
-  if (const LpcmFormat f = s.Format(); !f.IsDefault()) {
-    if (smp) return Stop(text::Fill(text::Text(Msg::TemplateNotLpcmFormat, lang_), {f.Name()}));
-    if (s.Gapless)
-      return Stop(text::Fill(text::Text(Msg::GaplessNotLpcmFormat, lang_), {f.Name()}));
-  }
+  // audio is 16-bit 48 kHz.
+  if (const LpcmFormat f = s.Format(); !f.IsDefault() && smp)
+    return Stop(text::Fill(text::Text(Msg::TemplateNotLpcmFormat, lang_), {f.Name()}));
 
   // The output folder, created when missing.
   if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath, lang_));
@@ -295,6 +292,34 @@ BuildOutcome BuildRun::Run() {
   return BuildOutcome::Done;
 }
 
+std::string GaplessTooLongText(const LpcmFormat& format, int exe_data_enable, text::Language lang) {
+  if (format.IsDefault())
+    return std::string(text::Text(
+        exe_data_enable == 1 ? Msg::GaplessTitleTooLong180 : Msg::GaplessTitleTooLong20, lang));
+  return text::Fill(
+      text::Text(Msg::GaplessTitleTooLongFormat, lang),
+      {format.Name(), text::LengthText(audio::FormatLengthLimit(format, exe_data_enable), lang)});
+}
+
+bool FormatTitle::Add(const std::string& path, const audio::FormatProbe& p,
+                      const LpcmFormat& format, int exe_data_enable, text::Language lang) {
+  // One stream through one converter: one source rate for all the title's tracks.
+  if (rate != 0 && p.rate != rate) {
+    refusal = text::Fill(text::Text(Msg::GaplessMixedRates, lang),
+                         {path, std::to_string(p.rate), std::to_string(rate)});
+    return false;
+  }
+  rate = p.rate;
+  frames += p.frames;
+  const uint64_t bytes = audio::FramesAtRate(static_cast<int64_t>(frames), rate, format.rate) *
+                         static_cast<uint64_t>(format.FrameAlign());
+  if (bytes > audio::WaveSizeLimit(true, exe_data_enable)) {
+    refusal = GaplessTooLongText(format, exe_data_enable, lang);
+    return false;
+  }
+  return true;
+}
+
 bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable) {
   // bytes_441k × 48000 / 44100 is their size at 48 kHz; both sides times 441.
   return 441 * bytes_48k + 480 * bytes_441k <= 441 * audio::WaveSizeLimit(true, exe_data_enable);
@@ -323,6 +348,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
     int64_t title_sum = 0;
     uint64_t bytes_48k = 0, bytes_441k = 0;
     int title_rate = 0;
+    FormatTitle format_title;
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
       if (const LpcmFormat f = ctx_.authoring.Format(); !f.IsDefault()) {
@@ -334,6 +360,10 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
         }
         const int64_t sectors = FormatEstimateSectors(p.data_bytes, f);
         if (!AddEstimate(sectors, title_sum, failure)) return 1;
+        if (gapless && !format_title.Add(path, p, f, ctx_.ExeDataEnable(), lang_)) {
+          *failure = format_title.refusal;
+          return 1;
+        }
         continue;
       }
       uint64_t size = platform::FileSize(path).value_or(0);
@@ -374,9 +404,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
              imported.code == audio::kWave48 ? imported.copy_bytes : size / 147 * 160 + 640});
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
-        *failure = text::Text(
-            ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180 : Msg::GaplessTitleTooLong20,
-            lang_);
+        *failure = GaplessTooLongText({}, ctx_.ExeDataEnable(), lang_);
         return 1;
       }
     }
