@@ -780,8 +780,9 @@ TEST_F(Engine, ACodedCellWithoutItsStreamIsAskedAboutOnce) {
 // libsndfile at the format it was written in.
 std::vector<uint8_t> FlacSamples(testing::TestContext& ctx, const std::string& path, int bits,
                                  int rate) {
+  const audio::RateConverter conv = ctx.converter();  // the reader keeps it
   audio::FormatReader reader;
-  EXPECT_EQ(reader.Open(ctx.converter(), path, LpcmFormat{bits, rate, 2}), Code::Ok) << path;
+  EXPECT_EQ(reader.Open(conv, path, LpcmFormat{bits, rate, 2}), Code::Ok) << path;
   std::vector<uint8_t> bytes(static_cast<size_t>(reader.data_bytes()));
   size_t got = 0;
   EXPECT_EQ(reader.Read(bytes.data(), bytes.size(), got), Code::Ok);
