@@ -16,6 +16,7 @@
 #include "audio/wave.h"
 #include "platform/file.h"
 #include "project/lpcm_format.h"
+#include "project/project.h"
 #include "text/language.h"
 #include "text/messages.h"
 
@@ -49,6 +50,9 @@ struct ImportProbe {
   bool dithered = false;
 };
 
+// Whether libsndfile can be loaded.
+bool ImportAvailable();
+
 // The frame count of a source of `frames` frames at `rate` once converted to 48 kHz.
 uint64_t FramesAt48k(int64_t frames, int rate);
 
@@ -64,8 +68,10 @@ struct FormatProbe {
   int rate = 0;
   uint64_t data_bytes = 0;
 };
+// With a span (here and below), only that part of the file counts: read, judged and held
+// to the length limit.
 FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::string& path,
-                          const LpcmFormat& format);
+                          const LpcmFormat& format, const TrackSpan& span = {});
 
 // Reads a track as the sample stream of a title in `format`, converted on the way: taken
 // at its own resolution (16-bit samples go into 24 bits exactly, shifted), a track at
@@ -78,7 +84,8 @@ class FormatReader {
   FormatReader(const FormatReader&) = delete;
   FormatReader& operator=(const FormatReader&) = delete;
   // 0, or 13 (refused), 14 (too long), 10 (cannot be read).
-  Code Open(const RateConverter& conv, const std::string& path, const LpcmFormat& format);
+  Code Open(const RateConverter& conv, const std::string& path, const LpcmFormat& format,
+            const TrackSpan& span = {});
   // The stream's length in bytes, fixed when the track is opened.
   uint64_t data_bytes() const { return data_bytes_; }
   // Up to `want` bytes of the stream; `got` is short only at its end. 0, a read error
@@ -98,18 +105,22 @@ class FormatReader {
 // a rate outside 1–768 kHz, no audio frames, float samples that are not finite, a file
 // libsndfile cannot read or a libsndfile that cannot be loaded gives 13; a copy longer than
 // the 48 kHz limit of `exe_data_enable` gives 14. A float source is read whole for it.
-ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path);
+ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path,
+                        const TrackSpan& span = {});
 
 // The probe a track of the project passes: the WAVE probe's code, and with `import` on,
 // a file refused with 12 or 13 that libsndfile reads counts as a 48 kHz track (its
-// ImportProbe in `imported`, code kWave48 there). Other codes stand.
+// ImportProbe in `imported`, code kWave48 there). Other codes stand. A part of a file (a
+// cue sheet's track) is judged by libsndfile alone, a WAVE file's part also with `import`
+// off.
 int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
-               ImportProbe* imported = nullptr);
+               ImportProbe* imported = nullptr, const TrackSpan& span = {});
 
 // Writes the canonical 48 kHz copy of `src` into `dst` (open for writing, left open).
 // 0 done; 13 refused (as ProbeImport, a libsndfile that cannot be loaded too); 14 too long; 2 read
 // error; 7 write error; 100 cancelled.
-Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::File& dst);
+Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::File& dst,
+                 const TrackSpan& span = {});
 
 // A file of another form decoded for a stream of its own making (a gapless title's
 // tracks joined before one conversion): its frames as interleaved stereo doubles in full
@@ -122,7 +133,8 @@ class ImportDecoder {
   ImportDecoder& operator=(const ImportDecoder&) = delete;
   // Opens and judges `path` as ImportTo48k does; kWave48 in `probe.code` when it can be
   // read. False when it cannot (then `probe` says why).
-  bool Open(platform::Io& io, int exe_data_enable, const std::string& path, ImportProbe& probe);
+  bool Open(platform::Io& io, int exe_data_enable, const std::string& path, ImportProbe& probe,
+            const TrackSpan& span = {});
   // Up to `frames` frames into `out` (2 × frames values): the count, fewer only at the end
   // of the data; -1 on a read error, a damaged stream or a sample that is no number.
   long long Read(double* out, size_t frames);

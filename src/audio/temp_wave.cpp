@@ -65,20 +65,23 @@ TempWave::~TempWave() {
 }
 
 Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
-                    platform::File& wave, WaveInfo& info) {
+                    platform::File& wave, WaveInfo& info, const TrackSpan& span) {
   platform::Io& io = t.conv.job.io;
   int code = OpenWave(io, t.exe_data_enable, path, wave, info);
-  if (code == kWave48) return Code::Ok;
-  // With import on, a file of another form becomes a 48 kHz copy like a 44.1 kHz track.
-  const bool import = t.import && (code == kWaveNotWave || code == kWaveBadFormat);
+  if (code == kWave48 && span.Whole()) return Code::Ok;
+  // With import on, a file of another form becomes a 48 kHz copy like a 44.1 kHz track;
+  // so does the part of a file a cue sheet's track takes, WAVE or other.
+  const bool import = (t.import && (code == kWaveNotWave || code == kWaveBadFormat)) ||
+                      (!span.Whole() && (code == kWave441 || code == kWave48 ||
+                                         code == kWaveTooLarge || t.import));
   if (code != kWave441 && !import) return static_cast<Code>(code);
   wave.Close();
   t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);
   if (!ClaimTempWave(io, t.program_folder, temp)) return kConvCannotCreate;
   if (import) {
     // A file libsndfile cannot read keeps the probe's own code.
-    Code rc = ImportTo48k(t.conv, path, temp.file);
-    if (rc == Code::WaveBadFormat) return static_cast<Code>(code);
+    Code rc = ImportTo48k(t.conv, path, temp.file, span);
+    if (rc == Code::WaveBadFormat) return span.Whole() ? static_cast<Code>(code) : rc;
     if (rc != Code::Ok) return rc;
   } else if (Code rc = Resample441To48(t.conv, path, temp.file); rc != Code::Ok) {
     return rc;

@@ -10,6 +10,7 @@
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/file.h"
+#include "project/project.h"
 
 namespace brisalto::audio {
 
@@ -52,8 +53,9 @@ struct TrackOpening {
 // Opens the track at `path` for multiplexing as a 48 kHz sample stream. A 44.1 kHz track
 // is first converted into a claimed temporary copy, held by `temp`. 0 with `wave` open
 // at the first sample byte and `info` its header; otherwise the WAVE probe's code
-// (10–14) or the rate converter's (1–7, 100).
+// (10–14) or the rate converter's (1–7, 100). A part of a file (`span`) always becomes a
+// copy, made as import makes one.
 Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
-                    platform::File& wave, WaveInfo& info);
+                    platform::File& wave, WaveInfo& info, const TrackSpan& span = {});
 
 }  // namespace brisalto::audio

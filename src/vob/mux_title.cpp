@@ -90,12 +90,14 @@ class GaplessFeed {
 Code GaplessFeed::Start(int first, int count) {
   count_ = count;
   std::vector<std::string> paths;
+  std::vector<TrackSpan> spans;
   for (int i = first; i < first + count; ++i) {
     if (i < 0 || i >= j_.project.TrackCount()) return Code::WaveCannotOpen;
     paths.push_back(j_.project.SRC_SrcFName[static_cast<size_t>(i)]);
+    spans.push_back(j_.project.Span(static_cast<size_t>(i)));
   }
   stream_ = std::make_unique<audio::JoinedStream>(j_.conv, j_.settings.Import);
-  if (Code rc = stream_->Open(paths); rc != Code::Ok) return rc;
+  if (Code rc = stream_->Open(paths, spans); rc != Code::Ok) return rc;
   // Each cell at the VOBU of its track's first sample; from the last track back, one that
   // would share its VOBU with the next track's cell moves to the VOBU before (no further);
   // then from the first on, one that still meets the cell before moves after it.
@@ -312,6 +314,7 @@ Code TitleMux::Track(bool last) {
   if (cur_.TrackIndex < 0 || cur_.TrackIndex >= j_.project.TrackCount())
     return Code::WaveCannotOpen;
   const std::string& track = j_.project.SRC_SrcFName[cur_.TrackIndex];
+  const TrackSpan& span = j_.project.Span(static_cast<size_t>(cur_.TrackIndex));
   pending_.clear();
   pending_next_ = 0;
 
@@ -326,10 +329,11 @@ Code TitleMux::Track(bool last) {
   const bool converted = !format_.IsDefault();
   uint64_t data_size = 0;
   if (converted) {
-    if (Code rc = reader.Open(j_.conv, track, format_); rc != Code::Ok) return rc;
+    if (Code rc = reader.Open(j_.conv, track, format_, span); rc != Code::Ok) return rc;
     data_size = reader.data_bytes();
   } else {
-    if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), track, temp, wave, info); rc != Code::Ok)
+    if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(), track, temp, wave, info, span);
+        rc != Code::Ok)
       return rc;
     data_size = info.DataSize();
   }
