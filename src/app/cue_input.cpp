@@ -86,9 +86,9 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
   }
   audio::CueProblem problem;
   auto refuse = [&](int line, const std::string& line_text, Msg reason, const std::string& field) {
-    message = text::Fill(text::Text(Msg::CueRefused, lang),
-                         {path, std::to_string(line), line_text,
-                          text::Fill(text::Text(reason, lang), {field})});
+    message = text::Fill(
+        text::Text(Msg::CueRefused, lang),
+        {path, std::to_string(line), line_text, text::Fill(text::Text(reason, lang), {field})});
     return false;
   };
   const std::optional<audio::CueSheet> sheet = audio::ParseCueSheet(

@@ -212,7 +212,8 @@ std::optional<CueSheet> ParseCueSheet(std::string_view bytes, CueProblem& proble
     }
   }
   if (sheet.tracks.empty()) return fail_at(0, Msg::CueNoTracks);
-  if (!has_index01(sheet.tracks.back())) return fail_at(sheet.tracks.back().line, Msg::CueNoIndex01);
+  if (!has_index01(sheet.tracks.back()))
+    return fail_at(sheet.tracks.back().line, Msg::CueNoIndex01);
   return sheet;
 }
 

@@ -65,30 +65,26 @@ TEST(CueInput, SheetsAndTheirTracksOrTheLineThatStopsThem) {
   ASSERT_EQ(::symlink((outside / "x.wav").c_str(), (dir / "out.wav").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "a.wav").c_str(), (dir / "in.wav").c_str()), 0);
   // A FLAC copy, for the sheet that needs --import.
-  const bool ffmpeg = testing::RunCommand("ffmpeg -nostdin -v error -y -i " +
-                                          testing::Quote(dir / "a.wav") + " " +
-                                          testing::Quote(dir / "a.flac")) == 0;
+  const bool ffmpeg =
+      testing::RunCommand("ffmpeg -nostdin -v error -y -i " + testing::Quote(dir / "a.wav") + " " +
+                          testing::Quote(dir / "a.flac")) == 0;
 
   const Case cases[] = {
       {"three tracks, the pre-gap with the track before",
-       kHead +
-           "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:03:50\n"
-           "    INDEX 01 00:04:10\n  TRACK 03 AUDIO\n    INDEX 01 00:09:74\n",
-       false,
-       Tracks({{0, 310}, {310, 749}, {749, -1}})},
+       kHead + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:03:50\n"
+               "    INDEX 01 00:04:10\n  TRACK 03 AUDIO\n    INDEX 01 00:09:74\n",
+       false, Tracks({{0, 310}, {310, 749}, {749, -1}})},
       {"hidden audio before the first index is left out",
-       kHead + "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n",
-       false,
+       kHead + "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n", false,
        Tracks({{150, -1}})},
       {"two files: a later file's head is its first track's",
        "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
        "    INDEX 00 00:08:00\nFILE \"b.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n"
        "    INDEX 01 00:05:00\nFILE \"sub\\c.wav\" WAVE\n  TRACK 04 AUDIO\n    INDEX 00 00:00:00\n"
        "    INDEX 01 00:02:00\n",
-       false,
-       Tracks({{0, -1}, {0, 375}, {375, -1}, {0, -1}}, {"a", "b", "b", "c"})},
-      {"a link that stays in the folder", "FILE \"in.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:01:00\n",
-       false,
+       false, Tracks({{0, -1}, {0, 375}, {375, -1}, {0, -1}}, {"a", "b", "b", "c"})},
+      {"a link that stays in the folder",
+       "FILE \"in.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:01:00\n", false,
        Tracks({{75, -1}}, {"a"})},
       {"frames of 75", kHead + "  TRACK 01 AUDIO\n    INDEX 01 00:01:75\n", false,
        Refused(5, Msg::CueFramesTooLarge, "00:01:75")},
@@ -98,19 +94,16 @@ TEST(CueInput, SheetsAndTheirTracksOrTheLineThatStopsThem) {
        Refused(5, Msg::CueBadTime, "1:02")},
       {"an index before the one of the track before",
        kHead + "  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n",
-       false,
-       Refused(7, Msg::CueIndexNotIncreasing)},
+       false, Refused(7, Msg::CueIndexNotIncreasing)},
       {"index numbers that do not rise",
        kHead + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    INDEX 01 00:01:00\n", false,
        Refused(6, Msg::CueIndexNumber, "01")},
       {"track numbers that do not rise",
        kHead + "  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n",
-       false,
-       Refused(6, Msg::CueTrackNumber, "02")},
+       false, Refused(6, Msg::CueTrackNumber, "02")},
       {"an index past the end of the file",
        kHead + "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:10:00\n",
-       false,
-       Refused(7, Msg::CueIndexPastEnd, "00:10:00")},
+       false, Refused(7, Msg::CueIndexPastEnd, "00:10:00")},
       {"a missing file", "FILE \"gone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", false,
        Refused(1, Msg::CueFileMissing, "gone.wav")},
       {"a file reached through ..",
@@ -121,16 +114,14 @@ TEST(CueInput, SheetsAndTheirTracksOrTheLineThatStopsThem) {
        Refused(1, Msg::CueFileOutside, "out.wav")},
       {"an absolute file name",
        "FILE \"" + (outside / "x.wav") + "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
-       false,
-       Refused(1, Msg::CueFileOutside, outside / "x.wav")},
+       false, Refused(1, Msg::CueFileOutside, outside / "x.wav")},
       {"a track before any file", "TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", false,
        Refused(1, Msg::CueTrackBeforeFile)},
       {"an index before any track", "FILE \"a.wav\" WAVE\n  INDEX 01 00:00:00\n", false,
        Refused(2, Msg::CueIndexOutsideTrack)},
       {"a track without INDEX 01",
        kHead + "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n",
-       false,
-       Refused(4, Msg::CueNoIndex01)},
+       false, Refused(4, Msg::CueNoIndex01)},
       {"a data track", kHead + "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n", false,
        Refused(4, Msg::CueNotAudio, "MODE1/2352")},
       {"a quote never closed", "TITLE \"Album\nFILE \"a.wav\" WAVE\n", false,
@@ -150,9 +141,9 @@ TEST(CueInput, SheetsAndTheirTracksOrTheLineThatStopsThem) {
       EXPECT_FALSE(ok);
       EXPECT_NE(message.find("at line " + std::to_string(c.want.line) + ":"), std::string::npos)
           << message;
-      EXPECT_NE(
-          message.find(text::Fill(text::Text(c.want.reason, text::Language::English), {c.want.field})),
-          std::string::npos)
+      EXPECT_NE(message.find(
+                    text::Fill(text::Text(c.want.reason, text::Language::English), {c.want.field})),
+                std::string::npos)
           << message;
       continue;
     }

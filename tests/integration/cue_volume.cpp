@@ -119,7 +119,8 @@ class CueVolume : public ::testing::Test {
 
   // The recording's sample bytes from CD frame `from` to `to` (-1: its end).
   static Bytes Range(int64_t from, int64_t to) {
-    const size_t end = to < 0 ? recording_->size() - 44 : static_cast<size_t>(to) * kBytesPerCdFrame;
+    const size_t end =
+        to < 0 ? recording_->size() - 44 : static_cast<size_t>(to) * kBytesPerCdFrame;
     return Bytes(recording_->begin() + 44 + static_cast<long>(from * kBytesPerCdFrame),
                  recording_->begin() + 44 + static_cast<long>(end));
   }
@@ -130,19 +131,21 @@ class CueVolume : public ::testing::Test {
     const std::string wav = dir_ / "concert.wav";
     testing::WriteBytes(wav, *recording_);
     if (audio != "concert.wav") {
-      EXPECT_EQ(RunCommand("ffmpeg -nostdin -v error -y -i " + Quote(wav) + " " +
-                           Quote(dir_ / audio)),
-                0);
+      EXPECT_EQ(
+          RunCommand("ffmpeg -nostdin -v error -y -i " + Quote(wav) + " " + Quote(dir_ / audio)),
+          0);
     }
     testing::WriteText(dir_ / "concert.cue",
                        "PERFORMER \"The Band\"\r\n"
                        "TITLE \"Live\"\r\n"
-                       "FILE \"" + audio + "\" WAVE\r\n"
-                       "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n"
-                       "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 01 00:04:10\r\n"
-                       "  TRACK 03 AUDIO\r\n    TITLE \"Three\"\r\n    INDEX 00 00:08:55\r\n"
-                       "    INDEX 01 00:09:25\r\n"
-                       "  TRACK 04 AUDIO\r\n    TITLE \"Four\"\r\n    INDEX 01 00:13:26\r\n");
+                       "FILE \"" +
+                           audio +
+                           "\" WAVE\r\n"
+                           "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n"
+                           "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 01 00:04:10\r\n"
+                           "  TRACK 03 AUDIO\r\n    TITLE \"Three\"\r\n    INDEX 00 00:08:55\r\n"
+                           "    INDEX 01 00:09:25\r\n"
+                           "  TRACK 04 AUDIO\r\n    TITLE \"Four\"\r\n    INDEX 01 00:13:26\r\n");
     std::string out, err;
     EXPECT_EQ(RunCommand("BRISALTO_HOME=" + Quote(home_.path()) + " " + Quote(BRISALTO_CLI) +
                              " author --yes " + options + " -o " + Quote(dir_ / "out") + " " +
