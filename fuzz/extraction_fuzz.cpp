@@ -8,6 +8,7 @@
 // sectors (low 3 bits), each then two bytes; [..] two bytes: where the second source
 // file starts, in sectors; [..] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5
 // fails). The rest is the source.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -31,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int8_t time_index = static_cast<int8_t>(opt.Byte());
   const int8_t interval_index = static_cast<int8_t>(opt.Byte());
   ExtractionSources sources;
-  const int chapters = opt.Byte() & 7;
+  const uint8_t chapter_byte = opt.Byte();
+  const int chapters = chapter_byte & 7;
+  // The stream choice: 0 none, 1-8 that stream, 15 auto, the rest none.
+  const int stream_bits = (chapter_byte >> 3) & 15;
+  const int stream = stream_bits == 15 ? kStreamAuto : stream_bits <= 8 ? stream_bits : 0;
   for (int i = 0; i < chapters; ++i) sources.ChapterSectors.push_back(opt.Be16());
   const uint16_t split = opt.Be16();
   const uint8_t fault = opt.Byte();
@@ -47,12 +52,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sources.InputFiles.push_back(in + "VTS_01_2.VOB");
   }
 
-  // The audio the tracks must hold between them: every qualifying LPCM pack's bytes.
+  // The audio the tracks must hold between them: every qualifying LPCM pack's bytes, or
+  // with a coded stream chosen every byte of its packs.
+  std::vector<uint8_t> streams;
+  for (const std::span<const uint8_t> file : {source.subspan(0, cut), source.subspan(cut)})
+    for (size_t at = 0; at + 2048 <= file.size(); at += 2048)
+      if (const uint8_t id = extract::AudioStreamOf(file.data() + at);
+          id != 0 && std::find(streams.begin(), streams.end(), id) == streams.end())
+        streams.push_back(id);
+  const uint8_t chosen = stream != 0 ? extract::ChooseStream(streams, stream) : 0;
+  const bool coded = chosen != 0 && extract::CodingOfStream(chosen) != extract::StreamCoding::Lpcm;
   uint64_t audio_bytes = 0;
   for (const std::span<const uint8_t> file : {source.subspan(0, cut), source.subspan(cut)}) {
     for (size_t at = 0; at + 2048 <= file.size(); at += 2048) {
       extract::AudioSpan span;
-      if (extract::FindLpcmAudio(file.data() + at, span)) audio_bytes += span.length;
+      extract::CodedSpan coded_span;
+      if (coded) {
+        if (extract::FindCodedAudio(file.data() + at, chosen, coded_span))
+          audio_bytes += coded_span.length;
+      } else if (extract::FindLpcmAudio(file.data() + at, span)) {
+        audio_bytes += span.length;
+      }
     }
   }
 
@@ -73,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   x.SilenceLevelIndex = flags >> 6;
   x.SilenceTimeIndex = time_index;
   x.MinIntervalIndex = interval_index;
+  x.Stream = stream;
   platform::ScriptedPrompter prompter;
   prompter.answers.assign(1, (flags & 16) != 0);
   if (fault != 0)
@@ -95,7 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::ListFolder(ctx->project.ProgramFolder, "*.*", platform::kListAll, temps);
   if (!temps.empty()) abort();
 
-  if (code == extract::ExtractResult::Done && fault == 0) {
+  // A coded stream's tracks hold its bytes, all of them, cut between the tracks only.
+  // (The sources here are short: the stream scan sees all of them.)
+  if (code == extract::ExtractResult::Done && fault == 0 && coded) {
+    std::vector<platform::DirEntry> tracks;
+    platform::ListFolder(out, "*.*", platform::kListAll, tracks);
+    uint64_t total = 0;
+    for (const platform::DirEntry& t : tracks) total += t.size;
+    if (tracks.empty() || total != audio_bytes) abort();
+  }
+  if (code == extract::ExtractResult::Done && fault == 0 && stream == 0) {
     std::vector<platform::DirEntry> tracks;
     platform::ListFolder(out, "*.*", platform::kListAll, tracks);
     if (tracks.empty()) abort();

@@ -227,6 +227,28 @@ void VolumeSeeds() {
   built.push_back(0xAB);  // a partial sector at the end
   Seed(x, "packs-yes", {2 | 16 | 8, 0x80, 0x7F, 0, 0, 0, 0}, built);
   Seed(x, "packs-no", {0, 9, 3, 0, 0, 0, 0}, built);
+  // Coded streams: AC-3 and MPEG audio beside LPCM, chosen by number or auto (bits 3-6 of
+  // the chapter count byte).
+  testing::Sectors c;
+  std::vector<uint8_t> frames(1800, 0x33);
+  frames[0] = 0xFF, frames[1] = 0xFD, frames[2] = 0xB4, frames[3] = 0x04;
+  frames[672] = 0xFF, frames[673] = 0xFD, frames[674] = 0xB4, frames[675] = 0x04;
+  c.push_back(testing::NavPack(1000, 0));
+  c.push_back(testing::CodedPack(1100, 0x80, std::vector<uint8_t>(1500, 0x0B), 1, 1));
+  c.push_back(testing::MpegAudioPack(1200, 0xC0, frames));
+  c.push_back(testing::LpcmPack(1300, testing::PackSamples(500)));
+  c.push_back(testing::NavPack(2000, 0));
+  c.push_back(testing::CodedPack(2100, 0x80, std::vector<uint8_t>(1500, 0x77), 1, 200));
+  c.push_back(testing::MpegAudioPack(2200, 0xC0, frames));
+  c.push_back(testing::CodedPack(2300, 0x89, std::vector<uint8_t>(900, 0x7F), 0, 0));
+  c.push_back(testing::NavPack(3000, 0));
+  c.push_back(testing::CodedPack(3100, 0x80, std::vector<uint8_t>(1500, 0x0B), 0, 0));
+  Bytes coded;
+  for (const auto& p : c) coded.insert(coded.end(), p.begin(), p.end());
+  Seed(x, "stream-1-ac3", {16, 0, 0, 1 << 3, 0, 0, 0}, coded);
+  Seed(x, "stream-2-mpeg", {16, 0, 0, 2 << 3, 0, 0, 0}, coded);
+  Seed(x, "stream-4-dts-silence", {2 | 8, 0, 0, 4 << 3, 0, 0, 0}, coded);
+  Seed(x, "stream-auto-downsample", {4 | 16, 0, 0, 15 << 3, 0, 0, 0}, coded);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "app/json_report.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "extract/engine.h"
+#include "platform/endian.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "text/json.h"
@@ -316,6 +318,52 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
   return j.Finish();
 }
 
+namespace {
+
+// A track name the extraction writes: "Track", digits, and the extension of a WAVE, FLAC
+// or coded-stream track.
+bool IsExtractedTrackName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot < 8 || name.compare(0, 5, "Track") != 0) return false;
+  if (!std::all_of(name.begin() + 5, name.begin() + static_cast<long>(dot),
+                   [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const std::string ext = name.substr(dot + 1);
+  return ext == "wav" || ext == "flac" || ext == "ac3" || ext == "dts" || ext == "mp2";
+}
+
+// The rate and length a finished track's header gives: a WAVE file's fmt and data chunks
+// (the canonical and the extensible header), a FLAC file's STREAMINFO. False for anything
+// else (a coded stream, a header of zeros).
+bool TrackLength(const uint8_t* b, size_t n, uint32_t& rate, double& seconds) {
+  if (n >= 42 && std::memcmp(b, "fLaC", 4) == 0 && (b[4] & 0x7F) == 0) {
+    const uint8_t* si = b + 8;
+    rate = (uint32_t{si[10]} << 12) | (uint32_t{si[11]} << 4) | (si[12] >> 4);
+    const uint64_t frames = (uint64_t{si[13] & 0x0Fu} << 32) | GetBe32(si, 14);
+    if (rate == 0) return false;
+    seconds = static_cast<double>(frames) / rate;
+    return true;
+  }
+  if (n < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) return false;
+  uint32_t block = 0;
+  rate = 0;
+  for (size_t at = 12; at + 8 <= n;) {
+    const uint32_t size = GetLe32(b, at + 4);
+    if (std::memcmp(b + at, "fmt ", 4) == 0 && at + 8 + 16 <= n) {
+      rate = GetLe32(b, at + 12);
+      block = GetLe16(b, at + 20);
+    } else if (std::memcmp(b + at, "data", 4) == 0) {
+      if (rate == 0 || block == 0) return false;
+      seconds = static_cast<double>(size) / (1.0 * block * rate);
+      return true;
+    }
+    at += 8 + static_cast<size_t>(size);
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<ExtractedTrack> ExtractedTracks(platform::Io& io, const std::string& output_folder,
                                             const std::string& subfolder) {
   std::vector<ExtractedTrack> out;
@@ -323,26 +371,23 @@ std::vector<ExtractedTrack> ExtractedTracks(platform::Io& io, const std::string&
   const std::string prefix = subfolder.empty() ? "" : platform::EnsureTrailingSlash(subfolder);
   const std::string folder = platform::EnsureTrailingSlash(output_folder) + prefix;
   if (output_folder.empty() ||
-      !platform::ListFolder(folder, "Track???.wav", platform::kListFiles, entries))
+      !platform::ListFolder(folder, "Track*", platform::kListFiles, entries))
     return out;
   for (const platform::DirEntry& e : entries) {
-    if (!e.regular) continue;
-    // The header the extraction wrote: 44 bytes, 16-bit PCM.
+    if (!e.regular || !IsExtractedTrackName(e.name)) continue;
     platform::File f;
-    uint8_t head[44] = {};
-    bool ok = f.Open(io, folder + e.name, platform::OpenMode::Read) &&
-              f.Read(head, sizeof head) == static_cast<long long>(sizeof head);
+    uint8_t head[96] = {};
+    long long got = -1;
+    if (f.Open(io, folder + e.name, platform::OpenMode::Read)) got = f.Read(head, sizeof head);
     f.Close();
-    audio::WaveInfo info;
-    std::copy(std::begin(head), std::end(head), info.bytes.begin());
-    const uint32_t frame = info.Channels() * (info.BitsPerSample() / 8u);
-    ok = ok && info.SampleRate() > 0 && frame > 0;
     ExtractedTrack t;
     t.name = prefix + e.name;
     t.bytes = e.size;
-    if (ok) {
-      t.rate = info.SampleRate();
-      t.seconds = static_cast<double>(info.DataSize()) / (1.0 * frame * info.SampleRate());
+    uint32_t rate = 0;
+    double seconds = 0;
+    if (got > 0 && TrackLength(head, static_cast<size_t>(got), rate, seconds)) {
+      t.rate = rate;
+      t.seconds = seconds;
     }
     out.push_back(std::move(t));
   }

@@ -32,6 +32,7 @@ enum ExtractOption {
   kSilenceTime,
   kMinInterval,
   kAnyLpcm,
+  kStream,
 };
 
 }  // namespace
@@ -93,6 +94,19 @@ const std::vector<OptionRow>& ExtractOptions() {
        .max = 3,
        .help = Msg::CliOptMinInterval,
        .setting = ExtractionSetting<&ExtractionSettings::MinIntervalIndex>()},
+      {.id = kStream,
+       .name = "stream",
+       .arg = ArgKind::Value,
+       .values = {{"auto", kStreamAuto},
+                  {"1", 1},
+                  {"2", 2},
+                  {"3", 3},
+                  {"4", 4},
+                  {"5", 5},
+                  {"6", 6},
+                  {"7", 7},
+                  {"8", 8}},
+       .help = Msg::CliOptStream},
   };
   return rows;
 }
@@ -212,6 +226,10 @@ int RunExtract(Env& env) {
         break;
       case kOutput:
         output = item.value;
+        break;
+      case kStream:  // for this run only: no stored default to show
+        for (const Choice& c : RowOf(ExtractOptions(), kStream)->values)
+          if (c.name == item.value) x.Stream = c.stored;
         break;
     }
   }

@@ -24,10 +24,57 @@ namespace brisalto::extract {
 
 using text::Msg;
 
-std::string TrackFileName(unsigned number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "Track%03u.wav", number);
+std::string TrackFileName(unsigned number, const char* extension) {
+  char name[48];
+  std::snprintf(name, sizeof name, "Track%03u.%s", number, extension);
   return name;
+}
+
+const char* TrackExtension(uint8_t id) {
+  switch (CodingOfStream(id)) {
+    case StreamCoding::Ac3:
+      return "ac3";
+    case StreamCoding::Dts:
+      return "dts";
+    case StreamCoding::Mpeg:
+      return "mp2";  // MPEG-1 Layer II, the MPEG audio of DVD-Video
+    default:
+      return "wav";
+  }
+}
+
+std::vector<uint8_t> ScanAudioStreams(platform::Io& io, const ExtractionSources& sources) {
+  std::vector<uint8_t> found;
+  std::vector<uint8_t> block(256 * kSectorSize);
+  uint64_t left = kStreamScanSectors;
+  for (const std::string& path : sources.InputFiles) {
+    platform::File f;
+    if (!f.Open(io, path, platform::OpenMode::Read)) break;
+    while (left > 0) {
+      const long long got = f.Read(block.data(), block.size());
+      if (got <= 0) break;
+      const size_t sectors = std::min<uint64_t>(static_cast<size_t>(got) / kSectorSize, left);
+      for (size_t i = 0; i < sectors; ++i) {
+        const uint8_t id = AudioStreamOf(block.data() + i * kSectorSize);
+        if (id != 0 && std::find(found.begin(), found.end(), id) == found.end())
+          found.push_back(id);
+      }
+      left -= sectors;
+      if (sectors == 0) break;
+    }
+    if (left == 0) break;
+  }
+  return found;
+}
+
+uint8_t ChooseStream(const std::vector<uint8_t>& streams, int choice) {
+  if (choice == kStreamAuto) {
+    for (uint8_t id : streams)
+      if (CodingOfStream(id) == StreamCoding::Lpcm) return id;
+    return streams.empty() ? 0 : streams.front();
+  }
+  if (choice < 1 || static_cast<size_t>(choice) > streams.size()) return 0;
+  return streams[static_cast<size_t>(choice) - 1];
 }
 
 namespace {
@@ -147,6 +194,46 @@ std::vector<uint8_t> TrackHeader(uint8_t format, uint32_t data) {
   return h;
 }
 
+// MPEG audio tells no first access unit: the frame headers are looked for. The length in
+// bytes of the frame whose header is `h`, or 0 when `h` is no MPEG audio frame header.
+size_t MpegFrameLength(const uint8_t* h) {
+  if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
+  const unsigned version = (h[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+  const unsigned layer = (h[1] >> 1) & 3;    // 3 Layer I, 2 Layer II, 1 Layer III
+  const unsigned rate_index = h[2] >> 4, freq_index = (h[2] >> 2) & 3, pad = (h[2] >> 1) & 1;
+  if (version == 1 || layer == 0 || rate_index == 0 || rate_index == 15 || freq_index == 3)
+    return 0;
+  static constexpr uint16_t kKbps[5][15] = {
+      {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, I
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // 1, II
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // 1, III
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // 2, I
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // 2, II/III
+  };
+  static constexpr uint32_t kHz[3] = {44100, 48000, 32000};
+  const bool mpeg1 = version == 3;
+  const int row = mpeg1 ? 3 - static_cast<int>(layer) : (layer == 3 ? 3 : 4);
+  const uint32_t bps = kKbps[row][rate_index] * 1000u;
+  const uint32_t hz = kHz[freq_index] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+  if (layer == 3) return (12 * bps / hz + pad) * 4;
+  return (layer == 1 && !mpeg1 ? 72 : 144) * bps / hz + pad;
+}
+
+// The offset in `data` of the first MPEG audio frame header whose version, layer and
+// sampling frequency are those of `like` (when given) and, where the frame's end lies in
+// `data` too, which another header follows; -1 when none is found.
+long FindMpegFrame(const uint8_t* data, size_t length, const uint8_t* like) {
+  for (size_t i = 0; i + 4 <= length; ++i) {
+    const size_t n = MpegFrameLength(data + i);
+    if (n == 0) continue;
+    if (like && ((data[i + 1] ^ like[1]) & 0x1E) != 0) continue;
+    if (like && ((data[i + 2] ^ like[2]) & 0x0C) != 0) continue;
+    if (i + n + 4 <= length && MpegFrameLength(data + i + n) == 0) continue;
+    return static_cast<long>(i);
+  }
+  return -1;
+}
+
 class Extraction {
  public:
   Extraction(const ExtractJob& job, const std::string& output_folder,
@@ -170,7 +257,8 @@ class Extraction {
     buffer_.resize(kExtractReadBytes);
     track_buffer_.reserve(kTrackBufferBytes);
 
-    const ExtractResult code = Loop();
+    ExtractResult code = PickStream();
+    if (code == ExtractResult::Done) code = Loop();
 
     input_.Close();
     if (track_.IsOpen()) {
@@ -180,7 +268,10 @@ class Extraction {
       // name first, while its lock still keeps the number ours).
       if (temp_path_.empty()) {
         track_.Flush();
-        if (any_lpcm_ && track_format_ != 0x01)
+        if (coded_) {
+          // An elementary stream has no header: it stays as far as it was written.
+          if (!track_.file().Close() || track_bytes_ == 0) platform::DeleteFile(track_path_);
+        } else if (any_lpcm_ && track_format_ != 0x01)
           KeepWideAsFarAsWritten();
         else
           KeepAsFarAsWritten(track_.file(), 48000, track_path_);
@@ -204,6 +295,24 @@ class Extraction {
   ExtractResult Stop(ExtractResult code, std::string_view message) {
     message_ = std::string(message);
     return code;
+  }
+
+  // With a stream chosen: which one, from the sources' first sectors.
+  ExtractResult PickStream() {
+    if (settings_.Stream == 0) return ExtractResult::Done;
+    const std::vector<uint8_t> streams = ScanAudioStreams(io_, sources_);
+    stream_id_ = ChooseStream(streams, settings_.Stream);
+    if (stream_id_ == 0) {
+      if (streams.empty() || settings_.Stream == kStreamAuto)
+        return Stop(ExtractResult::Nothing, text::Text(Msg::NoExtractableAudio, lang_));
+      return Stop(ExtractResult::Nothing,
+                  text::Fill(text::Text(Msg::StreamMissing, lang_),
+                             {std::to_string(settings_.Stream), std::to_string(streams.size())}));
+    }
+    coded_ = CodingOfStream(stream_id_) != StreamCoding::Lpcm;
+    // Down-conversion is for LPCM; a coded stream is copied as it is.
+    downsample_ = downsample_ && !coded_;
+    return ExtractResult::Done;
   }
 
   bool OpenInput(size_t index) {
@@ -237,7 +346,7 @@ class Extraction {
     if (track_bytes_ == 0)
       return Stop(ExtractResult::Nothing, text::Text(Msg::NoExtractableAudio, lang_));
     if (ExtractResult code = FinishTrack(); code != ExtractResult::Done) return code;
-    if (settings_.Downsample441 == 1) {
+    if (downsample_) {
       if (ExtractResult code = DownsampleTrack(); code != ExtractResult::Done) return code;
     }
     return Stop(ExtractResult::Done, text::Text(Msg::Finished, lang_));
@@ -270,8 +379,14 @@ class Extraction {
       if (split) {
         if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
       }
+    } else if (CodedSpan coded; coded_) {
+      if (FindCodedAudio(s, stream_id_, coded)) {
+        if (ExtractResult code = WriteCoded(s, coded); code != ExtractResult::Done) return code;
+      }
     } else if (uint8_t format = 0x01;
-               (any_lpcm_ ? FindAnyLpcmAudio(s, audio, format) : FindLpcmAudio(s, audio)) &&
+               (stream_id_  ? FindLpcmStreamAudio(s, stream_id_, audio, format)
+                : any_lpcm_ ? FindAnyLpcmAudio(s, audio, format)
+                            : FindLpcmAudio(s, audio)) &&
                (!track_.IsOpen() || header_pending_ || format == track_format_)) {
       // (A pack of another format than its track's is skipped as if absent.)
       uint8_t* data = s + audio.offset;
@@ -330,7 +445,58 @@ class Extraction {
     return ExtractResult::Done;
   }
 
+  // The bytes of a coded stream's pack. A cut waits for the first frame that starts after
+  // the split point, so that each track holds whole frames: the bytes before it still end
+  // the track before.
+  ExtractResult WriteCoded(const uint8_t* s, const CodedSpan& c) {
+    const uint8_t* data = s + c.offset;
+    size_t length = c.length;
+    const bool mpeg = CodingOfStream(stream_id_) == StreamCoding::Mpeg;
+    if (mpeg && !mpeg_seen_ && length >= 4 && MpegFrameLength(data) != 0) {
+      std::copy(data, data + 4, mpeg_header_);
+      mpeg_seen_ = true;
+    }
+    if (cut_pending_) {
+      const long first =
+          mpeg ? FindMpegFrame(data, length, mpeg_seen_ ? mpeg_header_ : nullptr) : c.first_frame;
+      const size_t head = first < 0 ? length : static_cast<size_t>(first);
+      if (head > 0) {
+        if (!track_.Write(data, head))
+          return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+        track_bytes_ += head;
+      }
+      if (first < 0) return ExtractResult::Done;
+      data += head;
+      length -= head;
+      cut_pending_ = false;
+      if (ExtractResult code = CutTrack(); code != ExtractResult::Done) return code;
+    }
+    if (!track_.IsOpen()) {
+      if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
+    }
+    if (length > 0 && !track_.Write(data, length))
+      return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+    track_bytes_ += length;
+    return ExtractResult::Done;
+  }
+
   ExtractResult SplitStep() {
+    if (coded_ && track_number_ > 0 && track_bytes_ > 0) {
+      // A split of a coded stream: a cut already waiting for its frame is made here (the
+      // track that follows it is then empty); a new one waits for the next frame.
+      if (!cut_pending_) {
+        cut_pending_ = true;
+        return ExtractResult::Done;
+      }
+      cut_pending_ = false;
+      if (ExtractResult code = CutTrack(); code != ExtractResult::Done) return code;
+    }
+    return CutTrack();
+  }
+
+  // The split step itself: the track before is finished (or, empty, asked about and
+  // dropped) and the next one opened.
+  ExtractResult CutTrack() {
     if (track_number_ > 0) {
       if (track_bytes_ == 0) {
         if (!warned_unextractable_) {
@@ -350,7 +516,7 @@ class Extraction {
         --track_number_;
       } else {
         if (ExtractResult code = FinishTrack(); code != ExtractResult::Done) return code;
-        if (settings_.Downsample441 == 1) {
+        if (downsample_) {
           if (ExtractResult code = DownsampleTrack(); code != ExtractResult::Done) return code;
         }
       }
@@ -368,7 +534,7 @@ class Extraction {
   // silence watch carries on as it was.
   ExtractResult ContinueTrack() {
     if (ExtractResult code = FinishTrack(); code != ExtractResult::Done) return code;
-    if (settings_.Downsample441 == 1) {
+    if (downsample_) {
       if (ExtractResult code = DownsampleTrack(); code != ExtractResult::Done) return code;
     }
     ++track_number_;
@@ -388,10 +554,14 @@ class Extraction {
   }
 
   ExtractResult OpenTrack() {
-    track_path_ = output_folder_ + TrackFileName(track_number_);
-    const bool opened = settings_.Downsample441 == 1
-                            ? OpenTemp()
-                            : track_.file().Open(io_, track_path_, platform::OpenMode::Write);
+    track_path_ = output_folder_ + TrackFileName(track_number_, TrackExtension(stream_id_));
+    if (coded_) {
+      if (!track_.file().Open(io_, track_path_, platform::OpenMode::Write))
+        return Stop(ExtractResult::CannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
+      return ExtractResult::Done;
+    }
+    const bool opened =
+        downsample_ ? OpenTemp() : track_.file().Open(io_, track_path_, platform::OpenMode::Write);
     if (!opened)
       return Stop(ExtractResult::CannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
     if (any_lpcm_) {
@@ -406,6 +576,13 @@ class Extraction {
   }
 
   ExtractResult FinishTrack() {
+    if (coded_) {
+      if (!track_.Flush() || !track_.file().Close()) {
+        platform::DeleteFile(track_path_);
+        return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+      }
+      return ExtractResult::Done;
+    }
     // ContinueTrack keeps track_bytes_ within kMaxTrackBytes, which fits the header.
     const std::vector<uint8_t> header =
         TrackHeader(any_lpcm_ ? track_format_ : 0x01, static_cast<uint32_t>(track_bytes_));
@@ -512,7 +689,16 @@ class Extraction {
       settings_.SplitMode == kSplitSilence && settings_.SilenceSplit == 1;
   // LPCM of every format: the open track's format byte, whether its first audio (and so
   // its header) is still to come, and the 24-bit samples of the pack being written.
-  const bool any_lpcm_ = settings_.AnyLpcm;
+  const bool any_lpcm_ = settings_.AnyLpcm || settings_.Stream != 0;
+  // The stream chosen (0: the first LPCM stream, as any_lpcm_ says), whether it is coded
+  // (AC-3, DTS, MPEG audio: copied without a header), a coded cut waiting for its frame,
+  // and the first MPEG audio frame header met (what later headers are checked against).
+  uint8_t stream_id_ = 0;
+  bool coded_ = false;
+  bool cut_pending_ = false;
+  bool mpeg_seen_ = false;
+  uint8_t mpeg_header_[4] = {};
+  bool downsample_ = settings_.Downsample441 == 1;
   uint8_t track_format_ = 0x01;
   bool header_pending_ = false;
   std::vector<uint8_t> wide_;

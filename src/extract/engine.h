@@ -36,8 +36,24 @@ constexpr size_t kExtractReadBytes = 3145728;
 // continues in the next track file.
 constexpr uint64_t kMaxTrackBytes = (0xFFFFFFFFull - 36) / 4 * 4;
 
-// "Track001.wav" … "Track999.wav", "Track1000.wav" …
-std::string TrackFileName(unsigned number);
+// "Track001.wav" … "Track999.wav", "Track1000.wav" …; another extension for the tracks of
+// a coded stream ("ac3", "dts", "mp2").
+std::string TrackFileName(unsigned number, const char* extension = "wav");
+
+// The extension of the tracks of the audio stream `id` (see extract/sector.h).
+const char* TrackExtension(uint8_t id);
+
+// How far the sources are looked through for their audio streams: 16 MiB, some tens of
+// VOBUs, where every stream of a DVD title has long begun.
+constexpr uint64_t kStreamScanSectors = 8192;
+
+// The audio streams of `sources` in the order their first packs come (ffprobe lists them so),
+// found in the first kStreamScanSectors sectors; a source that cannot be read ends the scan.
+std::vector<uint8_t> ScanAudioStreams(platform::Io& io, const ExtractionSources& sources);
+
+// The stream a run takes among `streams` (ScanAudioStreams): `choice` kStreamAuto the first
+// LPCM stream, else the first one; 1 to 8 the choice-th. 0 when there is none.
+uint8_t ChooseStream(const std::vector<uint8_t>& streams, int choice);
 
 // True when `file` is one of the old track files of `folder` that DeleteOldTracks deletes
 // (the same file under any name): a source there would be gone before it is read.

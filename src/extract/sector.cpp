@@ -33,9 +33,13 @@ bool FindLpcmAudio(const uint8_t* s, AudioSpan& span) {
 }
 
 bool FindAnyLpcmAudio(const uint8_t* s, AudioSpan& span, uint8_t& format) {
+  return FindLpcmStreamAudio(s, 0xA0, span, format);
+}
+
+bool FindLpcmStreamAudio(const uint8_t* s, uint8_t substream, AudioSpan& span, uint8_t& format) {
   if (s[sector::kStreamId] != 0x01 || s[sector::kStreamId + 1] != 0xBD) return false;
   const size_t h = s[sector::kPesHeaderLength];
-  if (s[sector::kSubstream + h] != 0xA0) return false;
+  if (s[sector::kSubstream + h] != substream) return false;
   const uint8_t f = s[sector::kLpcmFormat + h];
   // Quantisation 16 or 24 bits (0 or 2), sampling frequency 48 or 96 kHz (0 or 1).
   const int q = f >> 6, rate = (f >> 4) & 3;
@@ -48,6 +52,55 @@ bool FindAnyLpcmAudio(const uint8_t* s, AudioSpan& span, uint8_t& format) {
   span.offset = offset;
   span.length = static_cast<size_t>(count);
   format = f;
+  return true;
+}
+
+StreamCoding CodingOfStream(uint8_t id) {
+  if (id >= 0xA0 && id <= 0xA7) return StreamCoding::Lpcm;
+  if (id >= 0x80 && id <= 0x87) return StreamCoding::Ac3;
+  if (id >= 0x88 && id <= 0x8F) return StreamCoding::Dts;
+  if (id >= 0xC0 && id <= 0xC7) return StreamCoding::Mpeg;
+  return StreamCoding::None;
+}
+
+uint8_t AudioStreamOf(const uint8_t* s) {
+  if (s[sector::kStreamId] != 0x01) return 0;
+  const uint8_t sid = s[sector::kStreamId + 1];
+  uint8_t id = 0;
+  if (sid == 0xBD)
+    id = s[sector::kSubstream + s[sector::kPesHeaderLength]];
+  else if (sid >= 0xC0 && sid <= 0xC7)
+    id = sid;
+  return CodingOfStream(id) == StreamCoding::None ? 0 : id;
+}
+
+bool FindCodedAudio(const uint8_t* s, uint8_t id, CodedSpan& span) {
+  const StreamCoding coding = CodingOfStream(id);
+  if (coding == StreamCoding::None || coding == StreamCoding::Lpcm) return false;
+  if (s[sector::kStreamId] != 0x01) return false;
+  const size_t h = s[sector::kPesHeaderLength];
+  // The PES packet's bytes end L bytes after its length field; with H at most 255 every
+  // header byte read below lies inside the sector.
+  const size_t end = sector::kPesLength + 2 + GetBe16(s, sector::kPesLength);
+  size_t offset = 0;
+  long first = -1;
+  if (coding == StreamCoding::Mpeg) {
+    // An MPEG-2 PES header ('10' flag bits), as every DVD audio packet has.
+    if (s[sector::kStreamId + 1] != id || (s[sector::kPesLength + 2] & 0xC0) != 0x80) return false;
+    offset = sector::kSubstream + h;
+  } else {
+    if (s[sector::kStreamId + 1] != 0xBD || s[sector::kSubstream + h] != id) return false;
+    // Substream id, number of frame headers, first access unit pointer (counted from its
+    // own last byte: 1 is the first byte after it).
+    offset = sector::kSubstream + h + 4;
+    const unsigned frames = s[sector::kSubstream + h + 1];
+    const unsigned pointer = GetBe16(s, sector::kSubstream + h + 2);
+    if (frames > 0 && pointer >= 1) first = static_cast<long>(pointer) - 1;
+  }
+  if (end > kSectorSize || end < offset) return false;
+  span.offset = offset;
+  span.length = end - offset;
+  span.first_frame = first >= 0 && static_cast<size_t>(first) < span.length ? first : -1;
   return true;
 }
 

@@ -44,6 +44,29 @@ bool FindLpcmAudio(const uint8_t* s, AudioSpan& span);
 // The same for LPCM of the first stream in any format the extraction takes: 16 or 24
 // bits, 48 or 96 kHz, 1 to 8 channels; `format` is the LPCM header's format byte.
 bool FindAnyLpcmAudio(const uint8_t* s, AudioSpan& span, uint8_t& format);
+// The same for the LPCM stream `substream` (0xA0–0xA7).
+bool FindLpcmStreamAudio(const uint8_t* s, uint8_t substream, AudioSpan& span, uint8_t& format);
+
+// The audio streams a DVD carries, by the id that marks their packs: the private stream 1
+// substream id (LPCM 0xA0–0xA7, AC-3 0x80–0x87, DTS 0x88–0x8F) or the packet's own stream
+// id (MPEG audio 0xC0–0xC7). The ranges do not overlap, so one byte names a stream.
+enum class StreamCoding { None, Lpcm, Ac3, Dts, Mpeg };
+StreamCoding CodingOfStream(uint8_t id);
+
+// The stream id of an audio pack (as above); 0 for every other sector (NAV, video,
+// subpicture and padding packs, other substreams).
+uint8_t AudioStreamOf(const uint8_t* s);
+
+// The coded bytes of an AC-3, DTS or MPEG audio pack of stream `id`: for AC-3 and DTS what
+// follows the substream id, the frame count and the first access unit pointer; for MPEG
+// audio the PES payload. `first_frame` is the offset within them of the first frame that
+// starts in this pack (from the first access unit pointer), or -1 when none is told.
+struct CodedSpan {
+  size_t offset = 0;
+  size_t length = 0;
+  long first_frame = -1;
+};
+bool FindCodedAudio(const uint8_t* s, uint8_t id, CodedSpan& span);
 
 // What the format byte of an LPCM pack tells.
 struct LpcmTrackFormat {

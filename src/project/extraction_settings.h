@@ -22,7 +22,15 @@ struct ExtractionSettings {
   // track's own format; WAVE_FORMAT_EXTENSIBLE above 16 bits or 2 channels). Off: only
   // 16-bit 48 kHz stereo, every other LPCM skipped.
   bool AnyLpcm = false;
+  // For one run, not stored: the audio stream to extract (kStreamAuto or 1 to 8, counted as
+  // the streams first appear in the source), each as it is: LPCM of every format above into
+  // WAVE, AC-3, DTS and MPEG audio as their elementary streams. 0: the first LPCM stream as
+  // AnyLpcm says.
+  int Stream = 0;
 };
+
+constexpr int kStreamAuto = -1;
+constexpr int kMaxStreamChoice = 8;
 
 constexpr int kSplitCells = 0;
 constexpr int kSplitChapters = 1;

@@ -47,7 +47,7 @@ Code CaptionPacks::TakeNextPage(std::vector<vob::Pack>& packs) {
   if (page < 0 || page >= pages.PageCount()) return vob::kCaptionOk;
   platform::TextCanvas& canvas = Canvas();
   RenderPage(canvas, pages, page);
-  if (EncodePage(canvas, settings_, pages, page, page_) != kEncodeOk) {
+  if (EncodePage(canvas, settings_, pages, page, page_, over_picture_) != kEncodeOk) {
     return vob::kCaptionTooLarge;
   }
   packs.insert(packs.end(), page_.packs.begin(), page_.packs.end());

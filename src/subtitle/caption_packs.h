@@ -43,6 +43,7 @@ class CaptionPacks : public vob::CaptionSource {
   Code StartTrack(int track) override;
   bool NextPageStart(uint32_t& start_ticks) const override;
   Code TakeNextPage(std::vector<vob::Pack>& packs) override;
+  void ShowOverPicture(bool picture) override { over_picture_ = picture; }
 
   // The build's message for a code this source returned: the caption error (30) with
   // its four values, or the size message (40) with the caption file's name.
@@ -64,6 +65,7 @@ class CaptionPacks : public vob::CaptionSource {
   int initial_font_size_ = 0;
   std::string track_path_;
   EncodedPage page_;
+  bool over_picture_ = false;
 };
 
 }  // namespace brisalto::subtitle

@@ -138,23 +138,67 @@ void EncodeRow(const uint8_t* codes, int width, std::vector<uint8_t>& out) {
   if (last != width - 1) w.Put(kToLineEnd, 16);  // the rest of the line in code 0
 }
 
-int EncodeFields(const uint8_t* pixels, std::vector<uint8_t>& out, size_t& top_size) {
+std::vector<uint8_t> CodePlane(const uint8_t* pixels) {
+  std::vector<uint8_t> codes(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+  for (int line = 0; line < kPictureHeight; ++line) {
+    // Stored row n is picture line 479 − n.
+    const uint8_t* row = pixels + static_cast<size_t>(kPictureHeight - 1 - line) * kRowBytes;
+    uint8_t* out = codes.data() + static_cast<size_t>(line) * kPictureWidth;
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const uint8_t* p = row + 3 * x;
+      out[x] = PixelCode(p[0], p[1], p[2]);
+    }
+  }
+  return codes;
+}
+
+int EncodeCodeFields(const uint8_t* codes, std::vector<uint8_t>& out, size_t& top_size) {
   out.clear();
   top_size = 0;
-  std::array<uint8_t, kPictureWidth> codes;
   for (int field = 0; field < 2; ++field) {
+    // Stored rows 477 − field, 475 − field, … 2: picture lines 2 + field, 4 + field, …
     for (int n = kFirstStoredRow - field; n >= kLastStoredRow; n -= 2) {
       if (out.size() > kFieldDataLimit) return kEncodeTooLarge;
-      const uint8_t* row = pixels + static_cast<size_t>(n) * kRowBytes;
-      for (int x = 0; x < kPictureWidth; ++x) {
-        const uint8_t* p = row + 3 * x;
-        codes[static_cast<size_t>(x)] = PixelCode(p[0], p[1], p[2]);
-      }
-      EncodeRow(codes.data(), kPictureWidth, out);
+      const int line = kPictureHeight - 1 - n;
+      EncodeRow(codes + static_cast<size_t>(line) * kPictureWidth, kPictureWidth, out);
     }
     if (field == 0) top_size = out.size();
   }
   return kEncodeOk;
+}
+
+int EncodeFields(const uint8_t* pixels, std::vector<uint8_t>& out, size_t& top_size) {
+  const std::vector<uint8_t> codes = CodePlane(pixels);
+  return EncodeCodeFields(codes.data(), out, top_size);
+}
+
+uint8_t OutlineCode(const std::vector<uint8_t>& codes) {
+  bool used[4] = {};
+  for (uint8_t c : codes) used[c & 3] = true;
+  for (uint8_t c : {3, 2, 1})
+    if (!used[c]) return c;
+  return 0;
+}
+
+void DrawOutline(std::vector<uint8_t>& codes, uint8_t outline) {
+  if (outline == 0 || codes.size() < static_cast<size_t>(kPictureWidth) * kPictureHeight) return;
+  constexpr int kRadius = 2;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const uint8_t c = codes[static_cast<size_t>(y) * kPictureWidth + x];
+      if (c == 0 || c == outline) continue;
+      for (int dy = -kRadius; dy <= kRadius; ++dy) {
+        const int yy = y + dy;
+        if (yy < 0 || yy >= kPictureHeight) continue;
+        for (int dx = -kRadius; dx <= kRadius; ++dx) {
+          const int xx = x + dx;
+          if (xx < 0 || xx >= kPictureWidth || dx * dx + dy * dy > 5) continue;
+          uint8_t& n = codes[static_cast<size_t>(yy) * kPictureWidth + xx];
+          if (n == 0) n = outline;
+        }
+      }
+    }
+  }
 }
 
 void BuildSpu(const SpuControl& control, EncodedPage& page) {
@@ -176,12 +220,18 @@ void BuildSpu(const SpuControl& control, EncodedPage& page) {
   PutBe16(p, first + 2,
           static_cast<uint32_t>(control.stop_sequence && control.stop_reachable ? stop : first));
   p[first + 4] = kCmdStartDisplay;
+  // Code c is shown in palette entry c (the outline's code in the black one), codes 3, 2
+  // and 1 opaque, code 0 as the background's contrast says (over a picture: transparent).
+  uint8_t palette[4] = {0, 1, 2, 3};
+  const uint8_t outline = control.over_picture ? (control.outline_code & 3) : 0;
+  if (outline != 0) palette[outline] = kOutlinePalette;
   p[first + 5] = kCmdSetColour;
-  p[first + 6] = 0x32;  // code 3 → palette 3, code 2 → 2
-  p[first + 7] = 0x10;  // code 1 → 1, code 0 → 0
+  p[first + 6] = static_cast<uint8_t>(palette[3] << 4 | palette[2]);
+  p[first + 7] = static_cast<uint8_t>(palette[1] << 4 | palette[0]);
   p[first + 8] = kCmdSetContrast;
   p[first + 9] = 0xFF;  // codes 3 and 2 opaque
-  p[first + 10] = static_cast<uint8_t>(0xF0 | (control.back_color & 0x0F));
+  p[first + 10] =
+      static_cast<uint8_t>(0xF0 | (control.over_picture ? 0 : (control.back_color & 0x0F)));
   // Display area x 0–719, y 2–477.
   static constexpr uint8_t kArea[7] = {kCmdSetArea, 0x00, 0x02, 0xCF, 0x00, 0x21, 0xDD};
   std::memcpy(p + first + 11, kArea, sizeof kArea);
@@ -242,13 +292,19 @@ uint16_t StopDelay(const CaptionPages& pages, int page) {
 }
 
 int EncodePage(const platform::TextCanvas& canvas, const AuthoringSettings& settings,
-               const CaptionPages& pages, int page, EncodedPage& out) {
+               const CaptionPages& pages, int page, EncodedPage& out, bool over_picture) {
   out.packs.clear();
   out.spu.clear();
-  if (EncodeFields(canvas.Pixels(), out.fields, out.top_size) != kEncodeOk) return kEncodeTooLarge;
   SpuControl control;
+  std::vector<uint8_t> codes = CodePlane(canvas.Pixels());
+  if (over_picture) {
+    control.over_picture = true;
+    control.outline_code = OutlineCode(codes);
+    DrawOutline(codes, control.outline_code);
+  }
+  if (EncodeCodeFields(codes.data(), out.fields, out.top_size) != kEncodeOk) return kEncodeTooLarge;
   control.back_color = settings.BackColor();
-  control.stop_sequence = settings.WinDvdMode == 1;
+  control.stop_sequence = settings.WinDvdMode == 1 || over_picture;
   control.stop_reachable = page + 1 < pages.PageCount();
   control.stop_delay = StopDelay(pages, page);
   BuildSpu(control, out);

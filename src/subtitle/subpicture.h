@@ -67,12 +67,32 @@ void EncodeRow(const uint8_t* codes, int width, std::vector<uint8_t>& out);
 // size of field 0. kEncodeTooLarge when the data passed the limit.
 int EncodeFields(const uint8_t* pixels, std::vector<uint8_t>& out, size_t& top_size);
 
+// The pixel codes of a whole bottom-up BGR canvas, as picture lines top first: code of
+// picture line y, column x at [y × kPictureWidth + x].
+std::vector<uint8_t> CodePlane(const uint8_t* pixels);
+// The same coding as EncodeFields, from a plane of codes.
+int EncodeCodeFields(const uint8_t* codes, std::vector<uint8_t>& out, size_t& top_size);
+
+// The code a page over a picture draws its text's outline in: one that none of its text
+// uses (3 first, then 2, 1), or 0 when the text uses all three.
+uint8_t OutlineCode(const std::vector<uint8_t>& codes);
+// Rings the text of `codes` (every code but 0 and `outline`) with `outline`: each code 0
+// pixel within two pixels of the text (a disc of radius √5) takes it.
+void DrawOutline(std::vector<uint8_t>& codes, uint8_t outline);
+
+// The palette entry the outline is shown in: the first of the PGC palette's black ones.
+constexpr uint8_t kOutlinePalette = 4;
+
 // The display control of one subpicture unit.
 struct SpuControl {
   int back_color = 15;          // contrast of code 0, 0 (transparent) … 15 (opaque)
   bool stop_sequence = false;   // append the stop display sequence
   bool stop_reachable = false;  // the start sequence links to it (not on the last page)
   uint16_t stop_delay = 0;      // units of 1024 ticks of 90 kHz
+  // Over a track's picture: code 0 transparent whatever back_color says, and
+  // `outline_code` (when not 0) shown opaque in kOutlinePalette.
+  bool over_picture = false;
+  uint8_t outline_code = 0;
 };
 
 // The subpicture unit and its packs for one page.
@@ -96,7 +116,11 @@ uint16_t StopDelay(const CaptionPages& pages, int page);
 
 // Reads the canvas back and encodes it as page `page` of `pages`: fields, unit and packs
 // in `out` (packs replaced). kEncodeTooLarge when the field data passed the limit.
+// `over_picture`: the page is shown over a track's own picture, which it must not hide:
+// its background is transparent, its text ringed with a black outline (where a code is
+// free for it) and it ends with a reachable stop at the next page's time — a decoder
+// drops a wholly transparent page, so the next empty page would not clear it.
 int EncodePage(const platform::TextCanvas& canvas, const AuthoringSettings& settings,
-               const CaptionPages& pages, int page, EncodedPage& out);
+               const CaptionPages& pages, int page, EncodedPage& out, bool over_picture = false);
 
 }  // namespace brisalto::subtitle

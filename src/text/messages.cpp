@@ -1043,6 +1043,17 @@ Rendering Renderings(Msg msg) {
           "3 チャンネル以上は WAVE_FORMAT_EXTENSIBLE）",
           "also extract LPCM of 16 or 24 bits, 48 or 96 kHz and 1 to 8 channels as it is "
           "(WAVE_FORMAT_EXTENSIBLE above 16 bits or 2 channels)"};
+    case Msg::CliOptStream:
+      return {
+          "抽出する音声ストリーム: auto は最初の LPCM ストリーム（なければ最初のストリーム）、"
+          "1〜8 は現れる順の番号. LPCM は WAVE に、AC-3, DTS, MPEG オーディオはそのままの"
+          "エレメンタリストリーム（Track001.ac3, .dts, .mp2）に",
+          "the audio stream to extract: auto the first LPCM stream (else the first stream), 1-8 "
+          "the streams in the order they appear; LPCM into WAVE, AC-3, DTS and MPEG audio as "
+          "their elementary streams (Track001.ac3, .dts, .mp2)"};
+    case Msg::StreamMissing:
+      return {"音声ストリーム %s はありません（ストリームは %s 本です）.",
+              "There is no audio stream %s (the source has %s)."};
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};

@@ -368,6 +368,8 @@ enum class Msg {
   CliOptLpcm,
   CliSummaryLpcm,
   CliOptAnyLpcm,
+  CliOptStream,
+  StreamMissing,  // %s = the stream asked for, %s = the streams found
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB

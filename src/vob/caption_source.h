@@ -37,6 +37,10 @@ class CaptionSource {
   // (at least one) and moves on to the following page. kCaptionOk, or kCaptionTooLarge
   // when the page's run-length data exceed the limit.
   virtual Code TakeNextPage(std::vector<Pack>& packs) = 0;
+
+  // The pages that follow are shown over a track's own picture (true) or over the black
+  // still (false, the start). The multiplexer says so whenever it chooses the picture.
+  virtual void ShowOverPicture(bool) {}
 };
 
 // A source without pages: tracks have no subtitles.

@@ -233,12 +233,25 @@ PictureFault Compose(const Lib& lib, const AVFrame* src, PictureAspect aspect, A
   const int* bt601 = lib.sws_getCoefficients(SWS_CS_ITU601);
   lib.sws_setColorspaceDetails(sg.sws, bt601, FullRange(lib, src) ? 1 : 0, bt601, 0, 0, 1 << 16,
                                1 << 16);
-  uint8_t* planes[4] = {dst->data[0] + p.y * dst->linesize[0] + p.x,
-                        dst->data[1] + p.y / 2 * dst->linesize[1] + p.x / 2,
-                        dst->data[2] + p.y / 2 * dst->linesize[2] + p.x / 2, nullptr};
-  int strides[4] = {dst->linesize[0], dst->linesize[1], dst->linesize[2], 0};
-  if (lib.sws_scale(sg.sws, src->data, src->linesize, 0, src->height, planes, strides) <= 0)
+  // The scaler writes whole vector blocks, past the width it is given: scaled into a
+  // frame of its own and copied, the picture cannot spill into the black beside it.
+  FrameGuard scaled{lib};
+  scaled.frame = lib.av_frame_alloc();
+  if (!scaled.frame) return PictureFault::EncodeFailed;
+  AVFrame* s = scaled.frame;
+  s->format = AV_PIX_FMT_YUV420P;
+  s->width = p.width;
+  s->height = p.height;
+  if (lib.av_frame_get_buffer(s, 0) < 0) return PictureFault::EncodeFailed;
+  if (lib.sws_scale(sg.sws, src->data, src->linesize, 0, src->height, s->data, s->linesize) <= 0)
     return PictureFault::Unsupported;
+  for (int y = 0; y < p.height; ++y)
+    std::memcpy(dst->data[0] + (p.y + y) * dst->linesize[0] + p.x, s->data[0] + y * s->linesize[0],
+                static_cast<size_t>(p.width));
+  for (int c = 1; c <= 2; ++c)
+    for (int y = 0; y < p.height / 2; ++y)
+      std::memcpy(dst->data[c] + (p.y / 2 + y) * dst->linesize[c] + p.x / 2,
+                  s->data[c] + y * s->linesize[c], static_cast<size_t>(p.width / 2));
   return PictureFault::None;
 }
 
@@ -342,6 +355,19 @@ bool ImageSignature(const std::string& path) {
   return false;
 }
 
+// An animated WebP file: its extended header (VP8X) has the animation flag. The decoder
+// reads no animation, so it is told apart before decoding, not as a damaged picture.
+bool AnimatedWebp(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t b[21] = {};
+  const size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  constexpr uint8_t kAnimationFlag = 0x02;
+  return n == sizeof b && std::memcmp(b, "RIFF", 4) == 0 &&
+         std::memcmp(b + 8, "WEBPVP8X", 8) == 0 && (b[20] & kAnimationFlag) != 0;
+}
+
 }  // namespace
 
 size_t MaxPictureStreamBytes() {
@@ -363,6 +389,7 @@ EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect a
   if (!embedded && static_cast<uint64_t>(st.st_size) > kMaxPictureFileBytes)
     return Failed(PictureFault::TooLarge);
   if (!embedded && !ImageSignature(path)) return Failed(PictureFault::NotAnImage);
+  if (!embedded && AnimatedWebp(path)) return Failed(PictureFault::Animated);
 
   FormatGuard fg{lib};
   if (lib.avformat_open_input(&fg.fmt, path.c_str(), nullptr, nullptr) < 0 || !fg.fmt)

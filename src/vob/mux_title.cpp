@@ -378,6 +378,7 @@ Code TitleMux::Track(bool last) {
 
 bool TitleMux::UsePicture(int track, const ScheduleExtent& extent) {
   const std::vector<Pack>* picture = j_.pictures ? j_.pictures->For(track) : nullptr;
+  captions_.ShowOverPicture(picture != nullptr);
   if (!picture) {
     bytes_ = j_.schedule.Bytes();
     picture_packs_ = 3;

@@ -636,6 +636,144 @@ TEST_F(Engine, TheProgressWindowClosesBeforeTheOneFinalMessage) {
   EXPECT_EQ(ctx.Busy, 0);
 }
 
+// Bytes of a coded stream: a counting pattern that never holds 0xFF (no false MPEG sync).
+std::vector<uint8_t> CodedBytes(size_t n, int first) {
+  std::vector<uint8_t> b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((first + static_cast<int>(i)) % 251);
+  return b;
+}
+
+void AppendBytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t to) {
+  return {b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(to)};
+}
+
+TEST_F(Engine, TheStreamChosenComesOutAsItIs) {
+  // AC-3 first, then LPCM, then MPEG audio and DTS: auto takes the LPCM stream, a number
+  // the stream that appeared so many-th; a coded stream goes out without any header.
+  Stream s;
+  s.Nav();
+  const auto ac3 = CodedBytes(1500, 0);
+  s.Add(testing::CodedPack(s.scr, 0x80, ac3, 1, 1));
+  std::vector<int16_t> lpcm = s.Audio({.substream = 0xA1});
+  const auto mpa = CodedBytes(1200, 7);
+  s.Add(testing::MpegAudioPack(s.scr, 0xC1, mpa));
+  const auto dts = CodedBytes(1000, 3);
+  s.Add(testing::CodedPack(s.scr, 0x89, dts, 0, 0));
+  s.Add(testing::CodedPack(s.scr, 0x80, ac3, 1, 1));
+  AddSource(s.sectors);
+  struct Case {
+    int stream;
+    const char* file;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> twice = ac3;
+  AppendBytes(twice, ac3);
+  const Case cases[] = {
+      {kStreamAuto, "Track001.wav", {}},
+      {1, "Track001.ac3", twice},
+      {3, "Track001.mp2", mpa},
+      {4, "Track001.dts", dts},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    ctx.extraction.Stream = c.stream;
+    // Down-conversion is for LPCM only: the coded streams are copied as they are.
+    ctx.extraction.Downsample441 = c.stream == kStreamAuto ? 0 : 1;
+    EXPECT_EQ(Run(), ExtractResult::Done) << c.stream;
+    EXPECT_EQ(TrackCount(), 1u) << c.stream;
+    if (c.stream == kStreamAuto)
+      EXPECT_EQ(Track(1), LeBytes(lpcm));
+    else
+      EXPECT_EQ(testing::ReadBytes(out + c.file), c.bytes) << c.file;
+    EXPECT_TRUE(fs::is_empty(ctx.project.ProgramFolder)) << c.stream;
+  }
+  ctx.extraction.Stream = 5;
+  prompter.lang = text::Language::English;
+  EXPECT_EQ(Run(), ExtractResult::Nothing);
+  EXPECT_EQ(prompter.shown.back().text, "There is no audio stream 5 (the source has 4).");
+}
+
+TEST_F(Engine, ACodedTrackIsCutAtTheFirstFrameAfterTheSplit) {
+  // Cells split at their NAV packs; the bytes before the first access unit of the next
+  // pack (and all of a pack where no frame starts) still end the track before.
+  ctx.extraction.Stream = 1;
+  Stream s;
+  std::vector<uint8_t> all;
+  s.Nav();
+  const auto a = CodedBytes(1800, 0);
+  s.Add(testing::CodedPack(s.scr, 0x81, a, 2, 1));
+  s.Nav();  // cell 2
+  s.Video();
+  const auto b = CodedBytes(1700, 11);
+  s.Add(testing::CodedPack(s.scr, 0x81, b, 0, 0));  // no frame starts: still track 1
+  const auto c = CodedBytes(1600, 22);
+  s.Add(testing::CodedPack(s.scr, 0x81, c, 1, 301));  // a frame starts at its byte 300
+  s.Nav();                                            // cell 3
+  const auto d = CodedBytes(1500, 33);
+  s.Add(testing::CodedPack(s.scr, 0x81, d, 1, 1));  // starts with a frame
+  for (const auto* part : {&a, &b, &c, &d}) AppendBytes(all, *part);
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
+  ASSERT_EQ(TrackCount(), 3u);
+  const auto t1 = testing::ReadBytes(out + "Track001.ac3");
+  const auto t2 = testing::ReadBytes(out + "Track002.ac3");
+  const auto t3 = testing::ReadBytes(out + "Track003.ac3");
+  EXPECT_EQ(t1.size(), a.size() + b.size() + 300);
+  EXPECT_EQ(t2, Slice(c, 300, c.size()));
+  EXPECT_EQ(t3, d);
+  std::vector<uint8_t> joined = t1;
+  AppendBytes(joined, t2);
+  AppendBytes(joined, t3);
+  EXPECT_EQ(joined, all);
+}
+
+TEST_F(Engine, AnMpegAudioTrackIsCutAtAFrameHeader) {
+  // MPEG-1 Layer II, 224 kbit/s, 48 kHz: 672-byte frames, whose headers are found where
+  // the stream is cut; a header-like pair of bytes that no header follows is passed by.
+  std::vector<uint8_t> stream;
+  for (int f = 0; f < 8; ++f) {
+    std::vector<uint8_t> frame = CodedBytes(672, f * 13);
+    frame[0] = 0xFF, frame[1] = 0xFD, frame[2] = 0xB4, frame[3] = 0x04;
+    AppendBytes(stream, frame);
+  }
+  stream[672 * 2 + 600] = 0xFF;  // a false header in frame 2, after the cut's NAV pack
+  stream[672 * 2 + 601] = 0xFD;
+  stream[672 * 2 + 602] = 0xB4;
+  ctx.extraction.Stream = kStreamAuto;  // the only stream
+  Stream s;
+  s.Nav();
+  s.Add(testing::MpegAudioPack(s.scr, 0xC0, Slice(stream, 0, 1900)));
+  s.Nav();
+  s.Add(testing::MpegAudioPack(s.scr, 0xC0, Slice(stream, 1900, 3800)));
+  s.Add(testing::MpegAudioPack(s.scr, 0xC0, Slice(stream, 3800, stream.size())));
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
+  ASSERT_EQ(TrackCount(), 2u);
+  EXPECT_EQ(testing::ReadBytes(out + "Track001.mp2"), Slice(stream, 0, 672 * 3));
+  EXPECT_EQ(testing::ReadBytes(out + "Track002.mp2"), Slice(stream, 672 * 3, stream.size()));
+}
+
+TEST_F(Engine, ACodedCellWithoutItsStreamIsAskedAboutOnce) {
+  ctx.extraction.Stream = 1;
+  Stream s;
+  const auto a = CodedBytes(1000, 0), c = CodedBytes(900, 5);
+  s.Nav();
+  s.Add(testing::CodedPack(s.scr, 0x80, a, 1, 1));
+  s.Nav();
+  s.Audio();  // only LPCM in this cell
+  s.Nav();
+  s.Add(testing::CodedPack(s.scr, 0x80, c, 1, 1));
+  prompter.answers = {true};
+  EXPECT_EQ(Run(s.sectors), ExtractResult::Done);
+  EXPECT_EQ(Questions(), 1u);
+  ASSERT_EQ(TrackCount(), 2u);
+  EXPECT_EQ(testing::ReadBytes(out + "Track001.ac3"), a);
+  EXPECT_EQ(testing::ReadBytes(out + "Track002.ac3"), c);
+}
+
 class Command : public Engine {
  protected:
   ExtractResult Extract(const std::string& folder) {

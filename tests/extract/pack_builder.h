@@ -3,6 +3,7 @@
 // writer of a whole VOB from them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,46 @@ inline vob::Pack LpcmPack(uint32_t scr, const std::vector<int16_t>& samples,
 inline vob::Pack Ac3Pack(uint32_t scr) {
   vob::Pack p = LpcmPack(scr, std::vector<int16_t>(1000, 1234));
   p[23 + 10] = 0x80;  // AC-3 stream 0
+  return p;
+}
+
+// An AC-3 or DTS pack of private stream 1 substream `id`: the substream id, `frames` frame
+// headers, the first access unit pointer `pointer`, then `payload`.
+inline vob::Pack CodedPack(uint32_t scr, uint8_t id, const std::vector<uint8_t>& payload,
+                           uint8_t frames, uint16_t pointer, uint8_t header_length = 5) {
+  vob::Pack p{};
+  const auto& head = vob::AudioHeaderNext();
+  for (size_t i = 0; i < 14; ++i) p[i] = head[i];
+  vob::WriteScr(p.data(), scr, 0);
+  p[14] = 0x00, p[15] = 0x00, p[16] = 0x01, p[17] = 0xBD;
+  p[20] = 0x81, p[21] = 0x80;
+  const size_t h = header_length;
+  p[22] = static_cast<uint8_t>(h);
+  for (size_t i = 0; i < h; ++i) p[23 + i] = 0xFF;
+  p[23 + h] = id;
+  p[24 + h] = frames;
+  PutBe16(p.data(), 25 + h, pointer);
+  if (27 + h + payload.size() > p.size()) throw std::length_error("payload past the sector");
+  std::copy(payload.begin(), payload.end(), p.begin() + static_cast<long>(27 + h));
+  PutBe16(p.data(), 18, static_cast<uint32_t>(3 + h + 4 + payload.size()));
+  return p;
+}
+
+// An MPEG audio pack of stream id `id` (0xC0–0xC7) carrying `payload`.
+inline vob::Pack MpegAudioPack(uint32_t scr, uint8_t id, const std::vector<uint8_t>& payload,
+                               uint8_t header_length = 5) {
+  vob::Pack p{};
+  const auto& head = vob::AudioHeaderNext();
+  for (size_t i = 0; i < 14; ++i) p[i] = head[i];
+  vob::WriteScr(p.data(), scr, 0);
+  p[14] = 0x00, p[15] = 0x00, p[16] = 0x01, p[17] = id;
+  p[20] = 0x81, p[21] = 0x80;
+  const size_t h = header_length;
+  p[22] = static_cast<uint8_t>(h);
+  for (size_t i = 0; i < h; ++i) p[23 + i] = 0xFF;
+  if (23 + h + payload.size() > p.size()) throw std::length_error("payload past the sector");
+  std::copy(payload.begin(), payload.end(), p.begin() + static_cast<long>(23 + h));
+  PutBe16(p.data(), 18, static_cast<uint32_t>(3 + h + payload.size()));
   return p;
 }
 

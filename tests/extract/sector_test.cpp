@@ -65,6 +65,63 @@ TEST(Sector, AudioThatWouldRunPastItsSectorDoesNotQualify) {
   EXPECT_EQ(span.length, 0u);
 }
 
+TEST(Sector, CodedAudioLosesItsSubstreamHeaderAndTellsItsFirstFrame) {
+  const std::vector<uint8_t> payload(1500, 0x42);
+  struct Case {
+    const char* what;
+    vob::Pack pack;
+    uint8_t stream;  // AudioStreamOf
+    bool qualifies;  // as stream `stream`
+    size_t offset;
+    long first_frame;
+  } cases[] = {
+      {"AC-3, a frame at its first byte", testing::CodedPack(0, 0x80, payload, 1, 1), 0x80, true,
+       32, 0},
+      {"AC-3 stream 7, H = 0", testing::CodedPack(0, 0x87, payload, 2, 40, 0), 0x87, true, 27, 39},
+      {"DTS, no frame starts", testing::CodedPack(0, 0x8F, payload, 0, 0), 0x8F, true, 32, -1},
+      {"DTS, pointer past the payload", testing::CodedPack(0, 0x88, payload, 1, 1501), 0x88, true,
+       32, -1},
+      {"MPEG audio", testing::MpegAudioPack(0, 0xC0, payload), 0xC0, true, 28, -1},
+      {"MPEG audio stream 7, H = 255", testing::MpegAudioPack(0, 0xC7, payload, 255), 0xC7, true,
+       278, -1},
+      {"SDDS is none of them", testing::CodedPack(0, 0x90, payload, 1, 1), 0, false, 0, -1},
+      {"a subpicture", testing::CodedPack(0, 0x20, payload, 1, 1), 0, false, 0, -1},
+      {"MPEG-2 extension stream", testing::MpegAudioPack(0, 0xD0, payload), 0, false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AudioStreamOf(c.pack.data()), c.stream) << c.what;
+    CodedSpan span;
+    EXPECT_EQ(FindCodedAudio(c.pack.data(), c.stream, span), c.qualifies) << c.what;
+    if (!c.qualifies) continue;
+    EXPECT_EQ(span.offset, c.offset) << c.what;
+    EXPECT_EQ(span.length, payload.size()) << c.what;
+    EXPECT_EQ(span.first_frame, c.first_frame) << c.what;
+    // Another stream's packs are not its.
+    EXPECT_FALSE(FindCodedAudio(c.pack.data(), c.stream ^ 1, span)) << c.what;
+  }
+  EXPECT_EQ(AudioStreamOf(LpcmPack(0, {}, {.substream = 0xA3}).data()), 0xA3);
+  EXPECT_EQ(AudioStreamOf(testing::NavPack(0).data()), 0);
+  EXPECT_EQ(AudioStreamOf(testing::VideoPack(0).data()), 0);
+}
+
+TEST(Sector, CodedAudioPastItsSectorOrBeforeItsHeaderDoesNotQualify) {
+  CodedSpan span;
+  auto past = testing::CodedPack(0, 0x80, std::vector<uint8_t>(2016, 1), 1, 1);
+  EXPECT_TRUE(FindCodedAudio(past.data(), 0x80, span));  // exactly to the sector's end
+  EXPECT_EQ(span.offset + span.length, 2048u);
+  PutBe16(past.data(), 18, GetBe16(past.data(), 18) + 1);
+  EXPECT_FALSE(FindCodedAudio(past.data(), 0x80, span));
+  auto short_pes = testing::CodedPack(0, 0x88, {}, 0, 0);
+  EXPECT_TRUE(FindCodedAudio(short_pes.data(), 0x88, span));
+  EXPECT_EQ(span.length, 0u);
+  PutBe16(short_pes.data(), 18, 3 + 5 + 3);  // ends inside the substream header
+  EXPECT_FALSE(FindCodedAudio(short_pes.data(), 0x88, span));
+  // MPEG audio in an MPEG-1 packet (no '10' flag bits) is not a DVD's.
+  auto mpeg1 = testing::MpegAudioPack(0, 0xC0, std::vector<uint8_t>(100, 1));
+  mpeg1[20] = 0x0F;
+  EXPECT_FALSE(FindCodedAudio(mpeg1.data(), 0xC0, span));
+}
+
 TEST(Sector, NavPackAndOtherPacksAreToldApartByTheStreamIdAlone) {
   auto nav = testing::NavPack(1000);
   EXPECT_TRUE(IsNavPack(nav.data()));

@@ -6,9 +6,13 @@
 // display aspect, black beside it. Images that cannot be used are refused, or skipped to
 // the next source with a warning.
 #include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -289,6 +293,9 @@ TEST_P(CoverPictures, EveryChapterPlaysBitExactAndShowsItsCoverAtItsAspect) {
     const double shown = (e.x1 - e.x0 + 1) * pixel / (e.y1 - e.y0 + 1);
     EXPECT_NEAR(shown, w.aspect, 0.03 * w.aspect);
     EXPECT_TRUE(e.x0 <= 2 || e.y0 <= 2) << "fills the frame one way";
+    // Centred: the black is as wide on either side (nothing of the picture spills into it).
+    EXPECT_NEAR(e.x0, 719 - e.x1, 2);  // placed on even columns and lines
+    EXPECT_NEAR(e.y0, 479 - e.y1, 2);
   }
 }
 
@@ -296,6 +303,88 @@ INSTANTIATE_TEST_SUITE_P(Runs, CoverPictures,
                          ::testing::Values(AuthorRun{"--aspect 4:3", false},
                                            AuthorRun{"--aspect 16:9 --subtitles", true},
                                            AuthorRun{"--aspect 4:3 --gapless", false}));
+
+// The title set's PGC palette as ffmpeg's dvdsub decoder takes it (16 RGB entries, comma
+// separated), read with libdvdread: a bare VOB carries none, and without it the decoder
+// guesses grey levels by code order.
+std::string PaletteOf(const std::string& video_ts) {
+  dvd_reader_t* dvd = DVDOpen(video_ts.c_str());
+  if (!dvd) return {};
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  std::string out;
+  if (vts && vts->vts_pgcit && vts->vts_pgcit->nr_of_pgci_srp > 0) {
+    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+    for (uint32_t e : pgc->palette) {
+      const double y = 1.164 * (static_cast<int>((e >> 16) & 0xFF) - 16);
+      const int cr = static_cast<int>((e >> 8) & 0xFF) - 128, cb = static_cast<int>(e & 0xFF) - 128;
+      auto clip = [](double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 255L)); };
+      char rgb[8];
+      std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", clip(y + 1.596 * cr),
+                    clip(y - 0.813 * cr - 0.391 * cb), clip(y + 2.018 * cb));
+      out += (out.empty() ? "" : ",") + std::string(rgb);
+    }
+  }
+  if (vts) ifoClose(vts);
+  DVDClose(dvd);
+  return out;
+}
+
+// Captions over a cover: even with the opaque page background the track's picture stays
+// in sight around the text, which is white inside a black outline (readable on a light
+// cover too). ffmpeg overlays the first page on the picture with the disc's palette.
+TEST(CoverCaptions, TheTextIsDrawnOverThePictureWithItsOutline) {
+  TempDir home, dir, out;
+  const std::string track = dir / "01 Song.wav";
+  WriteWave(track, Content(48000 * 4, 440, 3));
+  // A light grey 4:3 cover fills the 4:3 frame, so black near the text is its outline.
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i color=c=0xC8C8C8:s=640x480 -frames:v 1 " + Quote(dir / "01 Song.png")));
+  testing::WriteText(dir / "01 Song.atr", "@START\n@TIME 0.1\nHELLO WORLD\n@TIME 3.0\n");
+  const std::string video_ts = out / "VIDEO_TS/";
+  std::string err;
+  ASSERT_EQ(RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " " + Quote(BRISALTO_CLI) +
+                           " author --yes --pictures --subtitles --subtitles-on "
+                           "--subtitle-background 15 -o " +
+                           Quote(video_ts) + " " + Quote(track),
+                       nullptr, &err),
+            0)
+      << err;
+  const std::string palette = PaletteOf(video_ts);
+  ASSERT_FALSE(palette.empty());
+  // The overlay's frames: the picture alone, then with the first page over it.
+  const std::string shots = std::getenv("BRISALTO_SHOTS") ? std::getenv("BRISALTO_SHOTS") : "";
+  const std::string png = shots.empty() ? out / "frame%d.png" : shots + "/caption_over_cover%d.png";
+  ASSERT_TRUE(Ffmpeg("-palette " + palette + " -i " + Quote(video_ts + "VTS_01_1.VOB") +
+                     " -filter_complex [0:v][0:s]overlay[v] -map [v] -frames:v 2 " + Quote(png)));
+  const std::string second = png.substr(0, png.size() - 6) + "2.png";
+  TempDir tmp;
+  ASSERT_TRUE(
+      Ffmpeg("-i " + Quote(second) + " -f rawvideo -pix_fmt rgb24 " + Quote(tmp / "f.rgb")));
+  const Bytes f = testing::ReadBytes(tmp / "f.rgb");
+  ASSERT_EQ(f.size(), 720u * 480 * 3);
+  // Around the text (the page's upper left) white and black pixels; the picture's grey
+  // everywhere else, never the page background's colour.
+  int white = 0, black = 0, grey = 0, other = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const uint8_t* p = &f[(static_cast<size_t>(y) * 720 + x) * 3];
+      const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+      const bool text_area = y < 120 && x < 360;
+      if (hi - lo > 40) {
+        ++other;
+      } else if (text_area && lo > 230) {
+        ++white;
+      } else if (text_area && hi < 40) {
+        ++black;
+      } else if (std::abs(lo - 200) < 20 && std::abs(hi - 200) < 20) {
+        ++grey;
+      }
+    }
+  EXPECT_GT(white, 300) << "the text";
+  EXPECT_GT(black, 300) << "its outline";
+  EXPECT_GT(grey, 720 * 480 * 9 / 10) << "the picture around it";
+  EXPECT_LT(other, 720 * 480 / 100) << "no coloured page background";
+}
 
 // An image that cannot be used: named with --picture it refuses the build before any
 // VOB file, with the file and the reason; found beside a track it is skipped, with a
@@ -308,23 +397,38 @@ TEST(CoverPictureFaults, RefusedOrSkippedWithTheReason) {
   const Bytes whole = testing::ReadBytes(good);
   struct Case {
     const char* name;
-    const char* reason;  // empty: the image is used
+    const char* reason;  // empty: the image is used, and shows its colour
+    Rgb colour;
   };
   const std::string gif = dir / "anim.gif", deep = dir / "deep.png", huge = dir / "huge.png";
   ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:d=1:r=5 " + Quote(gif)));
   ASSERT_TRUE(
       Ffmpeg("-f lavfi -i color=c=blue:s=300x200 -frames:v 1 -pix_fmt rgb48be " + Quote(deep)));
+  // WebP still and animated; a CMYK JPEG (Adobe's inverted form, as ImageMagick writes it).
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=purple:s=300x300 -frames:v 1 -c:v libwebp " +
+                     Quote(dir / "still.webp")));
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:d=1:r=5 -c:v libwebp_anim -loop 0 " +
+                     Quote(dir / "anim.webp")));
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i color=c=0x3070C0:s=300x300 -frames:v 1 " + Quote(dir / "rgb.png")));
+  ASSERT_EQ(RunCommand("\"$(command -v convert-im6.q16 || command -v convert)\" " +
+                       Quote(dir / "rgb.png") + " -colorspace CMYK " + Quote(dir / "cmyk.jpg")),
+            0)
+      << "ImageMagick makes the CMYK JPEG";
   ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=gray:s=9000x600 -frames:v 1 " + Quote(huge)));
   testing::WriteBytes(dir / "cut.jpg", Bytes(whole.begin(), whole.begin() + whole.size() / 3));
   testing::WriteText(dir / "text.jpg", "not a picture\n");
   testing::WriteBytes(dir / "empty.png", Bytes{});
-  const Case cases[] = {{"cut.jpg", "it is damaged or cut short"},
-                        {"text.jpg", "it is not an image"},
-                        {"empty.png", "it is not an image"},
-                        {"anim.gif", "it is an animation"},
-                        {"huge.png", "it is too large: up to 64 MiB and 8192 pixels a side"},
-                        {"missing.jpg", "it cannot be opened"},
-                        {"deep.png", ""}};
+  const Case cases[] = {{"cut.jpg", "it is damaged or cut short", {}},
+                        {"text.jpg", "it is not an image", {}},
+                        {"empty.png", "it is not an image", {}},
+                        {"anim.gif", "it is an animation", {}},
+                        {"anim.webp", "it is an animation", {}},
+                        {"huge.png", "it is too large: up to 64 MiB and 8192 pixels a side", {}},
+                        {"missing.jpg", "it cannot be opened", {}},
+                        {"deep.png", "", {0, 0, 255}},
+                        {"still.webp", "", {128, 0, 128}},
+                        {"cmyk.jpg", "", {48, 112, 192}}};
   std::vector<int16_t> tone(48000 * 2, 1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +442,12 @@ TEST(CoverPictureFaults, RefusedOrSkippedWithTheReason) {
                               &out, &err);
     if (*c.reason == 0) {
       EXPECT_EQ(rc, 0) << err;
+      const Bytes f = FirstFrame(work / "VIDEO_TS/VTS_01_1.VOB", work / "used.png");
+      ASSERT_FALSE(f.empty());
+      const Rgb mid = Mean(f, 320, 200, 400, 280);
+      EXPECT_NEAR(mid.r, c.colour.r, 12);
+      EXPECT_NEAR(mid.g, c.colour.g, 12);
+      EXPECT_NEAR(mid.b, c.colour.b, 12);
       continue;
     }
     EXPECT_EQ(rc, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,28 +358,71 @@ TEST(EncodePage, SettingsChooseContrastAndStopSequence) {
   EncodedPage out;
   struct Case {
     int win_dvd, back, page;
+    bool picture;
     size_t size;
     size_t link;
     uint8_t contrast;
+    uint8_t colours;  // first byte of the colour command: codes 3 and 2
   } cases[] = {
-      {0, 15, 0, 980, 956, 0xFF},  // no stop sequence
-      {1, 0, 0, 986, 980, 0xF0},   // linked stop sequence
-      {1, 99, 1, 986, 956, 0xFF},  // last page: unlinked; background held at 15
-      {1, -3, 1, 986, 956, 0xF0},
+      {0, 15, 0, false, 980, 956, 0xFF, 0x32},  // no stop sequence
+      {1, 0, 0, false, 986, 980, 0xF0, 0x32},   // linked stop sequence
+      {1, 99, 1, false, 986, 956, 0xFF, 0x32},  // last page: unlinked; background held at 15
+      {1, -3, 1, false, 986, 956, 0xF0, 0x32},
+      // Over a picture: the background transparent whatever it is set to, a linked stop
+      // sequence without WinDvdMode, and the free code 3 shown in the black entry.
+      {0, 15, 0, true, 986, 980, 0xF0, 0x42},
+      {0, 15, 1, true, 986, 956, 0xF0, 0x42},
   };
   for (const Case& c : cases) {
     AuthoringSettings s;
     s.WinDvdMode = c.win_dvd;
     s.CapBackColor = c.back;
-    ASSERT_EQ(EncodePage(canvas, s, pages, c.page, out), kEncodeOk);
+    ASSERT_EQ(EncodePage(canvas, s, pages, c.page, out, c.picture), kEncodeOk);
     ASSERT_EQ(out.spu.size(), c.size);
     EXPECT_EQ(GetBe16(out.spu.data(), 958), c.link);
     EXPECT_EQ(out.spu[966], c.contrast);
-    if (c.win_dvd == 1) {
+    EXPECT_EQ(out.spu[962], c.colours);
+    EXPECT_EQ(out.spu[963], 0x10);
+    if (c.win_dvd == 1 || c.picture) {
       EXPECT_EQ(GetBe16(out.spu.data(), 980), c.page == 0 ? 87 : 0x7FFF);
     }
     EXPECT_EQ(out.packs.size(), 1u);
   }
+}
+
+TEST(OutlineCode, TheHighestCodeTheTextLeavesFree) {
+  struct Case {
+    std::vector<uint8_t> used;
+    uint8_t want;
+  } cases[] = {{{}, 3}, {{1, 2}, 3}, {{3}, 2}, {{1, 3}, 2}, {{2, 3}, 1}, {{1, 2, 3}, 0}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> plane(kPictureWidth * kPictureHeight, 0);
+    for (size_t i = 0; i < c.used.size(); ++i) plane[1000 + i] = c.used[i];
+    EXPECT_EQ(OutlineCode(plane), c.want) << c.used.size();
+  }
+}
+
+TEST(DrawOutline, RingsTheTextTwoPixelsWideAndLeavesItAlone) {
+  auto at = [](std::vector<uint8_t>& p, int x, int y) -> uint8_t& {
+    return p[static_cast<size_t>(y) * kPictureWidth + x];
+  };
+  std::vector<uint8_t> plane(kPictureWidth * kPictureHeight, 0);
+  at(plane, 100, 100) = 1;
+  at(plane, 0, 479) = 2;  // at the corner: the ring is cut by the picture's edges
+  std::vector<uint8_t> none = plane;
+  DrawOutline(none, 0);
+  EXPECT_EQ(none, plane) << "no free code: no outline";
+  DrawOutline(plane, 3);
+  EXPECT_EQ(at(plane, 100, 100), 1);
+  EXPECT_EQ(at(plane, 0, 479), 2);
+  int ring = 0;
+  for (int y = 90; y < 110; ++y)
+    for (int x = 90; x < 110; ++x) ring += at(plane, x, y) == 3;
+  EXPECT_EQ(ring, 20);  // a disc of radius √5 less its centre
+  EXPECT_EQ(at(plane, 102, 101), 3);
+  EXPECT_EQ(at(plane, 102, 102), 0);
+  EXPECT_EQ(at(plane, 103, 100), 0);
+  EXPECT_EQ(std::count(plane.begin(), plane.end(), 3), 20 + 7);  // 8 of the corner's 21 less it
 }
 
 // The leftmost and rightmost columns that hold pixels of `code`.

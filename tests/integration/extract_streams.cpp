@@ -1,0 +1,216 @@
+// Extraction of the coded audio streams of discs made by other tools: AC-3 and MPEG audio
+// DVDs made with ffmpeg and dvdauthor come back as the elementary streams that were
+// multiplexed, byte for byte, one track per chapter starting at a frame; a title with an
+// LPCM and an AC-3 stream gives either with --stream.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/endian.h"
+#include "support/test_support.h"
+
+namespace brisalto {
+namespace {
+
+using testing::Quote;
+using testing::RunCommand;
+using testing::TempDir;
+
+bool HaveTools() { return RunCommand("{ command -v ffmpeg && command -v dvdauthor; }") == 0; }
+
+constexpr double kSeconds = 9;
+
+void Sh(const std::string& cmd) { ASSERT_EQ(RunCommand(cmd), 0) << cmd; }
+
+std::string Ffmpeg() { return "ffmpeg -hide_banner -loglevel error -y "; }
+
+// `codec` audio of a tone, as its elementary stream `out`.
+void MakeCoded(const std::string& codec, const std::string& bitrate, const std::string& out) {
+  Sh(Ffmpeg() + "-f lavfi -i " +
+     Quote("aevalsrc=0.4*sin(2*PI*440*t)|0.3*sin(2*PI*(300+20*t)*t):s=48000:d=" +
+           std::to_string(kSeconds)) +
+     " -c:a " + codec + " -b:a " + bitrate + " " + Quote(out));
+}
+
+// A DVD title of a black picture and the given audio inputs, each copied as it is except
+// WAVE, which becomes LPCM; chapters every three seconds.
+void MakeDisc(const TempDir& dir, const std::vector<std::string>& audio, const std::string& dvd) {
+  std::string cmd = Ffmpeg() + "-f lavfi -i " +
+                    Quote("color=c=black:s=720x480:r=30000/1001:d=" + std::to_string(kSeconds));
+  std::string maps = " -map 0";
+  for (size_t i = 0; i < audio.size(); ++i) {
+    cmd += " -i " + Quote(audio[i]);
+    maps += " -map " + std::to_string(i + 1);
+  }
+  cmd += maps + " -aspect 4:3 -c:v mpeg2video -b:v 1M -g 15";
+  for (size_t i = 0; i < audio.size(); ++i) {
+    const bool wave = audio[i].size() > 4 && audio[i].substr(audio[i].size() - 4) == ".wav";
+    cmd += " -c:a:" + std::to_string(i) + (wave ? " pcm_dvd" : " copy");
+  }
+  cmd += " -f dvd -muxrate 10080000 " + Quote(dir / "title.mpg");
+  Sh(cmd);
+  Sh("VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(dvd) + " -t -c 0,3,6 " + Quote(dir / "title.mpg") +
+     " >/dev/null 2>&1");
+  Sh("VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(dvd) + " -T >/dev/null 2>&1");
+}
+
+std::string Cli(const TempDir& dir) {
+  return "BRISALTO_LANG=en BRISALTO_HOME=" + Quote(dir / "home") + " " + Quote(BRISALTO_CLI);
+}
+
+std::vector<std::vector<uint8_t>> Tracks(const std::string& folder, const char* extension) {
+  std::vector<std::vector<uint8_t>> tracks;
+  for (unsigned n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Track%03u.%s", n, extension);
+    if (!testing::FileExists(folder + name)) break;
+    tracks.push_back(testing::ReadBytes(folder + name));
+  }
+  return tracks;
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& tracks) {
+  std::vector<uint8_t> all;
+  for (const auto& t : tracks) all.insert(all.end(), t.begin(), t.end());
+  return all;
+}
+
+// Whether ffmpeg decodes the file without a complaint.
+bool DecodesCleanly(const std::string& path) {
+  std::string err;
+  return RunCommand(Ffmpeg() + "-v error -i " + Quote(path) + " -f null -", nullptr, &err) == 0 &&
+         err.empty();
+}
+
+struct CodedCase {
+  const char* codec;
+  const char* bitrate;
+  const char* extension;
+  const char* muxer;  // ffmpeg's raw muxer of the stream
+  bool (*frame_start)(const std::vector<uint8_t>&);
+};
+
+void PrintTo(const CodedCase& c, std::ostream* os) { *os << c.codec; }
+
+bool Ac3Sync(const std::vector<uint8_t>& b) { return b.size() > 2 && b[0] == 0x0B && b[1] == 0x77; }
+bool MpegSync(const std::vector<uint8_t>& b) {
+  return b.size() > 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
+}
+
+class ExtractStreams : public ::testing::TestWithParam<CodedCase> {};
+
+TEST_P(ExtractStreams, PeerDiscGivesTheMultiplexedStreamOneTrackPerChapter) {
+  if (!HaveTools()) GTEST_SKIP() << "ffmpeg and dvdauthor are needed";
+  const CodedCase& c = GetParam();
+  TempDir dir;
+  const std::string source = dir / (std::string("src.") + c.extension);
+  ASSERT_NO_FATAL_FAILURE(MakeCoded(c.codec, c.bitrate, source));
+  const std::string dvd = dir / "dvd";
+  ASSERT_NO_FATAL_FAILURE(MakeDisc(dir, {source}, dvd));
+  const std::string vob = dvd + "/VIDEO_TS/VTS_01_1.VOB";
+  // What ffmpeg reads back of the stream is what went in.
+  const std::string copy = dir / (std::string("copy.") + c.extension);
+  Sh(Ffmpeg() + "-i " + Quote(vob) + " -map 0:a:0 -c copy -f " + c.muxer + " " + Quote(copy));
+  const std::vector<uint8_t> muxed = testing::ReadBytes(source);
+  ASSERT_TRUE(testing::ReadBytes(copy) == muxed);
+
+  // The whole disc, by chapters: the only stream is the first stream.
+  std::string err;
+  const std::string out = dir / "out/";
+  ASSERT_EQ(RunCommand(Cli(dir) + " extract --stream auto -o " + Quote(out) + " " + Quote(dvd),
+                       nullptr, &err),
+            0)
+      << err;
+  const auto tracks = Tracks(out + "Title01/", c.extension);
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_TRUE(Joined(tracks) == muxed);
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    EXPECT_TRUE(c.frame_start(tracks[i])) << "track " << i + 1 << " starts with a frame";
+    char name[32];
+    std::snprintf(name, sizeof name, "Track%03zu.%s", i + 1, c.extension);
+    EXPECT_TRUE(DecodesCleanly(out + "Title01/" + name)) << name;
+  }
+  // The chapters lie about three seconds apart: the tracks' sizes say so at a constant
+  // bit rate.
+  EXPECT_NEAR(static_cast<double>(tracks[0].size()) / static_cast<double>(muxed.size()),
+              3 / kSeconds, 0.1);
+
+  // By cells from the VOB alone, --stream 1 is the same stream.
+  const std::string cells = dir / "cells/";
+  ASSERT_EQ(RunCommand(Cli(dir) + " extract --stream 1 --split cells -o " + Quote(cells) + " " +
+                           Quote(vob),
+                       nullptr, &err),
+            0)
+      << err;
+  EXPECT_TRUE(Joined(Tracks(cells, c.extension)) == muxed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Coded, ExtractStreams,
+                         ::testing::Values(CodedCase{"ac3", "192k", "ac3", "ac3", Ac3Sync},
+                                           CodedCase{"mp2", "224k", "mp2", "mp2", MpegSync}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+// The samples of a WAVE file that ffmpeg wrote (its header may carry extra chunks).
+std::vector<uint8_t> WaveData(const std::vector<uint8_t>& b) {
+  size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const uint32_t size = GetLe32(b.data(), at + 4);
+    if (b[at] == 'd' && b[at + 1] == 'a' && b[at + 2] == 't' && b[at + 3] == 'a')
+      return {b.begin() + static_cast<long>(at) + 8,
+              b.begin() + static_cast<long>(std::min<size_t>(b.size(), at + 8 + size))};
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+TEST(ExtractStreamsMulti, LpcmAndAc3TitleGivesEitherStream) {
+  if (!HaveTools()) GTEST_SKIP() << "ffmpeg and dvdauthor are needed";
+  TempDir dir;
+  const std::string wave = dir / "src.wav", ac3 = dir / "src.ac3";
+  Sh(Ffmpeg() + "-f lavfi -i " +
+     Quote("aevalsrc=0.5*sin(2*PI*440*t)|0.3*sin(2*PI*550*t):s=48000:d=" +
+           std::to_string(kSeconds)) +
+     " -c:a pcm_s16le " + Quote(wave));
+  ASSERT_NO_FATAL_FAILURE(MakeCoded("ac3", "192k", ac3));
+  const std::string dvd = dir / "dvd";
+  ASSERT_NO_FATAL_FAILURE(MakeDisc(dir, {wave, ac3}, dvd));
+  const std::string ifo = dvd + "/VIDEO_TS/VTS_01_0.IFO";
+  const auto pcm = WaveData(testing::ReadBytes(wave));
+  struct Case {
+    const char* stream;  // the option, or none
+    const char* extension;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"", "wav", pcm},  // as always: the first LPCM stream
+      {"--stream auto", "wav", pcm},
+      {"--stream 1", "wav", pcm},  // ffmpeg puts the LPCM packets first
+      {"--stream 2", "ac3", testing::ReadBytes(ac3)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = dir / ("out" + std::to_string(++n) + "/");
+    std::string err;
+    ASSERT_EQ(RunCommand(Cli(dir) + " extract --split chapters " + c.stream + " -o " + Quote(out) +
+                             " " + Quote(ifo),
+                         nullptr, &err),
+              0)
+        << c.stream << err;
+    auto tracks = Tracks(out, c.extension);
+    ASSERT_EQ(tracks.size(), 3u) << c.stream;
+    if (std::string(c.extension) == "wav")
+      for (auto& t : tracks) t = WaveData(t);
+    EXPECT_TRUE(Joined(tracks) == c.expected) << c.stream;
+  }
+  std::string err;
+  EXPECT_EQ(RunCommand(Cli(dir) + " extract --stream 3 -o " + Quote(dir / "none") + " " +
+                           Quote(dvd + "/VIDEO_TS/VTS_01_1.VOB"),
+                       nullptr, &err),
+            1);
+  EXPECT_NE(err.find("There is no audio stream 3 (the source has 2)."), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace brisalto
