@@ -58,7 +58,8 @@ Code JoinedStream::Open(const std::vector<std::string>& paths,
       t.frames = info.DataSize() / 4;
       rate = code == kWave441 ? 44100 : 48000;
     } else if ((import_ && (code == kWaveNotWave || code == kWaveBadFormat)) ||
-               (part && (code == kWave441 || code == kWave48 || code == kWaveTooLarge || import_))) {
+               (part &&
+                (code == kWave441 || code == kWave48 || code == kWaveTooLarge || import_))) {
       ImportDecoder d;
       ImportProbe p;
       // A file libsndfile cannot read keeps the probe's own code.

@@ -71,9 +71,9 @@ Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& te
   if (code == kWave48 && span.Whole()) return Code::Ok;
   // With import on, a file of another form becomes a 48 kHz copy like a 44.1 kHz track;
   // so does the part of a file a cue sheet's track takes, WAVE or other.
-  const bool import = (t.import && (code == kWaveNotWave || code == kWaveBadFormat)) ||
-                      (!span.Whole() && (code == kWave441 || code == kWave48 ||
-                                         code == kWaveTooLarge || t.import));
+  const bool import =
+      (t.import && (code == kWaveNotWave || code == kWaveBadFormat)) ||
+      (!span.Whole() && (code == kWave441 || code == kWave48 || code == kWaveTooLarge || t.import));
   if (code != kWave441 && !import) return static_cast<Code>(code);
   wave.Close();
   t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);

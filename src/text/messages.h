@@ -514,9 +514,9 @@ enum class Msg {
   CueRefused,
   CueUnreadable,  // %s = sheet
   CueSyntax,
-  CueBadTime,           // %s = the time
-  CueFramesTooLarge,    // %s = the time
-  CueSecondsTooLarge,   // %s = the time
+  CueBadTime,          // %s = the time
+  CueFramesTooLarge,   // %s = the time
+  CueSecondsTooLarge,  // %s = the time
   CueTrackBeforeFile,
   CueIndexOutsideTrack,
   CueTrackNumber,  // %s = the number

@@ -202,8 +202,8 @@ TEST(TrackLists, ADroppedCueSheetOrAFolderOfOneIsAnEntryOfItsTracksThatOpensATit
                      "    INDEX 01 00:02:00\n");
   testing::WriteText(f.dir / "drop/bad.cue", "FILE \"loose.wav\" WAVE\n  TRACK 01 AUDIO\n");
   ListsView v = f.lists.Drop({f.dir / "drop/live/live.cue", loose, f.dir / "drop/live"});
-  EXPECT_EQ(f.Layout(), (std::vector<std::string>{"loose.wav", ">live.wav|live.wav",
-                                                  ">live.wav|live.wav"}));
+  EXPECT_EQ(f.Layout(),
+            (std::vector<std::string>{"loose.wav", ">live.wav|live.wav", ">live.wav|live.wav"}));
   EXPECT_EQ(f.project.Span(2), (TrackSpan{150, -1}));
   EXPECT_EQ(f.project.Names(1).title, "One");
   v = f.lists.FolderSelectionChanged(At(1));
