@@ -175,9 +175,12 @@ Rendering Renderings(Msg msg) {
           "テンプレートを使わずに作成するか、LPCM形式を16/48にしてください.",
           "The template's audio is not the chosen LPCM format (%s).\n"
           "Build without the template, or choose the LPCM format 16/48."};
-    case Msg::GaplessNotLpcmFormat:
-      return {"ギャップレスのタイトルはLPCM形式16/48でのみ作成できます（選択された形式：%s）.",
-              "Gapless titles can be made in the LPCM format 16/48 only (chosen: %s)."};
+    case Msg::GaplessTitleTooLongFormat:
+      return {
+          "ギャップレスのタイトルが長過ぎます（LPCM形式%sでは１タイトルの曲の合計で%sまで）.\n"
+          "複数タイトルに分割してください.",
+          "A gapless title is too long (in the LPCM format %s its tracks together up to %s).\n"
+          "Split it into several titles."};
     case Msg::SingleLayerQuestion:
       return {
           "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
@@ -234,6 +237,15 @@ Rendering Renderings(Msg msg) {
           "は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.",
           "\"%s\" is of a file format that cannot be used (a WAVE of 20 minutes or more).\nReading "
           "the files stops."};
+    case Msg::WaveAddTooLongFormat:
+      return {
+          "\"%s\" "
+          "は使用できないファイル形式です（LPCM形式%sでは%sを超えるWAVE）.\n"
+          "ファイルの読み込みを中止します.",
+          "\"%s\" is of a file format that cannot be used (in the LPCM format %s, a WAVE "
+          "longer than %s).\nReading the files stops."};
+    case Msg::LengthMinSec:
+      return {"%s分%s秒", "%s min %s s"};
     case Msg::WaveAddUnknown:
       return {
           "\"%s\" "
@@ -1057,6 +1069,12 @@ Rendering Renderings(Msg msg) {
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};
+    case Msg::CliOptProbeLpcm:
+      return {
+          "この LPCM 形式のタイトルでの各ファイルの扱い（受け付けるか、その形式での"
+          "バイト数と推定セクタ数）も表示します（16/48 以外）",
+          "also judges each file for titles in this LPCM format (whether it is taken, its "
+          "stream bytes and estimated sectors in that format; other than 16/48)"};
     case Msg::CliOptLpcm:
       return {
           "全タイトルの LPCM 形式（ビット数/kHz）。16/48 以外では各曲を元の分解能で"
@@ -1395,6 +1413,11 @@ std::string WaveAddMessage(int code, int exe_data_enable, const std::string& pat
       break;
   }
   return Fill(Text(m, lang), {path});
+}
+
+std::string LengthText(uint64_t seconds, Language lang) {
+  return Fill(Text(Msg::LengthMinSec, lang),
+              {std::to_string(seconds / 60), std::to_string(seconds % 60)});
 }
 
 std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {

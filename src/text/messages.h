@@ -5,6 +5,7 @@
 // language of the run.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -44,9 +45,10 @@ enum class Msg {
   GaplessMixedRates,  // %s = track, %s = its rate, %s = the title's rate
   GaplessTitleTooLong180,
   // Titles in another LPCM format than 16-bit 48 kHz: a template's audio is 16-bit 48 kHz
-  // (%s: the chosen format); a gapless title is made as 16-bit 48 kHz only.
+  // (%s: the chosen format); a gapless title within the schedule's length at the format's
+  // byte rate (%s: the format, %s: the length, LengthMinSec).
   TemplateNotLpcmFormat,
-  GaplessNotLpcmFormat,
+  GaplessTitleTooLongFormat,
   SingleLayerQuestion,
   VobCannotCreate,
   VtsInfoCannotCreate,
@@ -69,6 +71,10 @@ enum class Msg {
   WaveAddBadFormat,
   WaveAddTooLong180,
   WaveAddTooLong20,
+  // A track longer than the schedule reaches in the titles' LPCM format: %s the path, %s
+  // the format, %s the length (LengthMinSec).
+  WaveAddTooLongFormat,
+  LengthMinSec,  // %s minutes, %s seconds
   WaveAddUnknown,
   // 48 → 44.1 kHz conversion during extraction
   ConvNot48kStereo,
@@ -366,6 +372,7 @@ enum class Msg {
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
   CliOptLpcm,
+  CliOptProbeLpcm,
   CliSummaryLpcm,
   CliOptAnyLpcm,
   CliOptStream,
@@ -562,6 +569,8 @@ std::string_view TemplateProbeMessage(int result, Language lang);
 // The message the main dialog shows for a CheckWave code when a file is added: the
 // quoted path followed by the text of the code.
 std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path, Language lang);
+// A length in whole seconds as minutes and seconds ("6分50秒", "6 min 50 s").
+std::string LengthText(uint64_t seconds, Language lang);
 
 // Replaces the printf-style fields %s and %d of `fmt`, in order, by `args`; "%%" gives
 // "%". Fields without an argument are left empty.
