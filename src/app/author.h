@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "app/disc_menu.h"
 #include "audio/import.h"
 #include "ifo/title_set_info.h"
 #include "platform/progress.h"
@@ -88,6 +89,7 @@ enum class TitleFailure {
   VobCannotCreate,   // VTS_tt_1.VOB cannot be created
   InfoCannotCreate,  // VTS_tt_0.IFO or .BUP cannot be written
   PointersFailed,    // the VOBU pointer update failed
+  MenuCannotCreate,  // the chapter menu (VTS_tt_0.VOB) cannot be made; DiscMenu says why
 };
 struct TitleResult {
   TitleFailure failure = TitleFailure::None;
@@ -107,12 +109,15 @@ struct TitleResult {
 // ahead on converter threads.
 TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
                            platform::Progress& progress, audio::ConversionPool* ahead = nullptr);
-TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress);
+// With `menu`, the title set gets its chapter menu.
+TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress,
+                           DiscMenu* menu = nullptr);
 
 // The information files of title t from the build state: VTS_tt_0.IFO and .BUP in the
 // output folder, with the title's chapter count and VtsInfoBlockLen stored back for the
 // video manager (also when the write fails).
-ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {},
+                                 const ifo::MenuPages* chapter_menu = nullptr);
 
 // Whether a gapless title's tracks, of `bytes_48k` and `bytes_441k` bytes in all (file
 // sizes at each rate), fit the one walk of the schedule the title is multiplexed along:

@@ -839,7 +839,7 @@ Code FormatReader::Open(const RateConverter& conv, const std::vector<std::string
                         const LpcmFormat& format, const std::vector<TrackSpan>& spans) {
   impl_ = std::make_unique<Impl>();
   Impl& m = *impl_;
-  job_ = &conv.job;
+  job_.emplace(conv.job);
   m.io = &conv.job.io;
   m.format = format;
   m.q = WideQuantizer(format.bits);

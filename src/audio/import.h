@@ -107,7 +107,8 @@ class FormatReader {
   Code Convert();
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  const platform::Job* job_ = nullptr;
+  // The converter's job, held by value: the converter itself may be a temporary.
+  std::optional<platform::Job> job_;
   uint64_t data_bytes_ = 0;
   uint64_t left_ = 0;
 };

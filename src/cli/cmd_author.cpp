@@ -59,6 +59,7 @@ enum AuthorOption {
   kLpcm,
   kPictures,
   kPicture,
+  kMenu,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -222,6 +223,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .metavar = "ID",
        .help = Msg::CliOptVolumeId},
       {.id = kVerify, .name = "verify", .help = Msg::CliOptVerify},
+      {.id = kMenu,
+       .name = "menu",
+       .negatable = true,
+       .help = Msg::CliOptMenu,
+       .setting = AuthoringSetting<&AuthoringSettings::Menu>()},
   };
   return rows;
 }

@@ -229,9 +229,15 @@ void BuildSpu(const SpuControl& control, EncodedPage& page) {
   p[first + 6] = static_cast<uint8_t>(palette[3] << 4 | palette[2]);
   p[first + 7] = static_cast<uint8_t>(palette[1] << 4 | palette[0]);
   p[first + 8] = kCmdSetContrast;
-  p[first + 9] = 0xFF;  // codes 3 and 2 opaque
-  p[first + 10] =
-      static_cast<uint8_t>(0xF0 | (control.over_picture ? 0 : (control.back_color & 0x0F)));
+  // A menu's button shapes: every code transparent, shown only by the highlight's colours.
+  if (control.hidden) {
+    p[first + 9] = 0x00;
+    p[first + 10] = 0x00;
+  } else {
+    p[first + 9] = 0xFF;  // codes 3 and 2 opaque
+    p[first + 10] =
+        static_cast<uint8_t>(0xF0 | (control.over_picture ? 0 : (control.back_color & 0x0F)));
+  }
   // Display area x 0–719, y 2–477.
   static constexpr uint8_t kArea[7] = {kCmdSetArea, 0x00, 0x02, 0xCF, 0x00, 0x21, 0xDD};
   std::memcpy(p + first + 11, kArea, sizeof kArea);

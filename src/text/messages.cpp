@@ -670,6 +670,35 @@ Rendering Renderings(Msg msg) {
           "the folder's cover) in place of the black still"};
     case Msg::CliOptPicture:
       return {"この画像をすべての曲の静止画にします", "show this image beside every track"};
+    case Msg::CliOptMenu:
+      return {"タイトルと曲を選べるディスクメニューを作ります",
+              "make a disc menu: the titles and their tracks by name, chosen with the remote"};
+    case Msg::MenuTitlesHeading:
+      return {"タイトル", "Titles"};
+    case Msg::MenuTitleN:
+      return {"タイトル%s", "Title %s"};
+    case Msg::MenuPreviousPage:
+      return {"◀ 前のページ", "◀ Previous"};
+    case Msg::MenuNextPage:
+      return {"次のページ ▶", "Next ▶"};
+    case Msg::MenuAllTitles:
+      return {"タイトル一覧", "All titles"};
+    case Msg::MenuPageOf:
+      return {"%s / %s", "%s / %s"};
+    case Msg::MenuCannotMake:
+      return {"ディスクメニューが作成できません（%s）.", "The disc menu cannot be made (%s)."};
+    case Msg::MenuNoLibraries:
+      return {"FFmpeg のライブラリかフォントがありません",
+              "FFmpeg's libraries or the fonts are missing"};
+    case Msg::VerMenu:
+      return {"%s: %s ページ, %s ボタン  %s", "%s: %s pages, %s buttons  %s"};
+    case Msg::VerMenuWrong:
+      return {"ボタン %s が %s へ進みました（%s のはず）",
+              "button %s led to %s (its label says %s)"};
+    case Msg::VerTitleMenuName:
+      return {"タイトルメニュー", "title menu"};
+    case Msg::VerChapterMenuName:
+      return {"タイトル %s のチャプターメニュー", "chapter menu of title %s"};
     case Msg::CliOptImport:
       return {"WAVE 以外の形式（FLAC, AIFF, 24 ビット, モノラル …）を 48 kHz の複製にして使います",
               "read other forms (FLAC, AIFF, 24-bit, mono …) as 48 kHz copies"};

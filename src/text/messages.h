@@ -252,6 +252,20 @@ enum class Msg {
   CliOptGapless,
   CliOptPictures,
   CliOptPicture,
+  // The disc menu: the option, the fixed words drawn on its pages, why it cannot be made.
+  CliOptMenu,
+  MenuTitlesHeading,
+  MenuTitleN,  // %s = number
+  MenuPreviousPage,
+  MenuNextPage,
+  MenuAllTitles,
+  MenuPageOf,       // %s = page, %s = pages
+  MenuCannotMake,   // %s = why
+  MenuNoLibraries,  // the fonts or FFmpeg's libraries are missing
+  VerMenu,          // %s = which menu, %s = pages, %s = buttons, %s = OK/FAIL
+  VerMenuWrong,     // %s = the button, %s = where it led, %s = where its label says
+  VerTitleMenuName,
+  VerChapterMenuName,  // %s = title
   CliOptImport,
   CliOptExtractResampler,
   CliOptJson,
