@@ -344,6 +344,9 @@ Rendering Renderings(Msg msg) {
     case Msg::LyrBadCueTime:
       return {"表示時間の行が正しくありません（時:分:秒,ミリ秒 --> 時:分:秒,ミリ秒）.",
               "A cue's time line is not valid (write HH:MM:SS,mmm --> HH:MM:SS,mmm)."};
+    case Msg::LyrPastTrackEnd:
+      return {"警告: %s の %s 行目（%s）は曲の終わりより後なので表示されません.",
+              "warning: %s line %s (at %s) lies past the end of its track and is not shown."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
