@@ -299,6 +299,10 @@ BuildOutcome BuildRun::Run() {
                                  menu_ ? &title_menu : nullptr) != ifo::InfoWrite::Ok)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
 
+  // Lyrics the tracks ended before.
+  for (std::string& w : caption_packs.UnshownLyricsWarnings(lang_))
+    warnings_.push_back(std::move(w));
+
   // Success.
   pool_.reset();
   busy_.reset();

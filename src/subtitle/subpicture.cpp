@@ -96,19 +96,20 @@ void RenderPage(platform::TextCanvas& canvas, const CaptionPages& pages, int pag
   for (const CaptionLine& line : pages.LinesOf(page)) {
     const platform::Rgb colour = KeyColour(line.Color);
     if (pages.Utf8) {
-      // Karaoke: the sung part of the line in colour 2, the rest after it in its own.
-      const size_t sung = std::min(line.Sung, line.Text.size());
-      const std::u32string first = text::Utf8ToUtf32(std::string_view(line.Text).substr(0, sung));
-      const std::u32string rest = text::Utf8ToUtf32(std::string_view(line.Text).substr(sung));
+      // Karaoke: the sung characters of the line in colour 2, the rest in its own. The
+      // line is laid out whole, so that a right-to-left or joined script keeps its order
+      // and its joins across the change of colour.
+      const size_t sung_bytes = std::min(line.Sung, line.Text.size());
+      const size_t sung =
+          text::Utf8ToUtf32(std::string_view(line.Text).substr(0, sung_bytes)).size();
+      const std::u32string chars = text::Utf8ToUtf32(line.Text);
       int x = p.X;
       if (p.Centred) {
-        const int width = canvas.MeasureUnicode(first) + canvas.MeasureUnicode(rest) + p.Bold;
+        const int width = canvas.MeasureUnicode(chars) + p.Bold;
         x = std::clamp((kPictureWidth - width) / 2, 0, kPictureWidth - 1);
       }
-      for (int shift = 0; shift <= (p.Bold == 1 ? 1 : 0); ++shift) {
-        const int after = canvas.DrawUnicode(x + shift, y, first, KeyColour(2));
-        canvas.DrawUnicode(after, y, rest, colour);
-      }
+      for (int shift = 0; shift <= (p.Bold == 1 ? 1 : 0); ++shift)
+        canvas.DrawUnicode(x + shift, y, chars, colour, sung, KeyColour(2));
     } else {
       const std::u32string chars = text::Cp932ToUtf32(line.Text);
       canvas.DrawText(p.X, y, chars, colour);

@@ -344,6 +344,9 @@ Rendering Renderings(Msg msg) {
     case Msg::LyrBadCueTime:
       return {"表示時間の行が正しくありません（時:分:秒,ミリ秒 --> 時:分:秒,ミリ秒）.",
               "A cue's time line is not valid (write HH:MM:SS,mmm --> HH:MM:SS,mmm)."};
+    case Msg::LyrPastTrackEnd:
+      return {"警告: %s の %s 行目（%s）は曲の終わりより後なので表示されません.",
+              "warning: %s line %s (at %s) lies past the end of its track and is not shown."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -1104,6 +1107,14 @@ Rendering Renderings(Msg msg) {
     case Msg::StreamMissing:
       return {"音声ストリーム %s はありません（ストリームは %s 本です）.",
               "There is no audio stream %s (the source has %s)."};
+    case Msg::CliOptFormat:
+      return {
+          "トラックのファイル形式: wav または flac（LPCM のみ. FLAC は 24 ビットもそのまま、"
+          "4 GiB で分けません）",
+          "the tracks' file format: wav or flac (LPCM only; FLAC keeps 24 bits and is not "
+          "split at 4 GiB)"};
+    case Msg::TrackConvertFailed:
+      return {"トラックを %s に変換できません（%s）.", "The track cannot be converted to %s (%s)."};
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};

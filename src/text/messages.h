@@ -110,10 +110,11 @@ enum class Msg {
   CapTextOnDiffPage,
   CapNoTimeForText,
   CapLineTooLong,
-  CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
-  CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
-  LyrBadStamp,     // a lyrics (.lrc) file's time stamp
-  LyrBadCueTime,   // a subtitle (.srt) file's cue time line
+  CapNotShiftJis,   // a UTF-8 caption file: %s = the character, %s = its code point (hex)
+  CapNoFont,        // a Unicode caption file: %s = the character, %s = its code point (hex)
+  LyrBadStamp,      // a lyrics (.lrc) file's time stamp
+  LyrBadCueTime,    // a subtitle (.srt) file's cue time line
+  LyrPastTrackEnd,  // %s = the lyrics file, %s = its line, %s = the page's time (m:ss.xx)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -395,6 +396,8 @@ enum class Msg {
   CliOptAnyLpcm,
   CliOptStream,
   StreamMissing,  // %s = the stream asked for, %s = the streams found
+  CliOptFormat,
+  TrackConvertFailed,  // %s = what into (FLAC, 44.1 kHz), %s = why
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
