@@ -524,6 +524,7 @@ enum class Msg {
   WinCaptions,
   WinCaptionsOn,
   WinBackColor,
+  WinLpcmFormat,
   WinProgressTitle,
   WinAboutTitle,
   WinAboutLine,
