@@ -59,6 +59,9 @@ enum AuthorOption {
   kLpcm,
   kPictures,
   kPicture,
+  kBurn,
+  kDevice,
+  kSpeed,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -222,6 +225,18 @@ const std::vector<OptionRow>& AuthorOptions() {
        .metavar = "ID",
        .help = Msg::CliOptVolumeId},
       {.id = kVerify, .name = "verify", .help = Msg::CliOptVerify},
+      {.id = kBurn, .name = "burn", .help = Msg::CliOptAuthorBurn},
+      {.id = kDevice,
+       .name = "device",
+       .arg = ArgKind::Value,
+       .metavar = "DEV",
+       .help = Msg::CliOptDevice},
+      {.id = kSpeed,
+       .name = "speed",
+       .arg = ArgKind::Value,
+       .min = 1,
+       .max = 64,
+       .help = Msg::CliOptSpeed},
   };
   return rows;
 }
@@ -240,6 +255,9 @@ const std::vector<OptionRow>& VerifyOptions() {
         case kVolumeId:
         case kVerify:
         case kDryRun:
+        case kBurn:
+        case kDevice:
+        case kSpeed:
         case kSubtitleLang:  // the caption stream's language code: no part of the check
           continue;
         case kJson:
@@ -497,6 +515,15 @@ int RunAuthor(Env& env) {
       case kVerify:
         outputs.verify = true;
         break;
+      case kBurn:
+        outputs.burn = true;
+        break;
+      case kDevice:
+        outputs.device = item.value;
+        break;
+      case kSpeed:
+        outputs.speed = std::atoi(item.value.c_str());  // the parser checked 1-64
+        break;
       case kDryRun:
         dry_run = true;
         break;
@@ -585,6 +612,8 @@ int RunAuthor(Env& env) {
       return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
   if (output.empty()) return usage(Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
+  if (!outputs.burn && (!outputs.device.empty() || outputs.speed != 0))
+    return usage(std::string(Text(Msg::CliBurnOptionsNeedBurn, env.lang)));
   if (inputs.empty()) return usage(Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
   std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))

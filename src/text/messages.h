@@ -509,6 +509,8 @@ enum class Msg {
   RegionNoteWindow,
   RegionTooltip,
   PlayerPathTooLong,  // the settings dialog's player path does not fit in the settings file
+  CliOptAuthorBurn,
+  CliBurnOptionsNeedBurn,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
