@@ -56,6 +56,9 @@ struct Context {
   vob::ScheduleData format_schedule;
   LpcmFormat format_schedule_format{};
   audio::RateConvState rate_conv;
+  // Converter threads of a build's 48 kHz copies: 0 one per usable core, 1 none (every
+  // copy made in the multiplexer's thread when its track comes).
+  int conversion_workers = 0;
 
   // The language of the run's texts where no prompter is at hand (the progress captions,
   // the probe's refusals); the front end sets it with the one it gives its prompter.

@@ -208,6 +208,9 @@ Code ConvertData(const RateConverter& conv, const Direction& d, platform::File& 
   }
 }
 
+// Frames handed to libsoxr at a time by the high-quality conversion.
+constexpr size_t kHqPieceFrames = 16384;
+
 // The data part with libsoxr (RateConvType 2): the same reads of at most `data_size`
 // bytes and the same codes as ConvertData, and as many frames as the kernels would write
 // (their block-rounded count, `out_frames` for a source that holds all its data), so the
@@ -237,17 +240,26 @@ Code ConvertDataHq(const RateConverter& conv, const Direction& d, platform::File
       std::memset(in + bytes, 0, kFrame - bytes % kFrame);
       bytes += kFrame - bytes % kFrame;
     }
-    samples.resize(bytes / 2);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = Sample(in, 2 * i) / 32768.0;
-    out.clear();
-    if (!samples.empty() && !rs.Process(samples.data(), samples.size() / 2, out))
-      return Code::ConvNotPcm;
-    if (last && !rs.Flush(out)) return Code::ConvNotPcm;
     // A source shorter than its header says ends the copy where the kernels' would: the
     // blocks of the bytes that came, not of the header's DataSize.
     if (last) sink.SetTotal((total + d.in_block - 1) / d.in_block * (d.out_block / kFrame));
-    if (!sink.PutDithered(out.data(), out.size() / 2)) return Code::ConvWriteError;
-    if (last) return sink.Finish() ? Code::Ok : Code::ConvWriteError;
+    // The chunk goes through libsoxr in pieces, so that the samples in double precision
+    // on either side of it stay small beside the chunk (the stream is the same however
+    // its input is cut).
+    for (size_t at = 0; at < bytes; at += kHqPieceFrames * kFrame) {
+      const size_t n = std::min(bytes - at, kHqPieceFrames * kFrame) / 2;
+      samples.resize(n);
+      for (size_t i = 0; i < n; ++i) samples[i] = Sample(in + at, 2 * i) / 32768.0;
+      out.clear();
+      if (!rs.Process(samples.data(), n / 2, out)) return Code::ConvNotPcm;
+      if (!sink.PutDithered(out.data(), out.size() / 2)) return Code::ConvWriteError;
+    }
+    if (last) {
+      out.clear();
+      if (!rs.Flush(out)) return Code::ConvNotPcm;
+      if (!sink.PutDithered(out.data(), out.size() / 2)) return Code::ConvWriteError;
+      return sink.Finish() ? Code::Ok : Code::ConvWriteError;
+    }
     if (conv.job.cancel) return Code::Cancelled;
   }
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "audio/conversion_pool.h"
 #include "audio/import.h"
 #include "audio/resample.h"
 #include "platform/fs.h"
@@ -57,35 +58,75 @@ void RemoveStaleTempWaves(const std::string& folder) {
     if (e.regular && IsTempWaveName(e.name)) platform::DeleteIfUnlocked(folder + e.name);
 }
 
-TempWave::~TempWave() {
+TempWave::TempWave(TempWave&& other) noexcept
+    : io(std::move(other.io)), path(std::move(other.path)), file(std::move(other.file)) {
+  other.path.clear();
+}
+
+TempWave& TempWave::operator=(TempWave&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    file = std::move(other.file);
+    io = std::move(other.io);
+    path = std::move(other.path);
+    other.path.clear();
+  }
+  return *this;
+}
+
+TempWave::~TempWave() { Remove(); }
+
+void TempWave::Remove() {
   // The name goes while the lock is still held, so no other copy can claim the number
   // in between and lose its new file to this deletion.
   if (!path.empty()) platform::DeleteFile(path);
+  path.clear();
   file.Close();
+  io.reset();
+}
+
+bool TrackNeedsCopy(int code, bool import) {
+  return code == kWave441 || (import && (code == kWaveNotWave || code == kWaveBadFormat));
+}
+
+Code MakeTrackCopy(const RateConverter& conv, bool import, int probe_code,
+                   const std::string& folder, const std::string& path, TempWave& temp) {
+  if (!TrackNeedsCopy(probe_code, import)) return static_cast<Code>(probe_code);
+  if (!ClaimTempWave(conv.job.io, folder, temp)) return kConvCannotCreate;
+  if (probe_code != kWave441) {
+    // A file libsndfile cannot read keeps the probe's own code.
+    Code rc = ImportTo48k(conv, path, temp.file);
+    if (rc == Code::WaveBadFormat) return static_cast<Code>(probe_code);
+    return rc;
+  }
+  return Resample441To48(conv, path, temp.file);
 }
 
 Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
                     platform::File& wave, WaveInfo& info) {
   platform::Io& io = t.conv.job.io;
-  int code = OpenWave(io, t.exe_data_enable, path, wave, info);
-  if (code == kWave48) return Code::Ok;
-  // With import on, a file of another form becomes a 48 kHz copy like a 44.1 kHz track.
-  const bool import = t.import && (code == kWaveNotWave || code == kWaveBadFormat);
-  if (code != kWave441 && !import) return static_cast<Code>(code);
-  wave.Close();
-  t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);
-  if (!ClaimTempWave(io, t.program_folder, temp)) return kConvCannotCreate;
-  if (import) {
-    // A file libsndfile cannot read keeps the probe's own code.
-    Code rc = ImportTo48k(t.conv, path, temp.file);
-    if (rc == Code::WaveBadFormat) return static_cast<Code>(code);
-    if (rc != Code::Ok) return rc;
-  } else if (Code rc = Resample441To48(t.conv, path, temp.file); rc != Code::Ok) {
-    return rc;
+  bool made = false;
+  if (t.ahead && t.ahead->Holds(t.track)) {
+    // Made ahead on a converter thread, or being made: waited for here, in the track's
+    // place in the build, so that its failure is told where it would be without them.
+    t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);
+    if (Code rc = t.ahead->Take(t.track, t.conv.job, temp, made); rc != Code::Ok) return rc;
+  }
+  if (!made) {
+    int code = OpenWave(io, t.exe_data_enable, path, wave, info);
+    if (code == kWave48) return Code::Ok;
+    // With import on, a file of another form becomes a 48 kHz copy like a 44.1 kHz track.
+    if (!TrackNeedsCopy(code, t.import)) return static_cast<Code>(code);
+    wave.Close();
+    t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);
+    if (Code rc = MakeTrackCopy(t.conv, t.import, code, t.program_folder, path, temp);
+        rc != Code::Ok)
+      return rc;
   }
   // The copy is no file of the user's: the source's length limit held, the copy's own
   // would refuse a track at that limit after every check passed.
-  code = OpenWave(io, t.exe_data_enable, temp.path, wave, info, LengthLimit::JudgedAtSource);
+  const int code =
+      OpenWave(io, t.exe_data_enable, temp.path, wave, info, LengthLimit::JudgedAtSource);
   if (code == kWave48) return Code::Ok;
   // A copy that does not probe as 48 kHz cannot be multiplexed.
   return code == kWave441 ? Code::WaveBadFormat : static_cast<Code>(code);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "audio/resample.h"
@@ -23,9 +24,19 @@ struct TempWave {
   TempWave() = default;
   TempWave(const TempWave&) = delete;
   TempWave& operator=(const TempWave&) = delete;
+  // The copy changes holder (a converter thread hands it to the multiplexer): the file
+  // goes with its name, and the one moved from holds none.
+  TempWave(TempWave&& other) noexcept;
+  TempWave& operator=(TempWave&& other) noexcept;
   ~TempWave();
+  // The file layer of a copy made on another thread, which its descriptor goes on using
+  // to the end; none when the copy was made through the caller's.
+  std::unique_ptr<platform::Io> io;
   std::string path;
   platform::File file;
+
+ private:
+  void Remove();
 };
 
 // Creates the first free "TMPn.WAV" in `folder` (which ends with "/") as an empty file,
@@ -40,6 +51,7 @@ void RemoveStaleTempWaves(const std::string& folder);
 // What opening a track at 48 kHz takes from the build: the rate converter with the job it
 // runs under, the schedule's length rule, whether other forms are imported, the program
 // folder that holds the copies, and where the bar stands while a copy is made.
+class ConversionPool;
 struct TrackOpening {
   const RateConverter& conv;
   int exe_data_enable = 0;
@@ -47,6 +59,10 @@ struct TrackOpening {
   const std::string& program_folder;
   uint64_t done_sectors = 0;
   uint64_t estimated_sectors = 0;
+  // The copies made ahead on converter threads, and the project's index of the track
+  // being opened; none: every copy is made here, when its track is opened.
+  ConversionPool* ahead = nullptr;
+  int track = -1;
 };
 
 // Opens the track at `path` for multiplexing as a 48 kHz sample stream. A 44.1 kHz track
@@ -55,5 +71,14 @@ struct TrackOpening {
 // (10–14) or the rate converter's (1–7, 100).
 Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
                     platform::File& wave, WaveInfo& info);
+
+// The copy half of opening a track whose WAVE probe gave `probe_code`: a 44.1 kHz track
+// (kWave441) is converted, with `import` a file of another form (12, 13) is imported, into
+// a copy claimed in `folder` and held by `temp`. 0 done; the probe's own code for a file
+// neither takes; otherwise the converter's (1–7, 100) or import's.
+Code MakeTrackCopy(const RateConverter& conv, bool import, int probe_code,
+                   const std::string& folder, const std::string& path, TempWave& temp);
+// Whether the WAVE probe's `code` makes a copy of the track (with `import` on or off).
+bool TrackNeedsCopy(int code, bool import);
 
 }  // namespace brisalto::audio

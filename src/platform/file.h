@@ -24,6 +24,8 @@ class Io {
   void InjectFault(IoOp op, long nth, FaultKind kind = FaultKind::Eio);
   void ClearFaults();
   long Calls(IoOp op) const { return calls_[static_cast<int>(op)]; }
+  // Whether a fault is planned: the calls must then come in their one order, on one thread.
+  bool FaultsPlanned() const { return !plans_.empty(); }
 
   // Counts one call of `op` and tells whether it is to fail and how.
   bool Fault(IoOp op, FaultKind& kind);

@@ -201,7 +201,8 @@ class TemplateMux {
     audio::TempWave temp;
     platform::File wav;
     audio::WaveInfo info;
-    if (Code r = audio::OpenTrackAt48k(j_.TrackOpening(), path, temp, wav, info); r != Code::Ok)
+    if (Code r = audio::OpenTrackAt48k(j_.TrackOpening(index), path, temp, wav, info);
+        r != Code::Ok)
       return r;
 
     const uint64_t data_size = info.DataSize();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/conversion_pool.h"
 #include "audio/resample.h"
 #include "audio/temp_wave.h"
 #include "platform/zeroed_allocator.h"
@@ -59,18 +60,23 @@ struct TitleJob {
   audio::RateConverter conv;
   // Pictures of the tracks; none: every track beside the black still.
   const TrackPictures* pictures = nullptr;
+  // The 48 kHz copies made ahead on converter threads; none: each is made when its track
+  // is opened.
+  audio::ConversionPool* ahead = nullptr;
 
   const platform::Job& job() const { return conv.job; }
   platform::Io& io() const { return conv.job.io; }
   int ExeDataEnable() const { return schedule.ExeDataEnable; }
-  // What opening a track at 48 kHz needs of this title's build.
-  audio::TrackOpening TrackOpening() const {
+  // What opening the project's track `track` at 48 kHz needs of this title's build.
+  audio::TrackOpening TrackOpening(int track) const {
     return {conv,
             ExeDataEnable(),
             settings.Import,
             project.ProgramFolder,
             static_cast<uint64_t>(build.DoneSectors),
-            static_cast<uint64_t>(build.EstimatedSectors)};
+            static_cast<uint64_t>(build.EstimatedSectors),
+            ahead,
+            track};
   }
 };
 
