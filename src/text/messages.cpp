@@ -1316,6 +1316,8 @@ Rendering Renderings(Msg msg) {
       return {"再生開始時から字幕ON", "Subtitles on from the start"};
     case Msg::WinBackColor:
       return {"背景色：", "Background:"};
+    case Msg::WinLpcmFormat:
+      return {"LPCM形式：", "LPCM format:"};
     case Msg::WinProgressTitle:
       return {"進度表示", "Progress"};
     case Msg::WinAboutTitle:
