@@ -258,6 +258,8 @@ void VolumeSeeds() {
   Seed(x, "stream-2-mpeg", {16, 0, 0, 2 << 3, 0, 0, 0}, coded);
   Seed(x, "stream-4-dts-silence", {2 | 8, 0, 0, 4 << 3, 0, 0, 0}, coded);
   Seed(x, "stream-auto-downsample", {4 | 16, 0, 0, 15 << 3, 0, 0, 0}, coded);
+  Seed(x, "flac-cells", {0, 0, 0, 0x80, 0, 0, 0}, vob);
+  Seed(x, "flac-downsample", {4 | 16, 0, 0, 0x80 | 15 << 3, 0, 0, 0}, built);
 }
 
 }  // namespace

@@ -1098,6 +1098,14 @@ Rendering Renderings(Msg msg) {
     case Msg::StreamMissing:
       return {"音声ストリーム %s はありません（ストリームは %s 本です）.",
               "There is no audio stream %s (the source has %s)."};
+    case Msg::CliOptFormat:
+      return {
+          "トラックのファイル形式: wav または flac（LPCM のみ. FLAC は 24 ビットもそのまま、"
+          "4 GiB で分けません）",
+          "the tracks' file format: wav or flac (LPCM only; FLAC keeps 24 bits and is not "
+          "split at 4 GiB)"};
+    case Msg::TrackConvertFailed:
+      return {"トラックを %s に変換できません（%s）.", "The track cannot be converted to %s (%s)."};
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};

@@ -392,6 +392,8 @@ enum class Msg {
   CliOptAnyLpcm,
   CliOptStream,
   StreamMissing,  // %s = the stream asked for, %s = the streams found
+  CliOptFormat,
+  TrackConvertFailed,  // %s = what into (FLAC, 44.1 kHz), %s = why
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
