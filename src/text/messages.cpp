@@ -694,14 +694,23 @@ Rendering Renderings(Msg msg) {
       return {"FFmpeg のライブラリかフォントがありません",
               "FFmpeg's libraries or the fonts are missing"};
     case Msg::VerMenu:
-      return {"%s: %s ページ, %s ボタン  %s", "%s: %s pages, %s buttons  %s"};
+      return {"  %s: %s ページ, %s ボタン: %s", "  %s: %s pages, %s buttons: %s"};
     case Msg::VerMenuWrong:
-      return {"ボタン %s が %s へ進みました（%s のはず）",
-              "button %s led to %s (its label says %s)"};
+      return {"%s ページ目のボタン %s が %s へ進みました（%s のはず）",
+              "page %s, button %s led to %s (its label says %s)"};
     case Msg::VerTitleMenuName:
       return {"タイトルメニュー", "title menu"};
     case Msg::VerChapterMenuName:
       return {"タイトル %s のチャプターメニュー", "chapter menu of title %s"};
+    case Msg::VerMenuButtons:
+      return {"%s ページ目のボタンが %s 個です（%s 個のはず）",
+              "page %s has %s buttons (its entries make %s)"};
+    case Msg::VerChapterPlace:
+      return {"タイトル %s のチャプター %s", "title %s, chapter %s"};
+    case Msg::VerMenuPage:
+      return {"%s の %s ページ目", "the %s, page %s"};
+    case Msg::VerOtherMenuPage:
+      return {"%s の知らないページ", "a page of the %s not reached by its page buttons"};
     case Msg::CliOptImport:
       return {"WAVE 以外の形式（FLAC, AIFF, 24 ビット, モノラル …）を 48 kHz の複製にして使います",
               "read other forms (FLAC, AIFF, 24-bit, mono …) as 48 kHz copies"};
@@ -1310,6 +1319,8 @@ Rendering Renderings(Msg msg) {
       return {"再生開始時から字幕ON", "Subtitles on from the start"};
     case Msg::WinBackColor:
       return {"背景色：", "Background:"};
+    case Msg::WinLpcmFormat:
+      return {"LPCM形式：", "LPCM format:"};
     case Msg::WinProgressTitle:
       return {"進度表示", "Progress"};
     case Msg::WinAboutTitle:

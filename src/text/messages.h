@@ -267,6 +267,10 @@ enum class Msg {
   VerMenuWrong,     // %s = the button, %s = where it led, %s = where its label says
   VerTitleMenuName,
   VerChapterMenuName,  // %s = title
+  VerMenuButtons,      // %s = page, buttons there, buttons its entries make
+  VerChapterPlace,     // %s = title, chapter
+  VerMenuPage,         // %s = menu, page
+  VerOtherMenuPage,    // %s = menu
   CliOptImport,
   CliOptExtractResampler,
   CliOptJson,
@@ -520,6 +524,7 @@ enum class Msg {
   WinCaptions,
   WinCaptionsOn,
   WinBackColor,
+  WinLpcmFormat,
   WinProgressTitle,
   WinAboutTitle,
   WinAboutLine,
