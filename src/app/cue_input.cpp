@@ -76,6 +76,8 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
     message = text::Fill(text::Text(Msg::CueUnreadable, lang), {path});
     return false;
   };
+  // A FIFO or a device is no sheet: opening it could block.
+  if (!RegularFile(path)) return unreadable();
   std::vector<uint8_t> bytes;
   {
     platform::File f;

@@ -1,5 +1,7 @@
 #include "audio/tags.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vector>
 
@@ -81,6 +83,13 @@ std::string Clean(const char* s) {
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
+// Only a regular file is opened for its tags: a FIFO or a device would block the open or
+// hand out its bytes to no one.
+bool RegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The chunks of a RIFF file looked at before giving up, and the largest INFO list read.
 constexpr int kMaxChunks = 64;
 constexpr uint32_t kMaxInfoBytes = 1 << 16;
@@ -89,6 +98,7 @@ constexpr uint32_t kMaxInfoBytes = 1 << 16;
 
 TrackNames ReadRiffInfo(const std::string& path) {
   TrackNames names;
+  if (!RegularFile(path)) return names;
   platform::Io io;
   platform::File f;
   if (!f.Open(io, path, platform::OpenMode::Read)) return names;
@@ -129,6 +139,7 @@ TrackNames ReadRiffInfo(const std::string& path) {
 
 TrackNames ReadTagNames(const std::string& path) {
   TrackNames names;
+  if (!RegularFile(path)) return names;
   TagLib lib;
   if (!lib.ok()) {
     names = ReadRiffInfo(path);

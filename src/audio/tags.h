@@ -13,8 +13,8 @@ namespace brisalto::audio {
 constexpr char kTagLibSoname[] = "libtag_c.so.0";
 
 // The names the tags of `path` give (UTF-8; fields the file has no tag for stay empty).
-// Empty names when the file has no tags, TagLib does not read it, or TagLib cannot be
-// loaded.
+// Empty names when the file has no tags, TagLib does not read it, TagLib cannot be loaded,
+// or `path` is no regular file.
 TrackNames ReadTagNames(const std::string& path);
 
 // The names of a RIFF WAVE file's LIST/INFO chunk (INAM title, IART artist, IPRD album),
