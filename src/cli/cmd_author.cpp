@@ -318,6 +318,14 @@ void PrintBuildSummary(const app::BuildReport& report, const AuthoringSettings& 
     std::snprintf(number, sizeof number, "%2zu", t + 1);
     say(Fill(Text(Msg::CliSummaryTitle, lang), {number, std::to_string(r.chapters),
                                                 Duration(r.total_time), Megabytes(r.size_bytes)}));
+    // The tracks that have names (from a cue sheet or their tags), by chapter.
+    for (size_t c = 0; c < r.names.size(); ++c) {
+      const std::string label = r.names[c].Label();
+      if (label.empty()) continue;
+      char chapter[24];
+      std::snprintf(chapter, sizeof chapter, "%3zu", c + 1);
+      say(Fill(Text(Msg::CliSummaryTrackName, lang), {chapter, label}));
+    }
   }
   say(Fill(Text(Msg::CliSummaryTotal, lang), {Megabytes(report.total_bytes())}));
   if (const LpcmFormat f = settings.Format(); !f.IsDefault())
@@ -426,6 +434,7 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
   if (env.quiet) return kExitDone;
   const auto say = [](const std::string& line) { std::printf("%s\n", TerminalSafe(line).c_str()); };
   say(Fill(Text(Msg::CliDryRunHead, env.lang), {std::to_string(plan.titles.size()), folder}));
+  size_t track_index = 0;
   for (size_t t = 0; t < plan.titles.size(); ++t) {
     const app::TitlePlan& title = plan.titles[t];
     char number[24];
@@ -433,11 +442,14 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
     say(Fill(Text(Msg::CliDryRunTitle, env.lang),
              {number, std::to_string(title.tracks.size()), Clock(title.seconds),
               Megabytes(static_cast<double>(title.sectors) * 2048)}));
-    for (size_t c = 0; c < title.tracks.size(); ++c) {
+    for (size_t c = 0; c < title.tracks.size(); ++c, ++track_index) {
       char chapter[24];
       std::snprintf(chapter, sizeof chapter, "%3zu", c + 1);
-      say(Fill(Text(Msg::CliDryRunTrack, env.lang), {chapter, Clock(title.tracks[c].seconds),
-                                                     platform::BaseName(title.tracks[c].path)}));
+      std::string what = platform::BaseName(title.tracks[c].path);
+      if (const std::string label = session.project().Names(track_index).Label(); !label.empty())
+        what += "  " + label;
+      say(Fill(Text(Msg::CliDryRunTrack, env.lang),
+               {chapter, Clock(title.tracks[c].seconds), what}));
     }
   }
   say(Fill(Text(Msg::CliDryRunTotal, env.lang),
@@ -571,6 +583,10 @@ int RunAuthor(Env& env) {
       stopped(added.message, detail);
       return kExitFailed;
     }
+    case app::AddResult::Problem::CueRefused:
+      env.prompter->Show(platform::Caption::Error, added.message);
+      stopped(added.message);
+      return kExitFailed;
     case app::AddResult::Problem::FolderUnreadable:
       return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
     case app::AddResult::Problem::FolderEmpty: {
