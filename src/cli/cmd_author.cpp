@@ -60,6 +60,9 @@ enum AuthorOption {
   kPictures,
   kPicture,
   kMenu,
+  kBurn,
+  kDevice,
+  kSpeed,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -228,6 +231,18 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptMenu,
        .setting = AuthoringSetting<&AuthoringSettings::Menu>()},
+      {.id = kBurn, .name = "burn", .help = Msg::CliOptAuthorBurn},
+      {.id = kDevice,
+       .name = "device",
+       .arg = ArgKind::Value,
+       .metavar = "DEV",
+       .help = Msg::CliOptDevice},
+      {.id = kSpeed,
+       .name = "speed",
+       .arg = ArgKind::Value,
+       .min = 1,
+       .max = 64,
+       .help = Msg::CliOptSpeed},
   };
   return rows;
 }
@@ -246,6 +261,9 @@ const std::vector<OptionRow>& VerifyOptions() {
         case kVolumeId:
         case kVerify:
         case kDryRun:
+        case kBurn:
+        case kDevice:
+        case kSpeed:
         case kSubtitleLang:  // the caption stream's language code: no part of the check
           continue;
         case kJson:
@@ -517,6 +535,15 @@ int RunAuthor(Env& env) {
       case kVerify:
         outputs.verify = true;
         break;
+      case kBurn:
+        outputs.burn = true;
+        break;
+      case kDevice:
+        outputs.device = item.value;
+        break;
+      case kSpeed:
+        outputs.speed = std::atoi(item.value.c_str());  // the parser checked 1-64
+        break;
       case kDryRun:
         dry_run = true;
         break;
@@ -609,6 +636,8 @@ int RunAuthor(Env& env) {
       return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
   if (output.empty()) return usage(Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
+  if (!outputs.burn && (!outputs.device.empty() || outputs.speed != 0))
+    return usage(std::string(Text(Msg::CliBurnOptionsNeedBurn, env.lang)));
   if (inputs.empty()) return usage(Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
   std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))

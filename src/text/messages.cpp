@@ -1084,6 +1084,12 @@ Rendering Renderings(Msg msg) {
               "burn: there are several drives (%s); choose one with --device"};
     case Msg::CliBurnDone:
       return {"%s に書き込みました", "written to %s"};
+    case Msg::CliOptAuthorBurn:
+      return {"作成後にボリュームを DVD±R/RW に書き込みます (xorriso; --device, --speed)",
+              "burn the volume to a DVD±R/RW after the build (xorriso; --device, --speed)"};
+    case Msg::CliBurnOptionsNeedBurn:
+      return {"author: --device と --speed は --burn と一緒に指定してください",
+              "author: --device and --speed go with --burn"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"

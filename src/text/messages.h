@@ -559,6 +559,8 @@ enum class Msg {
   CueFileOutside,   // %s = the file
   CueFileUnusable,  // %s = the file's own refusal
   CueNoReader,
+  CliOptAuthorBurn,
+  CliBurnOptionsNeedBurn,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,
