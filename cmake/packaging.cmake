@@ -22,10 +22,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/brisalto/brisalto")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# verify maps libdvdread and libdvdnav, the cover pictures FFmpeg's libraries (the sonames
+# Captions of joined and right-to-left scripts map HarfBuzz and FriBidi; verify maps
+# libdvdread and libdvdnav, the cover pictures FFmpeg's libraries (the sonames
 # of the headers built with); iso and burn run genisoimage and xorriso when present.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libsndfile1, libsoxr0, libfontconfig1, libfreetype6, libdvdread8, libdvdnav4, "
+  "libsndfile1, libsoxr0, libfontconfig1, libfreetype6, libharfbuzz0b, libfribidi0, "
+  "libdvdread8, libdvdnav4, "
   "libavcodec59, libavformat59, libswscale6, libavutil57")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "genisoimage, xorriso")

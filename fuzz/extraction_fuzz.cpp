@@ -5,9 +5,10 @@
 // Option bytes: [0] bits 0–1 SplitMode, bit 2 Downsample441, bit 3 SilenceSplit, bit 4
 // the answer to the question, bit 5 two source files, bits 6–7 SilenceLevelIndex;
 // [1] SilenceTimeIndex, [2] MinIntervalIndex (signed); [3] the number of chapter
-// sectors (low 3 bits), each then two bytes; [..] two bytes: where the second source
-// file starts, in sectors; [..] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5
-// fails). The rest is the source.
+// sectors (low 3 bits), each then two bytes, the stream choice (bits 3–6) and FLAC
+// tracks (bit 7); [..] two bytes: where the second source file starts, in sectors;
+// [..] an I/O fault (0 none, else call b / 5 + 1 of kind b % 5 fails). The rest is the
+// source.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -94,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   x.SilenceTimeIndex = time_index;
   x.MinIntervalIndex = interval_index;
   x.Stream = stream;
+  const bool flac = (chapter_byte & 0x80) != 0;
+  x.Format = flac ? kFormatFlac : kFormatWave;
   platform::ScriptedPrompter prompter;
   prompter.answers.assign(1, (flags & 16) != 0);
   if (fault != 0)
@@ -125,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const platform::DirEntry& t : tracks) total += t.size;
     if (tracks.empty() || total != audio_bytes) abort();
   }
-  if (code == extract::ExtractResult::Done && fault == 0 && stream == 0) {
+  if (code == extract::ExtractResult::Done && fault == 0 && stream == 0 && !flac) {
     std::vector<platform::DirEntry> tracks;
     platform::ListFolder(out, "*.*", platform::kListAll, tracks);
     if (tracks.empty()) abort();

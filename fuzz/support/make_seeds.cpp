@@ -99,6 +99,25 @@ void CaptionSeeds() {
   Seed(u, "shift-jis", {}, Text(sjis));
 }
 
+// Timed lyrics: option byte 0 bit 0 chooses SRT, bits 1-2 the place, bits 3-7 the size.
+void LyricsSeeds() {
+  const std::string t = "lyrics_parser_fuzz";
+  Seed(t, "lrc", {0, 0},
+       Text("[ti:Morning]\n[ar:Someone]\n[offset:+250]\n[00:12.50]First line\n"
+            "[00:17.00][01:17.00]Twice, Café\n[00:20.00]\n"));
+  Seed(t, "lrc-words", {2 | 8 * 13, 0},
+       Text("\xEF\xBB\xBF[00:01.00]<00:01.00>Sung <00:01.60>word <00:02.10>by word\r\n"
+            "[00:03.5]<00:03.70>Второй\r\n[00:03.50]two at one time\r\n"));
+  Seed(t, "lrc-bad", {0, 0}, Text("[00:01.00]ok\n[0x:12]bad\n"));
+  Seed(t, "lrc-utf16", {6, 100}, {0xFF, 0xFE, '[', 0,   '0', 0,    '0',  0,    ':',  0,    '0',
+                                  0,    '1',  0,   ']', 0,   0x2D, 0xD5, 0x5C, 0xAE, '\n', 0});
+  Seed(t, "srt", {1, 0},
+       Text("1\n00:00:00,700 --> 00:00:02,300\n<i>Первая</i>\n{\\an8}second line\n\n"
+            "2\r\n00:00:02,400 --> 00:00:05,500 X1:10\r\n두 번째\r\n"));
+  Seed(t, "srt-bad", {1, 0}, Text("1\n00:00:01,000 -> 00:00:02,000\nx\n"));
+  Seed(t, "srt-arabic", {3, 0}, Text("1\n00:00:01,000 --> 00:00:02,000\nمرحبا 123\n"));
+}
+
 void SettingsSeeds() {
   const std::string t = "settings_file_fuzz";
   fuzz::Scratch& scratch = fuzz::Scratch::Get();
@@ -239,6 +258,8 @@ void VolumeSeeds() {
   Seed(x, "stream-2-mpeg", {16, 0, 0, 2 << 3, 0, 0, 0}, coded);
   Seed(x, "stream-4-dts-silence", {2 | 8, 0, 0, 4 << 3, 0, 0, 0}, coded);
   Seed(x, "stream-auto-downsample", {4 | 16, 0, 0, 15 << 3, 0, 0, 0}, coded);
+  Seed(x, "flac-cells", {0, 0, 0, 0x80, 0, 0, 0}, vob);
+  Seed(x, "flac-downsample", {4 | 16, 0, 0, 0x80 | 15 << 3, 0, 0, 0}, built);
 }
 
 }  // namespace
@@ -274,6 +295,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(g_dir);
   WaveSeeds();
   CaptionSeeds();
+  LyricsSeeds();
   SettingsSeeds();
   ScheduleSeeds();
   TemplateSeeds();

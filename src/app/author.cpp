@@ -79,6 +79,8 @@ class BuildRun {
   // the build's last message, whatever way the build ends.
   std::vector<audio::PlannedCopy> copies_;
   std::unique_ptr<audio::ConversionPool> pool_;
+  // The disc menu of the build, when asked for.
+  std::optional<DiscMenu> menu_;
 };
 
 BuildOutcome BuildRun::Fail(std::string_view text, BuildOutcome outcome) {
@@ -97,6 +99,9 @@ BuildOutcome BuildRun::FailTitle(const TitleResult& r, const subtitle::CaptionPa
       return Fail(text::Text(Msg::VtsInfoCannotCreate, lang_));
     case TitleFailure::PointersFailed:
       return Fail(text::Text(Msg::VobuPointerFailed, lang_));
+    case TitleFailure::MenuCannotCreate:
+      return Fail(text::Fill(text::Text(Msg::MenuCannotMake, lang_),
+                             {menu_ ? menu_->last_error() : std::string()}));
     case TitleFailure::None:
     case TitleFailure::Coded:
       break;
@@ -174,12 +179,9 @@ BuildOutcome BuildRun::Run() {
   }
 
   // Another LPCM format is made only along the schedule generated for it: a template's
-  // audio is 16-bit 48 kHz, and so is a gapless title's stream.
-  if (const LpcmFormat f = s.Format(); !f.IsDefault()) {
-    if (smp) return Stop(text::Fill(text::Text(Msg::TemplateNotLpcmFormat, lang_), {f.Name()}));
-    if (s.Gapless)
-      return Stop(text::Fill(text::Text(Msg::GaplessNotLpcmFormat, lang_), {f.Name()}));
-  }
+  // audio is 16-bit 48 kHz.
+  if (const LpcmFormat f = s.Format(); !f.IsDefault() && smp)
+    return Stop(text::Fill(text::Text(Msg::TemplateNotLpcmFormat, lang_), {f.Name()}));
 
   // The output folder, created when missing.
   if (!platform::IsFullPath(folder)) return Stop(text::Text(Msg::OutputNotFullPath, lang_));
@@ -263,6 +265,15 @@ BuildOutcome BuildRun::Run() {
     for (std::string& w : pictures.warnings) warnings_.push_back(std::move(w));
   }
 
+  // The disc menu needs the fonts and FFmpeg's libraries: said before any VOB file exists.
+  menu_.reset();
+  if (s.Menu) {
+    menu_.emplace(s, project, lang_);
+    if (!menu_->Ready())
+      return Fail(text::Fill(text::Text(Msg::MenuCannotMake, lang_),
+                             {text::Text(Msg::MenuNoLibraries, lang_)}));
+  }
+
   // Title by title; the copies of converted tracks are made ahead from the first on.
   for (int t = 0; t < ctx_.build.titles.DC_TitleNum; ++t) {
     progress_.Stage(t, ctx_.build.titles.DC_TitleNum, platform::Phase::Multiplex);
@@ -273,12 +284,24 @@ BuildOutcome BuildRun::Run() {
 
   // The video manager, once every title set is on disk; without automatic play its
   // first-play still before it.
+  // With a disc menu VIDEO_TS.VOB holds the title menu's pages instead.
   static_assert(vob::kFirstPlayStillSectors == ifo::kFirstPlayStillSectors);
-  if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder))
+  ifo::MenuPages title_menu;
+  if (menu_) {
+    const std::string why = menu_->WriteTitleMenu(ctx_.io, project.OutputFolder, ctx_.build.titles,
+                                                  ctx_.build.layouts, title_menu);
+    if (!why.empty()) return Fail(text::Fill(text::Text(Msg::MenuCannotMake, lang_), {why}));
+  } else if (s.DC_FirstPlayPgc != 1 && !vob::WriteFirstPlayStill(ctx_.io, project.OutputFolder)) {
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
+  }
   if (ifo::WriteVideoManagerInfo(ctx_.io, project.OutputFolder, s, ctx_.build.titles,
-                                 ctx_.build.layouts) != ifo::InfoWrite::Ok)
+                                 ctx_.build.layouts,
+                                 menu_ ? &title_menu : nullptr) != ifo::InfoWrite::Ok)
     return Fail(text::Text(Msg::VideoTsCannotCreate, lang_));
+
+  // Lyrics the tracks ended before.
+  for (std::string& w : caption_packs.UnshownLyricsWarnings(lang_))
+    warnings_.push_back(std::move(w));
 
   // Success.
   pool_.reset();
@@ -289,6 +312,34 @@ BuildOutcome BuildRun::Run() {
   prompter_.Show(Caption::Info, finished);
   WriteDebugDump(ctx_);
   return BuildOutcome::Done;
+}
+
+std::string GaplessTooLongText(const LpcmFormat& format, int exe_data_enable, text::Language lang) {
+  if (format.IsDefault())
+    return std::string(text::Text(
+        exe_data_enable == 1 ? Msg::GaplessTitleTooLong180 : Msg::GaplessTitleTooLong20, lang));
+  return text::Fill(
+      text::Text(Msg::GaplessTitleTooLongFormat, lang),
+      {format.Name(), text::LengthText(audio::FormatLengthLimit(format, exe_data_enable), lang)});
+}
+
+bool FormatTitle::Add(const std::string& path, const audio::FormatProbe& p,
+                      const LpcmFormat& format, int exe_data_enable, text::Language lang) {
+  // One stream through one converter: one source rate for all the title's tracks.
+  if (rate != 0 && p.rate != rate) {
+    refusal = text::Fill(text::Text(Msg::GaplessMixedRates, lang),
+                         {path, std::to_string(p.rate), std::to_string(rate)});
+    return false;
+  }
+  rate = p.rate;
+  frames += p.frames;
+  const uint64_t bytes = audio::FramesAtRate(static_cast<int64_t>(frames), rate, format.rate) *
+                         static_cast<uint64_t>(format.FrameAlign());
+  if (bytes > audio::WaveSizeLimit(true, exe_data_enable)) {
+    refusal = GaplessTooLongText(format, exe_data_enable, lang);
+    return false;
+  }
+  return true;
 }
 
 bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable) {
@@ -319,6 +370,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
     int64_t title_sum = 0;
     uint64_t bytes_48k = 0, bytes_441k = 0;
     int title_rate = 0;
+    FormatTitle format_title;
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
       if (const LpcmFormat f = ctx_.authoring.Format(); !f.IsDefault()) {
@@ -330,6 +382,10 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
         }
         const int64_t sectors = FormatEstimateSectors(p.data_bytes, f);
         if (!AddEstimate(sectors, title_sum, failure)) return 1;
+        if (gapless && !format_title.Add(path, p, f, ctx_.ExeDataEnable(), lang_)) {
+          *failure = format_title.refusal;
+          return 1;
+        }
         continue;
       }
       uint64_t size = platform::FileSize(path).value_or(0);
@@ -371,9 +427,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
              imported.code != audio::kWave48});
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
-        *failure = text::Text(
-            ctx_.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180 : Msg::GaplessTitleTooLong20,
-            lang_);
+        *failure = GaplessTooLongText({}, ctx_.ExeDataEnable(), lang_);
         return 1;
       }
     }
@@ -399,7 +453,7 @@ void BuildRun::StartConversions() {
 
 TitleResult BuildRun::RunTitle(int t, vob::CaptionSource& captions) {
   const TitleResult r = WriteTitleVobs(ctx_, t, captions, progress_, pool_.get());
-  return r.ok() ? FinishTitleSet(ctx_, t, progress_) : r;
+  return r.ok() ? FinishTitleSet(ctx_, t, progress_, menu_ ? &*menu_ : nullptr) : r;
 }
 
 TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
@@ -426,17 +480,18 @@ TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
   return TitleResult::Of(writer.Finish());
 }
 
-ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture) {
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture,
+                                 const ifo::MenuPages* chapter_menu) {
   TitleLayout& layout = ctx.build.layouts[static_cast<size_t>(t)];
   const ifo::TitleSetPlan plan =
       ifo::BuildTitleSetInfo(ctx.authoring, layout, ctx.build.vobu, ctx.build.tmap,
-                             t == ctx.build.titles.DC_TitleNum - 1, picture);
+                             t == ctx.build.titles.DC_TitleNum - 1, picture, chapter_menu);
   ctx.build.titles.DC_ChapterNum[static_cast<size_t>(t)] = plan.chapters;
   layout.VtsInfoBlockLen = plan.info_sectors;
   return ifo::WriteTitleSetInfo(ctx.io, ctx.project.OutputFolder, t, plan);
 }
 
-TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress) {
+TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress, DiscMenu* menu) {
   TitleLayout& layout = ctx.build.layouts[t];
   const int sectors = ctx.vob_writer.sector();
   vob::CloseOpenCell(layout, ctx.build.cursor, sectors - 1);
@@ -448,7 +503,18 @@ TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress) {
     picture.width = ctx.template_info.TemplateWidth;
     picture.height = ctx.template_info.TemplateHeight;
   }
-  if (WriteTitleSetInfo(ctx, t, picture) != ifo::InfoWrite::Ok)
+  // The chapter menu, drawn once the chapters' times are known.
+  ifo::MenuPages chapter_menu;
+  if (menu) {
+    std::string why = menu->WriteChapterMenu(ctx.io, ctx.project.OutputFolder, ctx.build.titles,
+                                             layout, t, chapter_menu);
+    if (!why.empty()) {
+      menu->set_last_error(std::move(why));
+      return TitleResult::Of(TitleFailure::MenuCannotCreate);
+    }
+    layout.MenuSectors = static_cast<int>(chapter_menu.sectors.back());
+  }
+  if (WriteTitleSetInfo(ctx, t, picture, menu ? &chapter_menu : nullptr) != ifo::InfoWrite::Ok)
     return TitleResult::Of(TitleFailure::InfoCannotCreate);
 
   if (ctx.authoring.DC_VobuPointer == 1 && !ctx.build.VobuPointersFinal) {

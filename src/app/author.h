@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/context.h"
+#include "app/disc_menu.h"
+#include "audio/import.h"
 #include "ifo/title_set_info.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
@@ -61,6 +63,17 @@ BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progres
 int64_t TrackEstimateSectors(uint64_t size, bool is_48k, bool template_used, int64_t b);
 // The sectors of a track whose stream in `format` (not 16-bit 48 kHz) is `stream_bytes`.
 int64_t FormatEstimateSectors(uint64_t stream_bytes, const LpcmFormat& format);
+// The message for a gapless title longer than the schedule carries in `format`.
+std::string GaplessTooLongText(const LpcmFormat& format, int exe_data_enable, text::Language lang);
+// A gapless title in another format than 16-bit 48 kHz, track by track: its tracks share
+// one source rate and their joined stream fits the schedule. False with `refusal` set.
+struct FormatTitle {
+  int rate = 0;
+  uint64_t frames = 0;
+  std::string refusal;
+  bool Add(const std::string& path, const audio::FormatProbe& p, const LpcmFormat& format,
+           int exe_data_enable, text::Language lang);
+};
 // The schedule the titles of a build walk: the one in use for 16-bit 48 kHz, else the one
 // generated for the chosen format with the same reach (made once, kept in `ctx`).
 const vob::ScheduleData& ScheduleForTitles(Context& ctx);
@@ -75,6 +88,7 @@ enum class TitleFailure {
   VobCannotCreate,   // VTS_tt_1.VOB cannot be created
   InfoCannotCreate,  // VTS_tt_0.IFO or .BUP cannot be written
   PointersFailed,    // the VOBU pointer update failed
+  MenuCannotCreate,  // the chapter menu (VTS_tt_0.VOB) cannot be made; DiscMenu says why
 };
 struct TitleResult {
   TitleFailure failure = TitleFailure::None;
@@ -94,12 +108,15 @@ struct TitleResult {
 // ahead on converter threads.
 TitleResult WriteTitleVobs(Context& ctx, int t, vob::CaptionSource& captions,
                            platform::Progress& progress, audio::ConversionPool* ahead = nullptr);
-TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress);
+// With `menu`, the title set gets its chapter menu.
+TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress,
+                           DiscMenu* menu = nullptr);
 
 // The information files of title t from the build state: VTS_tt_0.IFO and .BUP in the
 // output folder, with the title's chapter count and VtsInfoBlockLen stored back for the
 // video manager (also when the write fails).
-ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {});
+ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {},
+                                 const ifo::MenuPages* chapter_menu = nullptr);
 
 // Whether a gapless title's tracks, of `bytes_48k` and `bytes_441k` bytes in all (file
 // sizes at each rate), fit the one walk of the schedule the title is multiplexed along:

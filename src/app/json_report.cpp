@@ -252,7 +252,7 @@ std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
 }
 
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted, text::Language lang) {
+                      bool* all_accepted, text::Language lang, const LpcmFormat& format) {
   JsonWriter j;
   bool all = true;
   j.BeginObject();
@@ -265,7 +265,6 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
     const int code = audio::OpenWave(io, exe_data_enable, path, stream, info);
     stream.Close();
     const bool accepted = code == audio::kWave441 || code == audio::kWave48;
-    all = all && accepted;
     j.BeginObject();
     j.Key("path").String(path);
     j.Key("code").Int(code);
@@ -296,6 +295,24 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
       j.Fixed(static_cast<double>(info.DataSize()) / (4.0 * info.SampleRate()), 3);
     else
       j.Null();
+    bool taken = accepted;
+    if (!format.IsDefault()) {
+      // Titles in another format take any form libsndfile reads: the file's account in it.
+      audio::FormatProbe p;
+      const int c = audio::CheckTrackInFormat(io, exe_data_enable, true, path, format, nullptr, &p);
+      taken = c == audio::kWave441 || c == audio::kWave48;
+      j.Key("lpcm").BeginObject();
+      j.Key("format").String(format.Name());
+      j.Key("code").Int(c);
+      j.Key("accepted").Bool(taken);
+      MessageKey(j, taken ? std::string()
+                          : audio::WaveAddMessageInFormat(c, exe_data_enable, FullPath(path),
+                                                          format, lang));
+      j.Key("stream_bytes").Int(static_cast<int64_t>(p.data_bytes));
+      j.Key("sectors").Int(taken ? FormatEstimateSectors(p.data_bytes, format) : 0);
+      j.EndObject();
+    }
+    all = all && taken;
     j.EndObject();
   }
   j.EndArray();

@@ -88,9 +88,10 @@ std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
 
 // The probe of each WAVE file: its code, the message of a refused file (in `lang`) with
 // the reason the probe found, the format fields of its header and, when accepted, its
-// duration. `all_accepted` tells whether every file was.
+// duration; for titles in another LPCM `format` than 16/48 also its account there ("lpcm").
+// `all_accepted` tells whether every file was (in `format`).
 std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<std::string>& files,
-                      bool* all_accepted, text::Language lang);
+                      bool* all_accepted, text::Language lang, const LpcmFormat& format = {});
 
 // The extraction's document: its outcome and result code (extract::ExtractResult::NotRun for a
 // run refused before it began, which lists no tracks) and the Track???.wav files in

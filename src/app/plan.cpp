@@ -90,6 +90,7 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
   for (int t = 0; t < counts.DC_TitleNum; ++t) {
     TitlePlan title;
     uint64_t bytes_48k = 0, bytes_441k = 0;
+    FormatTitle format_title;
     for (int i = 0; i < counts.DC_ListNum[static_cast<size_t>(t)]; ++i, ++n) {
       const std::string& path = project.SRC_SrcFName[n];
       TrackPlan track;
@@ -107,6 +108,8 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
         track.format = f;
         track.source_bits = track.imported ? (track.import.floating ? 0 : track.import.bits) : 16;
         track.sectors = FormatEstimateSectors(p.data_bytes, f);
+        if (gapless && !format_title.Add(path, p, f, ctx.ExeDataEnable(), lang))
+          return refuse(format_title.refusal);
       }
       title.sectors += track.sectors;
       title.seconds += track.seconds;
@@ -114,10 +117,9 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
       if (title.sectors > kTitleSectorLimit) return refuse(text::Text(Msg::TitleOver9Gb, lang));
       if (plan.sectors > kVolumeSectorLimit) return refuse(text::Text(Msg::OutputTooLarge, lang));
       (is_48k ? bytes_48k : bytes_441k) += size;
-      if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx.ExeDataEnable()))
-        return refuse(text::Text(
-            ctx.ExeDataEnable() == 1 ? Msg::GaplessTitleTooLong180 : Msg::GaplessTitleTooLong20,
-            lang));
+      if (gapless && s.Format().IsDefault() &&
+          !GaplessTitleFits(bytes_48k, bytes_441k, ctx.ExeDataEnable()))
+        return refuse(GaplessTooLongText({}, ctx.ExeDataEnable(), lang));
       title.tracks.push_back(std::move(track));
     }
     plan.titles.push_back(std::move(title));

@@ -37,6 +37,8 @@ void Session::UseLongTracksSetting() { app::UseLongTracksSetting(ctx_); }
 AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
   UseLongTracksSetting();
   AddResult result;
+  // Every track is held to the length the titles' LPCM format allows.
+  const LpcmFormat format = ctx_.authoring.Format();
   // Entries are collected first and added together, so that a rejected input leaves the
   // project as it was.
   std::vector<std::pair<std::vector<std::string>, bool>> entries;
@@ -65,20 +67,22 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
       // A folder's tracks are probed as files named alone are: a refused one stops the
       // inputs with its own message, before anything is built.
       for (const std::string& track : tracks) {
-        const int code =
-            audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, track);
+        const int code = audio::CheckTrackInFormat(ctx_.io, ctx_.ExeDataEnable(),
+                                                   ctx_.authoring.Import, track, format);
         if (code != audio::kWave441 && code != audio::kWave48) {
-          result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), track, ctx_.language);
+          result.message = audio::WaveAddMessageInFormat(code, ctx_.ExeDataEnable(), track, format,
+                                                         ctx_.language);
           return fail(AddResult::Problem::WaveRejected, track);
         }
       }
       entries.emplace_back(tracks, in.opens_title);
       continue;
     }
-    const int code =
-        audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.TakesOtherForms(), in.path);
+    const int code = audio::CheckTrackInFormat(ctx_.io, ctx_.ExeDataEnable(),
+                                               ctx_.authoring.TakesOtherForms(), in.path, format);
     if (code != audio::kWave441 && code != audio::kWave48) {
-      result.message = text::WaveAddMessage(code, ctx_.ExeDataEnable(), in.path, ctx_.language);
+      result.message =
+          audio::WaveAddMessageInFormat(code, ctx_.ExeDataEnable(), in.path, format, ctx_.language);
       return fail(AddResult::Problem::WaveRejected, in.path);
     }
     if (run.empty() || in.opens_title) {

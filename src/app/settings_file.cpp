@@ -66,10 +66,11 @@ auto FlagFields(C& ctx) {
     uint32_t bit;
     Ptr value;
   };
-  return std::array<Flag, 4>{{{"Import", settings_flags::kImport, &a.Import},
+  return std::array<Flag, 5>{{{"Import", settings_flags::kImport, &a.Import},
                               {"Gapless", settings_flags::kGapless, &a.Gapless},
                               {"LongTracks", settings_flags::kLongTracks, &a.LongTracks},
-                              {"Pictures", settings_flags::kPictures, &a.Pictures}}};
+                              {"Pictures", settings_flags::kPictures, &a.Pictures},
+                              {"Menu", settings_flags::kMenu, &a.Menu}}};
 }
 
 constexpr std::string_view kDefaultSubtitleLang = "ja";

@@ -42,6 +42,8 @@ constexpr uint32_t kLongTracks = 1u << 2;
 constexpr uint32_t kLpcmShift = 3;
 constexpr uint32_t kLpcmMask = 3u << kLpcmShift;
 constexpr uint32_t kPictures = 1u << 5;
+// Bit 7: the disc menu (bit 8 stays free for a later choice of how it starts).
+constexpr uint32_t kMenu = 1u << 7;
 }  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);

@@ -358,6 +358,29 @@ int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::st
   return code;
 }
 
+int CheckTrackInFormat(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
+                       const LpcmFormat& format, ImportProbe* imported, FormatProbe* in_format) {
+  if (format.IsDefault()) return CheckTrack(io, exe_data_enable, import, path, imported);
+  const int code = CheckTrack(io, exe_data_enable, true, path, imported);
+  if (code != kWave441 && code != kWave48 && code != kWaveTooLarge) return code;
+  const FormatProbe p = ProbeInFormat(io, exe_data_enable, path, format);
+  if (in_format) *in_format = p;
+  return p.code == kWave48 ? (code == kWaveTooLarge ? kWave48 : code) : p.code;
+}
+
+uint64_t FormatLengthLimit(const LpcmFormat& format, int exe_data_enable) {
+  return WaveSizeLimit(true, exe_data_enable) / format.BytesPerSecond();
+}
+
+std::string WaveAddMessageInFormat(int code, int exe_data_enable, const std::string& path,
+                                   const LpcmFormat& format, text::Language lang) {
+  if (format.IsDefault() || code != kWaveTooLarge)
+    return text::WaveAddMessage(code, exe_data_enable, path, lang);
+  return text::Fill(
+      text::Text(Msg::WaveAddTooLongFormat, lang),
+      {path, format.Name(), text::LengthText(FormatLengthLimit(format, exe_data_enable), lang)});
+}
+
 Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::File& dst) {
   Source src;
   if (!src.Open(conv.job.io, path))
@@ -699,15 +722,27 @@ class WideQuantizer {
 }  // namespace
 
 struct FormatReader::Impl {
-  Source src;
+  struct Track {
+    std::string path;
+    int channels = 0;
+    uint64_t frames = 0;  // at the source rate, as its header gives them
+  };
+  platform::Io* io = nullptr;
+  std::vector<Track> tracks;
+  std::vector<uint64_t> starts;  // stream byte of each track's first sample
+  size_t next = 0;               // the next track to open
+  std::unique_ptr<Source> src;   // the open track
+  uint64_t src_left = 0;         // its frames still to come
+  int channels = 0;              // of the open track
+  bool exact = false;            // the open track's samples fit the format's width
   LpcmFormat format;
-  int channels = 0;
-  bool exact = false;
+  int rate = 0;         // the tracks' rate
+  int rs_channels = 0;  // of the resampler: the tracks' count, 2 when they differ
   bool resample = false;
   std::unique_ptr<HqResampler> rs;
-  std::unique_ptr<WideQuantizer> q;
+  WideQuantizer q{16};
   std::vector<int> ints;
-  std::vector<double> in, out;
+  std::vector<double> in, wide, out;
   std::vector<uint8_t> bytes;  // converted and not yet delivered
   size_t bytes_at = 0;
   bool source_done = false;
@@ -715,6 +750,27 @@ struct FormatReader::Impl {
 
 FormatReader::FormatReader() = default;
 FormatReader::~FormatReader() = default;
+
+namespace {
+
+// A track's header as libsndfile gives it, judged for a title: one or two channels, a
+// known length.
+bool UsableInFormat(const SF_INFO& i) {
+  return i.channels >= 1 && i.channels <= 2 && i.samplerate > 0 && i.frames >= 0 &&
+         i.frames != SF_COUNT_MAX;
+}
+
+// Samples in full scale 1.0 that are values of `bits` exactly: taken as they are.
+bool ExactValues(const double* samples, size_t n, int bits) {
+  const double scale = static_cast<double>(int64_t{1} << (bits - 1));
+  for (size_t i = 0; i < n; ++i) {
+    const double v = samples[i] * scale;
+    if (!(v >= -scale && v <= scale - 1) || v != std::floor(v)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::string& path,
                           const LpcmFormat& format) {
@@ -727,9 +783,8 @@ FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::stri
   const SF_INFO& i = src.info();
   p.channels = i.channels;
   p.rate = i.samplerate;
-  if (i.channels < 1 || i.channels > 2 || i.samplerate <= 0 || i.frames < 0 ||
-      i.frames == SF_COUNT_MAX)
-    return p;
+  if (!UsableInFormat(i)) return p;
+  p.frames = static_cast<uint64_t>(i.frames);
   p.data_bytes = FramesAtRate(i.frames, i.samplerate, format.rate) *
                  static_cast<uint64_t>(format.FrameAlign());
   // The schedule for the format reaches as many stream bytes as the 16-bit 48 kHz one.
@@ -739,44 +794,63 @@ FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::stri
 
 Code FormatReader::Open(const RateConverter& conv, const std::string& path,
                         const LpcmFormat& format) {
+  return Open(conv, std::vector<std::string>{path}, format);
+}
+
+Code FormatReader::Open(const RateConverter& conv, const std::vector<std::string>& paths,
+                        const LpcmFormat& format) {
   impl_ = std::make_unique<Impl>();
   Impl& m = *impl_;
-  job_ = &conv.job;
-  if (!m.src.Open(conv.job.io, path))
-    return m.src.read_error() ? Code::WaveTooShort : Code::WaveBadFormat;
-  const SF_INFO& i = m.src.info();
-  if (i.channels < 1 || i.channels > 2 || i.samplerate <= 0 || i.frames < 0 ||
-      i.frames == SF_COUNT_MAX)
-    return Code::WaveBadFormat;
-  data_bytes_ = FramesAtRate(i.frames, i.samplerate, format.rate) *
+  job_.emplace(conv.job);
+  m.io = &conv.job.io;
+  m.format = format;
+  m.q = WideQuantizer(format.bits);
+  uint64_t source = 0;
+  for (const std::string& path : paths) {
+    Source src;
+    if (!src.Open(conv.job.io, path))
+      return src.read_error() ? Code::WaveTooShort : Code::WaveBadFormat;
+    const SF_INFO& i = src.info();
+    if (!UsableInFormat(i)) return Code::WaveBadFormat;
+    // One stream, one rate: tracks at different rates are not joined.
+    if (m.rate != 0 && i.samplerate != m.rate) return Code::WaveBadFormat;
+    m.rate = i.samplerate;
+    m.rs_channels = m.rs_channels == 0 || m.rs_channels == i.channels ? i.channels : 2;
+    m.starts.push_back(FramesAtRate(static_cast<int64_t>(source), m.rate, format.rate) *
+                       static_cast<uint64_t>(format.FrameAlign()));
+    m.tracks.push_back({path, i.channels, static_cast<uint64_t>(i.frames)});
+    source += static_cast<uint64_t>(i.frames);
+  }
+  if (m.tracks.empty()) return Code::WaveBadFormat;
+  data_bytes_ = FramesAtRate(static_cast<int64_t>(source), m.rate, format.rate) *
                 static_cast<uint64_t>(format.FrameAlign());
   if (data_bytes_ > WaveSizeLimit(true, conv.exe_data_enable)) return Code::WaveTooLarge;
-  m.format = format;
-  m.channels = i.channels;
-  m.resample = i.samplerate != format.rate;
-  // Samples that fit the format's width go in exactly (16 bits into 24 shifted); only
-  // finer samples and resampled ones are rounded, with dither.
-  m.exact = !m.resample && m.src.ExactBits() != 0 && m.src.ExactBits() <= format.bits;
+  m.resample = m.rate != format.rate;
   if (m.resample) {
-    m.rs =
-        std::make_unique<HqResampler>(i.samplerate, format.rate, static_cast<unsigned>(m.channels));
+    // One converter for the whole stream: its state runs on across the joins.
+    m.rs = std::make_unique<HqResampler>(m.rate, format.rate, static_cast<unsigned>(m.rs_channels));
     if (!m.rs->ok()) return Code::WaveBadFormat;
   }
-  if (!m.exact) m.q = std::make_unique<WideQuantizer>(format.bits);
   left_ = data_bytes_;
   return Code::Ok;
 }
+
+uint64_t FormatReader::StartOf(size_t i) const {
+  return impl_ && i < impl_->starts.size() ? impl_->starts[i] : 0;
+}
+
+size_t FormatReader::count() const { return impl_ ? impl_->tracks.size() : 0; }
 
 Code FormatReader::Convert() {
   Impl& m = *impl_;
   m.bytes.clear();
   m.bytes_at = 0;
-  const int ch = m.channels;
   const int width = m.format.WaveSampleBytes();
-  // Interleaved stereo out, `width` little-endian bytes a sample, written in place.
-  auto put_frames = [&](auto sample, size_t frames) {
-    m.bytes.resize(frames * 2 * static_cast<size_t>(width));
-    uint8_t* o = m.bytes.data();
+  // Interleaved stereo out of `ch` channels, `width` little-endian bytes a sample.
+  auto put_frames = [&](auto sample, size_t frames, int ch) {
+    const size_t at = m.bytes.size();
+    m.bytes.resize(at + frames * 2 * static_cast<size_t>(width));
+    uint8_t* o = m.bytes.data() + at;
     for (size_t f = 0; f < frames; ++f) {
       const int32_t l = sample(f * static_cast<size_t>(ch));
       const int32_t r = ch == 2 ? sample(f * 2 + 1) : l;  // mono goes to both channels
@@ -788,32 +862,74 @@ Code FormatReader::Convert() {
       }
     }
   };
+  auto dithered = [&](const double* samples, size_t frames, int ch) {
+    put_frames([&](size_t i) { return m.q(samples[i]); }, frames, ch);
+  };
   if (m.source_done) return Code::Ok;
-  if (m.exact) {
-    m.ints.resize(kReadFrames * static_cast<size_t>(ch));
-    const sf_count_t got = m.src.ReadInt(m.ints.data(), kReadFrames);
-    if (m.src.read_error()) return Code::ConvReadError;
-    const int shift = 32 - m.format.bits;
-    put_frames([&](size_t i) { return m.ints[i] >> shift; }, static_cast<size_t>(got));
-    if (got < static_cast<sf_count_t>(kReadFrames)) m.source_done = true;
-  } else {
-    m.in.resize(kReadFrames * static_cast<size_t>(ch));
-    const sf_count_t got = m.src.ReadDouble(m.in.data(), kReadFrames);
-    if (m.src.read_error()) return Code::ConvReadError;
-    const double* samples = m.in.data();
-    size_t frames = static_cast<size_t>(got);
-    const bool end = got < static_cast<sf_count_t>(kReadFrames);
-    if (m.resample) {
-      m.out.clear();
-      if (!m.rs->Process(m.in.data(), frames, m.out)) return Code::WaveBadFormat;
-      if (end && !m.rs->Flush(m.out)) return Code::WaveBadFormat;
-      samples = m.out.data();
-      frames = m.out.size() / static_cast<size_t>(ch);
+  if (!m.src) {
+    if (m.next == m.tracks.size()) {
+      // The end of the last track: the converter's tail.
+      m.source_done = true;
+      if (m.resample) {
+        m.out.clear();
+        if (!m.rs->Flush(m.out)) return Code::WaveBadFormat;
+        dithered(m.out.data(), m.out.size() / static_cast<size_t>(m.rs_channels), m.rs_channels);
+      }
+      return Code::Ok;
     }
-    put_frames([&](size_t i) { return (*m.q)(samples[i]); }, frames);
-    if (end) m.source_done = true;
+    const Impl::Track& t = m.tracks[m.next++];
+    m.src = std::make_unique<Source>();
+    if (!m.src->Open(*m.io, t.path) || m.src->info().channels != t.channels ||
+        m.src->info().samplerate != m.rate)
+      return Code::ConvReadError;
+    m.channels = t.channels;
+    m.src_left = t.frames;
+    // Samples that fit the format's width go in exactly (16 bits into 24 shifted); only
+    // finer samples and resampled ones are rounded, with dither.
+    m.exact = !m.resample && m.src->ExactBits() != 0 && m.src->ExactBits() <= m.format.bits;
   }
-  if (m.source_done && m.src.Damaged()) return Code::ConvReadError;
+  const int ch = m.channels;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(m.src_left, kReadFrames));
+  size_t frames = want;
+  if (m.exact) {
+    m.ints.assign(want * static_cast<size_t>(ch), 0);
+    const sf_count_t got = m.src->ReadInt(m.ints.data(), static_cast<sf_count_t>(want));
+    if (m.src->read_error() || got < 0) return Code::ConvReadError;
+    // Frames the header promised and the decoder did not give stay silence.
+    const int shift = 32 - m.format.bits;
+    put_frames([&](size_t i) { return m.ints[i] >> shift; }, want, ch);
+  } else {
+    m.in.assign(want * static_cast<size_t>(ch), 0.0);
+    const sf_count_t got = m.src->ReadDouble(m.in.data(), static_cast<sf_count_t>(want));
+    if (m.src->read_error() || got < 0) return Code::ConvReadError;
+    const double* samples = m.in.data();
+    int out_ch = ch;
+    if (m.resample) {
+      if (ch != m.rs_channels) {
+        // A mono track among stereo ones: both channels before the one converter.
+        m.wide.resize(2 * want);
+        for (size_t f = 0; f < want; ++f) m.wide[2 * f] = m.wide[2 * f + 1] = m.in[f];
+        samples = m.wide.data();
+      }
+      m.out.clear();
+      if (!m.rs->Process(samples, want, m.out)) return Code::WaveBadFormat;
+      samples = m.out.data();
+      out_ch = m.rs_channels;
+      frames = m.out.size() / static_cast<size_t>(out_ch);
+    }
+    if (!m.resample && ExactValues(samples, frames * static_cast<size_t>(ch), m.format.bits)) {
+      // No bits to lose in this block: the values themselves, undithered.
+      const double scale = static_cast<double>(int64_t{1} << (m.format.bits - 1));
+      put_frames([&](size_t i) { return static_cast<int32_t>(samples[i] * scale); }, frames, ch);
+    } else {
+      dithered(samples, frames, out_ch);
+    }
+  }
+  m.src_left -= want;
+  if (m.src_left == 0) {
+    if (m.src->Damaged()) return Code::ConvReadError;
+    m.src.reset();
+  }
   return Code::Ok;
 }
 

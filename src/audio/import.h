@@ -62,6 +62,7 @@ struct FormatProbe {
   int code = kWaveBadFormat;  // kWave48: usable; 13 refused; 14 longer than the schedule
   int channels = 0;
   int rate = 0;
+  uint64_t frames = 0;  // at the source's rate
   uint64_t data_bytes = 0;
 };
 FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::string& path,
@@ -70,7 +71,8 @@ FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::stri
 // Reads a track as the sample stream of a title in `format`, converted on the way: taken
 // at its own resolution (16-bit samples go into 24 bits exactly, shifted), a track at
 // another rate through libsoxr; only samples that must be rounded (finer than the format,
-// floating point, resampled) get TPDF dither. Mono goes to both channels.
+// floating point, resampled) get TPDF dither, and of those only the blocks whose samples
+// are not values of the format's width already. Mono goes to both channels.
 class FormatReader {
  public:
   FormatReader();
@@ -79,6 +81,14 @@ class FormatReader {
   FormatReader& operator=(const FormatReader&) = delete;
   // 0, or 13 (refused), 14 (too long), 10 (cannot be read).
   Code Open(const RateConverter& conv, const std::string& path, const LpcmFormat& format);
+  // A gapless title's tracks as one stream: their samples joined at their shared rate and
+  // converted by one resampler whose state runs on across the joins. 13 also when the
+  // tracks do not share one rate; 14 when the stream is longer than the schedule.
+  Code Open(const RateConverter& conv, const std::vector<std::string>& paths,
+            const LpcmFormat& format);
+  // The stream byte of the first converted sample at or after track `i`'s first sample.
+  uint64_t StartOf(size_t i) const;
+  size_t count() const;
   // The stream's length in bytes, fixed when the track is opened.
   uint64_t data_bytes() const { return data_bytes_; }
   // Up to `want` bytes of the stream; `got` is short only at its end. 0, a read error
@@ -89,7 +99,8 @@ class FormatReader {
   Code Convert();
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  const platform::Job* job_ = nullptr;
+  // The converter's job, held by value: the converter itself may be a temporary.
+  std::optional<platform::Job> job_;
   uint64_t data_bytes_ = 0;
   uint64_t left_ = 0;
 };
@@ -105,6 +116,19 @@ ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string
 // ImportProbe in `imported`, code kWave48 there). Other codes stand.
 int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
                ImportProbe* imported = nullptr);
+
+// The probe a track passes for titles in `format`: CheckTrack's for 16-bit 48 kHz. In
+// another format every form libsndfile reads is taken, and held to what the schedule
+// reaches at the format's byte rate (14 when longer; `in_format` tells its stream).
+int CheckTrackInFormat(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
+                       const LpcmFormat& format, ImportProbe* imported = nullptr,
+                       FormatProbe* in_format = nullptr);
+// The longest track in whole seconds the schedule of `exe_data_enable` carries in `format`
+// (1230 or 10,830 at 16-bit 48 kHz; 410 or 3610 at 24-bit 96 kHz).
+uint64_t FormatLengthLimit(const LpcmFormat& format, int exe_data_enable);
+// text::WaveAddMessage, with the length limit of `format` for a track too long in it.
+std::string WaveAddMessageInFormat(int code, int exe_data_enable, const std::string& path,
+                                   const LpcmFormat& format, text::Language lang);
 
 // Writes the canonical 48 kHz copy of `src` into `dst` (open for writing, left open).
 // 0 done; 13 refused (as ProbeImport, a libsndfile that cannot be loaded too); 14 too long; 2 read

@@ -59,6 +59,7 @@ enum AuthorOption {
   kLpcm,
   kPictures,
   kPicture,
+  kMenu,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -222,6 +223,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .metavar = "ID",
        .help = Msg::CliOptVolumeId},
       {.id = kVerify, .name = "verify", .help = Msg::CliOptVerify},
+      {.id = kMenu,
+       .name = "menu",
+       .negatable = true,
+       .help = Msg::CliOptMenu,
+       .setting = AuthoringSetting<&AuthoringSettings::Menu>()},
   };
   return rows;
 }
@@ -343,7 +349,8 @@ std::vector<std::string> WaveHints(Env& env, int code, const std::string& path) 
   // With import on, a file of another form is judged by its 48 kHz copy: one too long
   // for the schedule in use is refused for its length, not for its form.
   if (import && code != audio::kWaveTooLarge &&
-      audio::CheckTrack(env.session.io(), extended, true, path) == audio::kWaveTooLarge)
+      audio::CheckTrackInFormat(env.session.io(), extended, true, path,
+                                env.session.authoring().Format()) == audio::kWaveTooLarge)
     code = audio::kWaveTooLarge;
   // What is wrong with the file, and whether --import takes it.
   if (!(import && code == audio::kWaveTooLarge)) {
@@ -404,7 +411,8 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
       std::fputs(
           app::AuthorJson({}, s, session.project(), env.lang, {}, plan.refusal, nullptr).c_str(),
           stdout);
-    if (plan.refusal == Text(Msg::GaplessTitleTooLong20, env.lang))
+    if (session.exe_data_enable() != 1 &&
+        plan.refusal == app::GaplessTooLongText(s.Format(), 0, env.lang))
       PrintHint(env.lang, LongHint(env));
     return kExitFailed;
   }
@@ -641,7 +649,8 @@ int RunAuthor(Env& env) {
                  std::string(Text(Msg::CliVtsAttributesWarning, env.lang)).c_str());
   PrintOutputFolderHint(env, out_abs);
   // A gapless title over the built-in schedule's length: the extension schedule lifts it.
-  if (prompter.last_error() == Text(Msg::GaplessTitleTooLong20, env.lang))
+  if (session.exe_data_enable() != 1 &&
+      prompter.last_error() == app::GaplessTooLongText(s.Format(), 0, env.lang))
     PrintHint(env.lang, LongHint(env));
   return FinishAuthor(env, report, prompter.last_error(), outputs, ExitOf(report.outcome), detail);
 }

@@ -33,6 +33,7 @@ enum ExtractOption {
   kMinInterval,
   kAnyLpcm,
   kStream,
+  kFormat,
 };
 
 }  // namespace
@@ -107,6 +108,12 @@ const std::vector<OptionRow>& ExtractOptions() {
                   {"7", 7},
                   {"8", 8}},
        .help = Msg::CliOptStream},
+      {.id = kFormat,
+       .name = "format",
+       .arg = ArgKind::Value,
+       .values = {{"wav", kFormatWave}, {"flac", kFormatFlac}},
+       .help = Msg::CliOptFormat,
+       .setting = ExtractionSetting<&ExtractionSettings::Format>()},
   };
   return rows;
 }

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/author.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
@@ -30,12 +31,41 @@ std::string FullPath(const std::string& path) {
 }  // namespace
 
 namespace {
-enum ProbeOption { kJson };
+enum ProbeOption { kJson, kLpcm };
+
+// A file judged for titles in another LPCM format than 16-bit 48 kHz: whether it is taken,
+// its stream in the format and the sectors it makes.
+void PrintInFormat(Env& env, const std::string& path, const LpcmFormat& format, bool& accepted) {
+  app::Session& session = env.session;
+  audio::FormatProbe p;
+  const int code = audio::CheckTrackInFormat(session.io(), session.exe_data_enable(), true, path,
+                                             format, nullptr, &p);
+  accepted = code == audio::kWave441 || code == audio::kWave48;
+  std::printf("  lpcm      %s\n  lpcm code %d\n", format.Name().c_str(), code);
+  if (!accepted) {
+    const std::string full = FullPath(path);
+    PrintMessage(
+        audio::WaveAddMessageInFormat(code, session.exe_data_enable(), full, format, env.lang),
+        {path, full});
+    return;
+  }
+  std::printf("  stream    %llu bytes\n  duration  %.3f s\n  sectors   %lld\n",
+              static_cast<unsigned long long>(p.data_bytes),
+              static_cast<double>(p.data_bytes) / static_cast<double>(format.BytesPerSecond()),
+              static_cast<long long>(app::FormatEstimateSectors(p.data_bytes, format)));
+}
+
 }  // namespace
 
 const std::vector<OptionRow>& ProbeOptions() {
   static const std::vector<OptionRow> rows = {
       {.id = kJson, .name = "json", .help = text::Msg::CliOptJson},
+      {.id = kLpcm,
+       .name = "lpcm",
+       .arg = ArgKind::Value,
+       .values = {{"16/48", 0}, {"24/48", 1}, {"16/96", 2}, {"24/96", 3}},
+       .help = text::Msg::CliOptProbeLpcm,
+       .setting = AuthoringSetting<&AuthoringSettings::Lpcm>()},
   };
   return rows;
 }
@@ -43,7 +73,14 @@ const std::vector<OptionRow>& ProbeOptions() {
 int RunProbe(Env& env) {
   const std::vector<std::string> files = env.Operands();
   bool json = false;
-  for (const ParsedItem& item : env.items) json = json || item.id == kJson;
+  app::Session& session = env.session;
+  // The titles' format: the stored one, or --lpcm for this run.
+  for (const ParsedItem& item : env.items) {
+    json = json || item.id == kJson;
+    if (const OptionRow* row = RowOf(ProbeOptions(), item.id); row && item.id == kLpcm)
+      ApplySetting(*row, item, session);
+  }
+  const LpcmFormat format = session.authoring().Format();
   if (files.empty()) {
     const std::string text =
         text::Fill(Text(text::Msg::CliNothingGiven, env.lang), {"probe", "WAVE"});
@@ -51,13 +88,12 @@ int RunProbe(Env& env) {
     return UsageError(env, text);
   }
 
-  app::Session& session = env.session;
   bool all_accepted = true;
   if (json) {
-    std::fputs(
-        app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted, env.lang)
-            .c_str(),
-        stdout);
+    std::fputs(app::ProbeJson(session.io(), session.exe_data_enable(), files, &all_accepted,
+                              env.lang, format)
+                   .c_str(),
+               stdout);
     return all_accepted ? kExitDone : kExitFailed;
   }
   for (const std::string& path : files) {
@@ -66,9 +102,15 @@ int RunProbe(Env& env) {
     int code = audio::OpenWave(session.io(), session.exe_data_enable(), path, stream, info);
     stream.Close();
     bool accepted = code == audio::kWave441 || code == audio::kWave48;
-    all_accepted = all_accepted && accepted;
 
     std::printf("%s\n  code      %d\n", TerminalName(path).c_str(), code);
+    // In another format any form libsndfile reads is taken: the file's account in it,
+    // after the WAVE probe's, decides.
+    const auto in_format = [&] {
+      bool taken = accepted;
+      if (!format.IsDefault()) PrintInFormat(env, path, format, taken);
+      all_accepted = all_accepted && taken;
+    };
     if (!accepted) {
       const std::string full = FullPath(path);
       PrintMessage(text::WaveAddMessage(code, session.exe_data_enable(), full, env.lang),
@@ -79,6 +121,7 @@ int RunProbe(Env& env) {
       if (code == audio::kWaveBadFormat || code == audio::kWaveTooLarge)
         std::printf("  format    tag %u, %u Hz, %u channels, %u bits\n", info.FormatTag(),
                     info.SampleRate(), info.Channels(), info.BitsPerSample());
+      in_format();
       continue;
     }
     uint32_t rate = info.SampleRate();
@@ -92,6 +135,7 @@ int RunProbe(Env& env) {
             audio::CutShortWarning(session.io(), session.exe_data_enable(), path, env.lang);
         !cut.empty())
       std::printf("  warning   %s\n", TerminalSafe(cut, {path}).c_str());
+    in_format();
   }
   return all_accepted ? kExitDone : kExitFailed;
 }

@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "audio/flac_writer.h"
 #include "audio/resample.h"
 #include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "extract/sector.h"
+#include "extract/track_convert.h"
 #include "platform/endian.h"
 #include "platform/file.h"
 #include "platform/fs.h"
@@ -124,74 +126,55 @@ constexpr size_t kTrackBufferBytes = 1 << 20;
 // A forward SCR jump of more than this (or any step back) is a recording break.
 constexpr uint32_t kScrBreakMs = 150;
 
-// The track file being written, with its pending bytes.
+// The track file being written, with its pending bytes; a FLAC track's samples go
+// through its encoder.
 class TrackFile {
  public:
   explicit TrackFile(std::vector<uint8_t>& buffer) : pending_(buffer) { pending_.clear(); }
 
   platform::File& file() { return file_; }
+  audio::FlacWriter& flac() { return flac_; }
   bool IsOpen() const { return file_.IsOpen(); }
 
   bool Write(const uint8_t* data, size_t n) {
     if (pending_.size() + n > pending_.capacity() && !Flush()) return false;
-    if (n >= pending_.capacity()) return file_.Write(data, n);
+    if (n >= pending_.capacity()) return Put(data, n);
     pending_.insert(pending_.end(), data, data + n);
     return true;
   }
   bool Flush() {
     if (pending_.empty()) return true;
-    bool ok = file_.Write(pending_.data(), pending_.size());
+    bool ok = Put(pending_.data(), pending_.size());
     pending_.clear();
     return ok;
+  }
+  // Ends a FLAC stream (what was written stays a whole file) and closes; false when
+  // anything of it failed.
+  bool FinishFlac() {
+    bool ok = Flush();
+    ok = flac_.IsOpen() && flac_.Close() && ok;
+    return file_.Close() && ok;
   }
   // Drops what is pending and closes; for a file that will not be kept as it is.
   void Discard() {
     pending_.clear();
+    if (flac_.IsOpen()) flac_.Close();
     file_.Close();
   }
 
  private:
+  bool Put(const uint8_t* data, size_t n) {
+    return flac_.IsOpen() ? flac_.Write(data, n) : file_.Write(data, n);
+  }
   platform::File file_;
+  audio::FlacWriter flac_;
   std::vector<uint8_t>& pending_;
 };
 
-// The WAVE header of a track of LPCM format byte `format` holding `data` sample bytes:
-// the canonical 44 bytes for 16-bit 48 kHz stereo as always; PCM of 16 bits with one or
-// two channels keeps that form at its own rate and channel count; wider samples or more
-// channels take WAVE_FORMAT_EXTENSIBLE (68 bytes, valid bits and channel mask).
+// The WAVE header of a track of LPCM format byte `format` holding `data` sample bytes
+// (the canonical 44 bytes for 16-bit 48 kHz stereo, as always).
 std::vector<uint8_t> TrackHeader(uint8_t format, uint32_t data) {
-  if (format == 0x01) {
-    const audio::WaveInfo h = audio::WaveInfo::Canonical(48000, data);
-    return {h.bytes.begin(), h.bytes.end()};
-  }
-  const LpcmTrackFormat f = LpcmTrackFormat::Of(format);
-  const bool extensible = f.bits > 16 || f.channels > 2;
-  const uint32_t fmt_size = extensible ? 40 : 16;
-  std::vector<uint8_t> h(20 + fmt_size + 8, 0);
-  const auto block = static_cast<uint32_t>(f.WaveFrameBytes());
-  std::memcpy(h.data(), "RIFF", 4);
-  PutLe32(h.data(), 4, static_cast<uint32_t>(h.size()) - 8 + data);
-  std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-  PutLe32(h.data(), 16, fmt_size);
-  PutLe16(h.data(), 20, extensible ? 0xFFFE : 1);
-  PutLe16(h.data(), 22, static_cast<uint16_t>(f.channels));
-  PutLe32(h.data(), 24, static_cast<uint32_t>(f.rate));
-  PutLe32(h.data(), 28, static_cast<uint32_t>(f.rate) * block);
-  PutLe16(h.data(), 32, static_cast<uint16_t>(block));
-  PutLe16(h.data(), 34, static_cast<uint16_t>(f.bits == 16 ? 16 : 24));
-  if (extensible) {
-    static constexpr uint32_t kMasks[9] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x13F, 0x63F};
-    PutLe16(h.data(), 36, 22);
-    PutLe16(h.data(), 38, static_cast<uint16_t>(f.bits));  // valid bits
-    PutLe32(h.data(), 40, kMasks[f.channels]);
-    // KSDATAFORMAT_SUBTYPE_PCM
-    static constexpr uint8_t kPcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                         0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    std::memcpy(h.data() + 44, kPcm, 16);
-  }
-  std::memcpy(h.data() + 20 + fmt_size, "data", 4);
-  PutLe32(h.data(), 24 + fmt_size, data);
-  return h;
+  return WaveTrackHeader(LpcmTrackFormat::Of(format), data);
 }
 
 // MPEG audio tells no first access unit: the frame headers are looked for. The length in
@@ -271,6 +254,9 @@ class Extraction {
         if (coded_) {
           // An elementary stream has no header: it stays as far as it was written.
           if (!track_.file().Close() || track_bytes_ == 0) platform::DeleteFile(track_path_);
+        } else if (flac_) {
+          // So does a FLAC track, its stream ended where the audio stopped.
+          if (!track_.FinishFlac() || track_bytes_ == 0) platform::DeleteFile(track_path_);
         } else if (any_lpcm_ && track_format_ != 0x01)
           KeepWideAsFarAsWritten();
         else
@@ -310,8 +296,10 @@ class Extraction {
                              {std::to_string(settings_.Stream), std::to_string(streams.size())}));
     }
     coded_ = CodingOfStream(stream_id_) != StreamCoding::Lpcm;
-    // Down-conversion is for LPCM; a coded stream is copied as it is.
+    // Down-conversion and FLAC are for LPCM; a coded stream is copied as it is.
     downsample_ = downsample_ && !coded_;
+    flac_ = flac_ && !coded_ && !downsample_;
+    flac_after_ = flac_after_ && !coded_;
     return ExtractResult::Done;
   }
 
@@ -421,17 +409,26 @@ class Extraction {
       }
       if (!track_.IsOpen()) {
         if (ExtractResult code = SplitStep(); code != ExtractResult::Done) return code;
-      } else if (track_bytes_ > 0 &&
+      } else if (!flac_ && track_bytes_ > 0 &&
                  track_bytes_ + length > std::min(job_.track_limit, kMaxTrackBytes)) {
+        // (A FLAC track counts its samples in 36 bits: it is not split.)
         if (ExtractResult code = ContinueTrack(); code != ExtractResult::Done) return code;
       }
       if (header_pending_) {
         // The track's first audio fixes its format, and the size of its header.
         track_format_ = format;
         header_pending_ = false;
-        const std::vector<uint8_t> zeros(TrackHeader(format, 0).size(), 0);
-        if (!track_.Write(zeros.data(), zeros.size()))
-          return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+        if (flac_) {
+          const LpcmTrackFormat f = LpcmTrackFormat::Of(format);
+          if (!track_.flac().Open(track_.file(), f.rate, f.channels, f.bits))
+            return Stop(ExtractResult::WriteError,
+                        text::Fill(text::Text(Msg::TrackConvertFailed, lang_),
+                                   {"FLAC", track_.flac().error()}));
+        } else {
+          const std::vector<uint8_t> zeros(TrackHeader(format, 0).size(), 0);
+          if (!track_.Write(zeros.data(), zeros.size()))
+            return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+        }
       }
       if (!track_.Write(data, length))
         return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
@@ -554,7 +551,9 @@ class Extraction {
   }
 
   ExtractResult OpenTrack() {
-    track_path_ = output_folder_ + TrackFileName(track_number_, TrackExtension(stream_id_));
+    track_path_ = output_folder_ + TrackFileName(track_number_, coded_ ? TrackExtension(stream_id_)
+                                                                : flac_ || flac_after_ ? "flac"
+                                                                                       : "wav");
     if (coded_) {
       if (!track_.file().Open(io_, track_path_, platform::OpenMode::Write))
         return Stop(ExtractResult::CannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
@@ -564,8 +563,9 @@ class Extraction {
         downsample_ ? OpenTemp() : track_.file().Open(io_, track_path_, platform::OpenMode::Write);
     if (!opened)
       return Stop(ExtractResult::CannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
-    if (any_lpcm_) {
-      // The header is written with the track's first audio, which tells its format.
+    if (any_lpcm_ || flac_) {
+      // The header (or the FLAC stream) is begun with the track's first audio, which tells
+      // its format.
       header_pending_ = true;
       return ExtractResult::Done;
     }
@@ -576,6 +576,13 @@ class Extraction {
   }
 
   ExtractResult FinishTrack() {
+    if (flac_) {
+      if (!track_.FinishFlac()) {
+        platform::DeleteFile(track_path_);
+        return Stop(ExtractResult::WriteError, text::Text(Msg::TrackWriteError, lang_));
+      }
+      return ExtractResult::Done;
+    }
     if (coded_) {
       if (!track_.Flush() || !track_.file().Close()) {
         platform::DeleteFile(track_path_);
@@ -632,29 +639,56 @@ class Extraction {
   }
 
   ExtractResult DownsampleTrack() {
-    const Code rc = audio::Resample48To441(job_.conv, temp_path_, track_path_);
+    // 16-bit 48 kHz stereo with the chosen kernel; every other format with libsoxr.
+    const bool wide = any_lpcm_ && track_format_ != 0x01;
+    // A FLAC track is encoded from a second temporary copy, the converted one.
+    audio::TempWave converted;
+    if (flac_after_ && !audio::ClaimTempWave(io_, job_.program_folder, converted)) {
+      platform::DeleteFile(temp_path_);
+      track_.Discard();
+      temp_path_.clear();
+      return Stop(ExtractResult::CannotCreate, text::Text(Msg::TrackCannotCreate, lang_));
+    }
+    const std::string& dst = flac_after_ ? converted.path : track_path_;
+    TrackConversion rc;
+    if (wide)
+      rc = DownsampleWideTrack(job_.conv, temp_path_, dst);
+    else
+      rc.code = audio::Resample48To441(job_.conv, temp_path_, dst);
     platform::DeleteFile(temp_path_);
     track_.Discard();
     temp_path_.clear();
-    // A destination that could not be created is not ours (a link refused, say): it stays.
-    if (rc != Code::Ok && rc != Code::ConvCannotCreate) {
-      // A conversion cut short leaves its track with the header of the whole track: it
-      // is given the header of the converted part.
+    const char* what = "44.1 kHz";
+    if (flac_after_ && rc.code == Code::Ok) {
+      what = "FLAC";
+      rc = EncodeFlacTrack(job_.conv.job, converted.path, track_path_);
+      // A cancelled encoding leaves a whole FLAC file of what it encoded; any other
+      // failure leaves nothing.
+      if (rc.code != Code::Ok && rc.code != Code::Cancelled && rc.code != Code::ConvCannotCreate)
+        platform::DeleteFile(track_path_);
+    } else if (rc.code != Code::Ok && rc.code != Code::ConvCannotCreate && !flac_after_) {
+      // A destination that could not be created is not ours (a link refused, say): it
+      // stays. A conversion cut short leaves its track with the header of the whole
+      // track: a 16-bit stereo one is given the header of the converted part; another
+      // format's goes.
       platform::File partial;
-      if (partial.Open(io_, track_path_, platform::OpenMode::ReadWrite))
+      if (!wide && partial.Open(io_, track_path_, platform::OpenMode::ReadWrite))
         KeepAsFarAsWritten(partial, 44100, track_path_);
       else
         platform::DeleteFile(track_path_);
     }
-    switch (rc) {
+    switch (rc.code) {
       case Code::Ok:
         return ExtractResult::Done;
       case Code::ConvNotPcm:
+        if (!rc.why.empty())
+          return Stop(ExtractResult::WriteError,
+                      text::Fill(text::Text(Msg::TrackConvertFailed, lang_), {what, rc.why}));
         return Stop(ExtractResult::WriteError, text::Text(Msg::ConvNot48kStereo, lang_));
       case Code::Cancelled:
         return Stop(ExtractResult::Cancelled, text::Text(Msg::ExtractionCancelled, lang_));
       default:
-        return Stop(ExtractResult::WriteError, text::BuildResultMessage(rc, lang_));
+        return Stop(ExtractResult::WriteError, text::BuildResultMessage(rc.code, lang_));
     }
   }
 
@@ -699,6 +733,10 @@ class Extraction {
   bool mpeg_seen_ = false;
   uint8_t mpeg_header_[4] = {};
   bool downsample_ = settings_.Downsample441 == 1;
+  // FLAC tracks: encoded as they are written, or (after a down-conversion) from the
+  // converted copy.
+  bool flac_ = settings_.Format == kFormatFlac && !downsample_;
+  bool flac_after_ = settings_.Format == kFormatFlac && downsample_;
   uint8_t track_format_ = 0x01;
   bool header_pending_ = false;
   std::vector<uint8_t> wide_;

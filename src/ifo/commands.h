@@ -37,6 +37,35 @@ constexpr Command kIfGprm13Below1Resume = {0x20, 0xF1, 0x00, 0x0D, 0x00, 0x01, 0
 constexpr Command kLinkPgc1 = {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
 // JumpSS to video-manager menu PGC n
 inline Command JumpSsVmgmPgc(uint8_t n) { return {0x30, 0x06, 0x00, n, 0x00, 0xC0, 0x00, 0x00}; }
+// The menus' buttons and the title sets' returns to the title menu.
+// JumpTT n
+inline Command JumpTt(uint8_t n) { return {0x30, 0x02, 0x00, 0x00, 0x00, n, 0x00, 0x00}; }
+// JumpVTS_PTT: chapter `ptt` of title 1 of this title set
+inline Command JumpVtsPtt(uint16_t ptt) {
+  return {0x30,
+          0x05,
+          static_cast<uint8_t>(ptt >> 8 & 0x03),
+          static_cast<uint8_t>(ptt & 0xFF),
+          0x00,
+          0x01,
+          0x00,
+          0x00};
+}
+// LinkPGCN n
+inline Command LinkPgc(uint16_t n) {
+  return {0x20,
+          0x04,
+          0x00,
+          0x00,
+          0x00,
+          0x00,
+          static_cast<uint8_t>(n >> 8 & 0x7F),
+          static_cast<uint8_t>(n & 0xFF)};
+}
+// CallSS to video-manager menu PGC n, resume at cell 1
+inline Command CallVmgmPgc(uint8_t n) { return {0x30, 0x08, 0x00, n, 0x01, 0xC0, 0x00, 0x00}; }
+// SetHL_BTNN: button 1 highlighted (SPRM8 holds the number × 1024)
+constexpr Command kSelectButton1 = {0x56, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00};
 }  // namespace cmd
 
 }  // namespace brisalto::ifo

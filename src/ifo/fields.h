@@ -84,6 +84,7 @@ constexpr size_t kMenuExistence = 3;
 constexpr size_t kUnitStart = 4;  // from the start of the PGCI_UT
 constexpr size_t kSize = 8;
 constexpr uint8_t kTitleMenu = 0x80;  // in kMenuExistence
+constexpr uint8_t kRootMenu = 0x80;   // the same bit in a title set's unit
 }  // namespace pgci_lu
 
 // VTS_ATRT, the title-set attribute table: the offsets of the records, then the records.
@@ -119,6 +120,7 @@ constexpr size_t kVideoAttr = 0x200;
 constexpr size_t kNrOfAudioStreams = 0x202;
 constexpr size_t kAudioAttr0 = 0x204;
 constexpr size_t kAudioAttrSize = 8;
+constexpr size_t kNrOfMenuSubpStreams = 0x154;
 constexpr size_t kNrOfSubpStreams = 0x254;
 constexpr size_t kSubpAttr0 = 0x256;
 constexpr size_t kSubpAttrSize = 6;
@@ -182,6 +184,7 @@ constexpr size_t kSize = 8;
 // a menu unit the kind of menu.
 constexpr uint8_t kEntryOfTitle1 = 0x81;
 constexpr uint8_t kEntryTitleMenu = 0x82;
+constexpr uint8_t kEntryRootMenu = 0x83;
 }  // namespace pgci_srp
 
 // A program chain (PGC): this fixed part, then the command table, the program map, the

@@ -99,6 +99,61 @@ Bytes PgcInfoTable(const std::vector<TablePgc>& pgcs) {
   return t;
 }
 
+Bytes MenuUnitTable(const std::vector<TablePgc>& pgcs, uint8_t existence) {
+  const Bytes unit = PgcInfoTable(pgcs);
+  Bytes t(pgci_ut::kHeaderSize + pgci_lu::kSize, 0);
+  PutBe16(t.data(), pgci_ut::kNrOfLanguageUnits, 1);
+  uint8_t* lu = t.data() + pgci_ut::kHeaderSize;
+  lu[pgci_lu::kLanguageCode] = 'j';
+  lu[pgci_lu::kLanguageCode + 1] = 'a';
+  lu[pgci_lu::kMenuExistence] = existence;
+  PutBe32(lu, pgci_lu::kUnitStart, static_cast<uint32_t>(t.size()));
+  Append(t, unit);
+  PutEndAddress(t, pgci_ut::kEndAddress);
+  return t;
+}
+
+namespace {
+// One frame of 30 frames a second: a page's one picture.
+constexpr std::array<uint8_t, 4> kOnePicture = {0x00, 0x00, 0x00, 0xC1};
+}  // namespace
+
+Pgc MenuPagePgc(const MenuPages& pages, int page) {
+  Pgc g;
+  g.playback_time = kOnePicture;
+  g.prohibited_ops = 0;
+  g.subpicture_control0 = 0x80000000u;  // stream 0 available, number 0 in every aspect
+  g.palette = pages.palette;
+  g.pre = {cmd::kSelectButton1};
+  g.plays_cells = true;
+  g.program_map = {1};
+  PgcCell& c = g.cells.emplace_back();
+  c.category = kCellStcDiscontinuity;
+  c.still_time = cell_playback::kEndlessStill;
+  c.playback_time = kOnePicture;
+  c.first_vobu_start = pages.sectors[static_cast<size_t>(page)];
+  c.last_vobu_start = c.first_vobu_start;
+  c.last_vobu_end = pages.sectors[static_cast<size_t>(page) + 1] - 1;
+  c.vob_id = static_cast<uint16_t>(page + 1);
+  c.cell_id = 1;
+  return g;
+}
+
+Bytes MenuCellAddresses(const MenuPages& pages) {
+  std::vector<CellAddress> cells;
+  for (int p = 0; p < pages.count(); ++p)
+    cells.push_back({.vob_id = static_cast<uint16_t>(p + 1),
+                     .cell_id = 1,
+                     .start_sector = pages.sectors[static_cast<size_t>(p)],
+                     .last_sector = pages.sectors[static_cast<size_t>(p) + 1] - 1});
+  return CellAddressTable(cells);
+}
+
+Bytes MenuVobuMap(const MenuPages& pages) {
+  std::vector<uint32_t> starts(pages.sectors.begin(), pages.sectors.end() - 1);
+  return VobuAddressMap(starts);
+}
+
 Bytes CellAddressTable(const std::vector<CellAddress>& cells) {
   Bytes t(c_adt::kHeaderSize, 0);
   PutBe16(t.data(), c_adt::kNrOfVobIds, static_cast<uint32_t>(cells.size()));

@@ -67,6 +67,27 @@ struct TablePgc {
 // pointers first, then the PGCs one after the other.
 Bytes PgcInfoTable(const std::vector<TablePgc>& pgcs);
 
+// A menu PGC unit table (VMGM_PGCI_UT, VTSM_PGCI_UT) of one language unit ("ja") holding
+// these PGCs; `existence` says which menus it has (pgci_lu::kMenuExistence).
+Bytes MenuUnitTable(const std::vector<TablePgc>& pgcs, uint8_t existence);
+
+// The pages of a menu domain, each one cell of its own VOB (VOB id = page number, cell 1)
+// of one VOBU in the domain's menu VOBs, shown with an endless still over the buttons of
+// its NAV pack.
+struct MenuPages {
+  // The first sector of each page's VOBU, then the menu VOBs' total sector count.
+  std::vector<uint32_t> sectors;
+  std::array<PaletteEntry, pgc::kPaletteEntries> palette{};
+  int count() const { return sectors.empty() ? 0 : static_cast<int>(sectors.size()) - 1; }
+};
+
+// The PGC of page `page` (0-based): button 1 selected on entry, the subpicture stream that
+// holds the buttons' shapes, the page's cell held until a button is activated.
+Pgc MenuPagePgc(const MenuPages& pages, int page);
+// The menu cell address table and VOBU address map of the pages.
+Bytes MenuCellAddresses(const MenuPages& pages);
+Bytes MenuVobuMap(const MenuPages& pages);
+
 struct CellAddress {
   uint16_t vob_id = 0;
   uint8_t cell_id = 0;

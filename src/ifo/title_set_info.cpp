@@ -24,14 +24,16 @@ constexpr std::array<PaletteEntry, 4> kSubtitleColours = {{
     {0x00, 0x80, 0xDA, 0x80},
 }};
 
-Command PostCommand(int title_series, bool last_title) {
+// With a disc menu, where playback would stop it shows the title menu instead.
+Command PostCommand(int title_series, bool last_title, bool menu) {
+  const Command stop = menu ? cmd::CallVmgmPgc(kTitleMenuPgcOfVmgm) : cmd::kExit;
   switch (title_series) {
     case 0:
-      return last_title ? cmd::kExit : cmd::kCallVmgmPgc1;
+      return last_title ? stop : cmd::kCallVmgmPgc1;
     case 1:
       return cmd::kCallVmgmPgc1;
     case 2:
-      return cmd::kExit;
+      return stop;
     default:
       return cmd::kJumpVtsPtt1;
   }
@@ -74,7 +76,7 @@ Pgc TitlePgc(const AuthoringSettings& s, const TitleLayout& L, bool last_title) 
   // the subtitles on when asked to; every entry then marks GPRM15.
   const Command pre2 = subtitles && s.CaptionInitOn == 1 ? cmd::kSubpicture0On : cmd::kGprm15Is1;
   g.pre = {cmd::kIfGprm15SetGotoLine3, pre2, cmd::kGprm15Is1};
-  g.post = {PostCommand(s.DC_TitleSeries, last_title)};
+  g.post = {PostCommand(s.DC_TitleSeries, last_title, s.Menu)};
 
   g.plays_cells = true;
   for (int j = 0; j < C; ++j)
@@ -133,6 +135,8 @@ Bytes TitleVobuMap(const VobuTable& vobu) {
 // Where VTSI_MAT points.
 struct TitleSetSectors {
   uint32_t ptt_srpt = 0, pgcit = 0, tmapti = 0, c_adt = 0, vobu_admap = 0;
+  uint32_t menu_pgci_ut = 0, menu_c_adt = 0, menu_vobu_admap = 0;
+  uint32_t menu = 0;   // the menu VOBs' sectors
   uint32_t info = 0;   // the IFO's own sectors
   uint32_t title = 0;  // the title's VOB sectors
 };
@@ -143,18 +147,20 @@ Bytes TitleSetMat(const AuthoringSettings& s, const TitleSetSectors& at,
   Bytes mat(kSectorSize, 0);
   uint8_t* p = mat.data();
   std::memcpy(p + vtsi::kIdentifier, kIdentifier, vtsi::kIdentifierSize);
-  PutBe32(p, vtsi::kLastSectorOfVts, at.title + 2 * at.info - 1);
+  PutBe32(p, vtsi::kLastSectorOfVts, at.title + at.menu + 2 * at.info - 1);
   PutBe32(p, vtsi::kLastSectorOfIfo, at.info - 1);
   PutBe16(p, vtsi::kVersion, 0x0011);
   PutBe32(p, vtsi::kMatEndAddress, static_cast<uint32_t>(mat.size() - 1));
-  PutBe32(p, vtsi::kMenuVobsSector, 0);
-  PutBe32(p, vtsi::kTitleVobsSector, at.info);
+  PutBe32(p, vtsi::kMenuVobsSector, at.menu != 0 ? at.info : 0);
+  PutBe32(p, vtsi::kTitleVobsSector, at.info + at.menu);
   PutBe32(p, vtsi::kPttSrptSector, at.ptt_srpt);
   PutBe32(p, vtsi::kPgcitSector, at.pgcit);
-  PutBe32(p, vtsi::kMenuPgciUtSector, 0);
+  PutBe32(p, vtsi::kMenuPgciUtSector, at.menu_pgci_ut);
   PutBe32(p, vtsi::kTmaptiSector, at.tmapti);
-  PutBe32(p, vtsi::kMenuCAdtSector, 0);
-  PutBe32(p, vtsi::kMenuVobuAdmapSector, 0);
+  PutBe32(p, vtsi::kMenuCAdtSector, at.menu_c_adt);
+  PutBe32(p, vtsi::kMenuVobuAdmapSector, at.menu_vobu_admap);
+  // The chapter menu's button shapes.
+  if (at.menu != 0) PutBe16(p, vtsi::kNrOfMenuSubpStreams, 1);
   PutBe32(p, vtsi::kCAdtSector, at.c_adt);
   PutBe32(p, vtsi::kVobuAdmapSector, at.vobu_admap);
   p[vtsi::kMenuVideoAttr] = kVideo43;
@@ -211,7 +217,7 @@ void ComputeCellTimes(TitleLayout& L) {
 
 TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
                                const VobuTable& vobu, const TimeMap& tmap, bool last_title,
-                               const PictureSize& picture) {
+                               const PictureSize& picture, const MenuPages* chapter_menu) {
   TitleSetPlan plan;
   // One program per cell that starts a chapter. With the built-in multiplexer that is
   // one per track; a template can flag more, and every table must count the same.
@@ -222,9 +228,22 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
   TitleSetSectors at;
   at.ptt_srpt = file.Place(ChapterTable(plan.chapters));
   at.pgcit = file.Place(PgcInfoTable(pgci_srp::kEntryOfTitle1, PgcBytes(pgc)));
+  if (chapter_menu && chapter_menu->count() > 0) {
+    // The chapter menu: page 1 is the root menu the menu key calls.
+    std::vector<TablePgc> pages;
+    for (int p = 0; p < chapter_menu->count(); ++p)
+      pages.push_back({p == 0 ? pgci_srp::kEntryRootMenu : uint8_t{0},
+                       PgcBytes(MenuPagePgc(*chapter_menu, p))});
+    at.menu_pgci_ut = file.Place(MenuUnitTable(pages, pgci_lu::kRootMenu));
+  }
   at.tmapti = file.Place(TimeMapTable(tmap));
   at.c_adt = file.Place(TitleCellAddresses(L));
   at.vobu_admap = file.Place(TitleVobuMap(vobu));
+  if (at.menu_pgci_ut != 0) {
+    at.menu_c_adt = file.Place(MenuCellAddresses(*chapter_menu));
+    at.menu_vobu_admap = file.Place(MenuVobuMap(*chapter_menu));
+    at.menu = chapter_menu->sectors.back();
+  }
   at.info = file.sectors();
   at.title = static_cast<uint32_t>(L.cells[CellCount(L)].StartIndex);
   plan.info_sectors = static_cast<int>(at.info);

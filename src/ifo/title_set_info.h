@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ifo/tables.h"
 #include "platform/file.h"
 #include "project/build_state.h"
 #include "project/settings.h"
@@ -39,9 +40,16 @@ struct TitleSetPlan {
 
 // VTS_tt_0.IFO of one title from its layout, VOBU table and time map; `last_title` picks
 // the post command of the play mode. `picture` matters only with SmpEnable = 1.
+// With `chapter_menu` the title set has a menu domain of its pages (VTS_tt_0.VOB, between
+// the IFO and the title's VOB files), page 1 the root menu.
 TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& settings, const TitleLayout& layout,
                                const VobuTable& vobu, const TimeMap& tmap, bool last_title,
-                               const PictureSize& picture = {});
+                               const PictureSize& picture = {},
+                               const MenuPages* chapter_menu = nullptr);
+
+// The video manager's menu PGC of the title menu's first page, which a title set calls
+// where playback would stop when the disc has a menu.
+constexpr uint8_t kTitleMenuPgcOfVmgm = 2;
 
 // Writes `folder` + VTS_tt_0.IFO and the identical VTS_tt_0.BUP of title `title`
 // (0-based). Ok, or FileFailed when either file cannot be created or fully written.

@@ -39,6 +39,7 @@ constexpr std::array<uint8_t, 4> kOneFrame = {0x00, 0x00, 0x00, 0xC1};
 // Without automatic play the still of VIDEO_TS.VOB is a PGC of the unit, which first play
 // jumps to.
 struct MenuPgcs {
+  const MenuPages* pages = nullptr;  // the title menu's pages, from PGC kTitleMenuPgc on
   bool chain = false;
   bool guard = false;
   bool title_menu = false;  // the top-menu key runs the chain (through the guard)
@@ -46,8 +47,17 @@ struct MenuPgcs {
   int count = 0;
 };
 
-MenuPgcs PlanMenu(const AuthoringSettings& s, int T) {
+MenuPgcs PlanMenu(const AuthoringSettings& s, int T, const MenuPages* pages) {
   MenuPgcs m;
+  if (pages && pages->count() > 0) {
+    // With a title menu of pages the chain stays PGC 1 (the title sets call it) and the
+    // pages follow; first play, the title-menu key and the end of the disc show page 1.
+    m.pages = pages;
+    m.chain = true;
+    m.title_menu = true;
+    m.count = 1 + pages->count();
+    return m;
+  }
   m.chain = !RepeatWithinTitle(s.DC_TitleSeries);
   m.title_menu = m.chain && s.DC_NoMenuMode == 1;
   m.guard = m.title_menu && T >= 2;
@@ -65,8 +75,11 @@ Pgc FirstPlayPgc(const AuthoringSettings& s, const MenuPgcs& menu) {
   g.prohibited_ops = 0x01FFFFEF;
   if (SubtitlesInUse(s)) g.pre.push_back(cmd::kGprm15Is0);
   if (menu.guard) g.pre.push_back(cmd::kGprm13CountsFrom0);
-  g.pre.push_back(menu.still ? cmd::JumpSsVmgmPgc(static_cast<uint8_t>(menu.still))
-                             : cmd::kJumpTt1);
+  if (menu.pages)
+    g.pre.push_back(cmd::JumpSsVmgmPgc(kTitleMenuPgc));
+  else
+    g.pre.push_back(menu.still ? cmd::JumpSsVmgmPgc(static_cast<uint8_t>(menu.still))
+                               : cmd::kJumpTt1);
   return g;
 }
 
@@ -124,7 +137,7 @@ void PlaceTitleSets(Bytes& tt, const std::vector<TitleLayout>& layouts, uint32_t
             start);
     start +=
         static_cast<uint32_t>(std::trunc(L.TotalSize / static_cast<double>(kSectorSize) + 0.5)) +
-        2 * static_cast<uint32_t>(L.VtsInfoBlockLen);
+        2 * static_cast<uint32_t>(L.VtsInfoBlockLen) + static_cast<uint32_t>(L.MenuSectors);
   }
 }
 
@@ -142,7 +155,7 @@ Bytes MenuUnitTable(const MenuPgcs& menu, int T) {
       chain.pre.push_back(cmd::IfGprm0IsGprm1JumpTt(static_cast<uint8_t>(k + 1)));
     }
     chain.pre.push_back(cmd::kJumpTt1);
-    const bool entry = menu.title_menu && !menu.guard;
+    const bool entry = menu.title_menu && !menu.guard && !menu.pages;
     pgcs.push_back({entry ? pgci_srp::kEntryTitleMenu : uint8_t{0}, PgcBytes(chain)});
   }
   if (menu.guard) {
@@ -153,18 +166,11 @@ Bytes MenuUnitTable(const MenuPgcs& menu, int T) {
     pgcs.push_back({pgci_srp::kEntryTitleMenu, PgcBytes(guard)});
   }
   if (menu.still) pgcs.push_back({0, PgcBytes(StillPgc(menu))});
-  const Bytes unit = PgcInfoTable(pgcs);
-
-  Bytes t(pgci_ut::kHeaderSize + pgci_lu::kSize, 0);
-  PutBe16(t.data(), pgci_ut::kNrOfLanguageUnits, 1);
-  uint8_t* lu = t.data() + pgci_ut::kHeaderSize;
-  lu[pgci_lu::kLanguageCode] = 'j';
-  lu[pgci_lu::kLanguageCode + 1] = 'a';
-  lu[pgci_lu::kMenuExistence] = menu.title_menu ? pgci_lu::kTitleMenu : 0;
-  PutBe32(lu, pgci_lu::kUnitStart, static_cast<uint32_t>(t.size()));
-  t.insert(t.end(), unit.begin(), unit.end());
-  PutBe32(t.data(), pgci_ut::kEndAddress, static_cast<uint32_t>(t.size() - 1));
-  return t;
+  if (menu.pages)
+    for (int p = 0; p < menu.pages->count(); ++p)
+      pgcs.push_back(
+          {p == 0 ? pgci_srp::kEntryTitleMenu : uint8_t{0}, PgcBytes(MenuPagePgc(*menu.pages, p))});
+  return MenuUnitTable(pgcs, menu.title_menu ? pgci_lu::kTitleMenu : 0);
 }
 
 // VTS_ATRT: a record per title set holding the attribute bytes of its VTS_tt_0.IFO (zeros
@@ -197,8 +203,9 @@ struct VideoManagerSectors {
 // VMGI_MAT with the first-play PGC, in sector 0.
 Bytes VideoManagerMat(const AuthoringSettings& s, int T, const VideoManagerSectors& at,
                       const Bytes& first_play) {
-  Bytes mat(vmgi::kFirstPlayPgcStart, 0);
-  mat.insert(mat.end(), first_play.begin(), first_play.end());
+  Bytes mat(vmgi::kFirstPlayPgcStart + first_play.size(), 0);
+  std::copy(first_play.begin(), first_play.end(),
+            mat.begin() + static_cast<long>(vmgi::kFirstPlayPgcStart));
   uint8_t* p = mat.data();
   std::memcpy(p + vmgi::kIdentifier, kIdentifier, vmgi::kIdentifierSize);
   PutBe32(p, vmgi::kLastSectorOfVmg, 2 * at.info + at.menu_vobs - 1);
@@ -259,7 +266,8 @@ bool ReadTitleSetAttributes(platform::Io& io, const std::string& folder, int cou
 
 std::vector<uint8_t> BuildVideoManagerInfo(const AuthoringSettings& s, const TitleCounts& titles,
                                            const std::vector<TitleLayout>& layouts,
-                                           const std::vector<TitleSetAttributes>& attributes) {
+                                           const std::vector<TitleSetAttributes>& attributes,
+                                           const MenuPages* title_menu) {
   const int T = VideoManagerTitles(titles, layouts);
   const bool first_play = s.DC_FirstPlayPgc == 1;
 
@@ -268,10 +276,15 @@ std::vector<uint8_t> BuildVideoManagerInfo(const AuthoringSettings& s, const Tit
   InfoFileLayout file;
   VideoManagerSectors at;
   at.tt_srpt = file.Place(TitleTable(titles, T));
-  const MenuPgcs menu = PlanMenu(s, T);
+  const MenuPgcs menu = PlanMenu(s, T, title_menu);
   if (menu.count > 0) at.pgci_ut = file.Place(MenuUnitTable(menu, T));
   if (s.DC_VtsAtr == 1) at.vts_atrt = file.Place(AttributeTable(attributes, T));
-  if (!first_play) {
+  if (menu.pages) {
+    // The title menu's pages are VIDEO_TS.VOB.
+    at.menu_c_adt = file.Place(MenuCellAddresses(*menu.pages));
+    at.menu_vobu_admap = file.Place(MenuVobuMap(*menu.pages));
+    at.menu_vobs = menu.pages->sectors.back();
+  } else if (!first_play) {
     // The still's one cell and one VOBU; VIDEO_TS.VOB sits between the IFO and the BUP.
     at.menu_c_adt = file.Place(CellAddressTable({{.vob_id = 1,
                                                   .cell_id = 1,
@@ -288,12 +301,14 @@ std::vector<uint8_t> BuildVideoManagerInfo(const AuthoringSettings& s, const Tit
 
 InfoWrite WriteVideoManagerInfo(platform::Io& io, const std::string& folder,
                                 const AuthoringSettings& s, const TitleCounts& titles,
-                                const std::vector<TitleLayout>& layouts) {
+                                const std::vector<TitleLayout>& layouts,
+                                const MenuPages* title_menu) {
   std::vector<TitleSetAttributes> attributes;
   if (s.DC_VtsAtr == 1 &&
       !ReadTitleSetAttributes(io, folder, VideoManagerTitles(titles, layouts), attributes))
     return InfoWrite::FileFailed;
-  const std::vector<uint8_t> bytes = BuildVideoManagerInfo(s, titles, layouts, attributes);
+  const std::vector<uint8_t> bytes =
+      BuildVideoManagerInfo(s, titles, layouts, attributes, title_menu);
   for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
     if (!platform::WriteWholeFile(io, folder + name, bytes.data(), bytes.size()))
       return InfoWrite::FileFailed;

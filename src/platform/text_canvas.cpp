@@ -11,6 +11,7 @@
 
 #include "platform/endian.h"
 #include "platform/shared_library.h"
+#include "platform/text_shaping.h"
 #include "text/sjis.h"
 
 namespace brisalto::platform {
@@ -132,13 +133,26 @@ struct FallbackFace {
   FT_Face face = nullptr;
   int height = 0;
   std::unordered_map<char32_t, Glyph> glyphs;
+  std::unordered_map<uint32_t, Glyph> by_index;  // shaped glyphs, by glyph index
+};
+
+// A glyph of a shaped line, placed: the face and index it is drawn from, its pen
+// position in 1/64 pixel from the line's start, its vertical offset, and the character
+// its cluster starts at.
+struct PlacedGlyph {
+  FT_Face face = nullptr;
+  std::unordered_map<uint32_t, Glyph>* cache = nullptr;
+  uint32_t index = 0;
+  long x = 0;
+  long y = 0;
+  uint32_t cluster = 0;
 };
 
 // Characters that take no glyph of their own (controls, zero-width marks and joiners,
-// variation selectors): drawn as nothing by every font.
+// variation selectors, direction marks and isolates): drawn as nothing by every font.
 bool NeedsNoGlyph(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) ||
          (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
@@ -187,6 +201,9 @@ struct TextCanvas::Impl {
   FontChoice choice;
   int ascent = 0;  // pixels from the top of the character cell to the baseline
   std::unordered_map<char32_t, Glyph> glyphs;
+  std::unordered_map<uint32_t, Glyph> glyphs_by_index;  // shaped glyphs of the font in use
+  // HarfBuzz and FriBidi, mapped when the first line that needs them is laid out.
+  std::unique_ptr<Shaper> shaper;
   // Fonts for what the chosen one lacks, by file and index, and the one each character is
   // drawn with (null: no installed font has it); for Unicode text only.
   std::unordered_map<std::string, FallbackFace> fallbacks;
@@ -205,6 +222,7 @@ struct TextCanvas::Impl {
     face = nullptr;
     choice = FontChoice{};
     glyphs.clear();
+    glyphs_by_index.clear();
     ascent = 0;
   }
 
@@ -324,13 +342,79 @@ struct TextCanvas::Impl {
 
   // The glyph of `c` from a fallback face, sized to the height in use.
   const Glyph& LoadFallback(FallbackFace& f, char32_t c) {
-    if (f.height != asked_height) {
-      f.glyphs.clear();
-      f.height = asked_height;
-      int unused_ascent = 0;
-      SizeFace(f.face, asked_height, asked_height / 2, unused_ascent);
-    }
+    SizeFallback(f);
     return Load(f.face, f.glyphs, c);
+  }
+
+  void SizeFallback(FallbackFace& f) {
+    if (f.height == asked_height) return;
+    f.glyphs.clear();
+    f.by_index.clear();
+    f.height = asked_height;
+    int unused_ascent = 0;
+    SizeFace(f.face, asked_height, asked_height / 2, unused_ascent);
+  }
+
+  Shaper* ShaperIfAny() {
+    if (!shaper) shaper = std::make_unique<Shaper>();
+    return shaper->Ready() ? shaper.get() : nullptr;
+  }
+
+  // A line that needs shaping, laid out: cut into runs of one face, one embedding level
+  // and one script; each run shaped by HarfBuzz in its direction; the runs put in their
+  // visual order. The glyphs left to right, and the pen's advance in 1/64 pixel.
+  std::vector<PlacedGlyph> Shape(Shaper& shaper, const std::u32string& text, long& advance) {
+    struct Run {
+      size_t start, end;
+      FT_Face face;
+      std::unordered_map<uint32_t, Glyph>* cache;
+      uint8_t level;
+    };
+    const std::vector<uint8_t> levels = shaper.Levels(text);
+    std::vector<Run> runs;
+    int script = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char32_t c = text[i];
+      FT_Face f = face;
+      std::unordered_map<uint32_t, Glyph>* cache = &glyphs_by_index;
+      const Run* prev = runs.empty() ? nullptr : &runs.back();
+      // A word of a script the font in use lacks stays in the font it started in, with
+      // its spaces, marks and joiners, so that its letters join across them.
+      const int s = ShapingScript(c);
+      if (prev && prev->face != face &&
+          (NeedsNoGlyph(c) ||
+           ((s == 0 || NeedsShaping(c)) && ft.FT_Get_Char_Index(prev->face, c)))) {
+        f = prev->face;
+        cache = prev->cache;
+      } else if (!NeedsNoGlyph(c) && ft.FT_Get_Char_Index(face, c) == 0) {
+        if (FallbackFace* other = Fallback(c)) {
+          SizeFallback(*other);
+          f = other->face;
+          cache = &other->by_index;
+        }
+      }
+      const bool new_script = s > 0 && script > 0 && s != script;
+      if (s > 0) script = s;
+      if (prev && prev->face == f && prev->level == levels[i] && !new_script) {
+        runs.back().end = i + 1;
+      } else {
+        runs.push_back(Run{i, i + 1, f, cache, levels[i]});
+      }
+    }
+    std::vector<uint8_t> run_levels;
+    for (const Run& r : runs) run_levels.push_back(r.level);
+    std::vector<PlacedGlyph> out;
+    long pen = 0;
+    for (size_t k : VisualRunOrder(run_levels)) {
+      const Run& r = runs[k];
+      for (const ShapedGlyph& g : shaper.Shape(r.face, text, r.start, r.end, r.level % 2 == 1)) {
+        out.push_back(
+            PlacedGlyph{r.face, r.cache, g.glyph, pen + g.x_offset, g.y_offset, g.cluster});
+        pen += g.x_advance;
+      }
+    }
+    advance = pen;
+    return out;
   }
 
   // Scales the face so that its character cell is `height` pixels tall and a half-width
@@ -364,8 +448,17 @@ struct TextCanvas::Impl {
   const Glyph& Load(FT_Face f, std::unordered_map<char32_t, Glyph>& cache, char32_t c) {
     auto it = cache.find(c);
     if (it != cache.end()) return it->second;
+    return cache.emplace(c, Render(f, ft.FT_Get_Char_Index(f, c))).first->second;
+  }
+
+  const Glyph& LoadIndex(FT_Face f, std::unordered_map<uint32_t, Glyph>& cache, uint32_t index) {
+    auto it = cache.find(index);
+    if (it != cache.end()) return it->second;
+    return cache.emplace(index, Render(f, index)).first->second;
+  }
+
+  Glyph Render(FT_Face f, FT_UInt index) {
     Glyph g;
-    FT_UInt index = ft.FT_Get_Char_Index(f, c);
     if (ft.FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
         ft.FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) == 0) {
       const FT_GlyphSlot slot = f->glyph;
@@ -390,7 +483,7 @@ struct TextCanvas::Impl {
         }
       }
     }
-    return cache.emplace(c, std::move(g)).first->second;
+    return g;
   }
 };
 
@@ -475,24 +568,80 @@ void TextCanvas::DrawText(int x, int y, const std::u32string& text, Rgb colour) 
   }
 }
 
-int TextCanvas::DrawUnicode(int x, int y, const std::u32string& text, Rgb colour) {
-  return Lay(x, y, text, &colour);
+int TextCanvas::DrawUnicode(int x, int y, const std::u32string& text, Rgb colour, size_t sung,
+                            Rgb sung_colour) {
+  return Lay(x, y, text, &colour, sung, sung_colour);
 }
 
-int TextCanvas::MeasureUnicode(const std::u32string& text) { return Lay(0, 0, text, nullptr); }
+int TextCanvas::MeasureUnicode(const std::u32string& text) {
+  return Lay(0, 0, text, nullptr, 0, {});
+}
 
-int TextCanvas::Lay(int x, int y, const std::u32string& text, const Rgb* colour) {
+bool TextCanvas::CanShape() { return impl_->ShaperIfAny() != nullptr; }
+
+std::vector<TextCanvas::LaidGlyph> TextCanvas::LayOut(const std::u32string& text) {
+  Impl& im = *impl_;
+  std::vector<LaidGlyph> out;
+  if (!im.face) return out;
+  Shaper* shaper = LineNeedsShaping(text) ? im.ShaperIfAny() : nullptr;
+  if (shaper) {
+    long advance = 0;
+    for (const PlacedGlyph& g : im.Shape(*shaper, text, advance))
+      out.push_back(LaidGlyph{g.index, g.cluster, static_cast<int>((g.x + 32) >> 6)});
+    return out;
+  }
+  long pen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (NeedsNoGlyph(c)) continue;
+    FallbackFace* other = nullptr;
+    if (im.ft.FT_Get_Char_Index(im.face, c) == 0) other = im.Fallback(c);
+    const Glyph& g = other ? im.LoadFallback(*other, c) : im.Load(c);
+    const FT_Face f = other ? other->face : im.face;
+    out.push_back(
+        LaidGlyph{im.ft.FT_Get_Char_Index(f, c), static_cast<uint32_t>(i), static_cast<int>(pen)});
+    pen += g.advance;
+  }
+  return out;
+}
+
+uint32_t TextCanvas::GlyphIndex(char32_t c) {
+  Impl& im = *impl_;
+  if (!im.face || NeedsNoGlyph(c)) return 0;
+  if (const FT_UInt index = im.ft.FT_Get_Char_Index(im.face, c)) return index;
+  FallbackFace* other = im.Fallback(c);
+  return other ? im.ft.FT_Get_Char_Index(other->face, c) : 0;
+}
+
+int TextCanvas::Lay(int x, int y, const std::u32string& text, const Rgb* colour, size_t sung,
+                    Rgb sung_colour) {
   Impl& im = *impl_;
   if (!im.face) return x;
   const int baseline = y + im.ascent;
+  // Scripts that join, reorder or run right to left go through HarfBuzz, when it is there;
+  // every other line keeps the plain path: one glyph per character, left to right.
+  if (Shaper* shaper = LineNeedsShaping(text) ? im.ShaperIfAny() : nullptr) {
+    long advance = 0;
+    const std::vector<PlacedGlyph> glyphs = im.Shape(*shaper, text, advance);
+    if (colour) {
+      for (const PlacedGlyph& p : glyphs) {
+        const Glyph& g = im.LoadIndex(p.face, *p.cache, p.index);
+        const long pen = x + ((p.x + 32) >> 6);
+        BlitGlyph(pixels_, g, pen, static_cast<int>(baseline - ((p.y + 32) >> 6)),
+                  p.cluster < sung ? sung_colour : *colour);
+      }
+    }
+    return static_cast<int>(std::min<long>(x + ((advance + 32) >> 6), 1 << 20));
+  }
   long pen = x;
-  for (char32_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
     if (colour && pen >= kWidth) break;
     if (NeedsNoGlyph(c)) continue;
     FallbackFace* other = nullptr;
     if (im.ft.FT_Get_Char_Index(im.face, c) == 0) other = im.Fallback(c);
     const Glyph& g = other ? im.LoadFallback(*other, c) : im.Load(c);
-    if (colour) BlitGlyph(pixels_, g, pen, baseline, *colour);
+    if (colour) BlitGlyph(pixels_, g, pen, baseline, i < sung ? sung_colour : *colour);
     pen += g.advance;
   }
   return static_cast<int>(std::min<long>(pen, 1 << 20));

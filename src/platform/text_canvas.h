@@ -63,10 +63,27 @@ class TextCanvas {
   void DrawText(int x, int y, const std::u32string& text, Rgb colour);
   // The same for Unicode text: each character the font in use lacks comes from another
   // installed font that has it, on the same baseline; zero-width characters are skipped.
-  // The pen's x after the text.
-  int DrawUnicode(int x, int y, const std::u32string& text, Rgb colour);
+  // The first `sung` characters (karaoke) are drawn in `sung_colour`. A line of a script
+  // that joins, reorders or runs right to left is shaped with HarfBuzz (when it can be
+  // loaded) and its runs ordered as the bidirectional algorithm says. The pen's x after
+  // the text.
+  int DrawUnicode(int x, int y, const std::u32string& text, Rgb colour, size_t sung = 0,
+                  Rgb sung_colour = {});
   // How far DrawUnicode moves the pen for `text`, in pixels.
   int MeasureUnicode(const std::u32string& text);
+  // True when HarfBuzz could be loaded, so that such lines are shaped.
+  bool CanShape();
+  // The glyphs DrawUnicode draws for `text`, left to right: the glyph index in the font
+  // that draws it, the character (index into `text`) its cluster starts at, and its pen
+  // position in pixels from the start of the line.
+  struct LaidGlyph {
+    uint32_t glyph = 0;
+    uint32_t cluster = 0;
+    int x = 0;
+  };
+  std::vector<LaidGlyph> LayOut(const std::u32string& text);
+  // The glyph the font in use (or the installed font that has it) maps `c` to; 0 for none.
+  uint32_t GlyphIndex(char32_t c);
   // The same for a Shift-JIS line.
   void DrawTextSjis(int x, int y, const std::string& sjis, Rgb colour);
 
@@ -84,7 +101,8 @@ class TextCanvas {
   struct Impl;
   bool Open(const std::string& face, int height, const std::u32string* chars);
   // DrawUnicode's walk: draws when `colour` is given, else only measures.
-  int Lay(int x, int y, const std::u32string& text, const Rgb* colour);
+  int Lay(int x, int y, const std::u32string& text, const Rgb* colour, size_t sung,
+          Rgb sung_colour);
   std::unique_ptr<Impl> impl_;
   std::vector<uint8_t> pixels_;
 };

@@ -26,6 +26,7 @@ void TitleLayout::Clear() {
   TotalTime = {};
   TotalSize = 0;
   VtsInfoBlockLen = 0;
+  MenuSectors = 0;
 }
 
 void VobuTable::Clear() {

@@ -42,6 +42,8 @@ struct TitleLayout {
   std::array<uint8_t, 4> TotalTime{};
   double TotalSize = 0;
   int VtsInfoBlockLen = 0;
+  // Sectors of the title set's menu VOBs (VTS_tt_0.VOB, its chapter menu); 0 without one.
+  int MenuSectors = 0;
 
   void Clear();
 };

@@ -27,7 +27,12 @@ struct ExtractionSettings {
   // WAVE, AC-3, DTS and MPEG audio as their elementary streams. 0: the first LPCM stream as
   // AnyLpcm says.
   int Stream = 0;
+  // For one run, not stored: the tracks' file format, WAVE or FLAC (LPCM tracks only).
+  int Format = 0;
 };
+
+constexpr int kFormatWave = 0;
+constexpr int kFormatFlac = 1;
 
 constexpr int kStreamAuto = -1;
 constexpr int kMaxStreamChoice = 8;

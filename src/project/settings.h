@@ -36,6 +36,9 @@ struct AuthoringSettings {
   // Each track's own picture in place of the black still: an image named like the track,
   // the cover embedded in it, the folder's cover image, else black.
   bool Pictures = false;
+  // A disc menu: a title menu listing the titles, a chapter menu per title listing its
+  // tracks, both with buttons; a stop and the end of the disc return to the title menu.
+  bool Menu = false;
   // One image for every track of the run (never stored); empty: none.
   std::string PictureFile;
   // The LPCM format of every title of a build; 16-bit 48 kHz unless chosen otherwise.

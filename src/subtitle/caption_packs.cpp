@@ -1,5 +1,8 @@
 #include "subtitle/caption_packs.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "text/messages.h"
 #include "text/sjis.h"
 
@@ -20,7 +23,40 @@ platform::TextCanvas& CaptionPacks::Canvas() {
   return *canvas_;
 }
 
+void CaptionPacks::NoteUnshownPages() {
+  CaptionPages& pages = state_.result;
+  // Only pages of a track this source started: the check of every caption file before
+  // the build leaves the last track's pages in the state too.
+  if (track_path_.empty() || !pages.Lyrics) return;
+  const std::string path = CaptionSourceFile(track_path_);
+  long long last_line = -1;
+  for (int p = std::max(pages.NextPage, 0); p < pages.PageCount(); ++p) {
+    const std::span<const CaptionLine> lines = pages.LinesOf(p);
+    // A page that only clears the picture loses nothing; a line sung word by word has a
+    // page per word, said once.
+    if (lines.empty() || lines.front().SourceLine == last_line) continue;
+    last_line = lines.front().SourceLine;
+    unshown_.push_back(Unshown{path, last_line, pages.pages[static_cast<size_t>(p)].Time});
+  }
+  pages.NextPage = pages.PageCount();
+}
+
+std::vector<std::string> CaptionPacks::UnshownLyricsWarnings(text::Language lang) {
+  NoteUnshownPages();
+  std::vector<std::string> out;
+  for (const Unshown& u : unshown_) {
+    const uint32_t centis = u.time / (kTicksPerSecond / 100);
+    char time[32];
+    std::snprintf(time, sizeof time, "%u:%02u.%02u", centis / 6000, centis / 100 % 60,
+                  centis % 100);
+    out.push_back(text::Fill(text::Text(text::Msg::LyrPastTrackEnd, lang),
+                             {u.path, std::to_string(u.line), time}));
+  }
+  return out;
+}
+
 Code CaptionPacks::StartTrack(int track) {
+  NoteUnshownPages();
   const auto& tracks = tracks_;
   if (track < 0 || static_cast<size_t>(track) >= tracks.size()) {
     track_path_.clear();

@@ -49,11 +49,24 @@ class CaptionPacks : public vob::CaptionSource {
   // its four values, or the size message (40) with the caption file's name.
   std::string Message(Code code, text::Language lang) const;
 
+  // One warning line (in `lang`) for each line of a lyrics file whose page its track did
+  // not reach, of the tracks started so far: the file, the line and the page's time.
+  std::vector<std::string> UnshownLyricsWarnings(text::Language lang);
+
   // The page encoded last (for inspection).
   const EncodedPage& LastPage() const { return page_; }
 
  private:
   platform::TextCanvas& Canvas();
+  // Keeps the lyrics pages of the track started last that were not shown.
+  void NoteUnshownPages();
+
+  struct Unshown {
+    std::string path;
+    long long line = 0;
+    uint32_t time = 0;  // 90 kHz ticks from the start of the track
+  };
+  std::vector<Unshown> unshown_;
 
   platform::Io& io_;
   const AuthoringSettings& settings_;

@@ -93,6 +93,9 @@ struct CaptionPages {
   // The file was UTF-8 with text Shift-JIS cannot hold: line texts and font faces are
   // UTF-8 and are drawn as Unicode, each character by any installed font that has it.
   bool Utf8 = false;
+  // The pages come from a lyrics file (".lrc", ".srt"): a page the track does not reach is
+  // said in the build's final message.
+  bool Lyrics = false;
 
   int PageCount() const { return static_cast<int>(pages.size()); }
   // The lines of page `page`; none for an index outside the pages.
@@ -107,6 +110,7 @@ struct CaptionPages {
     lines.clear();
     NextPage = 0;
     Utf8 = false;
+    Lyrics = false;
   }
 };
 

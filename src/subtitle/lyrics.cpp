@@ -17,6 +17,10 @@ using text::Msg;
 
 constexpr uint8_t kUnsungColour = 1;
 constexpr int64_t kTicksPerMs = 90;
+// Every timed line becomes a page or joins the lines of one, so more timed lines than this
+// can never be laid out; refusing them at once keeps a file of stamps on stamps (every
+// line stamp times every word stamp) from growing without bound.
+constexpr size_t kMaxLyricsEvents = 4 * (kMaxCaptionPages + kMaxCaptionLines);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -122,6 +126,7 @@ class Builder {
       : layout_(layout), state_(state) {
     state_.result.Clear();
     state_.result.Utf8 = true;
+    state_.result.Lyrics = true;
     state_.error.Clear();
     state_.error.Path = path;
   }
@@ -282,6 +287,9 @@ int ParseLrc(const std::string& text, Builder& b, std::vector<Event>& events) {
     const std::optional<Words> words = SplitWords(rest);
     if (!words) return b.Fail(number, lines[n], Msg::LyrBadStamp);
     const std::string line = std::string(TrimEnd(words->text));
+    const size_t per_stamp = 1 + (line.empty() ? 0 : words->stamps.size());
+    if (stamps.size() * per_stamp > kMaxLyricsEvents - events.size())
+      return b.Fail(number, lines[n], Msg::CapTooManyPages);
     for (int64_t t : stamps) {
       Event e;
       e.ms = t;
@@ -359,6 +367,7 @@ int ParseSrt(const std::string& text, Builder& b, std::vector<Event>& events) {
     const auto start = SrtTime(timing.substr(0, arrow));
     const auto end = SrtTime(end_text);
     if (!start || !end || *end < *start) return b.Fail(number, timing, Msg::LyrBadCueTime);
+    if (events.size() + 2 > kMaxLyricsEvents) return b.Fail(number, timing, Msg::CapTooManyPages);
     Event e;
     e.ms = *start;
     e.source_line = number + 1;

@@ -96,19 +96,20 @@ void RenderPage(platform::TextCanvas& canvas, const CaptionPages& pages, int pag
   for (const CaptionLine& line : pages.LinesOf(page)) {
     const platform::Rgb colour = KeyColour(line.Color);
     if (pages.Utf8) {
-      // Karaoke: the sung part of the line in colour 2, the rest after it in its own.
-      const size_t sung = std::min(line.Sung, line.Text.size());
-      const std::u32string first = text::Utf8ToUtf32(std::string_view(line.Text).substr(0, sung));
-      const std::u32string rest = text::Utf8ToUtf32(std::string_view(line.Text).substr(sung));
+      // Karaoke: the sung characters of the line in colour 2, the rest in its own. The
+      // line is laid out whole, so that a right-to-left or joined script keeps its order
+      // and its joins across the change of colour.
+      const size_t sung_bytes = std::min(line.Sung, line.Text.size());
+      const size_t sung =
+          text::Utf8ToUtf32(std::string_view(line.Text).substr(0, sung_bytes)).size();
+      const std::u32string chars = text::Utf8ToUtf32(line.Text);
       int x = p.X;
       if (p.Centred) {
-        const int width = canvas.MeasureUnicode(first) + canvas.MeasureUnicode(rest) + p.Bold;
+        const int width = canvas.MeasureUnicode(chars) + p.Bold;
         x = std::clamp((kPictureWidth - width) / 2, 0, kPictureWidth - 1);
       }
-      for (int shift = 0; shift <= (p.Bold == 1 ? 1 : 0); ++shift) {
-        const int after = canvas.DrawUnicode(x + shift, y, first, KeyColour(2));
-        canvas.DrawUnicode(after, y, rest, colour);
-      }
+      for (int shift = 0; shift <= (p.Bold == 1 ? 1 : 0); ++shift)
+        canvas.DrawUnicode(x + shift, y, chars, colour, sung, KeyColour(2));
     } else {
       const std::u32string chars = text::Cp932ToUtf32(line.Text);
       canvas.DrawText(p.X, y, chars, colour);
@@ -229,9 +230,15 @@ void BuildSpu(const SpuControl& control, EncodedPage& page) {
   p[first + 6] = static_cast<uint8_t>(palette[3] << 4 | palette[2]);
   p[first + 7] = static_cast<uint8_t>(palette[1] << 4 | palette[0]);
   p[first + 8] = kCmdSetContrast;
-  p[first + 9] = 0xFF;  // codes 3 and 2 opaque
-  p[first + 10] =
-      static_cast<uint8_t>(0xF0 | (control.over_picture ? 0 : (control.back_color & 0x0F)));
+  // A menu's button shapes: every code transparent, shown only by the highlight's colours.
+  if (control.hidden) {
+    p[first + 9] = 0x00;
+    p[first + 10] = 0x00;
+  } else {
+    p[first + 9] = 0xFF;  // codes 3 and 2 opaque
+    p[first + 10] =
+        static_cast<uint8_t>(0xF0 | (control.over_picture ? 0 : (control.back_color & 0x0F)));
+  }
   // Display area x 0–719, y 2–477.
   static constexpr uint8_t kArea[7] = {kCmdSetArea, 0x00, 0x02, 0xCF, 0x00, 0x21, 0xDD};
   std::memcpy(p + first + 11, kArea, sizeof kArea);

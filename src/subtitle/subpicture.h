@@ -93,6 +93,8 @@ struct SpuControl {
   // `outline_code` (when not 0) shown opaque in kOutlinePalette.
   bool over_picture = false;
   uint8_t outline_code = 0;
+  // Every code transparent: a menu's button shapes, which only the highlight's colours show.
+  bool hidden = false;
 };
 
 // The subpicture unit and its packs for one page.

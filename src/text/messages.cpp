@@ -175,9 +175,12 @@ Rendering Renderings(Msg msg) {
           "テンプレートを使わずに作成するか、LPCM形式を16/48にしてください.",
           "The template's audio is not the chosen LPCM format (%s).\n"
           "Build without the template, or choose the LPCM format 16/48."};
-    case Msg::GaplessNotLpcmFormat:
-      return {"ギャップレスのタイトルはLPCM形式16/48でのみ作成できます（選択された形式：%s）.",
-              "Gapless titles can be made in the LPCM format 16/48 only (chosen: %s)."};
+    case Msg::GaplessTitleTooLongFormat:
+      return {
+          "ギャップレスのタイトルが長過ぎます（LPCM形式%sでは１タイトルの曲の合計で%sまで）.\n"
+          "複数タイトルに分割してください.",
+          "A gapless title is too long (in the LPCM format %s its tracks together up to %s).\n"
+          "Split it into several titles."};
     case Msg::SingleLayerQuestion:
       return {
           "片面１層のサイズ（4.3GB）を超えています.\nこのデータは、DVD-R/RWに書き込めません.\n"
@@ -234,6 +237,15 @@ Rendering Renderings(Msg msg) {
           "は使用できないファイル形式です（20分以上のWAVE）.\nファイルの読み込みを中止します.",
           "\"%s\" is of a file format that cannot be used (a WAVE of 20 minutes or more).\nReading "
           "the files stops."};
+    case Msg::WaveAddTooLongFormat:
+      return {
+          "\"%s\" "
+          "は使用できないファイル形式です（LPCM形式%sでは%sを超えるWAVE）.\n"
+          "ファイルの読み込みを中止します.",
+          "\"%s\" is of a file format that cannot be used (in the LPCM format %s, a WAVE "
+          "longer than %s).\nReading the files stops."};
+    case Msg::LengthMinSec:
+      return {"%s分%s秒", "%s min %s s"};
     case Msg::WaveAddUnknown:
       return {
           "\"%s\" "
@@ -332,6 +344,9 @@ Rendering Renderings(Msg msg) {
     case Msg::LyrBadCueTime:
       return {"表示時間の行が正しくありません（時:分:秒,ミリ秒 --> 時:分:秒,ミリ秒）.",
               "A cue's time line is not valid (write HH:MM:SS,mmm --> HH:MM:SS,mmm)."};
+    case Msg::LyrPastTrackEnd:
+      return {"警告: %s の %s 行目（%s）は曲の終わりより後なので表示されません.",
+              "warning: %s line %s (at %s) lies past the end of its track and is not shown."};
     case Msg::DeleteOldTracksQuestion:
       return {
           "出力先フォルダに『Track???.wav』が既に存在します."
@@ -658,6 +673,44 @@ Rendering Renderings(Msg msg) {
           "the folder's cover) in place of the black still"};
     case Msg::CliOptPicture:
       return {"この画像をすべての曲の静止画にします", "show this image beside every track"};
+    case Msg::CliOptMenu:
+      return {"タイトルと曲を選べるディスクメニューを作ります",
+              "make a disc menu: the titles and their tracks by name, chosen with the remote"};
+    case Msg::MenuTitlesHeading:
+      return {"タイトル", "Titles"};
+    case Msg::MenuTitleN:
+      return {"タイトル%s", "Title %s"};
+    case Msg::MenuPreviousPage:
+      return {"◀ 前のページ", "◀ Previous"};
+    case Msg::MenuNextPage:
+      return {"次のページ ▶", "Next ▶"};
+    case Msg::MenuAllTitles:
+      return {"タイトル一覧", "All titles"};
+    case Msg::MenuPageOf:
+      return {"%s / %s", "%s / %s"};
+    case Msg::MenuCannotMake:
+      return {"ディスクメニューが作成できません（%s）.", "The disc menu cannot be made (%s)."};
+    case Msg::MenuNoLibraries:
+      return {"FFmpeg のライブラリかフォントがありません",
+              "FFmpeg's libraries or the fonts are missing"};
+    case Msg::VerMenu:
+      return {"  %s: %s ページ, %s ボタン: %s", "  %s: %s pages, %s buttons: %s"};
+    case Msg::VerMenuWrong:
+      return {"%s ページ目のボタン %s が %s へ進みました（%s のはず）",
+              "page %s, button %s led to %s (its label says %s)"};
+    case Msg::VerTitleMenuName:
+      return {"タイトルメニュー", "title menu"};
+    case Msg::VerChapterMenuName:
+      return {"タイトル %s のチャプターメニュー", "chapter menu of title %s"};
+    case Msg::VerMenuButtons:
+      return {"%s ページ目のボタンが %s 個です（%s 個のはず）",
+              "page %s has %s buttons (its entries make %s)"};
+    case Msg::VerChapterPlace:
+      return {"タイトル %s のチャプター %s", "title %s, chapter %s"};
+    case Msg::VerMenuPage:
+      return {"%s の %s ページ目", "the %s, page %s"};
+    case Msg::VerOtherMenuPage:
+      return {"%s の知らないページ", "a page of the %s not reached by its page buttons"};
     case Msg::CliOptImport:
       return {"WAVE 以外の形式（FLAC, AIFF, 24 ビット, モノラル …）を 48 kHz の複製にして使います",
               "read other forms (FLAC, AIFF, 24-bit, mono …) as 48 kHz copies"};
@@ -1054,9 +1107,23 @@ Rendering Renderings(Msg msg) {
     case Msg::StreamMissing:
       return {"音声ストリーム %s はありません（ストリームは %s 本です）.",
               "There is no audio stream %s (the source has %s)."};
+    case Msg::CliOptFormat:
+      return {
+          "トラックのファイル形式: wav または flac（LPCM のみ. FLAC は 24 ビットもそのまま、"
+          "4 GiB で分けません）",
+          "the tracks' file format: wav or flac (LPCM only; FLAC keeps 24 bits and is not "
+          "split at 4 GiB)"};
+    case Msg::TrackConvertFailed:
+      return {"トラックを %s に変換できません（%s）.", "The track cannot be converted to %s (%s)."};
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};
+    case Msg::CliOptProbeLpcm:
+      return {
+          "この LPCM 形式のタイトルでの各ファイルの扱い（受け付けるか、その形式での"
+          "バイト数と推定セクタ数）も表示します（16/48 以外）",
+          "also judges each file for titles in this LPCM format (whether it is taken, its "
+          "stream bytes and estimated sectors in that format; other than 16/48)"};
     case Msg::CliOptLpcm:
       return {
           "全タイトルの LPCM 形式（ビット数/kHz）。16/48 以外では各曲を元の分解能で"
@@ -1252,6 +1319,8 @@ Rendering Renderings(Msg msg) {
       return {"再生開始時から字幕ON", "Subtitles on from the start"};
     case Msg::WinBackColor:
       return {"背景色：", "Background:"};
+    case Msg::WinLpcmFormat:
+      return {"LPCM形式：", "LPCM format:"};
     case Msg::WinProgressTitle:
       return {"進度表示", "Progress"};
     case Msg::WinAboutTitle:
@@ -1346,6 +1415,11 @@ std::string WaveAddMessage(int code, int exe_data_enable, const std::string& pat
       break;
   }
   return Fill(Text(m, lang), {path});
+}
+
+std::string LengthText(uint64_t seconds, Language lang) {
+  return Fill(Text(Msg::LengthMinSec, lang),
+              {std::to_string(seconds / 60), std::to_string(seconds % 60)});
 }
 
 std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {

@@ -5,6 +5,7 @@
 // language of the run.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -44,9 +45,10 @@ enum class Msg {
   GaplessMixedRates,  // %s = track, %s = its rate, %s = the title's rate
   GaplessTitleTooLong180,
   // Titles in another LPCM format than 16-bit 48 kHz: a template's audio is 16-bit 48 kHz
-  // (%s: the chosen format); a gapless title is made as 16-bit 48 kHz only.
+  // (%s: the chosen format); a gapless title within the schedule's length at the format's
+  // byte rate (%s: the format, %s: the length, LengthMinSec).
   TemplateNotLpcmFormat,
-  GaplessNotLpcmFormat,
+  GaplessTitleTooLongFormat,
   SingleLayerQuestion,
   VobCannotCreate,
   VtsInfoCannotCreate,
@@ -69,6 +71,10 @@ enum class Msg {
   WaveAddBadFormat,
   WaveAddTooLong180,
   WaveAddTooLong20,
+  // A track longer than the schedule reaches in the titles' LPCM format: %s the path, %s
+  // the format, %s the length (LengthMinSec).
+  WaveAddTooLongFormat,
+  LengthMinSec,  // %s minutes, %s seconds
   WaveAddUnknown,
   // 48 → 44.1 kHz conversion during extraction
   ConvNot48kStereo,
@@ -104,10 +110,11 @@ enum class Msg {
   CapTextOnDiffPage,
   CapNoTimeForText,
   CapLineTooLong,
-  CapNotShiftJis,  // a UTF-8 caption file: %s = the character, %s = its code point (hex)
-  CapNoFont,       // a Unicode caption file: %s = the character, %s = its code point (hex)
-  LyrBadStamp,     // a lyrics (.lrc) file's time stamp
-  LyrBadCueTime,   // a subtitle (.srt) file's cue time line
+  CapNotShiftJis,   // a UTF-8 caption file: %s = the character, %s = its code point (hex)
+  CapNoFont,        // a Unicode caption file: %s = the character, %s = its code point (hex)
+  LyrBadStamp,      // a lyrics (.lrc) file's time stamp
+  LyrBadCueTime,    // a subtitle (.srt) file's cue time line
+  LyrPastTrackEnd,  // %s = the lyrics file, %s = its line, %s = the page's time (m:ss.xx)
   // Extraction
   DeleteOldTracksQuestion,
   ProgressExtracting,
@@ -246,6 +253,24 @@ enum class Msg {
   CliOptGapless,
   CliOptPictures,
   CliOptPicture,
+  // The disc menu: the option, the fixed words drawn on its pages, why it cannot be made.
+  CliOptMenu,
+  MenuTitlesHeading,
+  MenuTitleN,  // %s = number
+  MenuPreviousPage,
+  MenuNextPage,
+  MenuAllTitles,
+  MenuPageOf,       // %s = page, %s = pages
+  MenuCannotMake,   // %s = why
+  MenuNoLibraries,  // the fonts or FFmpeg's libraries are missing
+  VerMenu,          // %s = which menu, %s = pages, %s = buttons, %s = OK/FAIL
+  VerMenuWrong,     // %s = the button, %s = where it led, %s = where its label says
+  VerTitleMenuName,
+  VerChapterMenuName,  // %s = title
+  VerMenuButtons,      // %s = page, buttons there, buttons its entries make
+  VerChapterPlace,     // %s = title, chapter
+  VerMenuPage,         // %s = menu, page
+  VerOtherMenuPage,    // %s = menu
   CliOptImport,
   CliOptExtractResampler,
   CliOptJson,
@@ -366,10 +391,13 @@ enum class Msg {
   // Long material, dry runs, the disc's use, conversions, whole discs.
   CliOptLong,
   CliOptLpcm,
+  CliOptProbeLpcm,
   CliSummaryLpcm,
   CliOptAnyLpcm,
   CliOptStream,
   StreamMissing,  // %s = the stream asked for, %s = the streams found
+  CliOptFormat,
+  TrackConvertFailed,  // %s = what into (FLAC, 44.1 kHz), %s = why
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
@@ -496,6 +524,7 @@ enum class Msg {
   WinCaptions,
   WinCaptionsOn,
   WinBackColor,
+  WinLpcmFormat,
   WinProgressTitle,
   WinAboutTitle,
   WinAboutLine,
@@ -541,6 +570,8 @@ std::string_view TemplateProbeMessage(int result, Language lang);
 // The message the main dialog shows for a CheckWave code when a file is added: the
 // quoted path followed by the text of the code.
 std::string WaveAddMessage(int code, int exe_data_enable, const std::string& path, Language lang);
+// A length in whole seconds as minutes and seconds ("6分50秒", "6 min 50 s").
+std::string LengthText(uint64_t seconds, Language lang);
 
 // Replaces the printf-style fields %s and %d of `fmt`, in order, by `args`; "%%" gives
 // "%". Fields without an argument are left empty.

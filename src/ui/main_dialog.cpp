@@ -63,6 +63,7 @@ MyDialog::MyDialog(app::Session& session, platform::Prompter& prompter, QWidget*
              [&session] { return session.busy(); }) {
   lists_.SetImportQuery([&session] { return session.authoring().TakesOtherForms(); });
   lists_.SetScheduleQuery([&session] { return session.exe_data_enable(); });
+  lists_.SetFormatQuery([&session] { return session.authoring().Format(); });
   Ui::MyDialog form;
   form.setupUi(this);
   PaintLightGrey(this, true);
@@ -313,7 +314,14 @@ void MyDialog::About() {
 }
 
 void MyDialog::Settings() {
-  if (RunSettingDialog(this, session_, prompter_)) session_.UseLongTracksSetting();
+  const LpcmFormat before = session_.authoring().Format();
+  if (!RunSettingDialog(this, session_, prompter_)) return;
+  session_.UseLongTracksSetting();
+  // The size display counts the bytes of the titles' format.
+  if (session_.authoring().Format() != before) {
+    lists_.Reestimate();
+    UpdateSizeDisplay();
+  }
 }
 
 void MyDialog::RunJob(const std::function<void(QtProgress&)>& job) {

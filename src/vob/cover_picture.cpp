@@ -213,7 +213,9 @@ EncodedPicture Failed(PictureFault fault) {
 }
 
 // One decoded frame scaled into a black 720 × 480 limited-range BT.601 frame.
-PictureFault Compose(const Lib& lib, const AVFrame* src, PictureAspect aspect, AVFrame* dst) {
+// With `whole_frame` the source is the frame itself, stretched over all of it.
+PictureFault Compose(const Lib& lib, const AVFrame* src, PictureAspect aspect, AVFrame* dst,
+                     bool whole_frame = false) {
   dst->format = AV_PIX_FMT_YUV420P;
   dst->width = kWidth;
   dst->height = kHeight;
@@ -223,7 +225,7 @@ PictureFault Compose(const Lib& lib, const AVFrame* src, PictureAspect aspect, A
     for (int y = 0; y < kHeight / 2; ++y)
       std::memset(dst->data[c] + y * dst->linesize[c], 128, kWidth / 2);
 
-  const Placement p = Place(src->width, src->height, aspect);
+  const Placement p = whole_frame ? Placement{} : Place(src->width, src->height, aspect);
   ScaleGuard sg{lib};
   sg.sws = lib.sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format),
                               p.width, p.height, AV_PIX_FMT_YUV420P,
@@ -303,21 +305,21 @@ std::vector<uint8_t> EncodeAt(const Lib& lib, const AVFrame* frame, PictureAspec
 }
 
 // The finest quantiser whose picture fits VOBU 0.
-EncodedPicture Encode(const Lib& lib, const AVFrame* src, PictureAspect aspect) {
+EncodedPicture Encode(const Lib& lib, const AVFrame* src, PictureAspect aspect,
+                      size_t limit = MaxPictureStreamBytes(), bool whole_frame = false) {
   EncodedPicture out;
   out.source_width = src->width;
   out.source_height = src->height;
   FrameGuard fg{lib};
   fg.frame = lib.av_frame_alloc();
   if (!fg.frame) return Failed(PictureFault::EncodeFailed);
-  if (PictureFault f = Compose(lib, src, aspect, fg.frame); f != PictureFault::None) {
+  if (PictureFault f = Compose(lib, src, aspect, fg.frame, whole_frame); f != PictureFault::None) {
     out.fault = f;
     return out;
   }
   fg.frame->pts = 0;
   fg.frame->sample_aspect_ratio =
       aspect == PictureAspect::Wide ? AVRational{32, 27} : AVRational{8, 9};
-  const size_t limit = MaxPictureStreamBytes();
   // The stream shrinks as the quantiser grows: the first that fits, by bisection.
   int lo = kBestQuantiser, hi = kWorstQuantiser;
   std::vector<uint8_t> best;
@@ -370,8 +372,9 @@ bool AnimatedWebp(const std::string& path) {
 
 }  // namespace
 
-size_t MaxPictureStreamBytes() {
-  return kPackSize - 36 + static_cast<size_t>(kMaxPicturePacks - 1) * (kPackSize - 23);
+size_t MaxPictureStreamBytes(int packs) {
+  if (packs <= 0) return 0;
+  return kPackSize - 36 + static_cast<size_t>(packs - 1) * (kPackSize - 23);
 }
 
 PictureEncoder::PictureEncoder() : lib_(std::make_unique<Libraries>()) {}
@@ -379,10 +382,11 @@ PictureEncoder::~PictureEncoder() = default;
 
 bool PictureEncoder::available() const { return lib_->ok; }
 
-EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect aspect,
-                                        bool embedded) {
-  if (!lib_->ok) return Failed(PictureFault::LibrariesMissing);
-  const Lib& lib = *lib_;
+namespace {
+
+// The picture of `path` decoded and handed to `use` (which gives the result).
+template <class Use>
+EncodedPicture WithDecoded(const Lib& lib, const std::string& path, bool embedded, Use&& use) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return Failed(PictureFault::CannotOpen);
@@ -472,11 +476,53 @@ EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect a
     return Failed(PictureFault::TooLarge);
   if (!ShowablePixels(lib, static_cast<AVPixelFormat>(f->format)))
     return Failed(PictureFault::Unsupported);
-  return Encode(lib, f, aspect);
+  return use(f);
+}
+
+}  // namespace
+
+EncodedPicture PictureEncoder::FromFile(const std::string& path, PictureAspect aspect,
+                                        bool embedded) {
+  if (!lib_->ok) return Failed(PictureFault::LibrariesMissing);
+  const Lib& lib = *lib_;
+  return WithDecoded(lib, path, embedded, [&](const AVFrame* f) { return Encode(lib, f, aspect); });
+}
+
+EncodedPicture PictureEncoder::RgbFromFile(const std::string& path, PictureAspect aspect,
+                                           bool embedded, std::vector<uint8_t>& rgb) {
+  rgb.clear();
+  if (!lib_->ok) return Failed(PictureFault::LibrariesMissing);
+  const Lib& lib = *lib_;
+  return WithDecoded(lib, path, embedded, [&](const AVFrame* f) {
+    EncodedPicture out;
+    out.source_width = f->width;
+    out.source_height = f->height;
+    FrameGuard yuv{lib};
+    yuv.frame = lib.av_frame_alloc();
+    if (!yuv.frame) return Failed(PictureFault::EncodeFailed);
+    if (PictureFault fault = Compose(lib, f, aspect, yuv.frame); fault != PictureFault::None)
+      return Failed(fault);
+    // The composed frame back to full-range RGB, as a drawing surface.
+    ScaleGuard sg{lib};
+    sg.sws = lib.sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight,
+                                AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!sg.sws) return Failed(PictureFault::Unsupported);
+    const int* bt601 = lib.sws_getCoefficients(SWS_CS_ITU601);
+    lib.sws_setColorspaceDetails(sg.sws, bt601, 0, bt601, 1, 0, 1 << 16, 1 << 16);
+    rgb.assign(static_cast<size_t>(kWidth) * kHeight * 3, 0);
+    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {kWidth * 3, 0, 0, 0};
+    if (lib.sws_scale(sg.sws, yuv.frame->data, yuv.frame->linesize, 0, kHeight, planes, strides) <=
+        0) {
+      rgb.clear();
+      return Failed(PictureFault::Unsupported);
+    }
+    return out;
+  });
 }
 
 EncodedPicture PictureEncoder::FromRgb(const uint8_t* rgb, int width, int height,
-                                       PictureAspect aspect) {
+                                       PictureAspect aspect, size_t max_bytes) {
   if (!lib_->ok) return Failed(PictureFault::LibrariesMissing);
   if (!rgb || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
     return Failed(PictureFault::TooLarge);
@@ -493,7 +539,9 @@ EncodedPicture PictureEncoder::FromRgb(const uint8_t* rgb, int width, int height
   for (int y = 0; y < height; ++y)
     std::memcpy(f->data[0] + static_cast<size_t>(y) * f->linesize[0],
                 rgb + static_cast<size_t>(y) * width * 3, static_cast<size_t>(width) * 3);
-  return Encode(lib, f, aspect);
+  // A frame of 720 × 480 is taken as the frame itself, never letterboxed.
+  const bool whole_frame = width == kWidth && height == kHeight;
+  return Encode(lib, f, aspect, std::min(max_bytes, MaxPictureStreamBytes()), whole_frame);
 }
 
 }  // namespace brisalto::vob

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vob/pack.h"
+#include "vob/still_picture.h"
 
 namespace brisalto::vob {
 
@@ -48,7 +49,9 @@ struct EncodedPicture {
 };
 
 // The largest elementary stream the video packs of VOBU 0 can carry.
-size_t MaxPictureStreamBytes();
+// The largest elementary stream `packs` video packs carry (the first with the picture's
+// time stamps and buffer size); without an argument, all the packs VOBU 0 has room for.
+size_t MaxPictureStreamBytes(int packs = kMaxPicturePacks);
 
 class PictureEncoder {
  public:
@@ -62,8 +65,16 @@ class PictureEncoder {
   // The picture of the image file `path`; with `embedded`, the front cover (the attached
   // picture) of the audio file `path` instead.
   EncodedPicture FromFile(const std::string& path, PictureAspect aspect, bool embedded = false);
-  // A picture from 8-bit RGB pixels (`width` × `height`, rows of 3 × width bytes).
-  EncodedPicture FromRgb(const uint8_t* rgb, int width, int height, PictureAspect aspect);
+  // The picture of the image (or the cover embedded in the audio file) `path` placed in the
+  // 720 × 480 frame as FromFile places it, as full-range RGB (rows top down) in `rgb`; the
+  // result says why it could not be (its stream stays empty).
+  EncodedPicture RgbFromFile(const std::string& path, PictureAspect aspect, bool embedded,
+                             std::vector<uint8_t>& rgb);
+  // A picture from 8-bit RGB pixels (`width` × `height`, rows of 3 × width bytes), its
+  // stream at most `max_bytes`. Pixels of 720 × 480 are the frame's own and fill it; any
+  // other size is placed as an image file's picture is.
+  EncodedPicture FromRgb(const uint8_t* rgb, int width, int height, PictureAspect aspect,
+                         size_t max_bytes = MaxPictureStreamBytes());
 
   struct Libraries;
 

@@ -47,14 +47,18 @@ std::vector<uint32_t> VobuAudioStarts(std::span<const uint8_t> schedule) {
 }
 
 // The audio of a gapless title: its tracks' samples joined at their source rate and
-// converted as one stream (audio::JoinedStream). Each track opens a cell and a chapter at
+// converted as one stream (audio::JoinedStream; in another LPCM format than 16-bit 48 kHz
+// audio::FormatReader over all the tracks). Each track opens a cell and a chapter at
 // a VOBU boundary, one cell per VOBU at most: the boundary at or before its first
 // converted sample; when a later track starts in that VOBU too, the boundary before (at
 // most one VOBU earlier); only where neither is free, the next boundary after it.
 class GaplessFeed {
  public:
   GaplessFeed(const TitleJob& j, const std::vector<uint32_t>& vobu_audio)
-      : j_(j), vobu_audio_(vobu_audio) {}
+      : j_(j),
+        vobu_audio_(vobu_audio),
+        format_(j.settings.Format()),
+        payload_(static_cast<uint64_t>(format_.PayloadBytes())) {}
 
   // The title's tracks are SRC_SrcFName[first] and the `count` after it: probed, the
   // converter fixed and every track's cell placed.
@@ -62,28 +66,37 @@ class GaplessFeed {
   // Fills `dst` with up to `want` bytes of the stream; `got` falls short of `want` only
   // at the end of the title's last track. 0, or the WAVE probe's or the converter's code;
   // a data chunk that holds fewer bytes than its header says is a read error.
-  Code Fill(uint8_t* dst, size_t want, size_t& got) { return stream_->Read(dst, want, got); }
+  Code Fill(uint8_t* dst, size_t want, size_t& got) {
+    return stream_ ? stream_->Read(dst, want, got) : wide_->Read(dst, want, got);
+  }
   // The stream offset of the first converted sample of the title's track `i`.
   bool StartOf(int i, uint64_t& start) const {
     if (i < 0 || i >= count_) return false;
-    start = stream_->StartOf(static_cast<size_t>(i));
+    start = StartOfTrack(static_cast<size_t>(i));
     return true;
   }
   // The VOBU whose NAV pack opens track `i`'s cell.
   int CellVobu(int i) const { return cells_[static_cast<size_t>(i)]; }
   // The VOBU holding stream byte `b`.
   int VobuOfByte(uint64_t b) const {
-    const uint64_t pack = b / lpcm::kPayloadSize;
+    const uint64_t pack = b / payload_;
     auto it = std::upper_bound(vobu_audio_.begin(), vobu_audio_.end(), pack);
     return static_cast<int>(it - vobu_audio_.begin()) - 1;
   }
   int count() const { return count_; }
 
  private:
+  uint64_t StartOfTrack(size_t i) const {
+    return stream_ ? stream_->StartOf(i) : wide_->StartOf(i);
+  }
+
   const TitleJob& j_;
   const std::vector<uint32_t>& vobu_audio_;
+  const LpcmFormat format_;
+  const uint64_t payload_;  // stream bytes of one audio pack
   int count_ = 0;
   std::unique_ptr<audio::JoinedStream> stream_;
+  std::unique_ptr<audio::FormatReader> wide_;
   std::vector<int> cells_;
 };
 
@@ -94,15 +107,20 @@ Code GaplessFeed::Start(int first, int count) {
     if (i < 0 || i >= j_.project.TrackCount()) return Code::WaveCannotOpen;
     paths.push_back(j_.project.SRC_SrcFName[static_cast<size_t>(i)]);
   }
-  stream_ = std::make_unique<audio::JoinedStream>(j_.conv, j_.settings.Import);
-  if (Code rc = stream_->Open(paths); rc != Code::Ok) return rc;
+  if (format_.IsDefault()) {
+    stream_ = std::make_unique<audio::JoinedStream>(j_.conv, j_.settings.Import);
+    if (Code rc = stream_->Open(paths); rc != Code::Ok) return rc;
+  } else {
+    wide_ = std::make_unique<audio::FormatReader>();
+    if (Code rc = wide_->Open(j_.conv, paths, format_); rc != Code::Ok) return rc;
+  }
   // Each cell at the VOBU of its track's first sample; from the last track back, one that
   // would share its VOBU with the next track's cell moves to the VOBU before (no further);
   // then from the first on, one that still meets the cell before moves after it.
   const size_t n = static_cast<size_t>(count);
   cells_.assign(n, 0);
   std::vector<int> own(n);
-  for (size_t i = 0; i < n; ++i) own[i] = i == 0 ? 0 : VobuOfByte(stream_->StartOf(i));
+  for (size_t i = 0; i < n; ++i) own[i] = i == 0 ? 0 : VobuOfByte(StartOfTrack(i));
   for (size_t i = n; i-- > 0;) {
     cells_[i] = own[i];
     if (i + 1 < n) cells_[i] = std::max(std::min(own[i], cells_[i + 1] - 1), own[i] - 1);
@@ -652,12 +670,14 @@ Code TitleMux::CloseVobu(int end, bool next_in_cell) {
 Code TitleMux::StartCaptionsInPack() {
   uint64_t start;
   if (captions_started_ < feed_.count() && feed_.StartOf(captions_started_, start) &&
-      start < (static_cast<uint64_t>(k_) + 1) * lpcm::kPayloadSize) {
+      start < (static_cast<uint64_t>(k_) + 1) * payload_) {
     // This pack holds the track's first sample: its caption pages are timed from there.
     if (captions_.StartTrack(cur_.TrackIndex + captions_started_) != kCaptionOk)
       return kCaptionInvalid;
     ++captions_started_;
-    caption_offset_ = start / 4 * 90000 / 48000;  // samples at 48 kHz in 90 kHz ticks
+    // Sample periods at the format's rate in 90 kHz ticks.
+    caption_offset_ = start / static_cast<uint64_t>(format_.FrameAlign()) * 90000 /
+                      static_cast<uint64_t>(format_.rate);
   }
   return Code::Ok;
 }

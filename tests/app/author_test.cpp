@@ -519,6 +519,54 @@ TEST_F(BuildDriver, GaplessTitleLongerThanTheScheduleFailsTheEstimate) {
   EXPECT_EQ(Run(dir / "out2"), app::BuildOutcome::Cancelled);
 }
 
+// A gapless title in another format is held to the schedule's length at that format's
+// byte rate (410 s at 24/96 with the built-in schedule), and to one source rate.
+TEST_F(BuildDriver, AHiresGaplessTitleIsHeldToItsFormatsLengthAndToOneRate) {
+  auto sparse = [&](const std::string& name, double seconds) {
+    std::string path = dir / (name + ".wav");
+    const auto data = static_cast<uint32_t>(seconds * 48000) * 4;
+    audio::WaveInfo header = audio::WaveInfo::Canonical(48000, data);
+    testing::WriteBytes(path, std::vector<uint8_t>(header.bytes.begin(), header.bytes.end()));
+    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(44 + data)), 0);
+    return path;
+  };
+  const std::string a = sparse("a", 205), b = sparse("b", 205), c = sparse("c", 205.01);
+  struct Case {
+    LpcmChoice lpcm;
+    std::vector<std::string> tracks;
+    std::string refusal;  // none: the build goes as far as the multiplexer
+  };
+  const Case cases[] = {
+      {LpcmChoice::L24_96, {a, b}, ""},
+      {LpcmChoice::L24_96,
+       {a, c},
+       text::Fill(text::Text(Msg::GaplessTitleTooLongFormat, text::Language::Japanese),
+                  {"24/96", "6分50秒"})},
+      {LpcmChoice::L16_96, {a, c}, ""},
+      {LpcmChoice::L24_48,
+       {Track("d44", 0.3, 440, 44100), Track("e48", 0.3)},
+       text::Fill(text::Text(Msg::GaplessMixedRates, text::Language::Japanese),
+                  {dir / "e48.wav", "48000", "44100"})},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(n);
+    StartUp(false);
+    progress->cancel_at = 1;
+    ctx->authoring.Gapless = true;
+    ctx->authoring.Lpcm = k.lpcm;
+    AddTitle(k.tracks);
+    const std::string out = dir / ("out" + std::to_string(n++));
+    if (k.refusal.empty()) {
+      EXPECT_EQ(Run(out), app::BuildOutcome::Cancelled);
+    } else {
+      EXPECT_EQ(Run(out), app::BuildOutcome::Failed);
+      EXPECT_EQ(Shown(), (std::vector{Error(k.refusal)}));
+      EXPECT_FALSE(AnyVob(out));
+    }
+  }
+}
+
 // The single-layer question: an estimate of exactly 2,254,438 sectors asks nothing,
 // one more asks. A bad caption file in the last track stops a build that goes on
 // before it writes anything.

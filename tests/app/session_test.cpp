@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "audio/wave.h"
 #include "support/doubles.h"
 #include "support/test_support.h"
 
@@ -84,6 +85,46 @@ TEST_F(SessionTest, AFailingInputLeavesTheProjectAsItWas) {
     if (c.problem == P::WaveRejected) {
       EXPECT_NE(r.message.find(c.path), std::string::npos) << r.message;
     }
+  }
+}
+
+// A track is held at once to the length the titles' format allows: the schedule reaches
+// as many stream bytes in every format, so 1230 s at 16/48 is 410 s at 24/96.
+TEST_F(SessionTest, ATrackTooLongForTheTitlesFormatIsRefusedWhenAdded) {
+  auto sparse = [&](const std::string& name, uint32_t seconds, uint32_t rate) {
+    const std::string path = dir / name;
+    const uint32_t data = seconds * rate * 4;
+    audio::WaveInfo header = audio::WaveInfo::Canonical(rate, data);
+    testing::WriteBytes(path, std::vector<uint8_t>(header.bytes.begin(), header.bytes.end()));
+    std::filesystem::resize_file(path, 44 + data);
+    return path;
+  };
+  const std::string t400 = sparse("t400.wav", 400, 48000), t411 = sparse("t411.wav", 411, 48000);
+  const std::string t44 = sparse("t44.wav", 700, 44100);
+  struct Case {
+    LpcmChoice lpcm;
+    std::string track;
+    uint64_t limit;  // seconds, the length in the message; 0: accepted
+  } cases[] = {
+      {LpcmChoice::L16_48, t411, 0},   {LpcmChoice::L24_96, t400, 0},
+      {LpcmChoice::L24_96, t411, 410}, {LpcmChoice::L16_96, t411, 0},
+      {LpcmChoice::L16_96, t44, 615},  {LpcmChoice::L24_48, t44, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track + " " + LpcmFormat::Of(c.lpcm).Name());
+    session.authoring().Lpcm = c.lpcm;
+    session.project().entries.clear();
+    session.project().SRC_SrcFName.clear();
+    session.project().TrackParts.clear();
+    const AddResult r = session.AddInputs({{c.track, false}});
+    if (!c.limit) {
+      EXPECT_TRUE(r.ok()) << r.message;
+      continue;
+    }
+    EXPECT_EQ(r.problem, P::WaveRejected);
+    EXPECT_EQ(r.message, text::Fill(text::Text(text::Msg::WaveAddTooLongFormat, session.language()),
+                                    {c.track, LpcmFormat::Of(c.lpcm).Name(),
+                                     text::LengthText(c.limit, session.language())}));
   }
 }
 

@@ -65,7 +65,7 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 31u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 32u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
@@ -110,7 +110,7 @@ TEST(Settings, OptionFlagWordAtOffset16) {
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   auto bytes = testing::ReadBytes(f.path);
-  PutLe32(bytes.data(), 16, 0xFFFFFFC0u);
+  PutLe32(bytes.data(), 16, 0xFFFFFFC0u & ~settings_flags::kMenu);
   testing::WriteBytes(f.path, bytes);
   Fixture g;
   g.ctx.authoring.Import = true;
@@ -119,6 +119,21 @@ TEST(Settings, OptionFlagWordAtOffset16) {
   EXPECT_FALSE(g.ctx.authoring.Gapless);
   ASSERT_TRUE(WriteSettingsFile(g.ctx, f.path, f.home));
   EXPECT_EQ(GetLe32(testing::ReadBytes(f.path).data(), 16), 0u);
+}
+
+// The disc menu is bit 7 of the flag word, on its own and beside the others.
+TEST(Settings, MenuFlagIsBit7) {
+  for (const bool pictures : {false, true}) {
+    Fixture f;
+    f.ctx.authoring.Menu = true;
+    f.ctx.authoring.Pictures = pictures;
+    ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+    EXPECT_EQ(GetLe32(testing::ReadBytes(f.path).data(), 16), pictures ? 0xA0u : 0x80u);
+    Fixture g;
+    ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
+    EXPECT_TRUE(g.ctx.authoring.Menu);
+    EXPECT_EQ(g.ctx.authoring.Pictures, pictures);
+  }
 }
 
 // The subtitle language sits in the two bytes after the flag word: zeros for "ja", as every

@@ -97,6 +97,37 @@ TEST_F(ProbeCli, AFileCutShortIsAcceptedWithAWarning) {
   EXPECT_EQ(out.find("warning"), std::string::npos) << out;
 }
 
+// With --lpcm (or the stored format) other than 16/48 each file is also judged for such
+// titles: taken in any form libsndfile reads, its stream bytes and sectors in the format,
+// refused beyond the format's length; the exit status follows that judgement.
+TEST_F(ProbeCli, InAHiresFormatTheFilesAccountInItDecides) {
+  WriteBytes(tmp / "96k.wav", MakeWave(96000, 2, 16, std::vector<int16_t>(96000 * 2, 7)));
+  // 411 s of 16-bit 48 kHz: a header that says so, then a hole.
+  std::vector<uint8_t> head = MakeWave(48000, 2, 16, {1, 2});
+  const uint32_t data = 411u * 192000;
+  for (int i = 0; i < 4; ++i) {
+    head[4 + i] = static_cast<uint8_t>((data + 36) >> (8 * i));
+    head[40 + i] = static_cast<uint8_t>(data >> (8 * i));
+  }
+  WriteBytes(tmp / "long.wav", head);
+  std::filesystem::resize_file(tmp / "long.wav", 44 + data);
+  std::string out;
+  EXPECT_EQ(Probe({"--lpcm", "24/96", tmp / "96k.wav"}, &out), 0) << out;
+  // One second of 24/96: 576,000 bytes in 287.4 packs of 2004, 1.15 VOBUs' NAV packs
+  // and 4 more.
+  EXPECT_NE(out.find("  code      13\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  lpcm      24/96\n  lpcm code 1\n  stream    576000 bytes\n"
+                     "  duration  1.000 s\n  sectors   292\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Probe({"--lpcm", "24/96", tmp / "long.wav"}, &out), 1) << out;
+  EXPECT_NE(out.find("  code      1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  lpcm code 14\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("LPCM形式24/96では6分50秒を超えるWAVE"), std::string::npos) << out;
+  EXPECT_EQ(Probe({"--lpcm", "16/48", tmp / "long.wav"}, &out), 0) << out;
+  EXPECT_EQ(out.find("lpcm"), std::string::npos) << out;
+}
+
 TEST_F(ProbeCli, WithoutFilesIsAUsageError) {
   std::string out, err;
   EXPECT_EQ(Probe({}, &out, &err), 2);

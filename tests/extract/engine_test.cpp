@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "app/session.h"
+#include "audio/import.h"
 #include "audio/resample.h"
 #include "audio/wave.h"
+#include "extract/sector.h"
 #include "pack_builder.h"
 #include "platform/endian.h"
 #include "support/doubles.h"
@@ -772,6 +774,93 @@ TEST_F(Engine, ACodedCellWithoutItsStreamIsAskedAboutOnce) {
   ASSERT_EQ(TrackCount(), 2u);
   EXPECT_EQ(testing::ReadBytes(out + "Track001.ac3"), a);
   EXPECT_EQ(testing::ReadBytes(out + "Track002.ac3"), c);
+}
+
+// The samples of a FLAC track as the little-endian bytes of WAVE data, read back through
+// libsndfile at the format it was written in.
+std::vector<uint8_t> FlacSamples(testing::TestContext& ctx, const std::string& path, int bits,
+                                 int rate) {
+  const audio::RateConverter conv = ctx.converter();  // the reader keeps it
+  audio::FormatReader reader;
+  EXPECT_EQ(reader.Open(conv, path, LpcmFormat{bits, rate, 2}), Code::Ok) << path;
+  std::vector<uint8_t> bytes(static_cast<size_t>(reader.data_bytes()));
+  size_t got = 0;
+  EXPECT_EQ(reader.Read(bytes.data(), bytes.size(), got), Code::Ok);
+  bytes.resize(got);
+  return bytes;
+}
+
+TEST_F(Engine, FlacTracksKeepEveryBitAndAreNotSplitAtTheWaveLimit) {
+  struct Case {
+    uint8_t format;
+    int bits, rate;
+  } cases[] = {{0x01, 16, 48000}, {0x81, 24, 48000}, {0x91, 24, 96000}, {0x11, 16, 96000}};
+  for (const Case& c : cases) {
+    Stream s;
+    s.Nav();
+    for (int i = 0; i < 5; ++i) s.Audio({.format = c.format});  // one cell of five packs
+    s.Nav();
+    s.Audio({.format = c.format});
+    sources = {};
+    AddSource(s.sectors);
+    ctx.extraction.AnyLpcm = true;
+    // The WAVE tracks are the reference.
+    fs::remove_all(out);
+    fs::create_directory(out);
+    ctx.extraction.Format = kFormatWave;
+    ASSERT_EQ(Run(), ExtractResult::Done);
+    const auto wave1 = TrackBytes(1), wave2 = TrackBytes(2);
+    const size_t head = c.format == 0x01 || c.format == 0x11 ? 44 : 68;
+    fs::remove_all(out);
+    fs::create_directory(out);
+    ctx.extraction.Format = kFormatFlac;
+    ExtractJob job = ctx.extract_job();
+    job.track_limit = 2 * 2008 + 100;  // a WAVE track would go on in the next file here
+    ASSERT_EQ(RunExtraction(job, out, sources), ExtractResult::Done) << prompter.shown.back().text;
+    EXPECT_EQ(TrackCount(), 2u) << c.bits << "/" << c.rate;
+    EXPECT_EQ(FlacSamples(ctx, out + "Track001.flac", c.bits, c.rate),
+              Slice(wave1, head, wave1.size()))
+        << c.bits << "/" << c.rate;
+    EXPECT_EQ(FlacSamples(ctx, out + "Track002.flac", c.bits, c.rate),
+              Slice(wave2, head, wave2.size()))
+        << c.bits << "/" << c.rate;
+  }
+}
+
+TEST_F(Engine, HiResTracksAreDownsampledInTheirOwnWidth) {
+  // 24-bit 96 kHz and 16-bit 96 kHz to 44.1 kHz with libsoxr, as WAVE and as FLAC; no
+  // temporary copy outlives the run.
+  for (const uint8_t format : {uint8_t{0x91}, uint8_t{0x11}, uint8_t{0x81}}) {
+    for (const int file_format : {kFormatWave, kFormatFlac}) {
+      Stream s;
+      s.Nav();
+      for (int i = 0; i < 40; ++i) s.Audio({.format = format});
+      sources = {};
+      AddSource(s.sectors);
+      fs::remove_all(out);
+      fs::create_directory(out);
+      ctx.extraction.AnyLpcm = true;
+      ctx.extraction.Downsample441 = 1;
+      ctx.extraction.Format = file_format;
+      ASSERT_EQ(Run(), ExtractResult::Done) << prompter.shown.back().text;
+      EXPECT_TRUE(fs::is_empty(ctx.project.ProgramFolder));
+      const LpcmTrackFormat f = LpcmTrackFormat::Of(format);
+      // 40 packs of 2008 bytes (24 bits: 167 groups of 12 bytes kept of each).
+      const double in_frames = f.bits == 16 ? 40.0 * 2008 / 4 : 40.0 * 167 * 12 / (2 * 3);
+      const double out_frames = in_frames * 44100 / f.rate;
+      if (file_format == kFormatWave) {
+        const auto b = TrackBytes(1);
+        const size_t head = f.bits == 16 ? 44 : 68;
+        ASSERT_GE(b.size(), head);
+        EXPECT_EQ(GetLe32(b.data(), 24), 44100u);
+        EXPECT_EQ(GetLe16(b.data(), 34), f.bits == 16 ? 16 : 24);
+        EXPECT_NEAR(static_cast<double>(b.size() - head) / f.WaveFrameBytes(), out_frames, 2);
+      } else {
+        const auto samples = FlacSamples(ctx, out + "Track001.flac", f.bits, 44100);
+        EXPECT_NEAR(static_cast<double>(samples.size()) / f.WaveFrameBytes(), out_frames, 2);
+      }
+    }
+  }
 }
 
 class Command : public Engine {

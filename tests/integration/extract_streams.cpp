@@ -4,6 +4,7 @@
 // LPCM and an AC-3 stream gives either with --stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -210,6 +211,65 @@ TEST(ExtractStreamsMulti, LpcmAndAc3TitleGivesEitherStream) {
                        nullptr, &err),
             1);
   EXPECT_NE(err.find("There is no audio stream 3 (the source has 2)."), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace brisalto
+
+namespace brisalto {
+namespace {
+
+// The raw samples ffmpeg decodes from `path` as `sample_format` (s16le, s24le).
+std::vector<uint8_t> Decoded(const TempDir& dir, const std::string& path,
+                             const std::string& sample_format) {
+  const std::string raw = dir / "decoded.raw";
+  Sh(Ffmpeg() + "-i " + Quote(path) + " -f " + sample_format + " " + Quote(raw));
+  return testing::ReadBytes(raw);
+}
+
+TEST(ExtractFlac, FlacTracksDecodeToTheSamplesOfTheWaveTracks) {
+  if (RunCommand("command -v ffmpeg") != 0) GTEST_SKIP() << "ffmpeg is needed";
+  struct Case {
+    const char* lpcm;
+    const char* source_format;  // of the source WAVE file and of the decoding
+    int rate;
+  } cases[] = {{"16/48", "s16le", 48000}, {"24/48", "s24le", 48000}, {"24/96", "s24le", 96000}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string wave = dir / "src.wav";
+    Sh(Ffmpeg() + "-f lavfi -i " +
+       Quote("aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*(200+30*t)*t):s=" + std::to_string(c.rate) +
+             ":d=4") +
+       " -c:a pcm_" + c.source_format + " " + Quote(wave));
+    const std::string volume = dir / "volume";
+    std::string err;
+    ASSERT_EQ(RunCommand(Cli(dir) + " author --yes --import --lpcm " + c.lpcm + " -o " +
+                             Quote(volume) + " " + Quote(wave),
+                         nullptr, &err),
+              0)
+        << err;
+    for (const char* format : {"wav", "flac"}) {
+      ASSERT_EQ(RunCommand(Cli(dir) + " extract --yes --any-lpcm --format " + format + " -o " +
+                               Quote(dir / format) + " " + Quote(volume),
+                           nullptr, &err),
+                0)
+          << c.lpcm << " " << err;
+    }
+    const auto from_wave = Decoded(dir, dir / "wav/Title01/Track001.wav", c.source_format);
+    const auto from_flac = Decoded(dir, dir / "flac/Title01/Track001.flac", c.source_format);
+    EXPECT_TRUE(from_flac == from_wave) << c.lpcm;
+    // And the track begins with the source, bit for bit (the title may end in padding).
+    const auto source = Decoded(dir, wave, c.source_format);
+    ASSERT_GE(from_flac.size(), source.size()) << c.lpcm;
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), from_flac.begin())) << c.lpcm;
+    std::string probe;
+    ASSERT_EQ(RunCommand("ffprobe -v error -show_entries stream=bits_per_raw_sample,sample_rate "
+                         "-of csv=p=0 " +
+                             Quote(dir / "flac/Title01/Track001.flac"),
+                         &probe),
+              0);
+    EXPECT_EQ(probe, std::to_string(c.rate) + "," + c.lpcm[0] + c.lpcm[1] + "\n") << c.lpcm;
+  }
 }
 
 }  // namespace

@@ -251,7 +251,116 @@ INSTANTIATE_TEST_SUITE_P(Formats, HiresVolume,
 namespace brisalto {
 namespace {
 
-TEST(HiresVolumeOptions, JsonNamesTheFormatAndTemplatesAndGaplessAreRefused) {
+// A gapless album in a hi-res format: one recording cut into tracks of odd lengths (none
+// a whole number of LPCM packs, groups or VOBUs), authored with --gapless as one title.
+struct GaplessCase {
+  const char* lpcm;
+  int bits;
+  Source source;  // the recording's form, rate and length
+  bool exact;     // at the title's rate and within its width: the samples themselves
+};
+
+void PrintTo(const GaplessCase& c, std::ostream* os) { *os << c.lpcm << " from " << c.source.name; }
+
+class HiresGapless : public ::testing::TestWithParam<GaplessCase> {};
+
+TEST_P(HiresGapless, LibdvdnavPlaysTheChaptersAsTheRecordingConvertedAsOneStream) {
+  const GaplessCase& c = GetParam();
+  const int title_rate = std::string(c.lpcm).ends_with("96") ? 96000 : 48000;
+  TempDir home, dir;
+  const std::string ext = std::filesystem::path(c.source.name).extension().string();
+  const std::string whole = dir / ("whole" + ext);
+  const std::vector<int32_t> all = WriteSource(whole, c.source);
+  const size_t frames = all.size() / 2;
+  // Cut at 35 %, 62 % and 88 % of the recording: every track but the last longer than a
+  // VOBU, so that each chapter has a VOBU boundary of its own before its first sample.
+  const std::vector<size_t> cuts = {0, frames * 35 / 100, frames * 62 / 100, frames * 88 / 100,
+                                    frames};
+  std::string inputs;
+  for (size_t t = 0; t + 1 < cuts.size(); ++t) {
+    const std::string path = dir / ("track" + std::to_string(t + 1) + ext);
+    SF_INFO info{};
+    info.samplerate = c.source.rate;
+    info.channels = 2;
+    info.format = c.source.format;
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+    sf_writef_int(sf, all.data() + 2 * cuts[t], static_cast<sf_count_t>(cuts[t + 1] - cuts[t]));
+    sf_close(sf);
+    inputs += " " + Quote(path);
+  }
+  const std::string env = "BRISALTO_HOME=" + Quote(home.path()) + " ";
+  const std::string album = dir / "album", single = dir / "single";
+  std::string err;
+  ASSERT_EQ(RunCommand(env + BRISALTO_CLI " author --yes --gapless --lpcm " + std::string(c.lpcm) +
+                           " -o " + Quote(album + "/VIDEO_TS") + inputs,
+                       nullptr, &err),
+            0)
+      << err;
+  // The reference: the recording as one track, converted by the same way.
+  ASSERT_EQ(RunCommand(env + BRISALTO_CLI " author --yes --lpcm " + std::string(c.lpcm) + " -o " +
+                           Quote(single + "/VIDEO_TS") + " " + Quote(whole),
+                       nullptr, &err),
+            0)
+      << err;
+
+  dvd_reader_t* dvd = DVDOpen(album.c_str());
+  ASSERT_NE(dvd, nullptr);
+  ifo_handle_t* vts = ifoOpen(dvd, 1);
+  ASSERT_NE(vts, nullptr);
+  const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+  EXPECT_EQ(pgc->nr_of_programs, 4);
+  ASSERT_EQ(pgc->nr_of_cells, 4);
+  for (int j = 1; j < 4; ++j) {
+    EXPECT_EQ(pgc->cell_playback[j].seamless_play, 1) << j;
+    EXPECT_EQ(pgc->cell_playback[j].stc_discontinuity, 0) << j;
+  }
+  ifoClose(vts);
+  DVDClose(dvd);
+
+  std::vector<uint8_t> headers;
+  const auto cells = PlayedAudio(album + "/VIDEO_TS", c.bits, headers);
+  ASSERT_EQ(cells.size(), 4u);
+  std::vector<int32_t> played;
+  for (size_t j = 0; j < cells.size(); ++j) {
+    SCOPED_TRACE(j);
+    // Each chapter begins at a VOBU boundary at or before its track's first sample, less
+    // than two VOBUs (26 frames of 1/29.97 s each) before it.
+    const size_t first = played.size() / 2;
+    const double start = static_cast<double>(cuts[j]) * title_rate / c.source.rate;
+    const double vobu = 26 * 1001.0 / 30000.0 * title_rate;
+    EXPECT_LE(static_cast<double>(first), start + 1);
+    EXPECT_LT(start, static_cast<double>(first) + 2 * vobu);
+    played.insert(played.end(), cells[j].begin(), cells[j].end());
+  }
+  std::vector<uint8_t> single_headers;
+  const auto reference = PlayedAudio(single + "/VIDEO_TS", c.bits, single_headers);
+  ASSERT_EQ(reference.size(), 1u);
+  EXPECT_EQ(played.size(), reference[0].size());
+  EXPECT_TRUE(played == reference[0]) << "the chapters differ from the recording converted whole";
+  if (c.exact) {
+    std::vector<int32_t> w = all;
+    if (c.bits == 16)
+      for (int32_t& v : w) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+    ASSERT_GE(played.size(), w.size());
+    EXPECT_TRUE(std::equal(w.begin(), w.end(), played.begin())) << "not the recording";
+    for (size_t i = w.size(); i < played.size(); ++i) ASSERT_EQ(played[i], 0) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, HiresGapless,
+    ::testing::Values(GaplessCase{"24/96", 24, {"a.flac", kFlac24, 96000, 6.1}, true},
+                      GaplessCase{"16/96", 16, {"b.wav", kWav16, 96000, 5.9}, true},
+                      // Resampled through one converter across the joins: dithered, like the whole.
+                      GaplessCase{"24/48", 24, {"c.wav", kWav24, 44100, 6.3}, false}),
+    [](const auto& info) {
+      std::string n = info.param.lpcm;
+      n[2] = '_';
+      return "L" + n;
+    });
+
+TEST(HiresVolumeOptions, JsonNamesTheFormatAndTemplatesAreRefused) {
   TempDir home, dir;
   const std::string track = dir / "a.wav";
   WriteSource(track, {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 96000, 0.5});
@@ -265,7 +374,7 @@ TEST(HiresVolumeOptions, JsonNamesTheFormatAndTemplatesAndGaplessAreRefused) {
       << err;
   EXPECT_NE(json.find("\"lpcm\": \"24/96\""), std::string::npos) << json;
 
-  // A template's audio is 16-bit 48 kHz; a gapless title is one 16-bit 48 kHz stream.
+  // A template's audio is 16-bit 48 kHz.
   const std::string tpl = dir / "VTS_01_1.VOB";
   std::filesystem::copy_file(out + "/VTS_01_1.VOB", tpl);
   struct Refusal {
@@ -273,9 +382,7 @@ TEST(HiresVolumeOptions, JsonNamesTheFormatAndTemplatesAndGaplessAreRefused) {
   };
   for (const Refusal& r :
        {Refusal{"--template " + Quote(tpl),
-                "The template's audio is not the chosen LPCM format (24/96)."},
-        Refusal{"--gapless",
-                "Gapless titles can be made in the LPCM format 16/48 only (chosen: 24/96)."}}) {
+                "The template's audio is not the chosen LPCM format (24/96)."}}) {
     SCOPED_TRACE(r.options);
     EXPECT_EQ(RunCommand(env + BRISALTO_CLI " author --yes --lpcm 24/96 " + r.options + " -o " +
                              Quote(dir / "other") + " " + Quote(track),

@@ -90,5 +90,58 @@ TEST(LyricsVob, PagesLandAtTheirStampsAndKaraokeColoursTheSungWords) {
   }
 }
 
+// Stamps past their track's end are said in the final message, one line per lyrics line,
+// in the run's language; the pages the tracks reach are not.
+TEST(LyricsVob, StampsPastTheTrackEndAreWarnedAbout) {
+  testing::TempDir dir, home;
+  const std::string a = dir / "a.wav", b = dir / "b.wav";
+  for (const std::string& t : {a, b})
+    testing::WriteBytes(t,
+                        testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 3.0, 0.3)));
+  testing::WriteText(dir / "a.lrc",
+                     "[00:01.00]In time\n[00:05.00]Too late\n"
+                     "[00:06.50]<00:06.50>Word <00:07.00>by <00:07.50>word\n[01:02.25]\n");
+  testing::WriteText(dir / "b.srt",
+                     "1\n00:00:00,500 --> 00:00:01,000\nFirst\n\n"
+                     "2\n00:00:10,000 --> 00:00:11,000\nLate cue\n");
+  struct Case {
+    const char* lang;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"en",
+       {"warning: " + (dir / "a.lrc") +
+            " line 2 (at 0:05.00) lies past the end of its track "
+            "and is not shown.",
+        "warning: " + (dir / "a.lrc") +
+            " line 3 (at 0:06.50) lies past the end of its track "
+            "and is not shown.",
+        "warning: " + (dir / "b.srt") +
+            " line 7 (at 0:10.00) lies past the end of its track "
+            "and is not shown."}},
+      {"ja",
+       {"警告: " + (dir / "a.lrc") + " の 2 行目（0:05.00）は曲の終わりより後なので表示されません.",
+        "警告: " + (dir / "a.lrc") + " の 3 行目（0:06.50）は曲の終わりより後なので表示されません.",
+        "警告: " + (dir / "b.srt") +
+            " の 7 行目（0:10.00）は曲の終わりより後なので表示されません."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    std::string out, err;
+    ASSERT_EQ(RunCommand("BRISALTO_HOME=" + Quote(home.path()) + " BRISALTO_LANG=" + c.lang + " " +
+                             Quote(BRISALTO_CLI) + " author --yes -o " +
+                             Quote(dir / ("VIDEO_TS_" + std::string(c.lang))) + " " + Quote(a) +
+                             " " + Quote(b),
+                         &out, &err),
+              0)
+        << err;
+    for (const std::string& line : c.lines) EXPECT_NE(err.find(line), std::string::npos) << err;
+    size_t warnings = 0;
+    for (size_t at = err.find(c.lines[0].substr(0, 6)); at != std::string::npos;
+         at = err.find(c.lines[0].substr(0, 6), at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, c.lines.size()) << err;
+  }
+}
+
 }  // namespace
 }  // namespace brisalto

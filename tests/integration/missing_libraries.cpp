@@ -99,5 +99,25 @@ TEST_F(MissingLibraries, EachFeatureFailsCleanlyWithoutItsLibrary) {
   }
 }
 
+// Without HarfBuzz (and FriBidi) the program starts and builds caption discs: a Shift-JIS
+// caption file gives the very bytes it gives with them (its pages never need shaping), and
+// an Arabic lyrics file is drawn letter by letter on the plain path instead of shaped.
+TEST_F(MissingLibraries, WithoutTheShapingLibrariesCaptionDiscsAreStillMade) {
+  testing::WriteBytes(dir / "arabic.wav",
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 330, 1.5, 0.3)));
+  testing::WriteText(dir / "arabic.lrc", "[00:00.20]مرحبا بالعالم\n");
+  const std::string hidden = "libharfbuzz.so.0:libfribidi.so.0";
+  for (const char* track : {"sub48.wav", "arabic.wav"}) {
+    SCOPED_TRACE(track);
+    const Outcome without = Author(hidden, "--subtitles " + Quote(dir / track));
+    const Outcome with = Author("", "--subtitles " + Quote(dir / track));
+    ASSERT_EQ(without.status, 0) << without.err;
+    ASSERT_EQ(with.status, 0) << with.err;
+    const bool same = testing::ReadBytes(without.out + "/VTS_01_1.VOB") ==
+                      testing::ReadBytes(with.out + "/VTS_01_1.VOB");
+    EXPECT_EQ(same, std::string(track) == "sub48.wav");
+  }
+}
+
 }  // namespace
 }  // namespace brisalto

@@ -54,6 +54,8 @@ struct FrameColours {
   int count[5] = {0, 0, 0, 0, 0};
   // The rows holding red, green or blue pixels: top and bottom (-1 when none).
   int top = -1, bottom = -1;
+  // The columns holding pixels of each colour: leftmost and rightmost (-1 when none).
+  int left[4] = {-1, -1, -1, -1}, right[4] = {-1, -1, -1, -1};
 };
 
 inline FrameColours CountColours(const uint8_t* frame) {
@@ -70,6 +72,8 @@ inline FrameColours CountColours(const uint8_t* frame) {
       if (k >= 1 && k <= 3) {
         if (c.top < 0) c.top = y;
         c.bottom = y;
+        if (c.left[k] < 0 || x < c.left[k]) c.left[k] = x;
+        if (x > c.right[k]) c.right[k] = x;
       }
     }
   }

@@ -33,6 +33,12 @@ std::string Utf16(const std::u16string& s, bool big) {
   return out;
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 std::vector<WantPage> Got(const CaptionPages& r) {
   std::vector<WantPage> out;
   for (int p = 0; p < r.PageCount(); ++p) {
@@ -119,6 +125,14 @@ TEST(Lyrics, LrcAndSrtTables) {
       {"an unclosed stamp", lrc, "[00:01.00]a\n[00:02.00b\n", {}, 2, Msg::LyrBadStamp},
       {"a broken word stamp", lrc, "[00:01.00]a <0:x>b\n", {}, 1, Msg::LyrBadStamp},
       {"a bad offset", lrc, "[offset:soon]\n", {}, 1, Msg::LyrBadStamp},
+      // 200 line stamps times 200 word stamps: far more pages than a track can hold,
+      // refused at the line before they are made.
+      {"stamps on stamps",
+       lrc,
+       "[00:01.00]a\n" + Repeat("[00:02.00]", 200) + Repeat("<00:03.00>w", 200) + "\n",
+       {},
+       2,
+       Msg::CapTooManyPages},
 
       {"srt cues: an end time clears the page",
        srt,

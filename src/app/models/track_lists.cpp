@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/author.h"
 #include "app/folder_tracks.h"
 #include "audio/import.h"
 #include "audio/wave.h"
@@ -416,17 +417,19 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
   int added = 0;
   for (const std::string& path : paths) {
     if (total + added >= kMaxTracks) break;
-    uint32_t size = static_cast<uint32_t>(platform::FileSize(path).value_or(0));
     audio::ImportProbe imported;
+    audio::FormatProbe in_format;
     const int exe_data_enable = ExeDataEnable();
-    int code = audio::CheckTrack(io_, exe_data_enable, Import(), path, &imported);
-    // An imported track is estimated by its 48 kHz copy.
-    if (imported.code == audio::kWave48) size = static_cast<uint32_t>(imported.copy_bytes);
+    const LpcmFormat format = Format();
+    const bool other_forms = Import() || !format.IsDefault();
+    int code = audio::CheckTrackInFormat(io_, exe_data_enable, Import(), path, format, &imported,
+                                         &in_format);
     if (code != audio::kWave441 && code != audio::kWave48) {
       // The fixed message, then what is wrong with the file, as the command line says it
       // (nothing more for a missing or unreadable file, or a long one that import took).
-      std::string message = text::WaveAddMessage(code, exe_data_enable, path, lang_);
-      if (!(Import() && code == audio::kWaveTooLarge)) {
+      std::string message =
+          audio::WaveAddMessageInFormat(code, exe_data_enable, path, format, lang_);
+      if (!(other_forms && code == audio::kWaveTooLarge)) {
         const std::string why = audio::RefusalLine(audio::FindRefusal(io_, path), lang_);
         if (!why.empty()) message += "\n" + why;
       }
@@ -435,11 +438,39 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
     }
     project_.SRC_SrcFName.push_back(path);
     project_.TrackParts.emplace_back();
-    estimates_.push_back(size * (code == audio::kWave441 ? kEstimate441 : kEstimate48));
+    estimates_.push_back(Estimate(path, code, imported, in_format, format));
     ++added;
   }
   if (added > 0) project_.entries.push_back(FolderEntry{added, 0});
   return added;
+}
+
+double TrackLists::Estimate(const std::string& path, int code, const audio::ImportProbe& imported,
+                            const audio::FormatProbe& in_format, const LpcmFormat& format) const {
+  // In another format: the packs its stream makes, as the build estimates them.
+  if (!format.IsDefault())
+    return static_cast<double>(FormatEstimateSectors(in_format.data_bytes, format)) * 2048.0;
+  uint32_t size = static_cast<uint32_t>(platform::FileSize(path).value_or(0));
+  // An imported track is estimated by its 48 kHz copy.
+  if (imported.code == audio::kWave48) size = static_cast<uint32_t>(imported.copy_bytes);
+  return size * (code == audio::kWave441 ? kEstimate441 : kEstimate48);
+}
+
+void TrackLists::Reestimate() {
+  if (Busy()) return;
+  const LpcmFormat format = Format();
+  estimates_.resize(project_.SRC_SrcFName.size(), 0.0);
+  for (size_t i = 0; i < project_.SRC_SrcFName.size(); ++i) {
+    const std::string& path = project_.SRC_SrcFName[i];
+    audio::ImportProbe imported;
+    audio::FormatProbe in_format;
+    const int code = audio::CheckTrackInFormat(io_, ExeDataEnable(), Import(), path, format,
+                                               &imported, &in_format);
+    // A track too long for the format is still estimated by its stream: the build refuses it.
+    if (code == audio::kWave441 || code == audio::kWave48 ||
+        (code == audio::kWaveTooLarge && !format.IsDefault() && in_format.data_bytes > 0))
+      estimates_[i] = Estimate(path, code, imported, in_format, format);
+  }
 }
 
 ListsView TrackLists::AddInputFiles(const std::vector<std::string>& paths) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/models/list_view.h"
+#include "audio/import.h"
 #include "platform/file.h"
+#include "project/lpcm_format.h"
 #include "project/project.h"
 #include "text/language.h"
 
@@ -112,6 +114,13 @@ class TrackLists {
   // it while the window is open); without one, the value given at construction.
   using ScheduleQuery = std::function<int()>;
   void SetScheduleQuery(ScheduleQuery query) { schedule_ = std::move(query); }
+  // Tells the titles' LPCM format (AuthoringSettings::Format): added files are held to
+  // the length it allows and estimated by its bytes; without one, 16-bit 48 kHz.
+  using FormatQuery = std::function<LpcmFormat()>;
+  void SetFormatQuery(FormatQuery query) { format_ = std::move(query); }
+  // Every track's estimate again, in the format as it is now (the settings dialog may have
+  // changed it); a track that can no longer be read keeps the estimate it had.
+  void Reestimate();
 
   // The main dialog's set-up: no entries, no tracks, an empty clipboard, the buttons
   // disabled, the folder list active.
@@ -172,6 +181,11 @@ class TrackLists {
   ImportQuery import_;
   ScheduleQuery schedule_;
   int ExeDataEnable() const { return schedule_ ? schedule_() : exe_data_enable_; }
+  FormatQuery format_;
+  LpcmFormat Format() const { return format_ ? format_() : LpcmFormat{}; }
+  // The estimate in bytes of a track the probe accepted with `code`.
+  double Estimate(const std::string& path, int code, const audio::ImportProbe& imported,
+                  const audio::FormatProbe& in_format, const LpcmFormat& format) const;
 
   std::vector<double> estimates_;  // TrackEstimate, beside project_.SRC_SrcFName
   TrackClipboard clipboard_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/author.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
 #include "support/test_support.h"
@@ -554,6 +555,33 @@ TEST(TrackLists, NothingHappensWhileBusy) {
     EXPECT_EQ(f.lists.ActiveList(), 0);
     EXPECT_EQ(f.lists.Clipboard().ClipNames, clip.ClipNames);
   }
+}
+
+}  // namespace
+}  // namespace brisalto::app
+
+namespace brisalto::app {
+namespace {
+
+// In another LPCM format a track is estimated by the packs its stream makes in that
+// format, and the estimates follow the format when the settings change it.
+TEST(TrackListsFormat, EstimatesCountTheFormatsBytesAndFollowAChange) {
+  Lists l;
+  LpcmFormat format = LpcmFormat::Of(LpcmChoice::L24_96);
+  l.lists.SetFormatQuery([&format] { return format; });
+  l.frames = 48000;  // one second at 48 kHz
+  const std::string a = l.Wave("a.wav");
+  l.lists.AddInputFiles({a});
+  ASSERT_EQ(l.lists.TrackEstimate().size(), 1u);
+  // One second of 24/96 stereo: 576,000 stream bytes in 288 packs of 2004 bytes, and
+  // its NAV packs.
+  const double at96 = static_cast<double>(FormatEstimateSectors(576000, format)) * 2048;
+  EXPECT_DOUBLE_EQ(l.lists.TrackEstimate()[0], at96);
+  EXPECT_GT(at96, 3 * l.expected_estimate[a] * 0.95);
+
+  format = LpcmFormat{};
+  l.lists.Reestimate();
+  EXPECT_DOUBLE_EQ(l.lists.TrackEstimate()[0], l.expected_estimate[a]);
 }
 
 }  // namespace
