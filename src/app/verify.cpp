@@ -150,11 +150,14 @@ class SourceJudge final : public verify::AudioJudge {
     if (!joined_) {
       joined_ = std::make_unique<audio::JoinedStream>(conv_, ctx_.authoring.Import);
       std::vector<std::string> paths;
-      for (int index : unit_.tracks)
+      std::vector<TrackSpan> spans;
+      for (int index : unit_.tracks) {
         paths.push_back(ctx_.project.SRC_SrcFName[static_cast<size_t>(index)]);
+        spans.push_back(ctx_.project.Span(static_cast<size_t>(index)));
+      }
       unit_.next = unit_.tracks.size();
       path_ = paths.front();
-      if (joined_->Open(paths) != Code::Ok) {
+      if (joined_->Open(paths, spans) != Code::Ok) {
         Unreadable();
         return false;
       }
@@ -174,7 +177,8 @@ class SourceJudge final : public verify::AudioJudge {
     temp_ = std::make_unique<audio::TempWave>();
     audio::WaveInfo info;
     const std::string& path = ctx_.project.SRC_SrcFName[static_cast<size_t>(index)];
-    if (audio::OpenTrackAt48k(opening_, path, *temp_, wave_, info) != Code::Ok) {
+    if (audio::OpenTrackAt48k(opening_, path, *temp_, wave_, info,
+                              ctx_.project.Span(static_cast<size_t>(index))) != Code::Ok) {
       unit_.unreadable = path;
       remaining_ = 0;
       return;

@@ -38,7 +38,7 @@ ConversionPool::ConversionPool(PoolSettings settings, std::vector<PlannedCopy> t
   const int n = std::max(1, settings_.workers);
   for (size_t i = 0; i < tracks_.size(); ++i) {
     Slot& slot = slots_[i];
-    if (tracks_[i].wave_441 && settings_.type != kRateConvHq) {
+    if (tracks_[i].wave_441 && tracks_[i].span.Whole() && settings_.type != kRateConvHq) {
       const uint64_t blocks = tracks_[i].copy_bytes / 640;
       slot.stretches = static_cast<int>(
           std::clamp<uint64_t>(blocks / kMinStretchBlocks, 1, static_cast<uint64_t>(n)));
@@ -139,10 +139,17 @@ void ConversionPool::SetUp(size_t i, Slot& slot, std::unique_lock<std::mutex>& l
     const std::string& path = tracks_[i].path;
     platform::File wave;
     WaveInfo info;
-    const int probe = OpenWave(*temp.io, settings_.exe_data_enable, path, wave, info);
+    const int probe = tracks_[i].span.Whole()
+                          ? OpenWave(*temp.io, settings_.exe_data_enable, path, wave, info)
+                          : kWave441;
     wave.Close();
     blocks = UpBlocks(info.DataSize());
-    if (probe == kWave48) {
+    if (!tracks_[i].span.Whole()) {
+      // A cue sheet's track, the part of its file, is copied as import copies.
+      code = MakePartCopy(conv, settings_.import, settings_.program_folder, path, tracks_[i].span,
+                          temp);
+      made = code == Code::Ok;
+    } else if (probe == kWave48) {
       made = false;  // no copy after all: the multiplexer opens it as it is
     } else if (slot.stretches > 1 && probe == kWave441 && blocks >= 2 &&
                MissingDataBytes(*temp.io, settings_.exe_data_enable, path) == 0) {

@@ -29,8 +29,9 @@ struct PlannedCopy {
   int track = -1;
   std::string path;
   uint64_t copy_bytes = 0;
-  // A 44.1 kHz WAVE file (not an import): with the TYPE-I or TYPE-II kernel its copy is
-  // made in stretches by several threads at once.
+  TrackSpan span;  // the part of its file a cue sheet's track takes
+  // A whole 44.1 kHz WAVE file (not an import): with the TYPE-I or TYPE-II kernel its copy
+  // is made in stretches by several threads at once.
   bool wave_441 = false;
 };
 

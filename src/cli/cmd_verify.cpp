@@ -105,6 +105,7 @@ int RunVerify(Env& env) {
     case app::AddResult::Problem::None:
       break;
     case app::AddResult::Problem::WaveRejected:
+    case app::AddResult::Problem::CueRefused:
       env.prompter->Show(platform::Caption::Error, added.message);
       return kExitFailed;
     case app::AddResult::Problem::FolderUnreadable:
