@@ -72,6 +72,16 @@ void WaveSeeds() {
   Seed(t, "head-only", {0, 0}, Bytes(w.begin(), w.begin() + 36));
 }
 
+void CueSeeds() {
+  const std::string t = "cue_sheet_fuzz";
+  Seed(t, "album", {},
+       Text("REM GENRE Live\r\nPERFORMER \"Band\"\r\nTITLE \"Live\"\r\nFILE \"a.flac\" WAVE\r\n"
+            "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n"
+            "  TRACK 02 AUDIO\r\n    INDEX 00 03:58:70\r\n    INDEX 01 04:00:00\r\n"
+            "FILE \"b.wav\" WAVE\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:00:00\r\n"));
+  Seed(t, "errors", {}, Text("FILE a.wav WAVE\nTRACK 1 AUDIO\nINDEX 01 00:00:75\n"));
+}
+
 void CaptionSeeds() {
   const std::string t = "caption_parser_fuzz";
   bool ok = false;
@@ -309,6 +319,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(g_dir);
   WaveSeeds();
   CaptionSeeds();
+  CueSeeds();
   LyricsSeeds();
   SettingsSeeds();
   ScheduleSeeds();

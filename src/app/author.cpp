@@ -373,9 +373,11 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
     FormatTitle format_title;
     for (int i = 0; i < ctx_.build.titles.DC_ListNum[t]; ++i, ++n) {
       const std::string& path = ctx_.project.SRC_SrcFName[n];
+      const TrackSpan& span = ctx_.project.Span(static_cast<size_t>(n));
       if (const LpcmFormat f = ctx_.authoring.Format(); !f.IsDefault()) {
         // Every form libsndfile reads, estimated by its stream in the title's format.
-        const audio::FormatProbe p = audio::ProbeInFormat(ctx_.io, ctx_.ExeDataEnable(), path, f);
+        const audio::FormatProbe p =
+            audio::ProbeInFormat(ctx_.io, ctx_.ExeDataEnable(), path, f, span);
         if (p.code != audio::kWave48) {
           *failure = text::Fill(text::Text(Msg::TrackUnusable, lang_), {path});
           return 1;
@@ -390,8 +392,8 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       }
       uint64_t size = platform::FileSize(path).value_or(0);
       audio::ImportProbe imported;
-      int code =
-          audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path, &imported);
+      int code = audio::CheckTrack(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.Import, path,
+                                   &imported, span);
       // An imported track is estimated by its 48 kHz copy.
       if (imported.code == audio::kWave48) {
         size = imported.copy_bytes;
@@ -423,7 +425,7 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       if (!gapless && (code == audio::kWave441 || imported.code == audio::kWave48))
         copies_.push_back(
             {n, path,
-             imported.code == audio::kWave48 ? imported.copy_bytes : size / 147 * 160 + 640});
+             imported.code == audio::kWave48 ? imported.copy_bytes : size / 147 * 160 + 640, span});
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
         *failure = GaplessTooLongText({}, ctx_.ExeDataEnable(), lang_);
@@ -562,8 +564,10 @@ BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progres
         at_ms += ms;
       }
       const int count = ctx.build.titles.DC_ListNum[static_cast<size_t>(t)];
-      for (int k = 0; k < count && track < ctx.project.SRC_SrcFName.size(); ++k)
+      for (int k = 0; k < count && track < ctx.project.SRC_SrcFName.size(); ++k) {
+        r.names.push_back(ctx.project.Names(track));
         r.tracks.push_back(ctx.project.SRC_SrcFName[track++]);
+      }
       report.titles.push_back(std::move(r));
     }
   }

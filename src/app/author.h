@@ -40,6 +40,7 @@ struct TitleReport {
   double size_bytes = 0;
   std::vector<ChapterReport> chapter_times;
   std::vector<std::string> tracks;  // the title's WAVE files, in order
+  std::vector<TrackNames> names;    // beside `tracks`: each track's names, when known
 };
 
 // What a build came to: its outcome and, when it is Done, the output folder and titles.

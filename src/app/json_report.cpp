@@ -141,6 +141,17 @@ std::vector<WrittenFile> VolumeFiles(const std::string& folder) {
   return out;
 }
 
+namespace {
+
+// A track's names beside its chapter, each only when known.
+void NameKeys(JsonWriter& j, const TrackNames& n) {
+  if (!n.title.empty()) j.Key("name").String(n.title);
+  if (!n.artist.empty()) j.Key("artist").String(n.artist);
+  if (!n.album.empty()) j.Key("album").String(n.album);
+}
+
+}  // namespace
+
 std::string AuthorJson(const BuildReport& report, const AuthoringSettings& settings,
                        const Project& project, text::Language lang,
                        const std::vector<WrittenFile>& files, const std::string& message,
@@ -171,6 +182,7 @@ std::string AuthorJson(const BuildReport& report, const AuthoringSettings& setti
       j.Key("chapter").Int(static_cast<int64_t>(c + 1));
       j.Key("start").Fixed(Seconds(r.chapter_times[c].start_ms), 3);
       j.Key("duration").Fixed(Seconds(r.chapter_times[c].duration_ms), 3);
+      if (c < r.names.size()) NameKeys(j, r.names[c]);
       j.EndObject();
     }
     j.EndArray();
@@ -218,6 +230,7 @@ std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
   ReasonAndHints(j, detail);
   j.Key("output_folder").String(output_folder);
   j.Key("titles").BeginArray();
+  size_t track_index = 0;
   for (size_t t = 0; t < plan.titles.size(); ++t) {
     const TitlePlan& title = plan.titles[t];
     j.BeginObject();
@@ -232,6 +245,7 @@ std::string PlanJson(const BuildPlan& plan, const std::string& output_folder,
       j.Key("chapter").Int(static_cast<int64_t>(c + 1));
       j.Key("start").Fixed(at, 3);
       j.Key("duration").Fixed(title.tracks[c].seconds, 3);
+      NameKeys(j, project.Names(track_index++));
       j.EndObject();
       at += title.tracks[c].seconds;
     }

@@ -25,11 +25,11 @@ std::string Kilohertz(uint32_t rate) {
 }
 
 // The track's probe and length; false when the build would refuse it.
-bool ProbeTrack(Context& ctx, const std::string& path, TrackPlan& out) {
+bool ProbeTrack(Context& ctx, const std::string& path, TrackPlan& out, const TrackSpan& span) {
   out.path = path;
   audio::ImportProbe imported;
   out.code = audio::CheckTrack(ctx.io, ctx.ExeDataEnable(), ctx.authoring.TakesOtherForms(), path,
-                               &imported);
+                               &imported, span);
   if (out.code != audio::kWave441 && out.code != audio::kWave48) return false;
   if (imported.code == audio::kWave48) {
     out.imported = true;
@@ -94,7 +94,8 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
     for (int i = 0; i < counts.DC_ListNum[static_cast<size_t>(t)]; ++i, ++n) {
       const std::string& path = project.SRC_SrcFName[n];
       TrackPlan track;
-      if (!ProbeTrack(ctx, path, track))
+      const TrackSpan& span = project.Span(n);
+      if (!ProbeTrack(ctx, path, track, span))
         return refuse(text::Fill(text::Text(Msg::TrackUnusable, lang), {path}));
       const uint64_t size =
           track.imported ? track.import.copy_bytes : platform::FileSize(path).value_or(0);
@@ -102,7 +103,8 @@ BuildPlan PlanBuild(Context& ctx, text::Language lang) {
       track.sectors = TrackEstimateSectors(size, is_48k, smp, template_bytes);
       if (const LpcmFormat f = s.Format(); !f.IsDefault()) {
         // Estimated, and held to the schedule's reach, by its stream in the format.
-        const audio::FormatProbe p = audio::ProbeInFormat(ctx.io, ctx.ExeDataEnable(), path, f);
+        const audio::FormatProbe p =
+            audio::ProbeInFormat(ctx.io, ctx.ExeDataEnable(), path, f, span);
         if (p.code != audio::kWave48)
           return refuse(text::Fill(text::Text(Msg::TrackUnusable, lang), {path}));
         track.format = f;
@@ -186,6 +188,9 @@ std::string ConversionText(const TrackPlan& track, int rate_conv_type, text::Lan
     if (!line.empty()) line += ", ";
     line += text::Text(Msg::CliConvMono, lang);
   }
+  // A WAVE file's samples copied as they are (the part a cue sheet takes of it) change
+  // in nothing.
+  if (line.empty() && p.form == "WAV" && !p.dithered) return {};
   if (line.empty()) line = (p.form.empty() ? std::string("?") : p.form) + " → WAVE";
   std::vector<std::string> how;
   if (p.rate != 48000) how.emplace_back("libsoxr");

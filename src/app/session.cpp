@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/cue_input.h"
 #include "app/folder_tracks.h"
 #include "app/schedule_load.h"
 #include "app/settings_file.h"
@@ -41,12 +42,26 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
   const LpcmFormat format = ctx_.authoring.Format();
   // Entries are collected first and added together, so that a rejected input leaves the
   // project as it was.
-  std::vector<std::pair<std::vector<std::string>, bool>> entries;
+  struct Entry {
+    std::vector<std::string> tracks;
+    std::vector<TrackPart> parts;
+    bool title_start = false;
+  };
+  std::vector<Entry> entries;
   std::vector<std::string> run;  // consecutive WAVE files form one entry
   bool run_title = false;
   auto flush = [&]() {
-    if (!run.empty()) entries.emplace_back(run, run_title);
+    if (!run.empty()) entries.push_back({run, {}, run_title});
     run.clear();
+  };
+  // A cue sheet is an entry of its own that opens a title; false when it is refused.
+  auto add_cue = [&](const std::string& cue) {
+    CueEntry e;
+    if (!ReadCueEntry(ctx_.io, ctx_.ExeDataEnable(), ctx_.authoring.TakesOtherForms(), cue,
+                      ctx_.language, e, result.message))
+      return false;
+    entries.push_back({std::move(e.paths), std::move(e.parts), true});
+    return true;
   };
   auto fail = [&](AddResult::Problem problem, const std::string& path) {
     result.problem = problem;
@@ -56,6 +71,12 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
   for (const AuthorInput& in : inputs) {
     if (platform::IsDirectory(in.path)) {
       flush();
+      // A folder with cue sheets is its sheets' entries; the files they name are theirs.
+      if (const std::vector<std::string> cues = FolderCueSheets(in.path); !cues.empty()) {
+        for (const std::string& cue : cues)
+          if (!add_cue(cue)) return fail(AddResult::Problem::CueRefused, cue);
+        continue;
+      }
       std::vector<std::string> tracks;
       if (!FolderTracks(in.path, ctx_.authoring.TakesOtherForms(), tracks))
         return fail(AddResult::Problem::FolderUnreadable, in.path);
@@ -75,7 +96,12 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
           return fail(AddResult::Problem::WaveRejected, track);
         }
       }
-      entries.emplace_back(tracks, in.opens_title);
+      entries.push_back({tracks, {}, in.opens_title});
+      continue;
+    }
+    if (IsCueName(in.path)) {
+      flush();
+      if (!add_cue(in.path)) return fail(AddResult::Problem::CueRefused, in.path);
       continue;
     }
     const int code = audio::CheckTrackInFormat(ctx_.io, ctx_.ExeDataEnable(),
@@ -92,10 +118,10 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
     run.push_back(in.path);
   }
   flush();
-  for (const auto& [tracks, title_start] : entries) {
-    if (!ctx_.project.AddEntry(tracks, title_start))
-      return fail(AddResult::Problem::ProjectFull, tracks.front());
-    result.added_tracks += static_cast<int>(tracks.size());
+  for (const Entry& e : entries) {
+    if (!ctx_.project.AddEntry(e.tracks, e.parts, e.title_start))
+      return fail(AddResult::Problem::ProjectFull, e.tracks.front());
+    result.added_tracks += static_cast<int>(e.tracks.size());
   }
   return result;
 }

@@ -32,6 +32,7 @@ struct AddResult {
     FolderUnreadable,
     FolderEmpty,  // a folder without *.wav files
     ProjectFull,  // more than 1000 tracks or entries
+    CueRefused,   // a cue sheet that cannot be used: `message` says where and why
   };
   Problem problem = Problem::None;
   std::string path;     // the input the problem is about
@@ -72,7 +73,9 @@ class Session {
 
   // The inputs of a build: a folder is one entry of its own (its tracks as FolderTracks
   // gives them: *.wav, natural order, no dot files); consecutive WAVE files form one
-  // entry. Every WAVE file is probed first, those of a folder too.
+  // entry. Every WAVE file is probed first, those of a folder too. A cue sheet ("*.cue")
+  // is an entry of its own tracks that opens a title; a folder holding cue sheets is the
+  // entries of its sheets.
   AddResult AddInputs(const std::vector<AuthorInput>& inputs);
 
   // The build of the project into project().OutputFolder (over TemplatePath with the

@@ -1,6 +1,7 @@
 #include "app/verify.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -149,11 +150,14 @@ class SourceJudge final : public verify::AudioJudge {
     if (!joined_) {
       joined_ = std::make_unique<audio::JoinedStream>(conv_, ctx_.authoring.Import);
       std::vector<std::string> paths;
-      for (int index : unit_.tracks)
+      std::vector<TrackSpan> spans;
+      for (int index : unit_.tracks) {
         paths.push_back(ctx_.project.SRC_SrcFName[static_cast<size_t>(index)]);
+        spans.push_back(ctx_.project.Span(static_cast<size_t>(index)));
+      }
       unit_.next = unit_.tracks.size();
       path_ = paths.front();
-      if (joined_->Open(paths) != Code::Ok) {
+      if (joined_->Open(paths, spans) != Code::Ok) {
         Unreadable();
         return false;
       }
@@ -173,7 +177,8 @@ class SourceJudge final : public verify::AudioJudge {
     temp_ = std::make_unique<audio::TempWave>();
     audio::WaveInfo info;
     const std::string& path = ctx_.project.SRC_SrcFName[static_cast<size_t>(index)];
-    if (audio::OpenTrackAt48k(opening_, path, *temp_, wave_, info) != Code::Ok) {
+    if (audio::OpenTrackAt48k(opening_, path, *temp_, wave_, info,
+                              ctx_.project.Span(static_cast<size_t>(index))) != Code::Ok) {
       unit_.unreadable = path;
       remaining_ = 0;
       return;
@@ -290,6 +295,10 @@ const char* FaultName(Fault f) {
       return "follower";
     case Fault::NavError:
       return "libdvdnav-error";
+    case Fault::MenuButtons:
+      return "menu-buttons";
+    case Fault::MenuButton:
+      return "menu-button";
     case Fault::Cancelled:
       return "cancelled";
   }
@@ -314,6 +323,8 @@ void Follower(text::JsonWriter& w, int follower, const char* none = "stop") {
     w.Int(follower);
   else if (follower == 0)
     w.String(none);
+  else if (follower == verify::kTitleMenu)
+    w.String("title-menu");
   else
     w.String(follower == verify::kNeverEnds ? "no-end" : "failed");
 }
@@ -331,8 +342,8 @@ VerifyReport VerifyVolume(Context& ctx, const std::string& volume, bool with_sou
     const std::string found = FindVolumeFolder(volume);
     if (!found.empty()) path = found;
   }
-  const verify::Expectation expect{ctx.authoring.DC_TitleSeries,
-                                   ctx.authoring.DC_FirstPlayPgc == 1};
+  const verify::Expectation expect{ctx.authoring.DC_TitleSeries, ctx.authoring.DC_FirstPlayPgc == 1,
+                                   ctx.authoring.Menu};
   const verify::DvdLibraries libs;
   std::optional<SourceJudge> judge;
   if (with_sources && ctx.project.TrackCount() > 0) judge.emplace(ctx);
@@ -344,9 +355,28 @@ VerifyReport VerifyVolume(Context& ctx, const std::string& volume, bool with_sou
 
 std::string FollowerText(int follower, text::Language lang) {
   if (follower > 0) return Fill(Text(Msg::VerTitleN, lang), {Number(follower)});
+  if (follower == verify::kTitleMenu) return std::string(Text(Msg::VerTitleMenuName, lang));
   if (follower == 0) return std::string(Text(Msg::VerStop, lang));
   return std::string(
       Text(follower == verify::kNeverEnds ? Msg::VerNeverEnds : Msg::VerWalkFailed, lang));
+}
+
+std::string MenuText(int title, text::Language lang) {
+  return title == 0 ? std::string(Text(Msg::VerTitleMenuName, lang))
+                    : Fill(Text(Msg::VerChapterMenuName, lang), {Number(title)});
+}
+
+std::string PlaceText(int place, text::Language lang) {
+  if (place > 0)
+    return Fill(Text(Msg::VerChapterPlace, lang), {Number(place / 1000), Number(place % 1000)});
+  if (place <= -1000) {
+    const int p = -place;
+    const int title = p >= 100000 ? (p - 100000) / 1000 : 0;
+    const int page = p % 1000;
+    if (page == 0) return Fill(Text(Msg::VerOtherMenuPage, lang), {MenuText(title, lang)});
+    return Fill(Text(Msg::VerMenuPage, lang), {MenuText(title, lang), Number(page)});
+  }
+  return FollowerText(place, lang);
 }
 
 std::string FindingText(const Finding& f, text::Language lang) {
@@ -403,6 +433,14 @@ std::string FindingText(const Finding& f, text::Language lang) {
                                      FollowerText(static_cast<int>(f.b), lang)});
     case Fault::NavError:
       return fill(Msg::VerNavError, {f.text});
+    case Fault::MenuButtons:
+      return fill(Msg::VerMenuButtons, {a, b, c});
+    case Fault::MenuButton: {
+      int expected = 0;
+      std::from_chars(f.text.data(), f.text.data() + f.text.size(), expected);
+      return fill(Msg::VerMenuWrong,
+                  {a, b, PlaceText(static_cast<int>(f.c), lang), PlaceText(expected, lang)});
+    }
     case Fault::Cancelled:
       return std::string(Text(Msg::VerCancelled, lang));
   }
@@ -425,6 +463,20 @@ void WriteReport(text::JsonWriter& w, const VerifyReport& report, bool command) 
     Follower(w, v.first_play, "none");
     w.Key("player_open");
     Follower(w, v.player_open, "none");
+  }
+  if (!v.menus.empty()) {
+    w.Key("menus").BeginArray();
+    for (const verify::MenuCheck& m : v.menus) {
+      w.BeginObject();
+      w.Key("title").Int(m.title);  // 0: the title menu
+      w.Key("pages").Int(m.pages);
+      w.Key("buttons").Int(m.buttons);
+      w.Key("ok").Bool(m.findings.empty());
+      w.Key("findings");
+      Findings(w, m.findings, lang);
+      w.EndObject();
+    }
+    w.EndArray();
   }
   w.Key("findings");
   Findings(w, v.findings, lang);

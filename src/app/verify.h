@@ -31,6 +31,10 @@ VerifyReport VerifyVolume(Context& ctx, const std::string& volume, bool with_sou
 // The texts of the report: what follows a title, and a finding's reason.
 std::string FollowerText(int follower, text::Language lang);
 std::string FindingText(const verify::Finding& f, text::Language lang);
+// "the title menu", "the chapter menu of title 2".
+std::string MenuText(int title, text::Language lang);
+// Where a button leads (verify::ChapterPlace, MenuPagePlace, a follower).
+std::string PlaceText(int place, text::Language lang);
 
 // The report as one JSON document, or as an object written into `w` (author --verify).
 std::string VerifyJson(const VerifyReport& report);

@@ -94,6 +94,13 @@ void ConversionPool::Convert(size_t i, Slot& slot) {
   const RateConverter conv{
       {*temp.io, quiet, stop_}, state, settings_.type, settings_.exe_data_enable};
   const std::string& path = tracks_[i].path;
+  if (!tracks_[i].span.Whole()) {
+    slot.code =
+        MakePartCopy(conv, settings_.import, settings_.program_folder, path, tracks_[i].span, temp);
+    slot.made = slot.code == Code::Ok;
+    if (slot.made) slot.temp = std::move(temp);
+    return;
+  }
   platform::File wave;
   WaveInfo info;
   const int code = OpenWave(*temp.io, settings_.exe_data_enable, path, wave, info);

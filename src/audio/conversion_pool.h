@@ -29,6 +29,7 @@ struct PlannedCopy {
   int track = -1;
   std::string path;
   uint64_t copy_bytes = 0;
+  TrackSpan span;  // the part of its file a cue sheet's track takes
 };
 
 struct PoolSettings {

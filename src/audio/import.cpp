@@ -69,6 +69,7 @@ constexpr char kSndfileSoname[] = "libsndfile.so.1";
   X(sf_readf_short)                   \
   X(sf_readf_int)                     \
   X(sf_readf_double)                  \
+  X(sf_seek)                          \
   X(sf_error)                         \
   X(sf_close)
 
@@ -110,7 +111,10 @@ class Source {
   // False when the file cannot be opened or libsndfile does not read it; `read_error`
   // tells the two apart from a failed read, `no_reader` from a libsndfile that could not
   // be loaded.
-  bool Open(platform::Io& io, const std::string& path) {
+  // With a span, only its frames are there: the reads start at its first frame and end
+  // after its last, and info() gives its length. A span that begins at or past the end of
+  // the audio cannot be opened.
+  bool Open(platform::Io& io, const std::string& path, const TrackSpan& span = {}) {
     if (!lib_.ok()) return false;
     if (!v_.file.Open(io, path, platform::OpenMode::Read)) return false;
     v_.size = v_.file.Size();
@@ -121,19 +125,30 @@ class Source {
     SF_VIRTUAL_IO vio{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     std::memset(&info_, 0, sizeof info_);
     sf_ = lib_.fn().sf_open_virtual(&vio, SFM_READ, &info_, &v_);
-    return sf_ != nullptr;
+    if (!sf_) return false;
+    if (span.Whole()) return true;
+    const sf_count_t frames = info_.frames;
+    if (info_.samplerate <= 0 || frames < 0 || frames == SF_COUNT_MAX) return false;
+    const sf_count_t first = span.First(info_.samplerate);
+    sf_count_t last = span.Last(info_.samplerate);
+    if (last < 0 || last > frames) last = frames;
+    if (first >= last) return false;
+    if (lib_.fn().sf_seek(sf_, first, SEEK_SET) != first) return false;
+    info_.frames = last - first;
+    left_ = last - first;
+    return true;
   }
   bool no_reader() const { return !lib_.ok(); }
   bool read_error() const { return v_.failed; }
   const SF_INFO& info() const { return info_; }
   sf_count_t ReadShort(int16_t* frames, sf_count_t count) {
-    return lib_.fn().sf_readf_short(sf_, frames, count);
+    return Took(lib_.fn().sf_readf_short(sf_, frames, Limit(count)));
   }
   sf_count_t ReadInt(int* frames, sf_count_t count) {
-    return lib_.fn().sf_readf_int(sf_, frames, count);
+    return Took(lib_.fn().sf_readf_int(sf_, frames, Limit(count)));
   }
   sf_count_t ReadDouble(double* frames, sf_count_t count) {
-    return lib_.fn().sf_readf_double(sf_, frames, count);
+    return Took(lib_.fn().sf_readf_double(sf_, frames, Limit(count)));
   }
   // Whether the decoder met an error (a damaged stream) on the way.
   bool Damaged() const { return lib_.fn().sf_error(sf_) != SF_ERR_NO_ERROR; }
@@ -158,10 +173,18 @@ class Source {
   }
 
  private:
+  // A span's reads stop at its last frame.
+  sf_count_t Limit(sf_count_t count) const { return left_ < 0 ? count : std::min(count, left_); }
+  sf_count_t Took(sf_count_t got) {
+    if (left_ >= 0 && got > 0) left_ -= got;
+    return got;
+  }
+
   Sndfile lib_;
   VirtualFile v_;
   SNDFILE* sf_ = nullptr;
   SF_INFO info_{};
+  sf_count_t left_ = -1;  // frames of the span still to come; -1: a whole file
 };
 
 // The rates import takes: libsndfile reports an AIFF rate that is infinite or not a number
@@ -291,6 +314,8 @@ std::vector<std::string> ImportMasks() {
   return masks;
 }
 
+bool ImportAvailable() { return Sndfile().ok(); }
+
 uint64_t FramesAt48k(int64_t frames, int rate) { return FramesAtRate(frames, rate, 48000); }
 
 uint64_t FramesAtRate(int64_t frames, int rate, int to_rate) {
@@ -338,9 +363,10 @@ ImportProbe JudgeSamples(Source& src, int exe_data_enable) {
 
 }  // namespace
 
-ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path) {
+ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path,
+                        const TrackSpan& span) {
   Source src;
-  if (!src.Open(io, path)) {
+  if (!src.Open(io, path, span)) {
     ImportProbe p;
     p.code = src.read_error() ? kWaveTooShort : kWaveBadFormat;
     return p;
@@ -349,7 +375,16 @@ ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string
 }
 
 int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
-               ImportProbe* imported) {
+               ImportProbe* imported, const TrackSpan& span) {
+  if (!span.Whole()) {
+    // A part of a file is read through libsndfile whatever its form, and held to the
+    // length limit by its own length. A WAVE file needs no --import for it.
+    const int wave = CheckWave(io, exe_data_enable, path);
+    if (!import && wave != kWave441 && wave != kWave48 && wave != kWaveTooLarge) return wave;
+    ImportProbe p = ProbeImport(io, exe_data_enable, path, span);
+    if (imported) *imported = p;
+    return p.code;
+  }
   int code = CheckWave(io, exe_data_enable, path);
   if (!import || (code != kWaveNotWave && code != kWaveBadFormat)) return code;
   ImportProbe p = ProbeImport(io, exe_data_enable, path);
@@ -359,11 +394,12 @@ int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::st
 }
 
 int CheckTrackInFormat(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
-                       const LpcmFormat& format, ImportProbe* imported, FormatProbe* in_format) {
-  if (format.IsDefault()) return CheckTrack(io, exe_data_enable, import, path, imported);
-  const int code = CheckTrack(io, exe_data_enable, true, path, imported);
+                       const LpcmFormat& format, ImportProbe* imported, FormatProbe* in_format,
+                       const TrackSpan& span) {
+  if (format.IsDefault()) return CheckTrack(io, exe_data_enable, import, path, imported, span);
+  const int code = CheckTrack(io, exe_data_enable, true, path, imported, span);
   if (code != kWave441 && code != kWave48 && code != kWaveTooLarge) return code;
-  const FormatProbe p = ProbeInFormat(io, exe_data_enable, path, format);
+  const FormatProbe p = ProbeInFormat(io, exe_data_enable, path, format, span);
   if (in_format) *in_format = p;
   return p.code == kWave48 ? (code == kWaveTooLarge ? kWave48 : code) : p.code;
 }
@@ -381,9 +417,10 @@ std::string WaveAddMessageInFormat(int code, int exe_data_enable, const std::str
       {path, format.Name(), text::LengthText(FormatLengthLimit(format, exe_data_enable), lang)});
 }
 
-Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::File& dst) {
+Code ImportTo48k(const RateConverter& conv, const std::string& path, platform::File& dst,
+                 const TrackSpan& span) {
   Source src;
-  if (!src.Open(conv.job.io, path))
+  if (!src.Open(conv.job.io, path, span))
     return src.read_error() ? Code::ConvReadError : Code::WaveBadFormat;
   ImportProbe p = Judge(src, conv.exe_data_enable);
   if (p.code != kWave48) return static_cast<Code>(p.code);
@@ -481,8 +518,8 @@ ImportDecoder::ImportDecoder() : impl_(std::make_unique<Impl>()) {}
 ImportDecoder::~ImportDecoder() = default;
 
 bool ImportDecoder::Open(platform::Io& io, int exe_data_enable, const std::string& path,
-                         ImportProbe& probe) {
-  if (!impl_->src.Open(io, path)) {
+                         ImportProbe& probe, const TrackSpan& span) {
+  if (!impl_->src.Open(io, path, span)) {
     probe = ImportProbe{};
     probe.code = impl_->src.read_error() ? kWaveTooShort : kWaveBadFormat;
     return false;
@@ -726,6 +763,7 @@ struct FormatReader::Impl {
     std::string path;
     int channels = 0;
     uint64_t frames = 0;  // at the source rate, as its header gives them
+    TrackSpan span;       // the part of its file the track takes
   };
   platform::Io* io = nullptr;
   std::vector<Track> tracks;
@@ -773,10 +811,10 @@ bool ExactValues(const double* samples, size_t n, int bits) {
 }  // namespace
 
 FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::string& path,
-                          const LpcmFormat& format) {
+                          const LpcmFormat& format, const TrackSpan& span) {
   FormatProbe p;
   Source src;
-  if (!src.Open(io, path)) {
+  if (!src.Open(io, path, span)) {
     p.code = src.read_error() ? kWaveTooShort : kWaveBadFormat;
     return p;
   }
@@ -793,12 +831,12 @@ FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::stri
 }
 
 Code FormatReader::Open(const RateConverter& conv, const std::string& path,
-                        const LpcmFormat& format) {
-  return Open(conv, std::vector<std::string>{path}, format);
+                        const LpcmFormat& format, const TrackSpan& span) {
+  return Open(conv, std::vector<std::string>{path}, format, {span});
 }
 
 Code FormatReader::Open(const RateConverter& conv, const std::vector<std::string>& paths,
-                        const LpcmFormat& format) {
+                        const LpcmFormat& format, const std::vector<TrackSpan>& spans) {
   impl_ = std::make_unique<Impl>();
   Impl& m = *impl_;
   job_.emplace(conv.job);
@@ -806,9 +844,11 @@ Code FormatReader::Open(const RateConverter& conv, const std::vector<std::string
   m.format = format;
   m.q = WideQuantizer(format.bits);
   uint64_t source = 0;
-  for (const std::string& path : paths) {
+  for (size_t k = 0; k < paths.size(); ++k) {
+    const std::string& path = paths[k];
+    const TrackSpan span = k < spans.size() ? spans[k] : TrackSpan{};
     Source src;
-    if (!src.Open(conv.job.io, path))
+    if (!src.Open(conv.job.io, path, span))
       return src.read_error() ? Code::WaveTooShort : Code::WaveBadFormat;
     const SF_INFO& i = src.info();
     if (!UsableInFormat(i)) return Code::WaveBadFormat;
@@ -818,7 +858,7 @@ Code FormatReader::Open(const RateConverter& conv, const std::vector<std::string
     m.rs_channels = m.rs_channels == 0 || m.rs_channels == i.channels ? i.channels : 2;
     m.starts.push_back(FramesAtRate(static_cast<int64_t>(source), m.rate, format.rate) *
                        static_cast<uint64_t>(format.FrameAlign()));
-    m.tracks.push_back({path, i.channels, static_cast<uint64_t>(i.frames)});
+    m.tracks.push_back({path, i.channels, static_cast<uint64_t>(i.frames), span});
     source += static_cast<uint64_t>(i.frames);
   }
   if (m.tracks.empty()) return Code::WaveBadFormat;
@@ -879,7 +919,7 @@ Code FormatReader::Convert() {
     }
     const Impl::Track& t = m.tracks[m.next++];
     m.src = std::make_unique<Source>();
-    if (!m.src->Open(*m.io, t.path) || m.src->info().channels != t.channels ||
+    if (!m.src->Open(*m.io, t.path, t.span) || m.src->info().channels != t.channels ||
         m.src->info().samplerate != m.rate)
       return Code::ConvReadError;
     m.channels = t.channels;

@@ -16,6 +16,7 @@
 #include "audio/wave.h"
 #include "platform/file.h"
 #include "project/lpcm_format.h"
+#include "project/project.h"
 #include "text/language.h"
 #include "text/messages.h"
 
@@ -49,6 +50,9 @@ struct ImportProbe {
   bool dithered = false;
 };
 
+// Whether libsndfile can be loaded.
+bool ImportAvailable();
+
 // The frame count of a source of `frames` frames at `rate` once converted to 48 kHz.
 uint64_t FramesAt48k(int64_t frames, int rate);
 
@@ -65,8 +69,10 @@ struct FormatProbe {
   uint64_t frames = 0;  // at the source's rate
   uint64_t data_bytes = 0;
 };
+// With a span (here and below), only that part of the file counts: read, judged and held
+// to the length limit.
 FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::string& path,
-                          const LpcmFormat& format);
+                          const LpcmFormat& format, const TrackSpan& span = {});
 
 // Reads a track as the sample stream of a title in `format`, converted on the way: taken
 // at its own resolution (16-bit samples go into 24 bits exactly, shifted), a track at
@@ -80,12 +86,14 @@ class FormatReader {
   FormatReader(const FormatReader&) = delete;
   FormatReader& operator=(const FormatReader&) = delete;
   // 0, or 13 (refused), 14 (too long), 10 (cannot be read).
-  Code Open(const RateConverter& conv, const std::string& path, const LpcmFormat& format);
+  Code Open(const RateConverter& conv, const std::string& path, const LpcmFormat& format,
+            const TrackSpan& span = {});
   // A gapless title's tracks as one stream: their samples joined at their shared rate and
   // converted by one resampler whose state runs on across the joins. 13 also when the
   // tracks do not share one rate; 14 when the stream is longer than the schedule.
+  // `spans`, when given, beside `paths`: the part of its file each track takes.
   Code Open(const RateConverter& conv, const std::vector<std::string>& paths,
-            const LpcmFormat& format);
+            const LpcmFormat& format, const std::vector<TrackSpan>& spans = {});
   // The stream byte of the first converted sample at or after track `i`'s first sample.
   uint64_t StartOf(size_t i) const;
   size_t count() const;
@@ -109,20 +117,23 @@ class FormatReader {
 // a rate outside 1–768 kHz, no audio frames, float samples that are not finite, a file
 // libsndfile cannot read or a libsndfile that cannot be loaded gives 13; a copy longer than
 // the 48 kHz limit of `exe_data_enable` gives 14. A float source is read whole for it.
-ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path);
+ImportProbe ProbeImport(platform::Io& io, int exe_data_enable, const std::string& path,
+                        const TrackSpan& span = {});
 
 // The probe a track of the project passes: the WAVE probe's code, and with `import` on,
 // a file refused with 12 or 13 that libsndfile reads counts as a 48 kHz track (its
-// ImportProbe in `imported`, code kWave48 there). Other codes stand.
+// ImportProbe in `imported`, code kWave48 there). Other codes stand. A part of a file (a
+// cue sheet's track) is judged by libsndfile alone, a WAVE file's part also with `import`
+// off.
 int CheckTrack(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
-               ImportProbe* imported = nullptr);
+               ImportProbe* imported = nullptr, const TrackSpan& span = {});
 
 // The probe a track passes for titles in `format`: CheckTrack's for 16-bit 48 kHz. In
 // another format every form libsndfile reads is taken, and held to what the schedule
 // reaches at the format's byte rate (14 when longer; `in_format` tells its stream).
 int CheckTrackInFormat(platform::Io& io, int exe_data_enable, bool import, const std::string& path,
                        const LpcmFormat& format, ImportProbe* imported = nullptr,
-                       FormatProbe* in_format = nullptr);
+                       FormatProbe* in_format = nullptr, const TrackSpan& span = {});
 // The longest track in whole seconds the schedule of `exe_data_enable` carries in `format`
 // (1230 or 10,830 at 16-bit 48 kHz; 410 or 3610 at 24-bit 96 kHz).
 uint64_t FormatLengthLimit(const LpcmFormat& format, int exe_data_enable);
@@ -133,7 +144,8 @@ std::string WaveAddMessageInFormat(int code, int exe_data_enable, const std::str
 // Writes the canonical 48 kHz copy of `src` into `dst` (open for writing, left open).
 // 0 done; 13 refused (as ProbeImport, a libsndfile that cannot be loaded too); 14 too long; 2 read
 // error; 7 write error; 100 cancelled.
-Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::File& dst);
+Code ImportTo48k(const RateConverter& conv, const std::string& src, platform::File& dst,
+                 const TrackSpan& span = {});
 
 // A file of another form decoded for a stream of its own making (a gapless title's
 // tracks joined before one conversion): its frames as interleaved stereo doubles in full
@@ -146,7 +158,8 @@ class ImportDecoder {
   ImportDecoder& operator=(const ImportDecoder&) = delete;
   // Opens and judges `path` as ImportTo48k does; kWave48 in `probe.code` when it can be
   // read. False when it cannot (then `probe` says why).
-  bool Open(platform::Io& io, int exe_data_enable, const std::string& path, ImportProbe& probe);
+  bool Open(platform::Io& io, int exe_data_enable, const std::string& path, ImportProbe& probe,
+            const TrackSpan& span = {});
   // Up to `frames` frames into `out` (2 × frames values): the count, fewer only at the end
   // of the data; -1 on a read error, a damaged stream or a sample that is no number.
   long long Read(double* out, size_t frames);

@@ -40,25 +40,31 @@ JoinedStream::JoinedStream(const RateConverter& conv, bool import) : conv_(conv)
 
 JoinedStream::~JoinedStream() = default;
 
-Code JoinedStream::Open(const std::vector<std::string>& paths) {
+Code JoinedStream::Open(const std::vector<std::string>& paths,
+                        const std::vector<TrackSpan>& spans) {
   platform::Io& io = conv_.job.io;
   bool any_imported = false;
-  for (const std::string& path : paths) {
+  for (size_t k = 0; k < paths.size(); ++k) {
+    const std::string& path = paths[k];
     Track t;
     t.path = path;
+    if (k < spans.size()) t.span = spans[k];
+    const bool part = !t.span.Whole();
     int rate = 0;
     platform::File f;
     WaveInfo info;
     const int code = OpenWave(io, conv_.exe_data_enable, path, f, info);
-    if (code == kWave441 || code == kWave48) {
+    if ((code == kWave441 || code == kWave48) && !part) {
       t.frames = info.DataSize() / 4;
       rate = code == kWave441 ? 44100 : 48000;
-    } else if (import_ && (code == kWaveNotWave || code == kWaveBadFormat)) {
+    } else if ((import_ && (code == kWaveNotWave || code == kWaveBadFormat)) ||
+               (part &&
+                (code == kWave441 || code == kWave48 || code == kWaveTooLarge || import_))) {
       ImportDecoder d;
       ImportProbe p;
       // A file libsndfile cannot read keeps the probe's own code.
-      if (!d.Open(io, conv_.exe_data_enable, path, p))
-        return static_cast<Code>(p.code == kWaveBadFormat ? code : p.code);
+      if (!d.Open(io, conv_.exe_data_enable, path, p, t.span))
+        return static_cast<Code>(p.code == kWaveBadFormat && !part ? code : p.code);
       t.imported = any_imported = true;
       t.frames = static_cast<uint64_t>(p.frames);
       rate = p.rate;
@@ -108,7 +114,7 @@ Code JoinedStream::ReadSource(size_t frames, size_t& got) {
       if (t.imported) {
         decoder_ = std::make_unique<ImportDecoder>();
         ImportProbe p;
-        if (!decoder_->Open(io, conv_.exe_data_enable, t.path, p))
+        if (!decoder_->Open(io, conv_.exe_data_enable, t.path, p, t.span))
           return static_cast<Code>(p.code == kWave48 ? ToInt(Code::WaveBadFormat) : p.code);
         mono_ = p.channels == 1;
       } else {

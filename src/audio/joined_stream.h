@@ -29,7 +29,9 @@ class JoinedStream {
   // 13 when the tracks do not share one sample rate. Fixes the converter: none at 48 kHz;
   // the kernel of RateConvType for 44.1 kHz WAVE files; libsoxr with RateConvType 2 or
   // when a track is imported at another rate (as import converts).
-  Code Open(const std::vector<std::string>& paths);
+  // `spans`, when given, beside `paths`: the part of its file each track takes (read as
+  // import reads it).
+  Code Open(const std::vector<std::string>& paths, const std::vector<TrackSpan>& spans = {});
   // Up to `want` bytes of 16-bit stereo 48 kHz frames; `got` falls short of `want` only
   // at the end of the stream. A WAVE track whose data ends before its header's DataSize
   // is a read error (11).
@@ -48,6 +50,7 @@ class JoinedStream {
   enum class Way { Copy, Kernel, Soxr };
   struct Track {
     std::string path;
+    TrackSpan span;
     bool imported = false;
     uint64_t frames = 0;
   };

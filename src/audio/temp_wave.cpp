@@ -102,8 +102,17 @@ Code MakeTrackCopy(const RateConverter& conv, bool import, int probe_code,
   return Resample441To48(conv, path, temp.file);
 }
 
+Code MakePartCopy(const RateConverter& conv, bool import, const std::string& folder,
+                  const std::string& path, const TrackSpan& span, TempWave& temp) {
+  const int code = CheckWave(conv.job.io, conv.exe_data_enable, path);
+  if (code != kWave441 && code != kWave48 && code != kWaveTooLarge && !import)
+    return static_cast<Code>(code);
+  if (!ClaimTempWave(conv.job.io, folder, temp)) return kConvCannotCreate;
+  return ImportTo48k(conv, path, temp.file, span);
+}
+
 Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
-                    platform::File& wave, WaveInfo& info) {
+                    platform::File& wave, WaveInfo& info, const TrackSpan& span) {
   platform::Io& io = t.conv.job.io;
   bool made = false;
   if (t.ahead && t.ahead->Holds(t.track)) {
@@ -111,6 +120,13 @@ Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& te
     // place in the build, so that its failure is told where it would be without them.
     t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);
     if (Code rc = t.ahead->Take(t.track, t.conv.job, temp, made); rc != Code::Ok) return rc;
+  }
+  if (!made && !span.Whole()) {
+    t.conv.job.progress.Report(t.done_sectors, t.estimated_sectors, platform::BarColor::Blue);
+    if (Code rc = MakePartCopy(t.conv, t.import, t.program_folder, path, span, temp);
+        rc != Code::Ok)
+      return rc;
+    made = true;
   }
   if (!made) {
     int code = OpenWave(io, t.exe_data_enable, path, wave, info);

@@ -11,6 +11,7 @@
 #include "audio/resample.h"
 #include "audio/wave.h"
 #include "platform/file.h"
+#include "project/project.h"
 
 namespace brisalto::audio {
 
@@ -68,9 +69,10 @@ struct TrackOpening {
 // Opens the track at `path` for multiplexing as a 48 kHz sample stream. A 44.1 kHz track
 // is first converted into a claimed temporary copy, held by `temp`. 0 with `wave` open
 // at the first sample byte and `info` its header; otherwise the WAVE probe's code
-// (10–14) or the rate converter's (1–7, 100).
+// (10–14) or the rate converter's (1–7, 100). A part of a file (`span`) always becomes a
+// copy, made as import makes one.
 Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& temp,
-                    platform::File& wave, WaveInfo& info);
+                    platform::File& wave, WaveInfo& info, const TrackSpan& span = {});
 
 // The copy half of opening a track whose WAVE probe gave `probe_code`: a 44.1 kHz track
 // (kWave441) is converted, with `import` a file of another form (12, 13) is imported, into
@@ -78,6 +80,11 @@ Code OpenTrackAt48k(const TrackOpening& t, const std::string& path, TempWave& te
 // neither takes; otherwise the converter's (1–7, 100) or import's.
 Code MakeTrackCopy(const RateConverter& conv, bool import, int probe_code,
                    const std::string& folder, const std::string& path, TempWave& temp);
+// The copy of the part of a file a cue sheet's track takes, made as import makes one: from
+// a WAVE file, or with `import` from any file import reads. 0 done; otherwise the WAVE
+// probe's code or import's.
+Code MakePartCopy(const RateConverter& conv, bool import, const std::string& folder,
+                  const std::string& path, const TrackSpan& span, TempWave& temp);
 // Whether the WAVE probe's `code` makes a copy of the track (with `import` on or off).
 bool TrackNeedsCopy(int code, bool import);
 

@@ -108,10 +108,14 @@ struct AuthorOutputs {
   std::string iso;  // a full path; empty: no image
   std::string volume_id = app::kDefaultVolumeId;
   bool verify = false;  // --verify: the volume checked after the build
+  bool burn = false;    // --burn: the volume (its image, with --iso) burned after the build
+  std::string device;   // --device: the drive; empty: the system's only one
+  int speed = 0;        // --speed; 0: the drive's own choice
 };
 
-// After a build: the image when it is done and one was asked for, then the JSON document
-// when asked for. The exit status: `exit` (the build's), or the image's when that fails.
+// After a build: the image when it is done and one was asked for, the check, the burn,
+// then the JSON document when asked for. The exit status: `exit` (the build's), or the image's when
+// that fails.
 int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& last_error,
                  const AuthorOutputs& outputs, int exit, const app::AuthorDetail& detail = {});
 

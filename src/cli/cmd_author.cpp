@@ -60,6 +60,9 @@ enum AuthorOption {
   kPictures,
   kPicture,
   kMenu,
+  kBurn,
+  kDevice,
+  kSpeed,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -228,6 +231,18 @@ const std::vector<OptionRow>& AuthorOptions() {
        .negatable = true,
        .help = Msg::CliOptMenu,
        .setting = AuthoringSetting<&AuthoringSettings::Menu>()},
+      {.id = kBurn, .name = "burn", .help = Msg::CliOptAuthorBurn},
+      {.id = kDevice,
+       .name = "device",
+       .arg = ArgKind::Value,
+       .metavar = "DEV",
+       .help = Msg::CliOptDevice},
+      {.id = kSpeed,
+       .name = "speed",
+       .arg = ArgKind::Value,
+       .min = 1,
+       .max = 64,
+       .help = Msg::CliOptSpeed},
   };
   return rows;
 }
@@ -246,6 +261,9 @@ const std::vector<OptionRow>& VerifyOptions() {
         case kVolumeId:
         case kVerify:
         case kDryRun:
+        case kBurn:
+        case kDevice:
+        case kSpeed:
         case kSubtitleLang:  // the caption stream's language code: no part of the check
           continue;
         case kJson:
@@ -318,6 +336,14 @@ void PrintBuildSummary(const app::BuildReport& report, const AuthoringSettings& 
     std::snprintf(number, sizeof number, "%2zu", t + 1);
     say(Fill(Text(Msg::CliSummaryTitle, lang), {number, std::to_string(r.chapters),
                                                 Duration(r.total_time), Megabytes(r.size_bytes)}));
+    // The tracks that have names (from a cue sheet or their tags), by chapter.
+    for (size_t c = 0; c < r.names.size(); ++c) {
+      const std::string label = r.names[c].Label();
+      if (label.empty()) continue;
+      char chapter[24];
+      std::snprintf(chapter, sizeof chapter, "%3zu", c + 1);
+      say(Fill(Text(Msg::CliSummaryTrackName, lang), {chapter, label}));
+    }
   }
   say(Fill(Text(Msg::CliSummaryTotal, lang), {Megabytes(report.total_bytes())}));
   if (const LpcmFormat f = settings.Format(); !f.IsDefault())
@@ -426,6 +452,7 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
   if (env.quiet) return kExitDone;
   const auto say = [](const std::string& line) { std::printf("%s\n", TerminalSafe(line).c_str()); };
   say(Fill(Text(Msg::CliDryRunHead, env.lang), {std::to_string(plan.titles.size()), folder}));
+  size_t track_index = 0;
   for (size_t t = 0; t < plan.titles.size(); ++t) {
     const app::TitlePlan& title = plan.titles[t];
     char number[24];
@@ -433,11 +460,14 @@ int DryRun(Env& env, const std::string& out_abs, const AuthorOutputs& outputs) {
     say(Fill(Text(Msg::CliDryRunTitle, env.lang),
              {number, std::to_string(title.tracks.size()), Clock(title.seconds),
               Megabytes(static_cast<double>(title.sectors) * 2048)}));
-    for (size_t c = 0; c < title.tracks.size(); ++c) {
+    for (size_t c = 0; c < title.tracks.size(); ++c, ++track_index) {
       char chapter[24];
       std::snprintf(chapter, sizeof chapter, "%3zu", c + 1);
-      say(Fill(Text(Msg::CliDryRunTrack, env.lang), {chapter, Clock(title.tracks[c].seconds),
-                                                     platform::BaseName(title.tracks[c].path)}));
+      std::string what = platform::BaseName(title.tracks[c].path);
+      if (const std::string label = session.project().Names(track_index).Label(); !label.empty())
+        what += "  " + label;
+      say(Fill(Text(Msg::CliDryRunTrack, env.lang),
+               {chapter, Clock(title.tracks[c].seconds), what}));
     }
   }
   say(Fill(Text(Msg::CliDryRunTotal, env.lang),
@@ -505,6 +535,15 @@ int RunAuthor(Env& env) {
       case kVerify:
         outputs.verify = true;
         break;
+      case kBurn:
+        outputs.burn = true;
+        break;
+      case kDevice:
+        outputs.device = item.value;
+        break;
+      case kSpeed:
+        outputs.speed = std::atoi(item.value.c_str());  // the parser checked 1-64
+        break;
       case kDryRun:
         dry_run = true;
         break;
@@ -571,6 +610,10 @@ int RunAuthor(Env& env) {
       stopped(added.message, detail);
       return kExitFailed;
     }
+    case app::AddResult::Problem::CueRefused:
+      env.prompter->Show(platform::Caption::Error, added.message);
+      stopped(added.message);
+      return kExitFailed;
     case app::AddResult::Problem::FolderUnreadable:
       return usage(Fill(Text(Msg::CliFolderUnreadable, env.lang), {"author", arg}));
     case app::AddResult::Problem::FolderEmpty: {
@@ -593,6 +636,8 @@ int RunAuthor(Env& env) {
       return usage(Fill(Text(Msg::CliTooManyTracks, env.lang), {"author"}));
   }
   if (output.empty()) return usage(Fill(Text(Msg::CliRequired, env.lang), {"author", "-o OUTDIR"}));
+  if (!outputs.burn && (!outputs.device.empty() || outputs.speed != 0))
+    return usage(std::string(Text(Msg::CliBurnOptionsNeedBurn, env.lang)));
   if (inputs.empty()) return usage(Fill(Text(Msg::CliNothingGiven, env.lang), {"author", "INPUT"}));
   std::string out_abs = AbsolutePath(output);
   if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs)))

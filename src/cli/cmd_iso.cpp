@@ -80,6 +80,15 @@ int FinishAuthor(Env& env, const app::BuildReport& report, const std::string& la
     else if (!verified->ok())
       exit = kExitFailed;
   }
+  // The volume (or the image just written) to the drive, once everything before is done.
+  if (report.outcome == app::BuildOutcome::Done && outputs.burn && exit == kExitDone) {
+    // With --json stdout holds only the document: the burn's own line stays off it.
+    const bool quiet = env.quiet;
+    env.quiet = quiet || outputs.json;
+    exit = BurnVolume(env, outputs.iso.empty() ? report.output_folder : outputs.iso, outputs.device,
+                      outputs.speed, outputs.volume_id);
+    env.quiet = quiet;
+  }
   if (outputs.json) {
     const std::string doc = app::AuthorJson(report, env.session.authoring(), env.session.project(),
                                             env.lang, app::VolumeFiles(report.output_folder),

@@ -64,6 +64,13 @@ int PrintVerifyReport(Env& env, const app::VerifyReport& report, bool json) {
       say(Fill(Text(Msg::VerReason, lang), {app::FindingText(f, lang)}));
     faults += t.findings.size();
   }
+  for (const verify::MenuCheck& m : v.menus) {
+    say(Fill(Text(Msg::VerMenu, lang), {app::MenuText(m.title, lang), std::to_string(m.pages),
+                                        std::to_string(m.buttons), verdict(m.findings.empty())}));
+    for (const verify::Finding& f : m.findings)
+      say(Fill(Text(Msg::VerReason, lang), {app::FindingText(f, lang)}));
+    faults += m.findings.size();
+  }
   say(std::string(Text(report.compared ? Msg::VerCompared : Msg::VerNotCompared, lang)));
   say(report.ok() ? std::string(Text(Msg::VerAllHeld, lang))
                   : Fill(Text(Msg::VerFaults, lang), {std::to_string(faults)}));
@@ -98,6 +105,7 @@ int RunVerify(Env& env) {
     case app::AddResult::Problem::None:
       break;
     case app::AddResult::Problem::WaveRejected:
+    case app::AddResult::Problem::CueRefused:
       env.prompter->Show(platform::Caption::Error, added.message);
       return kExitFailed;
     case app::AddResult::Problem::FolderUnreadable:

@@ -24,6 +24,11 @@ bool Project::AddEntry(const std::vector<std::string>& tracks, const std::vector
   return true;
 }
 
+std::string TrackNames::Label() const {
+  if (title.empty()) return {};
+  return artist.empty() ? title : title + " — " + artist;
+}
+
 const TrackPart& Project::Part(size_t n) const {
   static const TrackPart kWhole;
   return n < TrackParts.size() ? TrackParts[n] : kWhole;

@@ -39,6 +39,8 @@ struct TrackNames {
   std::string artist;
   std::string album;
   bool empty() const { return title.empty() && artist.empty() && album.empty(); }
+  // "Title — Artist", the title alone, or empty without a title.
+  std::string Label() const;
   bool operator==(const TrackNames&) const = default;
 };
 

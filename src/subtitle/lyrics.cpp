@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -341,6 +342,31 @@ std::string CueText(std::string_view s) {
   return std::string(TrimEnd(out));
 }
 
+// The latest end of any run of cues (sorted by start), each answer in constant time.
+class LatestEnds {
+ public:
+  explicit LatestEnds(const std::vector<std::pair<int64_t, int64_t>>& cues) {
+    levels_.emplace_back();
+    for (const auto& c : cues) levels_[0].push_back(c.second);
+    for (size_t width = 2; width <= cues.size(); width *= 2) {
+      const std::vector<int64_t>& below = levels_.back();
+      std::vector<int64_t> level(cues.size() - width + 1);
+      for (size_t i = 0; i < level.size(); ++i) level[i] = std::max(below[i], below[i + width / 2]);
+      levels_.push_back(std::move(level));
+    }
+  }
+  // The latest end of cues [from, to); INT64_MIN for none.
+  int64_t Over(size_t from, size_t to) const {
+    if (from >= to) return INT64_MIN;
+    size_t k = 0;
+    while (size_t{2} << k <= to - from) ++k;
+    return std::max(levels_[k][from], levels_[k][to - (size_t{1} << k)]);
+  }
+
+ private:
+  std::vector<std::vector<int64_t>> levels_;  // level k: the latest of 2^k cues from each
+};
+
 int ParseSrt(const std::string& text, Builder& b, std::vector<Event>& events) {
   const std::vector<std::string_view> lines = Lines(text);
   size_t n = 0;
@@ -384,19 +410,31 @@ int ParseSrt(const std::string& text, Builder& b, std::vector<Event>& events) {
   }
   // An end time clears nothing when another cue starts at it or within 0.25 s after it
   // (that cue takes the picture over), or when a cue that started later is still shown.
+  // Events come in pairs, a cue's start then its end; the cues sorted by start answer
+  // both questions with a search, the second through the latest end of a run of them.
+  std::vector<std::pair<int64_t, int64_t>> cues;  // start, end
+  for (size_t j = 0; j + 1 < events.size(); j += 2)
+    cues.push_back({events[j].ms, events[j + 1].ms});
+  std::sort(cues.begin(), cues.end());
+  const LatestEnds latest(cues);
+  const auto first_from = [&](int64_t t) {  // the first cue starting at t or later
+    return static_cast<size_t>(
+        std::lower_bound(cues.begin(), cues.end(), std::pair<int64_t, int64_t>{t, INT64_MIN}) -
+        cues.begin());
+  };
   std::vector<Event> kept;
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
     if (e.clears) {
       const int64_t start = events[i - 1].ms;  // its cue, the event before it
-      bool covered = false;
-      for (size_t j = 0; j + 1 < events.size(); j += 2) {
-        if (j == i - 1) continue;
-        const int64_t s = events[j].ms, end = events[j + 1].ms;
-        covered = covered || (s >= e.ms && s <= e.ms + kMinPageInterval / kTicksPerMs) ||
-                  (s > start && s < e.ms && end > e.ms);
-      }
-      if (covered) continue;
+      const int64_t takeover = e.ms + kMinPageInterval / kTicksPerMs;
+      // Cues starting within [end, end + 0.25 s], its own left out (it starts there only
+      // when it lasts no time at all).
+      size_t starting = first_from(takeover + 1) - first_from(e.ms);
+      if (start >= e.ms && start <= takeover) --starting;
+      // Cues starting after it and before its end that last beyond it.
+      const bool outlasted = latest.Over(first_from(start + 1), first_from(e.ms)) > e.ms;
+      if (starting > 0 || outlasted) continue;
     }
     kept.push_back(e);
   }

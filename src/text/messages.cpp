@@ -694,14 +694,23 @@ Rendering Renderings(Msg msg) {
       return {"FFmpeg のライブラリかフォントがありません",
               "FFmpeg's libraries or the fonts are missing"};
     case Msg::VerMenu:
-      return {"%s: %s ページ, %s ボタン  %s", "%s: %s pages, %s buttons  %s"};
+      return {"  %s: %s ページ, %s ボタン: %s", "  %s: %s pages, %s buttons: %s"};
     case Msg::VerMenuWrong:
-      return {"ボタン %s が %s へ進みました（%s のはず）",
-              "button %s led to %s (its label says %s)"};
+      return {"%s ページ目のボタン %s が %s へ進みました（%s のはず）",
+              "page %s, button %s led to %s (its label says %s)"};
     case Msg::VerTitleMenuName:
       return {"タイトルメニュー", "title menu"};
     case Msg::VerChapterMenuName:
       return {"タイトル %s のチャプターメニュー", "chapter menu of title %s"};
+    case Msg::VerMenuButtons:
+      return {"%s ページ目のボタンが %s 個です（%s 個のはず）",
+              "page %s has %s buttons (its entries make %s)"};
+    case Msg::VerChapterPlace:
+      return {"タイトル %s のチャプター %s", "title %s, chapter %s"};
+    case Msg::VerMenuPage:
+      return {"%s の %s ページ目", "the %s, page %s"};
+    case Msg::VerOtherMenuPage:
+      return {"%s の知らないページ", "a page of the %s not reached by its page buttons"};
     case Msg::CliOptImport:
       return {"WAVE 以外の形式（FLAC, AIFF, 24 ビット, モノラル …）を 48 kHz の複製にして使います",
               "read other forms (FLAC, AIFF, 24-bit, mono …) as 48 kHz copies"};
@@ -1076,6 +1085,12 @@ Rendering Renderings(Msg msg) {
               "burn: there are several drives (%s); choose one with --device"};
     case Msg::CliBurnDone:
       return {"%s に書き込みました", "written to %s"};
+    case Msg::CliOptAuthorBurn:
+      return {"作成後にボリュームを DVD±R/RW に書き込みます (xorriso; --device, --speed)",
+              "burn the volume to a DVD±R/RW after the build (xorriso; --device, --speed)"};
+    case Msg::CliBurnOptionsNeedBurn:
+      return {"author: --device と --speed は --burn と一緒に指定してください",
+              "author: --device and --speed go with --burn"};
     case Msg::CliOptLong:
       return {
           "BRISALTO.EXT がなくても 180分30秒までの曲を使えるよう、拡張スケジュールを"
@@ -1317,6 +1332,8 @@ Rendering Renderings(Msg msg) {
       return {"再生開始時から字幕ON", "Subtitles on from the start"};
     case Msg::WinBackColor:
       return {"背景色：", "Background:"};
+    case Msg::WinLpcmFormat:
+      return {"LPCM形式：", "LPCM format:"};
     case Msg::WinProgressTitle:
       return {"進度表示", "Progress"};
     case Msg::WinAboutTitle:
@@ -1334,6 +1351,55 @@ Rendering Renderings(Msg msg) {
       return {"ﾌﾞﾗｳｻﾞで開く(&B)", "Open in the &browser"};
     case Msg::WinCloseHelp:
       return {"閉じる(&C)", "&Close"};
+    case Msg::CliSummaryTrackName:
+      return {"    %s  %s", "    %s  %s"};
+    case Msg::CueRefused:
+      return {"キューシート %s の %s 行目が使えません: \"%s\"\n%s.",
+              "The cue sheet %s cannot be used at line %s: \"%s\"\n%s."};
+    case Msg::CueUnreadable:
+      return {"キューシート %s が読めません.", "The cue sheet %s cannot be read."};
+    case Msg::CueSyntax:
+      return {"この行は読めません", "this line cannot be read"};
+    case Msg::CueBadTime:
+      return {"時間 %s は mm:ss:ff（分:秒:フレーム）の形ではありません",
+              "the time %s is not of the form mm:ss:ff (minutes, seconds, frames)"};
+    case Msg::CueFramesTooLarge:
+      return {"時間 %s のフレームが75以上です（1秒は75フレーム）",
+              "the time %s has 75 frames or more (a second has 75)"};
+    case Msg::CueSecondsTooLarge:
+      return {"時間 %s の秒が60以上です", "the time %s has 60 seconds or more"};
+    case Msg::CueTrackBeforeFile:
+      return {"FILE の前に TRACK があります", "a TRACK comes before any FILE"};
+    case Msg::CueIndexOutsideTrack:
+      return {"TRACK の前に INDEX があります", "an INDEX comes before any TRACK"};
+    case Msg::CueTrackNumber:
+      return {"トラック番号 %s は 1～99 で前のトラックより大きくなければなりません",
+              "the track number %s must lie in 1-99 and follow the one before"};
+    case Msg::CueIndexNumber:
+      return {"インデックス番号 %s は 0～99 で前のインデックスより大きくなければなりません",
+              "the index number %s must lie in 0-99 and follow the one before"};
+    case Msg::CueNotAudio:
+      return {"音声のトラックではありません（%s）", "the track is no audio track (%s)"};
+    case Msg::CueNoIndex01:
+      return {"このトラックには INDEX 01 がありません", "this track has no INDEX 01"};
+    case Msg::CueNoTracks:
+      return {"トラックがひとつもありません", "there is no track"};
+    case Msg::CueIndexNotIncreasing:
+      return {"インデックスが前のインデックスより後にありません",
+              "the index does not come after the one before it"};
+    case Msg::CueIndexPastEnd:
+      return {"インデックスがファイルの終わり（%s）以降にあります",
+              "the index lies at or past the end of its file (%s)"};
+    case Msg::CueFileMissing:
+      return {"ファイル %s がありません", "the file %s does not exist"};
+    case Msg::CueFileOutside:
+      return {"ファイル %s はキューシートのフォルダの外にあります",
+              "the file %s lies outside the cue sheet's folder"};
+    case Msg::CueFileUnusable:
+      return {"%s", "%s"};
+    case Msg::CueNoReader:
+      return {"キューシートのトラックを読むための libsndfile を読み込めません",
+              "libsndfile, which reads a cue sheet's tracks, cannot be loaded"};
     case Msg::PlayerPathTooLong:
       return {
           "指定した再生プログラムのパスは長すぎて設定ファイルに保存できません（259バイトまで）.",

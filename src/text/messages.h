@@ -267,6 +267,10 @@ enum class Msg {
   VerMenuWrong,     // %s = the button, %s = where it led, %s = where its label says
   VerTitleMenuName,
   VerChapterMenuName,  // %s = title
+  VerMenuButtons,      // %s = page, buttons there, buttons its entries make
+  VerChapterPlace,     // %s = title, chapter
+  VerMenuPage,         // %s = menu, page
+  VerOtherMenuPage,    // %s = menu
   CliOptImport,
   CliOptExtractResampler,
   CliOptJson,
@@ -521,6 +525,7 @@ enum class Msg {
   WinCaptions,
   WinCaptionsOn,
   WinBackColor,
+  WinLpcmFormat,
   WinProgressTitle,
   WinAboutTitle,
   WinAboutLine,
@@ -534,6 +539,29 @@ enum class Msg {
   RegionNoteWindow,
   RegionTooltip,
   PlayerPathTooLong,  // the settings dialog's player path does not fit in the settings file
+  // Cue sheets: the refusal (%s = sheet, line number, line text, reason) and its reasons.
+  CliSummaryTrackName,  // %s = chapter, %s = "Title — Artist"
+  CueRefused,
+  CueUnreadable,  // %s = sheet
+  CueSyntax,
+  CueBadTime,          // %s = the time
+  CueFramesTooLarge,   // %s = the time
+  CueSecondsTooLarge,  // %s = the time
+  CueTrackBeforeFile,
+  CueIndexOutsideTrack,
+  CueTrackNumber,  // %s = the number
+  CueIndexNumber,  // %s = the number
+  CueNotAudio,     // %s = the track's type
+  CueNoIndex01,
+  CueNoTracks,
+  CueIndexNotIncreasing,
+  CueIndexPastEnd,  // %s = the file's length as mm:ss:ff
+  CueFileMissing,   // %s = the file
+  CueFileOutside,   // %s = the file
+  CueFileUnusable,  // %s = the file's own refusal
+  CueNoReader,
+  CliOptAuthorBurn,
+  CliBurnOptionsNeedBurn,
   // New messages go above this one, which stays last: kMsgCount counts up to it, and the
   // table's test walks every message below kMsgCount.
   CliExtractAbout,

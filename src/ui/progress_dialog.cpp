@@ -29,6 +29,22 @@ QColor ToQColor(const app::Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blu
 
 QRect ToQRect(const app::Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void ZeroUpperHalves() { __builtin_ia32_vzeroupper(); }
+#endif
+
+// Qt's event processing (its drawing and the libraries under it) can return with the
+// upper halves of the AVX registers in use. The build's conversion and multiplexing code
+// is plain SSE, which then runs at a fraction of its speed until those halves are
+// cleared: a 12-track album built from the window took 1.7 times the command line's
+// time. Clearing them after each pump costs one instruction.
+void ClearUpperVectorState() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) ZeroUpperHalves();
+#endif
+}
+
 }  // namespace
 
 ProgressDialog::ProgressDialog(std::function<void()> on_close, QWidget* parent)
@@ -152,6 +168,7 @@ void QtProgress::Pump() {
   last_pump_ = now;
   QApplication::processEvents(QEventLoop::AllEvents);
   if (hook_) hook_();
+  ClearUpperVectorState();
 }
 
 void QtProgress::Close() {

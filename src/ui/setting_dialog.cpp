@@ -51,6 +51,10 @@ SettingDialog::SettingDialog(AuthoringSettings& settings, const std::string& pro
       ->setToolTip(QString::fromUtf8(text::Text(text::Msg::RegionTooltip, prompter_.language())));
   for (const std::string& row : app::BackColorRows(prompter_.language()))
     back_color_->addItem(QString::fromStdString(row));
+  lpcm_format_ = FindControl<QComboBox>(this, ids::kLpcmFormat);
+  for (const std::string& row : app::LpcmRows()) lpcm_format_->addItem(QString::fromStdString(row));
+  lpcm_format_->setToolTip(
+      QString::fromUtf8(text::Text(text::Msg::CliOptLpcm, prompter_.language())));
 
   connect(FindControl<QAbstractButton>(this, ids::kBrowse), &QAbstractButton::clicked, this,
           &SettingDialog::Browse);
@@ -67,6 +71,7 @@ void SettingDialog::Render(const app::SettingDialogState& state) {
   ForEachToggle(
       [&](int id) { FindControl<QAbstractButton>(this, id)->setChecked(state.Checked(id)); });
   back_color_->setCurrentIndex(state.back_color_row);
+  lpcm_format_->setCurrentIndex(state.lpcm_row);
 }
 
 app::SettingDialogState SettingDialog::States() {
@@ -75,6 +80,7 @@ app::SettingDialogState SettingDialog::States() {
     if (FindControl<QAbstractButton>(this, id)->isChecked()) state.SetChecked(id, true);
   });
   state.back_color_row = back_color_->currentIndex();
+  state.lpcm_row = lpcm_format_->currentIndex();
   return state;
 }
 

@@ -37,6 +37,7 @@ class SettingDialog : public QDialog {
   app::SettingDialogModel model_;
   QLineEdit* path_edit_;
   QComboBox* back_color_;
+  QComboBox* lpcm_format_;
 };
 
 // Button 107 of the main dialog: the settings dialog over the session's authoring

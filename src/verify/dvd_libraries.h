@@ -32,7 +32,11 @@ namespace brisalto::verify {
   X(dvdnav_title_play)               \
   X(dvdnav_menu_call)                \
   X(dvdnav_err_to_string)            \
-  X(dvdnav_is_domain_vts)
+  X(dvdnav_is_domain_vts)            \
+  X(dvdnav_is_domain_vmgm)           \
+  X(dvdnav_get_current_nav_pci)      \
+  X(dvdnav_button_select)            \
+  X(dvdnav_button_activate)
 
 // The functions a verification calls, bound all or none.
 class DvdLibraries {

@@ -291,8 +291,13 @@ int NavWalk(const DvdLibraries::Nav& fn, dvdnav_t* nav, long max_blocks, Enter e
       case DVDNAV_STILL_FRAME: {
         dvdnav_still_event_t still;
         std::copy_n(buf.data(), sizeof still, reinterpret_cast<uint8_t*>(&still));
-        // An endless still outside the titles: the player waits for the viewer.
-        if (still.length == 0xFF && fn.dvdnav_is_domain_vts(nav) != 1) return 0;
+        // An endless still outside the titles: the player waits for the viewer, at the
+        // title menu when the video manager shows buttons there.
+        if (still.length == 0xFF && fn.dvdnav_is_domain_vts(nav) != 1) {
+          const pci_t* pci = fn.dvdnav_get_current_nav_pci(nav);
+          const bool buttons = pci && pci->hli.hl_gi.btn_ns > 0;
+          return buttons && fn.dvdnav_is_domain_vmgm(nav) == 1 ? kTitleMenu : 0;
+        }
         fn.dvdnav_still_skip(nav);
         break;
       }
@@ -379,16 +384,177 @@ void PlayTitle(const DvdLibraries::Nav& fn, const std::string& path, int t, cons
   check.follower = r == kLeftByEnter ? follower : r;
 }
 
+// Where a walk in a volume with menus comes to: a menu page waiting with its buttons (the
+// sector of its NAV pack tells the page), a chapter entered in a title, or the end.
+struct Landing {
+  int place = kNeverEnds;  // ChapterPlace, 0, kNeverEnds, kWalkFailed; kTitleMenu: a menu
+  bool vmgm = false;
+  uint32_t lbn = 0;
+  int buttons = 0;
+};
+
+Landing Settle(const DvdLibraries::Nav& fn, dvdnav_t* nav, long max_blocks, std::string& error,
+               const std::atomic<int>& cancel) {
+  std::vector<uint8_t> buf(kBlock);
+  for (long blocks = 0; blocks < max_blocks; ++blocks) {
+    if ((blocks & 1023) == 0 && cancel.load() != 0) return {};
+    int event = 0, len = 0;
+    if (fn.dvdnav_get_next_block(nav, buf.data(), &event, &len) != DVDNAV_STATUS_OK) {
+      error = fn.dvdnav_err_to_string(nav);
+      return {kWalkFailed};
+    }
+    switch (event) {
+      case DVDNAV_STOP:
+        return {0};
+      case DVDNAV_STILL_FRAME: {
+        const pci_t* pci = fn.dvdnav_get_current_nav_pci(nav);
+        if (fn.dvdnav_is_domain_vts(nav) != 1 && pci && pci->hli.hl_gi.btn_ns > 0)
+          return {kTitleMenu, fn.dvdnav_is_domain_vmgm(nav) == 1, pci->pci_gi.nv_pck_lbn,
+                  pci->hli.hl_gi.btn_ns};
+        fn.dvdnav_still_skip(nav);
+        break;
+      }
+      case DVDNAV_WAIT:
+        fn.dvdnav_wait_skip(nav);
+        break;
+      case DVDNAV_CELL_CHANGE: {
+        int32_t title = 0, part = 0;
+        if (fn.dvdnav_is_domain_vts(nav) == 1 &&
+            fn.dvdnav_current_title_info(nav, &title, &part) == DVDNAV_STATUS_OK && title > 0)
+          return {ChapterPlace(title, part)};
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return {};
+}
+
+constexpr long kMenuWalkBlocks = 20000;
+
+// A menu of `entries` entries walked button by button: the title menu (`title` 0, one
+// entry per title, each playing its title) or title `title`'s chapter menu (one per
+// chapter, each playing its chapter). Each page holds six entries, then its row: the
+// previous page, on a chapter menu the title menu, the next page. Every button is
+// pressed on a navigator of its own, the page reached with the next-page buttons.
+MenuCheck WalkMenu(const DvdLibraries::Nav& fn, const std::string& path, int title, int entries,
+                   const std::atomic<int>& cancel) {
+  MenuCheck m;
+  m.title = title;
+  m.pages = std::max(1, (entries + kMenuEntriesPerPage - 1) / kMenuEntriesPerPage);
+  std::vector<uint32_t> lbn;    // of each page, as the next-page buttons lead to it
+  int64_t title_menu_lbn = -1;  // the title menu's first page
+  std::string error;
+  const auto fail = [&](int page, int button, int led, int expected) {
+    m.findings.push_back({Fault::MenuButton, page, button, led, std::to_string(expected)});
+  };
+  // A navigator at page `page`, or where it got stuck.
+  const auto open_at = [&](Navigator& nav, int page, Landing& at) {
+    at = {};
+    if (!nav.get() || fn.dvdnav_title_play(nav.get(), title == 0 ? 1 : title) != DVDNAV_STATUS_OK)
+      return false;
+    at = Settle(fn, nav.get(), kMenuWalkBlocks, error, cancel);
+    if (at.place <= 0) return false;
+    fn.dvdnav_menu_call(nav.get(), title == 0 ? DVD_MENU_Title : DVD_MENU_Root);
+    at = Settle(fn, nav.get(), kMenuWalkBlocks, error, cancel);
+    for (int p = 0; p < page && at.place == kTitleMenu; ++p) {
+      fn.dvdnav_button_select(nav.get(), fn.dvdnav_get_current_nav_pci(nav.get()), at.buttons);
+      fn.dvdnav_button_activate(nav.get(), fn.dvdnav_get_current_nav_pci(nav.get()));
+      at = Settle(fn, nav.get(), kMenuWalkBlocks, error, cancel);
+    }
+    return at.place == kTitleMenu && at.vmgm == (title == 0);
+  };
+  {
+    Navigator nav(fn, path);
+    Landing at;
+    if (title != 0 && nav.get() && fn.dvdnav_title_play(nav.get(), 1) == DVDNAV_STATUS_OK &&
+        Settle(fn, nav.get(), kMenuWalkBlocks, error, cancel).place > 0) {
+      fn.dvdnav_menu_call(nav.get(), DVD_MENU_Title);
+      at = Settle(fn, nav.get(), kMenuWalkBlocks, error, cancel);
+      if (at.place == kTitleMenu && at.vmgm) title_menu_lbn = at.lbn;
+    }
+  }
+  for (int page = 0; page < m.pages; ++page) {
+    Navigator nav(fn, path);
+    Landing at;
+    if (!open_at(nav, page, at)) {
+      fail(page + 1, 0, at.place == kTitleMenu ? MenuPagePlace(at.vmgm ? 0 : title, 0) : at.place,
+           MenuPagePlace(title, page + 1));
+      return m;
+    }
+    if (std::find(lbn.begin(), lbn.end(), at.lbn) != lbn.end()) {
+      fail(page + 1, 0,
+           MenuPagePlace(title, 1 + static_cast<int>(std::find(lbn.begin(), lbn.end(), at.lbn) -
+                                                     lbn.begin())),
+           MenuPagePlace(title, page + 1));
+      return m;
+    }
+    lbn.push_back(at.lbn);
+    const int first = page * kMenuEntriesPerPage;
+    const int shown = std::min(kMenuEntriesPerPage, entries - first);
+    const bool prev = page > 0, next = page + 1 < m.pages, all_titles = title != 0;
+    const int buttons = shown + prev + all_titles + next;
+    m.buttons += at.buttons;
+    if (at.buttons != buttons) {
+      m.findings.push_back({Fault::MenuButtons, page + 1, at.buttons, buttons, {}});
+      continue;
+    }
+    for (int b = 1; b <= buttons; ++b) {
+      if (cancel.load() != 0) return m;
+      // What the label says: its entry, or the row's place.
+      int expected = 0;
+      bool to_next = false, to_titles = false;
+      if (b <= shown) {
+        expected = title == 0 ? ChapterPlace(first + b, 1) : ChapterPlace(title, first + b);
+      } else {
+        int k = b - shown;
+        if (prev && k-- == 1)
+          expected = MenuPagePlace(title, page);
+        else if (all_titles && k-- == 1)
+          expected = MenuPagePlace(0, 1), to_titles = true;
+        else
+          expected = MenuPagePlace(title, page + 2), to_next = true;
+      }
+      Navigator press(fn, path);
+      Landing here;
+      if (!open_at(press, page, here)) {
+        fail(page + 1, b, here.place, expected);
+        continue;
+      }
+      fn.dvdnav_button_select(press.get(), fn.dvdnav_get_current_nav_pci(press.get()), b);
+      fn.dvdnav_button_activate(press.get(), fn.dvdnav_get_current_nav_pci(press.get()));
+      const Landing led = Settle(fn, press.get(), kMenuWalkBlocks, error, cancel);
+      int place = led.place;
+      if (led.place == kTitleMenu) {
+        // A menu page: which one, by its NAV pack.
+        if (led.vmgm != (title == 0)) {
+          place = led.vmgm && led.lbn == title_menu_lbn ? MenuPagePlace(0, 1) : MenuPagePlace(0, 0);
+        } else {
+          const auto it = std::find(lbn.begin(), lbn.end(), led.lbn);
+          place = it != lbn.end() ? MenuPagePlace(title, 1 + static_cast<int>(it - lbn.begin()))
+                  : to_next       ? expected  // the next page: judged when its turn comes
+                                  : MenuPagePlace(title, 0);
+        }
+      }
+      if (to_titles && title_menu_lbn < 0) place = MenuPagePlace(0, 0);
+      if (place != expected) fail(page + 1, b, place, expected);
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
-int PromisedFollower(int play_mode, int title, int titles) {
+int PromisedFollower(int play_mode, int title, int titles, bool menu) {
+  const int stop = menu ? kTitleMenu : 0;
   switch (play_mode) {
     case 0:
-      return title < titles ? title + 1 : 0;
+      return title < titles ? title + 1 : stop;
     case 1:
       return title < titles ? title + 1 : 1;
     case 2:
-      return 0;
+      return stop;
     default:
       return title;
   }
@@ -397,7 +563,9 @@ int PromisedFollower(int play_mode, int title, int titles) {
 bool VolumeCheck::ok() const {
   if (!missing_library.empty() || !findings.empty() || titles.empty()) return false;
   return std::all_of(titles.begin(), titles.end(),
-                     [](const TitleCheck& t) { return t.findings.empty(); });
+                     [](const TitleCheck& t) { return t.findings.empty(); }) &&
+         std::all_of(menus.begin(), menus.end(),
+                     [](const MenuCheck& m) { return m.findings.empty(); });
 }
 
 VolumeCheck CheckVolume(const DvdLibraries& libs, const std::string& path,
@@ -451,7 +619,7 @@ VolumeCheck CheckVolume(const DvdLibraries& libs, const std::string& path,
   for (int i = 0; i < titles; ++i) {
     TitleCheck c;
     c.title = i + 1;
-    c.promised = PromisedFollower(expect.play_mode, i + 1, titles);
+    c.promised = PromisedFollower(expect.play_mode, i + 1, titles, expect.menu);
     const title_info_t& info = tt.title[i];
     shapes[static_cast<size_t>(i)].title_set = info.title_set_nr;
     compare_backup(info.title_set_nr, c.findings);
@@ -533,8 +701,11 @@ VolumeCheck CheckVolume(const DvdLibraries& libs, const std::string& path,
     v.first_play = nav.get() ? FirstTitle(libs.nav(), nav.get(), error, cancel) : kWalkFailed;
     if (v.first_play == kWalkFailed)
       v.findings.push_back({Fault::NavError, 0, 0, 0, nav.get() ? error : nav.Error()});
-    else if (v.first_play != (expect.autoplay ? 1 : 0))
-      v.findings.push_back({Fault::FirstPlay, v.first_play, expect.autoplay ? 1 : 0, 0, {}});
+    else if (const int promised = expect.menu       ? kTitleMenu
+                                  : expect.autoplay ? 1
+                                                    : 0;
+             v.first_play != promised)
+      v.findings.push_back({Fault::FirstPlay, v.first_play, promised, 0, {}});
   }
   {
     Navigator nav(libs.nav(), path);
@@ -549,8 +720,8 @@ VolumeCheck CheckVolume(const DvdLibraries& libs, const std::string& path,
     }
     if (v.player_open == kWalkFailed)
       v.findings.push_back({Fault::NavError, 0, 0, 0, error});
-    else if (v.player_open != 1)
-      v.findings.push_back({Fault::PlayerOpen, v.player_open, 1, 0, {}});
+    else if (const int promised = expect.menu ? kTitleMenu : 1; v.player_open != promised)
+      v.findings.push_back({Fault::PlayerOpen, v.player_open, promised, 0, {}});
   }
   for (int i = 0; i < titles; ++i) {
     if (cancel.load() != 0) {
@@ -562,6 +733,14 @@ VolumeCheck CheckVolume(const DvdLibraries& libs, const std::string& path,
     PlayTitle(libs.nav(), path, i + 1, shapes[static_cast<size_t>(i)], c, cancel);
     if (c.follower != kWalkFailed && c.follower != c.promised)
       c.findings.push_back({Fault::Follower, c.follower, c.promised, 0, {}});
+  }
+  // The menus, every button of every page.
+  if (expect.menu) {
+    v.menus.push_back(WalkMenu(libs.nav(), path, 0, titles, cancel));
+    for (int i = 0; i < titles; ++i)
+      if (pgcs[static_cast<size_t>(i)])
+        v.menus.push_back(
+            WalkMenu(libs.nav(), path, i + 1, v.titles[static_cast<size_t>(i)].chapters, cancel));
   }
   return v;
 }

@@ -18,6 +18,9 @@ namespace brisalto::verify {
 struct Expectation {
   int play_mode = 0;  // DC_TitleSeries: 0 next, 1 endless, 2 stop, 3 repeat
   bool autoplay = true;
+  // A disc menu: the disc opens at the title menu, and where playback would stop it
+  // returns there; the menus' buttons are walked.
+  bool menu = false;
 };
 
 // What a walk came to after a title: 0 playback stopped, n > 0 title n started (the same
@@ -25,9 +28,23 @@ struct Expectation {
 // gave up.
 constexpr int kNeverEnds = -1;
 constexpr int kWalkFailed = -2;
+// The walk waits at the title menu's buttons.
+constexpr int kTitleMenu = -3;
 
-// What follows title `title` of `titles` in `play_mode`.
-int PromisedFollower(int play_mode, int title, int titles);
+// What follows title `title` of `titles` in `play_mode`; with a disc menu the title menu
+// where playback would stop.
+int PromisedFollower(int play_mode, int title, int titles, bool menu = false);
+
+// Where a button leads, as one number: title t at chapter k is t × 1000 + k; page p
+// (from 1) of the title menu −(1000 + p), of title t's chapter menu −(100000 + t × 1000 +
+// p); 0 a stop, kNeverEnds and kWalkFailed as for a walk.
+constexpr int ChapterPlace(int title, int chapter) { return title * 1000 + chapter; }
+constexpr int MenuPagePlace(int title, int page) {
+  return title == 0 ? -(1000 + page) : -(100000 + title * 1000 + page);
+}
+
+// The entries a menu page holds, and its pages: six entries to a page.
+constexpr int kMenuEntriesPerPage = 6;
 
 enum class Fault {
   CannotOpen,        // libdvdread does not open the volume (text: its last message)
@@ -52,6 +69,9 @@ enum class Fault {
   PlayerOpen,        // a = title played after title 1 and the title menu, b = 1
   CellOrder,         // a = cell entered, b = the cell expected there (0: none more)
   Follower,          // a = what followed (see kNeverEnds), b = what the play mode promises
+  MenuButtons,       // a = page, b = buttons there, c = the buttons its entries and row make
+  MenuButton,        // a = page, b = button, c = where it led (MenuPagePlace …), text: the
+                     // place its label names, as a number
   NavError,          // text = libdvdnav's message
   Cancelled,
 };
@@ -72,6 +92,14 @@ struct TitleCheck {
   std::vector<Finding> findings;
 };
 
+// One menu walked button by button: the title menu (title 0) or a title's chapter menu.
+struct MenuCheck {
+  int title = 0;
+  int pages = 0;
+  int buttons = 0;  // over all its pages
+  std::vector<Finding> findings;
+};
+
 struct VolumeCheck {
   std::string missing_library;  // a library that could not be mapped: nothing was checked
   int titles_listed = 0;
@@ -81,6 +109,7 @@ struct VolumeCheck {
   int player_open = kNeverEnds;   // the title the desktop player's opening plays first
   std::vector<Finding> findings;  // about the whole volume
   std::vector<TitleCheck> titles;
+  std::vector<MenuCheck> menus;  // with a disc menu
   bool ok() const;
 };
 

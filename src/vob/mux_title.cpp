@@ -103,16 +103,18 @@ class GaplessFeed {
 Code GaplessFeed::Start(int first, int count) {
   count_ = count;
   std::vector<std::string> paths;
+  std::vector<TrackSpan> spans;
   for (int i = first; i < first + count; ++i) {
     if (i < 0 || i >= j_.project.TrackCount()) return Code::WaveCannotOpen;
     paths.push_back(j_.project.SRC_SrcFName[static_cast<size_t>(i)]);
+    spans.push_back(j_.project.Span(static_cast<size_t>(i)));
   }
   if (format_.IsDefault()) {
     stream_ = std::make_unique<audio::JoinedStream>(j_.conv, j_.settings.Import);
-    if (Code rc = stream_->Open(paths); rc != Code::Ok) return rc;
+    if (Code rc = stream_->Open(paths, spans); rc != Code::Ok) return rc;
   } else {
     wide_ = std::make_unique<audio::FormatReader>();
-    if (Code rc = wide_->Open(j_.conv, paths, format_); rc != Code::Ok) return rc;
+    if (Code rc = wide_->Open(j_.conv, paths, format_, spans); rc != Code::Ok) return rc;
   }
   // Each cell at the VOBU of its track's first sample; from the last track back, one that
   // would share its VOBU with the next track's cell moves to the VOBU before (no further);
@@ -330,6 +332,7 @@ Code TitleMux::Track(bool last) {
   if (cur_.TrackIndex < 0 || cur_.TrackIndex >= j_.project.TrackCount())
     return Code::WaveCannotOpen;
   const std::string& track = j_.project.SRC_SrcFName[cur_.TrackIndex];
+  const TrackSpan& span = j_.project.Span(static_cast<size_t>(cur_.TrackIndex));
   pending_.clear();
   pending_next_ = 0;
 
@@ -344,10 +347,11 @@ Code TitleMux::Track(bool last) {
   const bool converted = !format_.IsDefault();
   uint64_t data_size = 0;
   if (converted) {
-    if (Code rc = reader.Open(j_.conv, track, format_); rc != Code::Ok) return rc;
+    if (Code rc = reader.Open(j_.conv, track, format_, span); rc != Code::Ok) return rc;
     data_size = reader.data_bytes();
   } else {
-    if (Code rc = audio::OpenTrackAt48k(j_.TrackOpening(cur_.TrackIndex), track, temp, wave, info);
+    if (Code rc =
+            audio::OpenTrackAt48k(j_.TrackOpening(cur_.TrackIndex), track, temp, wave, info, span);
         rc != Code::Ok)
       return rc;
     data_size = info.DataSize();

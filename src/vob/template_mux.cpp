@@ -201,7 +201,8 @@ class TemplateMux {
     audio::TempWave temp;
     platform::File wav;
     audio::WaveInfo info;
-    if (Code r = audio::OpenTrackAt48k(j_.TrackOpening(index), path, temp, wav, info);
+    if (Code r = audio::OpenTrackAt48k(j_.TrackOpening(index), path, temp, wav, info,
+                                       j_.project.Span(static_cast<size_t>(index)));
         r != Code::Ok)
       return r;
 

@@ -404,6 +404,36 @@ TEST_F(DiscMenu, APlayerWithoutMenusStillPlaysTitleOneAndTheDesktopOpeningShowsT
   EXPECT_TRUE(w.vmgm);
 }
 
+TEST_F(DiscMenu, VerifyWalksEveryButtonAndFindsOneThatLeadsElsewhere) {
+  const std::string cli = "BRISALTO_HOME=" + Quote(volumes_->home.path()) + " " BRISALTO_CLI;
+  for (const auto& [volume, options] :
+       {std::pair{volumes_->next, ""}, std::pair{volumes_->stop, " --play-mode stop"},
+        std::pair{volumes_->repeat, " --play-mode repeat"}}) {
+    std::string out, err;
+    EXPECT_EQ(RunCommand(cli + " verify --json --menu" + options + " " + Quote(volume), &out, &err),
+              0)
+        << out << err;
+    EXPECT_NE(out.find("\"menus\""), std::string::npos);
+  }
+  // Without --menu the volume does not keep the promises of one without a menu.
+  EXPECT_EQ(RunCommand(cli + " verify " + Quote(volumes_->next)), 1);
+
+  // Page 1, button 2 of title 2's chapter menu sent to chapter 5.
+  TempDir copy;
+  std::filesystem::copy(volumes_->next, copy / "v", std::filesystem::copy_options::recursive);
+  std::vector<uint8_t> vob = testing::ReadBytes(copy / "v/VTS_02_0.VOB");
+  constexpr size_t kButton2Command = 0x8D + 46 + 18 + 10;
+  ASSERT_GT(vob.size(), kButton2Command + 3);
+  ASSERT_EQ(vob[kButton2Command + 1], 0x05);  // JumpVTS_PTT
+  ASSERT_EQ(vob[kButton2Command + 3], 2);
+  vob[kButton2Command + 3] = 5;
+  testing::WriteBytes(copy / "v/VTS_02_0.VOB", vob);
+  std::string out;
+  EXPECT_EQ(RunCommand(cli + " verify --json --menu " + Quote(copy / "v"), &out), 1);
+  EXPECT_NE(out.find("\"menu-button\""), std::string::npos) << out;
+  EXPECT_NE(out.find("title 2, chapter 5"), std::string::npos) << out;
+}
+
 TEST_F(DiscMenu, AVolumeWithoutTheMenuHasNoMenuFiles) {
   EXPECT_FALSE(testing::FileExists(volumes_->plain + "/VTS_01_0.VOB"));
   EXPECT_FALSE(testing::FileExists(volumes_->plain + "/VIDEO_TS.VOB"));

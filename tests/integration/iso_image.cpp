@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -303,6 +304,53 @@ TEST_F(IsoImage, BurnToAStdioDriveGivesTheVolume) {
                        &out, &err),
             1);
   EXPECT_NE(err.find("burning needs xorriso"), std::string::npos) << err;
+}
+
+// author --burn burns what it built: the volume (its image made for the burn and gone
+// after), or the image --iso wrote; with --json stdout holds the document alone. --device
+// without --burn is a usage error before anything is built.
+TEST_F(IsoImage, AuthorBurnsTheVolumeItBuilt) {
+  if (RunCommand("command -v xorriso >/dev/null") != 0) GTEST_SKIP() << "xorriso is missing";
+  const std::string vol = work / "built/VIDEO_TS", burnt = work / "burnt.iso";
+  std::string out, err;
+  ASSERT_EQ(RunCommand(Cli() + " author --yes --burn --device " + Quote("stdio:" + burnt) + " -o " +
+                           Quote(vol) + Tracks(),
+                       &out, &err),
+            0)
+      << err;
+  EXPECT_TRUE(out.ends_with("written to stdio:" + burnt + "\n")) << out;
+  Disc folder, disc;
+  ASSERT_TRUE(ReadDisc(vol, folder));
+  ASSERT_TRUE(ReadDisc(burnt, disc));
+  EXPECT_EQ(disc.chapters, (std::vector<int>{2, 1}));
+  EXPECT_EQ(disc.cell_frames, folder.cell_frames);
+  EXPECT_TRUE(disc.vobs == folder.vobs);
+  for (const auto& e : std::filesystem::directory_iterator(home.path()))
+    EXPECT_FALSE(e.path().string().ends_with(".ISO")) << e.path();
+
+  const std::string image = work / "kept.iso", burnt2 = work / "burnt2.iso";
+  ASSERT_EQ(RunCommand(Cli() + " author --yes --json --iso " + Quote(image) +
+                           " --burn --speed 2 --device " + Quote("stdio:" + burnt2) + " -o " +
+                           Quote(work / "built2/VIDEO_TS") + Tracks(),
+                       &out, &err),
+            0)
+      << err;
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front(), '{');
+  EXPECT_EQ(out.find("written to"), std::string::npos) << out;
+  // The image --iso wrote, as the drive got it (xorriso pads what it writes).
+  const std::vector<uint8_t> kept = testing::ReadBytes(image), got = testing::ReadBytes(burnt2);
+  ASSERT_GE(got.size(), kept.size());
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), got.begin()));
+  EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(kept.size()), got.end(),
+                          [](uint8_t b) { return b == 0; }));
+
+  EXPECT_EQ(RunCommand(Cli() + " author --yes --device " + Quote("stdio:" + burnt2) + " -o " +
+                           Quote(work / "built3/VIDEO_TS") + Tracks(),
+                       &out, &err),
+            2);
+  EXPECT_NE(err.find("--device and --speed go with --burn"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(work / "built3/VIDEO_TS/VIDEO_TS.IFO"));
 }
 
 }  // namespace

@@ -225,6 +225,35 @@ TEST_F(SettingDialogTest, PicturesBoxIsStoredAndKeptInTheSettingsFile) {
   }));
 }
 
+// The LPCM format list beside the converter group: its four rows, the stored format
+// selected, the chosen row stored on OK and kept in the settings file; Cancel keeps it.
+TEST_F(SettingDialogTest, LpcmFormatListIsStoredAndKeptInTheSettingsFile) {
+  EXPECT_TRUE(Run([&](SettingDialog* d) {
+    auto* list = Control<QComboBox>(d, 140);
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->itemText(0), "16bit/48kHz");
+    EXPECT_EQ(list->itemText(3), "24bit/96kHz");
+    EXPECT_EQ(list->currentIndex(), 0);
+    QStringList labels;
+    for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("LPCM形式：")));
+    list->setCurrentIndex(3);
+    ClickControl(d, 1);
+  }));
+  EXPECT_EQ(session_.authoring().Lpcm, LpcmChoice::L24_96);
+  ASSERT_TRUE(session_.SaveSettings());
+  app::Session next;
+  std::string error;
+  ASSERT_TRUE(next.Start(&error)) << error;
+  EXPECT_EQ(next.authoring().Lpcm, LpcmChoice::L24_96);
+  EXPECT_FALSE(Run([&](SettingDialog* d) {
+    EXPECT_EQ(Control<QComboBox>(d, 140)->currentIndex(), 3);
+    Control<QComboBox>(d, 140)->setCurrentIndex(1);
+    ClickControl(d, 2);
+  }));
+  EXPECT_EQ(session_.authoring().Lpcm, LpcmChoice::L24_96);
+}
+
 TEST_F(SettingDialogTest, StoredPlayModeSevenShowsRepeatAndIsWrittenAsThree) {
   session_.authoring().DC_TitleSeries = 7;
   session_.authoring().DC_CellIdCnt = 9;

@@ -81,6 +81,15 @@ void SettingDialogState::SetChecked(int id, bool checked) {
   }
 }
 
+std::vector<std::string> LpcmRows() {
+  std::vector<std::string> rows;
+  for (int i = 0; i < sd::kLpcmRows; ++i) {
+    const LpcmFormat f = LpcmFormat::Of(static_cast<LpcmChoice>(i));
+    rows.push_back(std::to_string(f.bits) + "bit/" + std::to_string(f.rate / 1000) + "kHz");
+  }
+  return rows;
+}
+
 std::vector<std::string> BackColorRows(text::Language lang) {
   std::vector<std::string> rows;
   for (int row = 0; row < sd::kBackColorRows; ++row) rows.push_back(BackColorRowText(row, lang));
@@ -138,6 +147,7 @@ SettingDialogState SettingDialogModel::Initial() const {
                                              : sd::kTypeII;
   st.back_color_row =
       s.CapBackColor >= 0 && s.CapBackColor < sd::kBackColorRows ? s.CapBackColor : -1;
+  st.lpcm_row = static_cast<int>(s.Lpcm);
   return st;
 }
 
@@ -192,6 +202,9 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
   s.CapBackColor = st.back_color_row >= 0 && st.back_color_row < sd::kBackColorRows
                        ? st.back_color_row
                        : settings_.BackColor();
+  // No row (an empty list) keeps the format the dialog opened with.
+  if (st.lpcm_row >= 0 && st.lpcm_row < sd::kLpcmRows)
+    s.Lpcm = static_cast<LpcmChoice>(st.lpcm_row);
   s.PlayerPath = path_buffer_;
   settings_ = s;
   out.accepted = true;

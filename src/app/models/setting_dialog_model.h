@@ -50,6 +50,8 @@ constexpr int kTypeII = 119;
 constexpr int kTypeHq = 130;  // RateConvType 2, libsoxr
 // Drop-down list of the subtitle background colour, CapBackColor = its row.
 constexpr int kBackColor = 113;
+// Drop-down list of the titles' LPCM format, Lpcm = its row (LpcmChoice).
+constexpr int kLpcmFormat = 140;
 
 // The check boxes, in id order.
 inline constexpr std::array<int, 12> kCheckBoxes = {
@@ -65,6 +67,8 @@ inline constexpr std::array<int, 3> kRateConvRadios = {kTypeI, kTypeII, kTypeHq}
 constexpr size_t kPlayerPathChars = 259;
 // Rows of the colour list.
 constexpr int kBackColorRows = 16;
+// Rows of the LPCM format list.
+constexpr int kLpcmRows = kLpcmChoices;
 }  // namespace setting_dialog
 
 // What the controls of the dialog hold, other than the path edit box.
@@ -88,6 +92,8 @@ struct SettingDialogState {
   int rate_conv_radio = 0;
   // The selected row of the colour list (0–15), -1 for none.
   int back_color_row = -1;
+  // The selected row of the LPCM format list (LpcmChoice), -1 for none.
+  int lpcm_row = -1;
 
   // Whether check box or radio button `id` is checked (false for other ids).
   bool Checked(int id) const;
@@ -101,6 +107,8 @@ struct SettingDialogState {
 
 // The 16 rows of the colour list, row index = CapBackColor.
 std::vector<std::string> BackColorRows(text::Language lang);
+// The rows of the LPCM format list, row index = LpcmChoice ("16bit/48kHz" …).
+std::vector<std::string> LpcmRows();
 
 // What OK came to.
 struct SettingDialogOutcome {

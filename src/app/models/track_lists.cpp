@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "app/author.h"
+#include "app/cue_input.h"
 #include "app/folder_tracks.h"
+#include "audio/cue_sheet.h"
 #include "audio/import.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
@@ -44,6 +46,14 @@ std::string FileLine(int track_index, const std::string& track_path) {
   char head[16];
   std::snprintf(head, sizeof head, "%03u: ", static_cast<unsigned>(track_index + 1));
   return head + platform::BaseName(track_path);
+}
+
+std::string FileLine(int track_index, const std::string& track_path, const TrackPart& part) {
+  std::string line = FileLine(track_index, track_path);
+  if (part.span.Whole()) return line;
+  line += " [" + audio::CueTime(part.span.start) + "]";
+  if (!part.names.title.empty()) line += " " + part.names.title;
+  return line;
 }
 
 bool ListsView::ButtonEnabled(int control_id) const {
@@ -140,7 +150,8 @@ void TrackLists::FillFileList(int entry, int track) {
   if (entry >= 0 && entry < EntryCount()) {
     int base = Base(entry);
     for (int i = 0; i < project_.entries[entry].TrackCount && base + i < TotalTracks(); ++i)
-      view_.file_lines.push_back(FileLine(i, project_.SRC_SrcFName[base + i]));
+      view_.file_lines.push_back(FileLine(i, project_.SRC_SrcFName[base + i],
+                                          project_.Part(static_cast<size_t>(base + i))));
   }
   if (!view_.file_lines.empty()) {
     view_.file_caret = std::clamp(track, 0, static_cast<int>(view_.file_lines.size()) - 1);
@@ -445,6 +456,31 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
   return added;
 }
 
+bool TrackLists::AddCueEntry(const std::string& sheet) {
+  CueEntry e;
+  std::string message;
+  if (!ReadCueEntry(io_, ExeDataEnable(), Import(), sheet, lang_, e, message)) {
+    messages_.push_back({platform::Caption::Error, message});
+    return false;
+  }
+  if (TotalTracks() + static_cast<int>(e.paths.size()) > kMaxTracks ||
+      EntryCount() >= kMaxFolderEntries)
+    return false;
+  const LpcmFormat format = Format();
+  for (size_t k = 0; k < e.paths.size(); ++k) {
+    audio::ImportProbe imported;
+    audio::FormatProbe in_format;
+    const int code = audio::CheckTrackInFormat(io_, ExeDataEnable(), Import(), e.paths[k], format,
+                                               &imported, &in_format, e.parts[k].span);
+    project_.SRC_SrcFName.push_back(e.paths[k]);
+    project_.TrackParts.push_back(e.parts[k]);
+    // Estimated by the copy (or the stream) its part becomes.
+    estimates_.push_back(Estimate(e.paths[k], code, imported, in_format, format));
+  }
+  project_.entries.push_back(FolderEntry{static_cast<int>(e.paths.size()), 1});
+  return true;
+}
+
 double TrackLists::Estimate(const std::string& path, int code, const audio::ImportProbe& imported,
                             const audio::FormatProbe& in_format, const LpcmFormat& format) const {
   // In another format: the packs its stream makes, as the build estimates them.
@@ -465,7 +501,7 @@ void TrackLists::Reestimate() {
     audio::ImportProbe imported;
     audio::FormatProbe in_format;
     const int code = audio::CheckTrackInFormat(io_, ExeDataEnable(), Import(), path, format,
-                                               &imported, &in_format);
+                                               &imported, &in_format, project_.Span(i));
     // A track too long for the format is still estimated by its stream: the build refuses it.
     if (code == audio::kWave441 || code == audio::kWave48 ||
         (code == audio::kWaveTooLarge && !format.IsDefault() && in_format.data_bytes > 0))
@@ -489,19 +525,29 @@ ListsView TrackLists::Drop(const std::vector<std::string>& items) {
   std::vector<std::string> dropped(
       items.begin(), items.begin() + std::min(items.size(), static_cast<size_t>(kMaxTracks)));
 
-  std::vector<std::string> loose;
+  std::vector<std::string> loose, sheets;
   for (const std::string& item : dropped) {
-    if (platform::FileSize(item) && !platform::IsDirectory(item) &&
-        (Import() ? audio::IsImportName(item) : HasWavExtension(item)))
+    if (!platform::FileSize(item) || platform::IsDirectory(item)) continue;
+    if (IsCueName(item))
+      sheets.push_back(item);
+    else if (Import() ? audio::IsImportName(item) : HasWavExtension(item))
       loose.push_back(item);
   }
   // The order of a folder's own tracks, here over full paths.
   platform::SortNatural(loose);
   AddFilesAsEntry(loose);
+  // Each cue sheet an entry of its own, after the loose files.
+  platform::SortNatural(sheets);
+  for (const std::string& sheet : sheets) AddCueEntry(sheet);
 
   platform::SortNatural(dropped);
   for (const std::string& item : dropped) {
     if (!platform::IsDirectory(item)) continue;
+    // A folder with cue sheets is the entries of its sheets.
+    if (const std::vector<std::string> cues = FolderCueSheets(item); !cues.empty()) {
+      for (const std::string& cue : cues) AddCueEntry(cue);
+      continue;
+    }
     std::vector<std::string> tracks;
     FolderTracks(item, Import(), tracks);
     if (tracks.size() > static_cast<size_t>(kMaxTracks)) tracks.resize(kMaxTracks);

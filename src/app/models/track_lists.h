@@ -43,6 +43,9 @@ std::string TrackFolder(const std::string& track_path);
 std::string FolderLine(int entry_index, const std::string& folder, bool title_start);
 // "%03u: " + the file name with its extension.
 std::string FileLine(int track_index, const std::string& track_path);
+// The same for a track of a cue sheet (a part of its file): the file name, then where the
+// part starts in it and the track's title.
+std::string FileLine(int track_index, const std::string& track_path, const TrackPart& part);
 
 // What the two lists, their captions and the buttons show after a command, and what the
 // dialog is to do once (move the focus, raise the window, show messages in order).
@@ -169,6 +172,9 @@ class TrackLists {
   void RemoveEntry(int entry);
   ListsView Paste(const ListsInput& in, bool append);
   int AddFilesAsEntry(const std::vector<std::string>& paths);
+  // A cue sheet's tracks as a new entry that opens a title; false (with its message) when
+  // the sheet is refused.
+  bool AddCueEntry(const std::string& sheet);
   void RefreshLists(int selection);
   void FillFileList(int entry, int track);
   void UpdateCaptions();

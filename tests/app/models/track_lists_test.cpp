@@ -192,6 +192,33 @@ TEST(TrackLists, DropTakesLooseWaveFilesFirstThenEachFolder) {
   f.ExpectEstimatesInStep();
 }
 
+TEST(TrackLists, ADroppedCueSheetOrAFolderOfOneIsAnEntryOfItsTracksThatOpensATitle) {
+  Lists f;
+  f.frames = 48000 * 4;  // 4 s: 300 CD frames
+  const std::string loose = f.Wave("drop/loose.wav");
+  const std::string live = f.Wave("drop/live/live.wav");
+  testing::WriteText(f.dir / "drop/live/live.cue",
+                     "FILE \"live.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n"
+                     "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Two\"\n"
+                     "    INDEX 01 00:02:00\n");
+  testing::WriteText(f.dir / "drop/bad.cue", "FILE \"loose.wav\" WAVE\n  TRACK 01 AUDIO\n");
+  ListsView v = f.lists.Drop({f.dir / "drop/live/live.cue", loose, f.dir / "drop/live"});
+  EXPECT_EQ(f.Layout(),
+            (std::vector<std::string>{"loose.wav", ">live.wav|live.wav", ">live.wav|live.wav"}));
+  EXPECT_EQ(f.project.Span(2), (TrackSpan{150, -1}));
+  EXPECT_EQ(f.project.Names(1).title, "One");
+  v = f.lists.FolderSelectionChanged(At(1));
+  EXPECT_EQ(v.file_lines, (std::vector<std::string>{"001: live.wav [00:00:00] One",
+                                                    "002: live.wav [00:02:00] Two"}));
+  // Each cue track is estimated by its part's 48 kHz copy: the two make the file.
+  EXPECT_NEAR(f.lists.TrackEstimate()[1] + f.lists.TrackEstimate()[2],
+              f.expected_estimate.at(live) + 44 * 1.03478, 1.0);
+  v = f.lists.Drop({f.dir / "drop/bad.cue"});
+  ASSERT_EQ(v.messages.size(), 1u);
+  EXPECT_NE(v.messages[0].text.find("bad.cue"), std::string::npos);
+  EXPECT_EQ(f.project.TrackCount(), 5);
+}
+
 TEST(TrackLists, DroppedFoldersGoInFoldedOrderAndAFailingOneDoesNotStopTheNext) {
   Lists f;
   f.Wave("Zeta/1.wav");
