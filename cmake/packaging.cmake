@@ -24,11 +24,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/brisalto/brisalto")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Captions of joined and right-to-left scripts map HarfBuzz and FriBidi; verify maps
 # libdvdread and libdvdnav, the cover pictures FFmpeg's libraries (the sonames
-# of the headers built with); iso and burn run genisoimage and xorriso when present.
+# of the headers built with), track names TagLib's C binding; iso and burn run genisoimage
+# and xorriso when present.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libsndfile1, libsoxr0, libfontconfig1, libfreetype6, libharfbuzz0b, libfribidi0, "
   "libdvdread8, libdvdnav4, "
-  "libavcodec59, libavformat59, libswscale6, libavutil57")
+  "libavcodec59, libavformat59, libswscale6, libavutil57, libtagc0")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "genisoimage, xorriso")
 set(CPACK_STRIP_FILES ON)

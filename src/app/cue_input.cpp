@@ -7,6 +7,7 @@
 
 #include "audio/cue_sheet.h"
 #include "audio/import.h"
+#include "audio/tags.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
 #include "platform/natural_order.h"
@@ -75,6 +76,8 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
     message = text::Fill(text::Text(Msg::CueUnreadable, lang), {path});
     return false;
   };
+  // A FIFO or a device is no sheet: opening it could block.
+  if (!RegularFile(path)) return unreadable();
   std::vector<uint8_t> bytes;
   {
     platform::File f;
@@ -175,6 +178,16 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
     part.names.album = sheet->title;
     out.paths.push_back(files[i01.file]);
     out.parts.push_back(part);
+  }
+  // What the sheet leaves out, its files' tags may say: the artist and the album (a file's
+  // own title names the whole file, not the track).
+  std::vector<TrackNames> file_tags;
+  for (const std::string& f : files) file_tags.push_back(audio::ReadTagNames(f));
+  for (size_t k = 0; k < n; ++k) {
+    const TrackNames& tags = file_tags[sheet->tracks[k].Index01().file];
+    TrackNames& names = out.parts[k].names;
+    if (names.artist.empty()) names.artist = tags.artist;
+    if (names.album.empty()) names.album = tags.album;
   }
 
   // Each track as the build will take it: its own length held to the limit.

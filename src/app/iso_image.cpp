@@ -80,6 +80,30 @@ bool ValidVolumeId(const std::string& id) {
   return true;
 }
 
+std::string VolumeIdOf(const std::string& album) {
+  std::string id;
+  bool gap = false;
+  for (char c : album) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      if (gap && !id.empty()) id += '_';
+      gap = false;
+      id += c;
+    } else {
+      gap = true;
+    }
+  }
+  if (id.size() > 32) id.resize(32);
+  while (!id.empty() && id.back() == '_') id.pop_back();
+  return id.empty() ? std::string(kDefaultVolumeId) : id;
+}
+
+std::string ProjectVolumeId(const Project& project) {
+  for (size_t n = 0; n < project.SRC_SrcFName.size(); ++n)
+    if (!project.Names(n).album.empty()) return VolumeIdOf(project.Names(n).album);
+  return kDefaultVolumeId;
+}
+
 std::string FindVolumeFolder(const std::string& folder) {
   const std::string dir = platform::EnsureTrailingSlash(folder);
   if (platform::FileSize(dir + "VIDEO_TS.IFO") && !platform::IsDirectory(dir + "VIDEO_TS.IFO"))

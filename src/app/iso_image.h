@@ -13,6 +13,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompter.h"
+#include "project/project.h"
 #include "text/language.h"
 
 namespace brisalto::app {
@@ -21,6 +22,14 @@ constexpr char kDefaultVolumeId[] = "BRISALTO";
 
 // A volume id genisoimage takes as it is: 1 to 32 of A–Z, 0–9 and "_".
 bool ValidVolumeId(const std::string& id);
+
+// The volume id an album's name gives: its ASCII letters upper-cased and its digits, every
+// other run of characters one "_", none at either end, at most 32; kDefaultVolumeId when
+// nothing is left.
+std::string VolumeIdOf(const std::string& album);
+// The volume id of a project's first album (from a cue sheet or the tags), else
+// kDefaultVolumeId.
+std::string ProjectVolumeId(const Project& project);
 
 // The folder holding VIDEO_TS.IFO for `folder`: the folder itself, or its VIDEO_TS
 // subfolder; empty when neither holds one.

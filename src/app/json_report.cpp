@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "audio/import.h"
+#include "audio/tags.h"
 #include "audio/wave.h"
 #include "extract/engine.h"
 #include "platform/endian.h"
@@ -285,6 +286,12 @@ std::string ProbeJson(platform::Io& io, int exe_data_enable, const std::vector<s
     j.Key("accepted").Bool(accepted);
     MessageKey(j, accepted ? std::string()
                            : text::WaveAddMessage(code, exe_data_enable, FullPath(path), lang));
+    // The names its tags give, when it has any.
+    if (const TrackNames tags = audio::ReadTagNames(path); !tags.empty()) {
+      j.Key("tags").BeginObject();
+      NameKeys(j, tags);
+      j.EndObject();
+    }
     // What the probe found wrong in the form or the chunks of a refused file.
     const audio::Refusal why = accepted ? audio::Refusal{} : audio::FindRefusal(io, path);
     TextKey(j, "reason", why.found ? why.What(lang) : std::string());

@@ -5,6 +5,7 @@
 #include "app/schedule_load.h"
 #include "app/settings_file.h"
 #include "audio/import.h"
+#include "audio/tags.h"
 #include "audio/temp_wave.h"
 #include "audio/wave.h"
 #include "platform/folder_lock.h"
@@ -118,7 +119,10 @@ AddResult Session::AddInputs(const std::vector<AuthorInput>& inputs) {
     run.push_back(in.path);
   }
   flush();
-  for (const Entry& e : entries) {
+  for (Entry& e : entries) {
+    // A file's own tags name its track; a cue sheet's names came with its parts.
+    if (e.parts.empty())
+      for (const std::string& track : e.tracks) e.parts.push_back({{}, audio::ReadTagNames(track)});
     if (!ctx_.project.AddEntry(e.tracks, e.parts, e.title_start))
       return fail(AddResult::Problem::ProjectFull, e.tracks.front());
     result.added_tracks += static_cast<int>(e.tracks.size());

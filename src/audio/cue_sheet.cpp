@@ -33,8 +33,9 @@ std::string Latin1ToUtf8(std::string_view s) {
   return out;
 }
 
-// The sheet as UTF-8.
-std::string SheetText(std::string_view bytes) {
+}  // namespace
+
+std::string GuessedUtf8(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (IsUtf8(bytes)) return std::string(bytes);
   bool ok = false;
@@ -42,6 +43,8 @@ std::string SheetText(std::string_view bytes) {
   if (ok) return sjis;
   return Latin1ToUtf8(bytes);
 }
+
+namespace {
 
 // A line's words: blank-separated, a double-quoted word taken whole (without its quotes).
 // False for a quote that is never closed.
@@ -128,7 +131,7 @@ std::optional<CueSheet> ParseCueSheet(std::string_view bytes, CueProblem& proble
     problem.reason = Msg::CueSyntax;
     return std::nullopt;
   }
-  const std::string body = SheetText(bytes);
+  const std::string body = GuessedUtf8(bytes);
   std::vector<std::string_view> lines;
   for (size_t at = 0; at <= body.size();) {
     size_t end = body.find('\n', at);

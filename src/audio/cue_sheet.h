@@ -62,6 +62,10 @@ struct CueProblem {
 // track and index numbers rise; the indexes of one file rise from track to track.
 std::optional<CueSheet> ParseCueSheet(std::string_view bytes, CueProblem& problem);
 
+// Text of unknown encoding as UTF-8: UTF-8 as it is (without a byte-order mark), else
+// Shift-JIS when it reads as that, else Latin-1.
+std::string GuessedUtf8(std::string_view bytes);
+
 // A time in CD frames as mm:ss:ff.
 std::string CueTime(int64_t frames);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -593,6 +594,10 @@ int RunAuthor(Env& env) {
     }
   }
   const app::AddResult added = session.AddInputs(inputs);
+  // The image of an album is named after it unless --volume-id says otherwise.
+  if (!std::any_of(env.items.begin(), env.items.end(),
+                   [](const ParsedItem& i) { return i.id == kVolumeId; }))
+    outputs.volume_id = app::ProjectVolumeId(session.project());
   // The tracks a folder gave are names the messages may hold too.
   for (const std::string& track : session.project().SRC_SrcFName) env.prompter->AddName(track);
   const std::string& arg = typed[added.path];

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "app/author.h"
+#include "app/cue_input.h"
+#include "audio/cue_sheet.h"
 #include "audio/import.h"
+#include "audio/tags.h"
 #include "audio/wave.h"
 #include "cli/cli.h"
+#include "platform/fs.h"
 #include "text/messages.h"
 
 namespace brisalto::cli {
@@ -97,6 +101,25 @@ int RunProbe(Env& env) {
     return all_accepted ? kExitDone : kExitFailed;
   }
   for (const std::string& path : files) {
+    // A cue sheet: its tracks, where each starts in its file, and their names.
+    if (app::IsCueName(path)) {
+      app::CueEntry e;
+      std::string message;
+      std::printf("%s\n", TerminalName(path).c_str());
+      if (!app::ReadCueEntry(session.io(), session.exe_data_enable(), true, FullPath(path),
+                             env.lang, e, message)) {
+        PrintMessage(message, {path});
+        all_accepted = false;
+        continue;
+      }
+      for (size_t k = 0; k < e.paths.size(); ++k) {
+        const TrackPart& part = e.parts[k];
+        std::string line = platform::BaseName(e.paths[k]) + " " + audio::CueTime(part.span.start);
+        if (const std::string label = part.names.Label(); !label.empty()) line += "  " + label;
+        std::printf("  track %02zu  %s\n", k + 1, TerminalSafe(line).c_str());
+      }
+      continue;
+    }
     platform::File stream;
     audio::WaveInfo info;
     int code = audio::OpenWave(session.io(), session.exe_data_enable(), path, stream, info);
@@ -104,6 +127,11 @@ int RunProbe(Env& env) {
     bool accepted = code == audio::kWave441 || code == audio::kWave48;
 
     std::printf("%s\n  code      %d\n", TerminalName(path).c_str(), code);
+    // The names its tags give.
+    const TrackNames tags = audio::ReadTagNames(path);
+    if (!tags.title.empty()) std::printf("  title     %s\n", TerminalSafe(tags.title).c_str());
+    if (!tags.artist.empty()) std::printf("  artist    %s\n", TerminalSafe(tags.artist).c_str());
+    if (!tags.album.empty()) std::printf("  album     %s\n", TerminalSafe(tags.album).c_str());
     // In another format any form libsndfile reads is taken: the file's account in it,
     // after the WAVE probe's, decides.
     const auto in_format = [&] {

@@ -10,6 +10,7 @@
 #include "app/folder_tracks.h"
 #include "audio/cue_sheet.h"
 #include "audio/import.h"
+#include "audio/tags.h"
 #include "audio/wave.h"
 #include "platform/fs.h"
 #include "platform/natural_order.h"
@@ -448,7 +449,7 @@ int TrackLists::AddFilesAsEntry(const std::vector<std::string>& paths) {
       break;
     }
     project_.SRC_SrcFName.push_back(path);
-    project_.TrackParts.emplace_back();
+    project_.TrackParts.push_back({{}, audio::ReadTagNames(path)});
     estimates_.push_back(Estimate(path, code, imported, in_format, format));
     ++added;
   }
