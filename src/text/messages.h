@@ -520,6 +520,7 @@ enum class Msg {
   WinImport,
   WinLongTracks,
   WinPictures,
+  WinMenu,
   WinCaptionHeading,
   WinCaptions,
   WinCaptionsOn,
