@@ -28,3 +28,6 @@ add_test(NAME ManPagesRenderWithoutWarnings COMMAND ${CMAKE_COMMAND}
 add_test(NAME BashCompletion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cmake/completion_test.sh
   ${CMAKE_SOURCE_DIR}/completion/brisalto $<TARGET_FILE:brisalto>)
 set_tests_properties(ManPagesRenderWithoutWarnings BashCompletion PROPERTIES LABELS unit)
+add_test(NAME ManPageExamples COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cmake/man_examples_test.sh
+  ${CMAKE_SOURCE_DIR}/man/brisalto.1 $<TARGET_FILE:brisalto>)
+set_tests_properties(ManPageExamples PROPERTIES LABELS integration SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -47,7 +47,7 @@ const std::vector<Command>& Commands() {
        nullptr,
        RunBurn,
        {}},
-      {"probe", "probe WAVE...", Msg::CliCmdProbe, ProbeOptions, nullptr, RunProbe, {}},
+      {"probe", "probe [options] FILE...", Msg::CliCmdProbe, ProbeOptions, nullptr, RunProbe, {}},
       {"schedule",
        "schedule -o FILE [--extended]",
        Msg::CliCmdSchedule,
