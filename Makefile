@@ -16,7 +16,7 @@ CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: package all deps build build-asan build-release build-fuzz check check-long demo fuzz format \
+.PHONY: package package-check all deps build build-asan build-release build-fuzz check check-long demo fuzz format \
   format-check install clean
 
 all: build
@@ -77,6 +77,16 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(BUILD)/brisalto_*.deb; fi
+
+# The package of the Release build (as a packager makes it), looked over: lintian reports
+# no error, every installed file and the libraries loaded on first use are in it
+# (scripts/check-package). About half a minute on a built tree; CI runs it after
+# build-release rather than in `check`, which stays the loop of building and testing.
+package-check: deps
+	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+	cmake --build $(REL_BUILD) -j $(JOBS)
+	cd $(REL_BUILD) && rm -f brisalto_*.deb && cpack -G DEB
+	bash scripts/check-package $(REL_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,7 +1,8 @@
 // The CD-rip path in one run: an album of 12 × 5 min 44.1 kHz tracks authored with each
 // converter (TYPE-I, TYPE-II, hq) and imported from FLAC, each against `cp` of its sources
 // and ffmpeg converting the same files to 48 kHz WAVE with libsoxr at precision 28, one
-// file after the other; TYPE-II and hq again on one core (`taskset -c 0`). Times are
+// file after the other; TYPE-II and hq again on one core (`taskset -c 0`); one 10-minute
+// FLAC track imported through its copy and streamed without one. Times are
 // medians of paired runs (in each round: cp, every CLI, ffmpeg, one after the other, warm
 // page cache, everything on one file system); peak RSS is the largest of a row's runs.
 //   bench_cd_rip_bench [--runs N] [--minutes M] [--cli PATH]...
@@ -230,6 +231,32 @@ int main(int argc, char** argv) {
                               {out}});
     if (have_ffmpeg && !c.one_core)
       row.commands.push_back({"ffmpeg soxr 28", ffmpeg(inputs), {conv}});
+    row.rss.assign(row.commands.size(), 0);
+    rows.push_back(std::move(row));
+  }
+  // One 10-minute FLAC track through its 48 kHz copy, and streamed into the multiplexer
+  // without one (a gapless title of that one track), both without the VOBU pointer update
+  // that a gapless title leaves to a pass of its own.
+  if (have_ffmpeg) {
+    const std::string one = dir + "one.wav", one_flac = dir + "one.flac";
+    bench::WriteTwoToneWave(one, 44100, 44100u * 4 * 600);
+    if (!Run({"ffmpeg", "-nostdin", "-y", "-i", one, one_flac}).ok) return 1;
+    fs::remove(one);
+    Row row;
+    row.name = "one 10 min FLAC, --import --no-vobu-pointers";
+    row.copy_from = {one_flac};
+    for (size_t i = 0; i < clis.size(); ++i) {
+      const std::string n = "[" + std::to_string(i + 1) + "]";
+      row.commands.push_back(
+          {n + " copy",
+           author(clis[i], {"--import", "--no-vobu-pointers"}, {one_flac}, false),
+           {out}});
+      row.commands.push_back(
+          {n + " streamed (--gapless)",
+           author(clis[i], {"--import", "--no-vobu-pointers", "--gapless"}, {one_flac}, false),
+           {out}});
+    }
+    row.commands.push_back({"ffmpeg soxr 28", ffmpeg({one_flac}), {conv}});
     row.rss.assign(row.commands.size(), 0);
     rows.push_back(std::move(row));
   }

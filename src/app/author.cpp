@@ -443,7 +443,8 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
       if (!gapless && (code == audio::kWave441 || imported.code == audio::kWave48))
         copies_.push_back(
             {n, path,
-             imported.code == audio::kWave48 ? imported.copy_bytes : size / 147 * 160 + 640, span});
+             imported.code == audio::kWave48 ? imported.copy_bytes : size / 147 * 160 + 640, span,
+             imported.code != audio::kWave48});
       (code == audio::kWave48 ? bytes_48k : bytes_441k) += size;
       if (gapless && !GaplessTitleFits(bytes_48k, bytes_441k, ctx_.ExeDataEnable())) {
         *failure = GaplessTooLongText({}, ctx_.ExeDataEnable(), lang_);

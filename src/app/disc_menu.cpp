@@ -23,9 +23,9 @@ std::string TwoDigits(int n, int width) {
   return b;
 }
 
-// A track's name: its file name without the extension, and without a leading track
-// number ("03 ", "03 - ", "03. ", "03_"), which the menu writes in a column of its own.
-std::string TrackName(const std::string& path) {
+}  // namespace
+
+std::string MenuTrackName(const std::string& path) {
   std::string name = platform::BaseName(path);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
@@ -37,6 +37,8 @@ std::string TrackName(const std::string& path) {
   if (i > 0 && i <= 3 && j > i && j < name.size()) name.erase(0, j);
   return name;
 }
+
+namespace {
 
 std::string FolderName(const std::string& track) {
   std::string dir = platform::DirName(track);
@@ -193,7 +195,7 @@ std::string DiscMenu::WriteChapterMenu(platform::Io& io, const std::string& fold
     numbers.push_back(TwoDigits(static_cast<int>(k + 1), width));
     const size_t track = static_cast<size_t>(first) + k;
     names.push_back(static_cast<int>(k) < tracks && track < project_.SRC_SrcFName.size()
-                        ? TrackName(project_.SRC_SrcFName[track])
+                        ? MenuTrackName(project_.SRC_SrcFName[track])
                         : std::string());
     durations.push_back(MenuDuration(chapters[k]));
     commands.push_back(ifo::cmd::JumpVtsPtt(static_cast<uint16_t>(k + 1)));

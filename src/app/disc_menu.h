@@ -20,6 +20,11 @@
 
 namespace brisalto::app {
 
+// A track's name in its chapter menu: the file name without the extension, and without a
+// leading track number ("03 ", "03 - ", "03. ", "03_"), which the menu writes in a column
+// of its own.
+std::string MenuTrackName(const std::string& path);
+
 // "4:12", or "1:02:03" from an hour on.
 std::string MenuDuration(int64_t ms);
 

@@ -30,6 +30,9 @@ struct PlannedCopy {
   std::string path;
   uint64_t copy_bytes = 0;
   TrackSpan span;  // the part of its file a cue sheet's track takes
+  // A whole 44.1 kHz WAVE file (not an import): with the TYPE-I or TYPE-II kernel its copy
+  // is made in stretches by several threads at once.
+  bool wave_441 = false;
 };
 
 struct PoolSettings {
@@ -46,6 +49,9 @@ struct PoolSettings {
 
 // Copies ahead of the multiplexer, at most: one per thread, and 2 GiB together.
 constexpr uint64_t kCopiesAheadBytes = uint64_t{2} << 30;
+// The least output blocks of a stretch (about 27 s of audio): a copy is cut into at most
+// one stretch per thread, none shorter.
+constexpr uint64_t kMinStretchBlocks = 997 * 8;
 // Converter threads, at most, whatever the machine: each holds its buffers and libsoxr
 // stream, and the build's memory stays bounded.
 constexpr int kMaxConversionWorkers = 12;
@@ -81,11 +87,30 @@ class ConversionPool {
     bool made = false;
     TempWave temp;
     std::exception_ptr error;
+    // The copy in stretches: how many, how many are over, whether the first has claimed
+    // the copy and written its header (the others wait for it), each one's code, and the
+    // blocks of the whole copy.
+    int stretches = 1;
+    int over = 0;
+    bool set_up = false;
+    bool whole = false;  // the first stretch made the copy alone
+    std::vector<Code> codes;
+    uint64_t blocks = 0;
+    std::string copy_path;
+  };
+  struct Job {
+    size_t slot;
+    int stretch;
   };
   void Work();
-  // Whether the next track may start: within the bound ahead of the one taken.
+  // Whether the next job may start: within the bound ahead of the track taken, and after
+  // its copy is set up.
   bool MayStart() const;
-  void Convert(size_t i, Slot& slot);
+  // The first stretch: the probe, the copy claimed and, when it is cut into stretches,
+  // its header and first stretch; otherwise the whole copy.
+  void SetUp(size_t i, Slot& slot, std::unique_lock<std::mutex>& lock);
+  // A later stretch, written at its place in the copy.
+  Code Stretch(size_t i, const Slot& slot, int k);
 
   const PoolSettings settings_;
   const std::vector<PlannedCopy> tracks_;
@@ -94,7 +119,8 @@ class ConversionPool {
   std::condition_variable work_;  // a track may start, or the pool stops
   std::condition_variable done_;  // a conversion ended
   std::vector<Slot> slots_;
-  size_t next_ = 0;  // the next track to start
+  std::vector<Job> jobs_;
+  size_t next_ = 0;  // the next job to start
   long taken_ = -1;  // the track the multiplexer holds (its copy still in use)
   std::vector<std::jthread> threads_;
 };

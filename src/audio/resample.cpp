@@ -332,6 +332,61 @@ void UpConverter::Run(std::vector<uint8_t>& out, bool last) {
   if (last) in_.assign(kUp.history, 0);
 }
 
+constexpr size_t kStretchReadBlocks = 128;
+
+void UpConverter::StartAfter(const uint8_t* frame) { in_.assign(frame, frame + kUp.history); }
+
+Code ConvertUpStretch(const RateConverter& conv, const std::string& src, uint64_t first,
+                      uint64_t count, platform::File& dst) {
+  platform::File in;
+  WaveInfo info;
+  if (OpenWave(conv.job.io, conv.exe_data_enable, src, in, info) != kWave441)
+    return Code::ConvReadError;
+  const uint64_t data_size = info.DataSize();
+  const uint64_t blocks = UpBlocks(data_size);
+  if (count == 0 || first + count > blocks) return Code::ConvReadError;
+  const long long data_at = in.Position();
+  if (data_at < 0) return Code::ConvReadError;
+  // From the frame before the first block to the two frames after the last one, within
+  // the data.
+  const uint64_t from = first * kUp.in_block;
+  const bool last = first + count == blocks;
+  const uint64_t needed = last ? data_size : (first + count) * kUp.in_block + kTailReach;
+  const uint64_t to = std::min<uint64_t>(needed, data_size);
+  UpConverter up(conv.state, conv.type);
+  uint8_t history[kFrame] = {};
+  if (first > 0) {
+    if (!in.Seek(static_cast<uint64_t>(data_at) + from - kFrame) ||
+        in.Read(history, kFrame) != static_cast<long long>(kFrame))
+      return Code::ConvReadError;
+    up.StartAfter(history);
+  }
+  // Small reads: the stretches of one copy run side by side, each with its own buffers.
+  std::vector<uint8_t> chunk(kStretchReadBlocks * kUp.in_block);
+  std::vector<uint8_t> out;
+  uint64_t written = 0;
+  for (uint64_t at = from; at < to;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), to - at));
+    if (in.Read(chunk.data(), want) != static_cast<long long>(want)) return Code::ConvReadError;
+    at += want;
+    out.clear();
+    up.Put(chunk.data(), want, out);
+    if (at == to && needed > to) {
+      // The lookahead past the end of the data is silence, as after the whole file.
+      std::fill(chunk.begin(), chunk.begin() + static_cast<long>(needed - to), 0);
+      up.Put(chunk.data(), static_cast<size_t>(needed - to), out);
+    }
+    if (at == to && last) up.Finish(out);
+    // Never past the stretch: a middle stretch's lookahead frames make no block of it.
+    const size_t n =
+        static_cast<size_t>(std::min<uint64_t>(out.size(), count * kUp.out_block - written));
+    if (n > 0 && !dst.Write(out.data(), n)) return Code::ConvWriteError;
+    written += n;
+    if (at < to && conv.job.cancel) return Code::Cancelled;
+  }
+  return written == count * kUp.out_block ? Code::Ok : Code::ConvReadError;
+}
+
 void LoadRateConvTables(RateConvState& s) {
   s.in.assign(kRateConvBufferBytes, 0);
   s.out.assign(kRateConvBufferBytes, 0);

@@ -58,6 +58,9 @@ class UpConverter {
   void Put(const uint8_t* frames, size_t bytes, std::vector<uint8_t>& out);
   // The end of the stream: the last block completed with zero frames.
   void Finish(std::vector<uint8_t>& out) { Run(out, true); }
+  // Starts the stream after `frame` (4 bytes) in place of silence: a stretch of a longer
+  // stream, whose frame before it is the history of its first block.
+  void StartAfter(const uint8_t* frame);
 
  private:
   void Run(std::vector<uint8_t>& out, bool last);
@@ -65,6 +68,17 @@ class UpConverter {
   bool type2_;
   std::vector<uint8_t> in_;  // the history frame, then the frames not yet converted
 };
+
+// One stretch of a 44.1 → 48 kHz kernel conversion of `src`: output blocks `first` to
+// first + count − 1 of the whole file's, written to `dst` at its current position. A block
+// depends only on its own frames, the one before it and the two after it, so stretches
+// converted apart (on several threads) make the bytes the whole conversion makes. For a
+// source that holds all the data its header says. 0 done; 2 read error (or data ending
+// early); 7 write error; 100 cancelled.
+Code ConvertUpStretch(const RateConverter& conv, const std::string& src, uint64_t first,
+                      uint64_t count, platform::File& dst);
+// The output blocks of a 44.1 → 48 kHz conversion of `data_size` bytes.
+inline uint64_t UpBlocks(uint64_t data_size) { return (data_size + 587) / 588; }
 
 // 48 → 44.1 kHz from a canonical 44-byte-header file. 0 done; 1 cannot open; 2 shorter
 // than 44 bytes (or a read error); 3 not canonical WAVE; 4 not PCM stereo 48 kHz;

@@ -221,6 +221,11 @@ long long File::Size() const {
   return static_cast<long long>(st.st_size);
 }
 
+long long File::Position() const {
+  if (fd_ < 0) return -1;
+  return static_cast<long long>(::lseek(fd_, 0, SEEK_CUR));
+}
+
 bool File::Lock(bool wait) {
   if (fd_ < 0) {
     error_ = EBADF;

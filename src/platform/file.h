@@ -69,6 +69,8 @@ class File {
   bool Seek(uint64_t offset);
   // Current size of the open file, -1 on error.
   long long Size() const;
+  // The offset the next read or write starts at, -1 on error.
+  long long Position() const;
   // Closes the file; false when the close reported an error (data may be lost).
   bool Close();
   int Error() const { return error_; }

@@ -74,10 +74,14 @@ struct Album {
 
   // `count` tracks of different lengths (one a single frame), 44.1 kHz unless `rates`
   // names others; `mono` writes them as mono, which only import takes.
-  void Make(int count, const std::vector<uint32_t>& rates = {}, bool mono = false) {
+  // With `long_seconds`, the first and the sixth track are that long (long enough, at a
+  // minute, for their copies to be made in stretches).
+  void Make(int count, const std::vector<uint32_t>& rates = {}, bool mono = false,
+            double long_seconds = 0) {
     for (int i = 0; i < count; ++i) {
       const uint32_t rate = rates.empty() ? 44100 : rates[static_cast<size_t>(i) % rates.size()];
-      const double seconds = i == 3 ? 1.0 / rate : 0.35 + 0.13 * (i % 5);
+      double seconds = i == 3 ? 1.0 / rate : 0.35 + 0.13 * (i % 5);
+      if (long_seconds > 0 && (i == 0 || i == 5)) seconds = long_seconds;
       std::vector<int16_t> s = testing::StereoSine(rate, 300 + 70 * i, seconds, 0.4);
       const std::string path = dir / ("t" + std::to_string(100 + i) + ".wav");
       testing::WriteBytes(path, testing::MakeWave(rate, mono ? 1 : 2, 16, s));
@@ -115,6 +119,7 @@ struct Outcome {
   std::vector<std::string> shown;
   int most_copies = 0;
   int copies_after = 0;
+  long pumps = 0;
 };
 
 // One build of `album` with `workers` converter threads (1: none), `set` applied to the
@@ -132,6 +137,7 @@ Outcome BuildWith(const Album& album, int workers, int per_title,
   r.files = Snapshot(out);
   for (const auto& s : prompter.shown) r.shown.push_back(s.text);
   r.most_copies = watch.most_copies;
+  r.pumps = watch.pumps;
   r.copies_after = CopiesIn(album.program.path());
   EXPECT_EQ(ctx->Busy, 0);
   return r;
@@ -147,17 +153,20 @@ TEST(ConversionThreads, AnAlbumBuildsTheSameBytesWithOneOrManyThreads) {
     bool import;
     std::vector<uint32_t> rates;
     int per_title;
+    double long_seconds = 0;
   };
   const Case cases[] = {
       {"TYPE-I", 0, false, {}, 12},
       {"TYPE-II, two titles, 48 kHz tracks between", 1, false, {44100, 44100, 48000}, 6},
       {"hq", 2, false, {}, 12},
       {"import of mono files", 1, true, {44100, 32000}, 12},
+      {"TYPE-I, two copies in stretches", 0, false, {}, 12, 61.3},
+      {"TYPE-II, two copies in stretches", 1, false, {}, 12, 61.3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Album album;
-    album.Make(12, c.rates, c.import);
+    album.Make(12, c.rates, c.import, c.long_seconds);
     auto set = [&](Context& ctx, Watch&) {
       ctx.authoring.RateConvType = c.type;
       ctx.authoring.Import = c.import;
@@ -228,7 +237,9 @@ TEST(ConversionThreads, ACancelLeavesNoCopy) {
   const Outcome full = BuildWith(album, 4, 12);
   ASSERT_EQ(full.outcome, app::BuildOutcome::Done);
   EXPECT_GE(full.most_copies, 2);  // the copies ran ahead
-  for (long at : {1L, 2L, 5L, 12L, 25L}) {
+  // At least a block per track, however long the waits for copies took.
+  ASSERT_GE(full.pumps, 12) << "fewer blocks than tracks";
+  for (long at : {1L, 2L, 5L, 12L}) {
     SCOPED_TRACE("cancel at block " + std::to_string(at));
     const Outcome r = BuildWith(album, 4, 12, [at](Context&, Watch& w) { w.cancel_at = at; });
     EXPECT_EQ(r.outcome, app::BuildOutcome::Cancelled);

@@ -171,6 +171,67 @@ TEST_F(Resample, EveryPhaseOfBothKernelsAcrossChunkBoundaries) {
   EXPECT_FALSE(ctx.rate_conv.type2_up_armed);  // the TYPE-II tables were made once
 }
 
+// A copy made in stretches, each written at its place by its own call, holds the bytes
+// of the whole conversion: for data ending mid-block and mid-frame, lookahead frames
+// past the end of the data, stretches of one block and of more than a read chunk.
+TEST_F(Resample, StretchesMakeTheBytesOfTheWholeConversion) {
+  struct Case {
+    const char* name;
+    size_t frames;
+    size_t extra_bytes;          // bytes of a frame cut short at the end of the data
+    std::vector<uint64_t> cuts;  // first block of each stretch after the first
+  };
+  const Case cases[] = {
+      {"two chunks and a part, cut at and off chunk boundaries",
+       2 * 997 * 147 + 1000,
+       0,
+       {1, 997, 1500}},
+      {"data ending one frame into the last block", 40 * 147 + 1, 0, {39}},
+      {"a frame cut short at the end", 40 * 147 + 100, 2, {20, 40}},
+      {"one block a stretch", 6 * 147, 0, {1, 2, 3, 4, 5}},
+  };
+  for (int type : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (type == 0 ? ", TYPE-I" : ", TYPE-II"));
+      ctx.authoring.RateConvType = type;
+      std::vector<uint8_t> file = MakeWave(44100, 2, 16, Noise(c.frames, 5));
+      for (size_t i = 0; i < c.extra_bytes; ++i) file.push_back(static_cast<uint8_t>(0x5A + i));
+      PutLe32(file.data(), 40, static_cast<uint32_t>(file.size() - 44));
+      PutLe32(file.data(), 4, static_cast<uint32_t>(file.size() - 8));
+      WriteBytes(tmp / "src.wav", file);
+      ASSERT_EQ(Resample441To48(ctx.converter(), tmp / "src.wav", tmp / "whole.wav"), Code::Ok);
+      const std::vector<uint8_t> whole = ReadBytes(tmp / "whole.wav");
+      const uint64_t blocks = UpBlocks(file.size() - 44);
+      ASSERT_EQ(whole.size(), 44 + blocks * 640);
+
+      std::vector<uint64_t> at{0};
+      at.insert(at.end(), c.cuts.begin(), c.cuts.end());
+      at.push_back(blocks);
+      std::vector<uint8_t> pieces(whole.begin(), whole.begin() + 44);
+      for (size_t k = 0; k + 1 < at.size(); ++k) {
+        platform::File dst;
+        ASSERT_TRUE(dst.Open(ctx.io, tmp / "stretch.bin", platform::OpenMode::Write));
+        ASSERT_EQ(ConvertUpStretch(ctx.converter(), tmp / "src.wav", at[k], at[k + 1] - at[k], dst),
+                  Code::Ok)
+            << "stretch " << k;
+        ASSERT_TRUE(dst.Close());
+        const std::vector<uint8_t> b = ReadBytes(tmp / "stretch.bin");
+        EXPECT_EQ(b.size(), (at[k + 1] - at[k]) * 640) << "stretch " << k;
+        pieces.insert(pieces.end(), b.begin(), b.end());
+      }
+      EXPECT_TRUE(pieces == whole);
+    }
+  }
+  // A stretch beyond the data, and one of a file cut short of its header, are read errors.
+  platform::File dst;
+  ASSERT_TRUE(dst.Open(ctx.io, tmp / "stretch.bin", platform::OpenMode::Write));
+  EXPECT_EQ(ConvertUpStretch(ctx.converter(), tmp / "src.wav", 5, 2, dst), Code::ConvReadError);
+  std::vector<uint8_t> cut = MakeWave(44100, 2, 16, Noise(10 * 147, 3));
+  PutLe32(cut.data(), 40, 20 * 588);
+  WriteBytes(tmp / "cut.wav", cut);
+  EXPECT_EQ(ConvertUpStretch(ctx.converter(), tmp / "cut.wav", 0, 20, dst), Code::ConvReadError);
+}
+
 // A 1 kHz sine at half scale, converted, against the ideal sine at the new rate (the
 // first and last 64 frames left out). Measured SNR: 44.1→48 kHz TYPE-I 40.1 dB, TYPE-II
 // 84.6 dB; 48→44.1 kHz TYPE-I 40.8 dB, TYPE-II 85.7 dB. The cubic with a = -1 is only

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/wave.h"
 #include "text/messages.h"
 #include "ui/about_dialog.h"
 #include "ui/application.h"
@@ -218,6 +219,24 @@ class BoxReader : public QObject {
 };
 
 // The program as a user with an English locale starts it: the language comes from LANG.
+// A file refused inside a dropped folder: the box says it in the window's language, with
+// the reason line the command line gives, and the tracks before it stay an entry.
+TEST_F(EnglishDialogs, AFileRefusedInADroppedFolderIsSaidInEnglishWithItsReason) {
+  const std::string folder = Folder("album/");
+  WriteWave(folder + "01.wav");
+  brisalto::testing::WriteText(folder + "02.wav", "not a wave file, but long enough to read");
+  frame_->dialog()->Drop({folder});
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  const std::string& text = prompter_.shown[0].text;
+  EXPECT_EQ(prompter_.shown[0].caption, platform::Caption::Error);
+  EXPECT_TRUE(text.starts_with(
+      text::WaveAddMessage(audio::kWaveNotWave, 0, folder + "02.wav", text::Language::English)))
+      << text;
+  EXPECT_NE(text.find("\nreason: "), std::string::npos) << text;
+  EXPECT_FALSE(HasJapanese(QString::fromStdString(text))) << text;
+  EXPECT_EQ(session_.project().TrackCount(), 1);
+}
+
 TEST(EnglishWindow, AVolumeBuiltUnderAnEnglishLocaleEndsInEnglish) {
   TempDir temp;
   ::setenv("BRISALTO_HOME", (temp.path() + "home").c_str(), 1);

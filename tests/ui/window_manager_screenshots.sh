@@ -2,10 +2,11 @@
 # The screenshots once more on a real X server (Xvfb) under a window manager (openbox):
 # each window as the manager frames it, and each frame at least as wide as its caption
 # needs (brisalto-gui-screenshots fails otherwise). Skipped (77) without Xvfb or openbox.
-#   window_manager_screenshots.sh HELPER OUTDIR [WIDTHxHEIGHT]
+#   window_manager_screenshots.sh HELPER OUTDIR [WIDTHxHEIGHT [ja|en]]
 helper=$1
 out=$2
 size=${3:-1280x1024}
+lang=${4:-ja}
 command -v Xvfb >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1 &&
   command -v xprop >/dev/null 2>&1 || {
   echo "Xvfb, openbox or xprop missing: skipped"
@@ -29,7 +30,7 @@ for _ in $(seq 1 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.05
 done
-QT_QPA_PLATFORM=xcb "$helper" "$out"
+QT_QPA_PLATFORM=xcb "$helper" "$out" "$lang"
 status=$?
 kill "$wm" "$xvfb" 2>/dev/null
 wait "$wm" "$xvfb" 2>/dev/null

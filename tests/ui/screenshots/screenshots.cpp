@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -31,6 +33,7 @@
 #include "ui/look.h"
 #include "ui/main_dialog.h"
 #include "ui/progress_dialog.h"
+#include "ui/qt_prompter.h"
 #include "ui/window_language.h"
 
 namespace brisalto::ui {
@@ -303,6 +306,41 @@ int WriteScreenshots(const std::string& folder, text::Language lang) {
   if (!shot) {
     std::fprintf(stderr, "brisalto-gui: the sample build showed no progress\n");
     ok = false;
+  }
+  // A file refused inside a dropped folder: the window's own message box, with the reason
+  // line the command line gives too.
+  {
+    const QString refused = s.root + "ミュージック/取り込み/";
+    ok = QDir().mkpath(refused) && WriteWave(refused + "01 朝.wav", 48000, 1) && ok;
+    QFile bad(refused + "02 昼.wav");
+    ok =
+        bad.open(QIODevice::WriteOnly) &&
+        bad.write("These are the liner notes of the album, a text file and not a WAVE file.") > 0 &&
+        ok;
+    bad.close();
+    app::Session refuse_session;
+    refuse_session.set_language(lang);
+    if (!refuse_session.Start(&error)) return 1;
+    QtPrompter boxes(lang);
+    MyFrameWindow refuse_frame(refuse_session, boxes);
+    boxes.SetOwner(&refuse_frame);
+    refuse_frame.show();
+    bool grabbed = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      grabbed = true;
+      ok = SavePixmap(Framed(box, "refused_file_message.png"), out + "/refused_file_message.png") &&
+           ok;
+      box->accept();
+    });
+    refuse_frame.dialog()->Drop({Local(refused)});
+    refuse_session.project().entries.clear();
+    refuse_frame.hide();
+    if (!grabbed) {
+      std::fprintf(stderr, "brisalto-gui: the refused file showed no message\n");
+      ok = false;
+    }
   }
   {
     AboutDialog d(dialog);
