@@ -1324,6 +1324,8 @@ Rendering Renderings(Msg msg) {
               "Tracks up to 180 min (schedule made in memory)"};
     case Msg::WinPictures:
       return {"曲ごとの画像を表示（ｶﾊﾞｰ画像）", "Show each track's picture (cover image)"};
+    case Msg::WinMenu:
+      return {"ﾃﾞｨｽｸﾒﾆｭｰを作成", "Make a disc menu"};
     case Msg::WinCaptionHeading:
       return {"《字幕設定（雛形ﾌｧｲﾙ使用時は無効）》", "Subtitles (not with a template)"};
     case Msg::WinCaptions:

@@ -521,6 +521,7 @@ enum class Msg {
   WinImport,
   WinLongTracks,
   WinPictures,
+  WinMenu,
   WinCaptionHeading,
   WinCaptions,
   WinCaptionsOn,
