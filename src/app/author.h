@@ -74,6 +74,8 @@ struct FormatTitle {
   std::string refusal;
   bool Add(const std::string& path, const audio::FormatProbe& p, const LpcmFormat& format,
            int exe_data_enable, text::Language lang);
+  // The joined stream of the tracks so far.
+  uint64_t Bytes(const LpcmFormat& format) const;
 };
 // The schedule the titles of a build walk: the one in use for 16-bit 48 kHz, else the one
 // generated for the chosen format with the same reach (made once, kept in `ctx`).
