@@ -160,6 +160,23 @@ const vob::ScheduleData& ScheduleForTitles(Context& ctx) {
   return s;
 }
 
+std::vector<subtitle::CaptionPacks::TrackExtra> CaptionExtras(const AuthoringSettings& s,
+                                                              const Project& project,
+                                                              const TitleCounts& titles) {
+  std::vector<subtitle::CaptionPacks::TrackExtra> out;
+  for (int t = 0; t < titles.DC_TitleNum && t < kTitleSlots; ++t)
+    for (int k = 0; k < titles.DC_ListNum[static_cast<size_t>(t)]; ++k) {
+      const size_t n = out.size();
+      if (n >= project.SRC_SrcFName.size()) return out;
+      subtitle::CaptionPacks::TrackExtra e;
+      e.part = !project.Span(n).Whole();
+      if (s.NowPlaying)
+        e.now_playing = subtitle::NowPlayingLabel(k + 1, project.Names(n), project.SRC_SrcFName[n]);
+      out.push_back(std::move(e));
+    }
+  return out;
+}
+
 BuildOutcome BuildRun::Run() {
   AuthoringSettings& s = ctx_.authoring;
   Project& project = ctx_.project;
@@ -258,6 +275,7 @@ BuildOutcome BuildRun::Run() {
   // The caption source, whose canvas starts with the font the caption files left
   // current; the canvas and its fonts are made only once a page is drawn.
   subtitle::CaptionPacks caption_packs(ctx_.io, s, project.SRC_SrcFName, ctx_.caption_state);
+  caption_packs.SetTrackExtras(CaptionExtras(s, project, ctx_.build.titles));
 
   // Every caption file is checked before any VOB file exists.
   std::string caption_error;

@@ -1354,6 +1354,11 @@ Rendering Renderings(Msg msg) {
       return {"ﾌﾞﾗｳｻﾞで開く(&B)", "Open in the &browser"};
     case Msg::WinCloseHelp:
       return {"閉じる(&C)", "&Close"};
+    case Msg::CliOptNowPlaying:
+      return {
+          "字幕のない曲の始めに「番号. 曲名 — アーティスト」を数秒表示します（字幕を有効にします）",
+          "show \"NN. Title — Artist\" for a few seconds at the start of each track "
+          "without captions of its own (turns subtitles on)"};
     case Msg::CliSummaryTrackName:
       return {"    %s  %s", "    %s  %s"};
     case Msg::CueRefused:
