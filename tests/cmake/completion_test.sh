@@ -47,7 +47,7 @@ expect "brisalto probe s" "song.wav"
 expect "brisalto help i" "iso"
 expect "brisalto verify --no-a" "--no-autoplay"
 expect "brisalto author --ver" "--verify"
-expect "brisalto author --lpcm " "16/48 16/96 24/48 24/96"
+expect "brisalto author --lpcm " "16/48 16/96 20/48 20/96 24/48 24/96"
 expect "brisalto probe --l" "--lpcm"
 expect "brisalto extract --res" "--resampler"
 if [[ -n $program ]]; then
@@ -77,6 +77,21 @@ if [[ -n $program ]]; then
                 }
             done
         done
+        # The values of an option that has a list of them, as the help gives them.
+        while IFS= read -r pair; do
+            name=${pair%%=*}
+            want=$(tr '|' '\n' <<<"${pair#*=}" | grep -v '[A-Z]' | sort | xargs)
+            COMP_WORDS=(brisalto "$cmd" "$name" "")
+            COMP_CWORD=3
+            COMPREPLY=()
+            _brisalto
+            got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+            [[ $got == "$want" ]] || {
+                echo "brisalto $cmd $name: offers '$got', --help lists '$want'"
+                failed=1
+            }
+        done < <(BRISALTO_LANG=en BRISALTO_HOME=$PWD/home "$program" "$cmd" --help |
+            sed -n '/^options:/,/^$/p' | grep -oE -- '--[a-z0-9-]+=[^ ]*[|][^ ]*')
         for name in $offered; do
             [[ $listed == *" $name "* ]] || {
                 echo "brisalto $cmd: $name is offered but not in --help"
