@@ -12,6 +12,7 @@
 
 #include "app/author.h"
 #include "app/settings_file.h"
+#include "extract/iso_builder.h"
 #include "extract/pack_builder.h"
 #include "extract/vtsi_builder.h"
 #include "platform/endian.h"
@@ -269,6 +270,19 @@ void VolumeSeeds() {
   Seed(x, "stream-4-dts-silence", {2 | 8, 0, 0, 4 << 3, 0, 0, 0}, coded);
   Seed(x, "stream-auto-downsample", {4 | 16, 0, 0, 15 << 3, 0, 0, 0}, coded);
   Seed(x, "flac-cells", {0, 0, 0, 0x80, 0, 0, 0}, vob);
+
+  // The built volume as a disc image, and one whose names are in lower case.
+  const std::string i = "iso_source_fuzz";
+  const auto half = vob.begin() + static_cast<long>(vob.size() / 4096 * 2048);
+  const Bytes image = testing::MakeIso({{"VIDEO_TS.IFO;1", Bytes(2048, 0)},
+                                        {"VTS_01_0.IFO;1", ifo},
+                                        {"VTS_01_1.VOB;1", Bytes(vob.begin(), half)},
+                                        {"VTS_01_2.VOB;1", Bytes(half, vob.end())}});
+  Seed(i, "built", {1, 0}, image);
+  Seed(i, "built-flac", {3, 0}, image);
+  Seed(i, "lower-case", {0, 0},
+       testing::MakeIso({{"vts_01_0.ifo", ifo}, {"vts_01_1.vob", Bytes(2048, 0)}}, "video_ts"));
+  Seed(i, "read-fault", {1, 6}, image);
   Seed(x, "flac-downsample", {4 | 16, 0, 0, 0x80 | 15 << 3, 0, 0, 0}, built);
 }
 

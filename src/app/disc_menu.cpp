@@ -74,8 +74,17 @@ std::vector<int64_t> ChapterDurations(const TitleLayout& l) {
   return out;
 }
 
+std::string MenuChapterName(const Project& project, size_t track) {
+  if (track >= project.SRC_SrcFName.size()) return {};
+  const std::string& title = project.Names(track).title;
+  return title.empty() ? MenuTrackName(project.SRC_SrcFName[track]) : title;
+}
+
 std::string MenuTitleName(const Project& project, const TitleCounts& titles, int t,
                           text::Language lang) {
+  const size_t first_track = static_cast<size_t>(titles.FirstTrack(t));
+  if (first_track < project.SRC_SrcFName.size() && !project.Names(first_track).album.empty())
+    return project.Names(first_track).album;
   auto folder_of = [&](int title) {
     const size_t first = static_cast<size_t>(titles.FirstTrack(title));
     return first < project.SRC_SrcFName.size() ? FolderName(project.SRC_SrcFName[first])
@@ -194,9 +203,8 @@ std::string DiscMenu::WriteChapterMenu(platform::Io& io, const std::string& fold
   for (size_t k = 0; k < chapters.size(); ++k) {
     numbers.push_back(TwoDigits(static_cast<int>(k + 1), width));
     const size_t track = static_cast<size_t>(first) + k;
-    names.push_back(static_cast<int>(k) < tracks && track < project_.SRC_SrcFName.size()
-                        ? MenuTrackName(project_.SRC_SrcFName[track])
-                        : std::string());
+    names.push_back(static_cast<int>(k) < tracks ? MenuChapterName(project_, track)
+                                                 : std::string());
     durations.push_back(MenuDuration(chapters[k]));
     commands.push_back(ifo::cmd::JumpVtsPtt(static_cast<uint16_t>(k + 1)));
   }

@@ -32,8 +32,12 @@ std::string MenuDuration(int64_t ms);
 // starts one to the next).
 std::vector<int64_t> ChapterDurations(const TitleLayout& layout);
 
-// The name of title t in the title menu: its first track's folder when the titles' folders
-// differ, else "Title N".
+// The name of track `track` in its chapter menu: its title from its tags or cue sheet,
+// else MenuTrackName of its file.
+std::string MenuChapterName(const Project& project, size_t track);
+
+// The name of title t in the title menu: its first track's album (tags, cue sheet), else
+// its folder when the titles' folders differ, else "Title N".
 std::string MenuTitleName(const Project& project, const TitleCounts& titles, int t,
                           text::Language lang);
 

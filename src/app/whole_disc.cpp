@@ -34,7 +34,7 @@ bool TitleSetsIn(const std::string& folder, std::vector<DiscTitleSet>& out) {
       continue;
     char sub[16];
     std::snprintf(sub, sizeof sub, "Title%02d", n);
-    found.push_back({n, platform::EnsureTrailingSlash(folder) + e.name, sub});
+    found.push_back({n, platform::EnsureTrailingSlash(folder) + e.name, sub, {}});
   }
   std::sort(found.begin(), found.end(),
             [](const DiscTitleSet& a, const DiscTitleSet& b) { return a.number < b.number; });
@@ -58,8 +58,11 @@ bool IsTitleSetInfoName(const std::string& path) {
   return TitleSetNumber(platform::BaseName(path)) != 0;
 }
 
-bool FindDiscTitleSets(const std::string& path, std::vector<DiscTitleSet>& out) {
+bool FindDiscTitleSets(platform::Io& io, const std::string& path, std::vector<DiscTitleSet>& out,
+                       DiscImage& image, extract::IsoRead* read) {
   out.clear();
+  image = {};
+  if (read) *read = extract::IsoRead::NotIso;
   if (platform::IsDirectory(path)) {
     if (TitleSetsIn(path, out)) return true;
     // The folder above the disc's VIDEO_TS folder, as a mounted disc's root.
@@ -68,7 +71,30 @@ bool FindDiscTitleSets(const std::string& path, std::vector<DiscTitleSet>& out) 
   }
   if (platform::MatchMask(platform::BaseName(path), "VIDEO_TS.IFO"))
     return TitleSetsIn(platform::DirName(path), out);
-  return false;
+  // A disc image: the title sets its VIDEO_TS folder lists.
+  if (!platform::FileSize(path)) return false;
+  std::vector<extract::IsoFile> files;
+  const extract::IsoRead r = extract::ListIsoVideoTs(io, path, files);
+  if (read) *read = r;
+  if (r != extract::IsoRead::Ok) return false;
+  for (const extract::IsoFile& f : files) {
+    const int n = TitleSetNumber(f.name);
+    if (n == 0 ||
+        std::any_of(out.begin(), out.end(), [&](const DiscTitleSet& t) { return t.number == n; }))
+      continue;
+    char sub[16];
+    std::snprintf(sub, sizeof sub, "Title%02d", n);
+    out.push_back({n, f.name, sub, path});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const DiscTitleSet& a, const DiscTitleSet& b) { return a.number < b.number; });
+  if (out.empty()) {
+    if (read) *read = extract::IsoRead::NoVideoTs;
+    return false;
+  }
+  image.path = path;
+  image.files = std::move(files);
+  return true;
 }
 
 }  // namespace brisalto::app

@@ -152,8 +152,8 @@ std::string Clock(double seconds) {
 
 // Every title set of a disc into a folder of its own under `out_abs`, by chapters unless
 // --split said otherwise; the tracks written are listed (or the document printed).
-int ExtractDisc(Env& env, const std::vector<app::DiscTitleSet>& titles, const std::string& out_abs,
-                bool json) {
+int ExtractDisc(Env& env, const std::vector<app::DiscTitleSet>& titles, const app::DiscImage& image,
+                const std::string& out_abs, bool json) {
   app::Session& session = env.session;
   const int split_mode = session.extraction().SplitMode;
   const std::string folder = platform::EnsureTrailingSlash(out_abs);
@@ -165,8 +165,19 @@ int ExtractDisc(Env& env, const std::vector<app::DiscTitleSet>& titles, const st
     code = session.Extract(
         folder + t.folder,
         [&](ExtractionSources& chosen) {
-          if (!extract::GatherInputFiles(session.io(), quiet, kSplitChapters, {t.ifo}, chosen))
+          if (!t.image.empty()) {
+            // Read in place: the image's byte ranges of the title set's files.
+            const extract::TitleSetRead r =
+                extract::ReadIsoTitleSet(session.io(), t.image, image.files, t.number, chosen);
+            if (r != extract::TitleSetRead::Ok) {
+              quiet.Show(platform::Caption::Error,
+                         std::string(extract::TitleSetReadMessage(r, quiet.language())));
+              return false;
+            }
+          } else if (!extract::GatherInputFiles(session.io(), quiet, kSplitChapters, {t.ifo},
+                                                chosen)) {
             return false;
+          }
           // By cells or silences the title set's VOB files are the sources as they are.
           if (split_mode != kSplitChapters) chosen.ChapterSectors.clear();
           return true;
@@ -243,16 +254,23 @@ int RunExtract(Env& env) {
   const text::Language lang = env.lang;
   if (output.empty()) return usage(Fill(Text(Msg::CliRequired, lang), {"extract", "-o OUTDIR"}));
   if (sources.empty()) return usage(Fill(Text(Msg::CliNothingGiven, lang), {"extract", "SOURCE"}));
-  // A whole disc: one SOURCE that is a VIDEO_TS folder (or the folder holding one) or its
-  // VIDEO_TS.IFO; every title set, by chapters unless --split says otherwise.
+  // A whole disc: one SOURCE that is a VIDEO_TS folder (or the folder holding one), its
+  // VIDEO_TS.IFO or an ISO image; every title set, by chapters unless --split says
+  // otherwise.
   std::vector<app::DiscTitleSet> disc;
-  if (sources.size() == 1 && app::FindDiscTitleSets(AbsolutePath(sources[0]), disc)) {
+  app::DiscImage image;
+  extract::IsoRead iso = extract::IsoRead::NotIso;
+  if (sources.size() == 1 &&
+      app::FindDiscTitleSets(session.io(), AbsolutePath(sources[0]), disc, image, &iso)) {
     if (!split_given) x.SplitMode = kSplitChapters;
     out_abs = AbsolutePath(output);
     if (!platform::PathFits(platform::EnsureTrailingSlash(out_abs) + disc.front().folder + "/"))
       return usage(Fill(Text(Msg::CliPathTooLong, lang), {"extract", output}));
-    return ExtractDisc(env, disc, out_abs, json);
+    return ExtractDisc(env, disc, image, out_abs, json);
   }
+  // An ISO image that holds no title set it can read is refused, not read as a VOB file.
+  if (iso != extract::IsoRead::NotIso && iso != extract::IsoRead::CannotOpen)
+    return usage(Fill(Text(Msg::CliIsoUnusable, lang), {sources[0]}));
   // Chapter positions come from a title set's IFO: name what it takes.
   if (x.SplitMode == kSplitChapters && split_given && sources.size() == 1 &&
       !app::IsTitleSetInfoName(sources[0]))

@@ -45,15 +45,39 @@ const char* TrackExtension(uint8_t id) {
   }
 }
 
+namespace {
+
+// Opens input `index` at its first byte; `left` is how many of its bytes belong to it.
+bool OpenSource(platform::Io& io, const ExtractionSources& sources, size_t index, platform::File& f,
+                uint64_t& left) {
+  if (!f.Open(io, sources.InputFiles[index], platform::OpenMode::Read)) return false;
+  left = UINT64_MAX;
+  if (index < sources.InputSpans.size()) {
+    left = sources.InputSpans[index].size;
+    if (!f.Seek(sources.InputSpans[index].offset)) return false;
+  }
+  return true;
+}
+
+uint64_t SourceSize(const ExtractionSources& sources, size_t index) {
+  if (index < sources.InputSpans.size()) return sources.InputSpans[index].size;
+  return platform::FileSize(sources.InputFiles[index]).value_or(0);
+}
+
+}  // namespace
+
 std::vector<uint8_t> ScanAudioStreams(platform::Io& io, const ExtractionSources& sources) {
   std::vector<uint8_t> found;
   std::vector<uint8_t> block(256 * kSectorSize);
   uint64_t left = kStreamScanSectors;
-  for (const std::string& path : sources.InputFiles) {
+  for (size_t index = 0; index < sources.InputFiles.size(); ++index) {
     platform::File f;
-    if (!f.Open(io, path, platform::OpenMode::Read)) break;
+    uint64_t in_file = 0;
+    if (!OpenSource(io, sources, index, f, in_file)) break;
     while (left > 0) {
-      const long long got = f.Read(block.data(), block.size());
+      const long long got =
+          f.Read(block.data(), static_cast<size_t>(std::min<uint64_t>(block.size(), in_file)));
+      if (got > 0) in_file -= static_cast<uint64_t>(got);
       if (got <= 0) break;
       const size_t sectors = std::min<uint64_t>(static_cast<size_t>(got) / kSectorSize, left);
       for (size_t i = 0; i < sectors; ++i) {
@@ -234,8 +258,8 @@ class Extraction {
 
   ExtractResult Run() {
     progress_.Open(std::string(text::Text(Msg::ProgressExtracting, lang_)));
-    for (const std::string& path : sources_.InputFiles)
-      total_sectors_ += platform::FileSize(path).value_or(0) / kSectorSize;
+    for (size_t i = 0; i < sources_.InputFiles.size(); ++i)
+      total_sectors_ += SourceSize(sources_, i) / kSectorSize;
     job_.conv.job.cancel = 0;
     buffer_.resize(kExtractReadBytes);
     track_buffer_.reserve(kTrackBufferBytes);
@@ -303,9 +327,8 @@ class Extraction {
     return ExtractResult::Done;
   }
 
-  bool OpenInput(size_t index) {
-    return input_.Open(io_, sources_.InputFiles[index], platform::OpenMode::Read);
-  }
+  // An input is a whole file or (inside a disc image) its span of one.
+  bool OpenInput(size_t index) { return OpenSource(io_, sources_, index, input_, input_left_); }
 
   ExtractResult Loop() {
     size_t index = 0;
@@ -313,7 +336,9 @@ class Extraction {
       return Stop(ExtractResult::InputFailed, text::Text(Msg::InputFileMissing, lang_));
     for (;;) {
       progress_.Pump();
-      long long got = input_.Read(buffer_.data(), buffer_.size());
+      long long got = input_.Read(
+          buffer_.data(), static_cast<size_t>(std::min<uint64_t>(buffer_.size(), input_left_)));
+      if (got > 0) input_left_ -= static_cast<uint64_t>(got);
       if (got < 0) return Stop(ExtractResult::InputFailed, text::Text(Msg::InputReadError, lang_));
       // Only whole sectors count; the bytes of a trailing partial sector are ignored.
       const size_t sectors = static_cast<size_t>(got) / kSectorSize;
@@ -707,6 +732,7 @@ class Extraction {
   platform::ZeroedTable<uint8_t>& buffer_;
   std::vector<uint8_t>& track_buffer_;
   platform::File input_;
+  uint64_t input_left_ = 0;  // the bytes of the input still to come
   TrackFile track_;
   std::string track_path_;
   std::string temp_path_;  // the TMPn.WAV being written or waiting for conversion

@@ -68,6 +68,7 @@ TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
                               const std::string& ifo_name, ExtractionSources& out) {
   out.ChapterSectors.clear();
   out.InputFiles.clear();
+  out.InputSpans.clear();
   const std::string dir = platform::EnsureTrailingSlash(folder);
 
   std::vector<uint8_t> buffer(kVtsiReadBytes, 0);
@@ -80,17 +81,10 @@ TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
   }
   // A file that cannot be read is one that cannot be opened, never a short one.
   if (got < 0) return TitleSetRead::CannotOpen;
-  ByteView vtsi(buffer.data(), static_cast<size_t>(got));
-
-  static constexpr char kIdentifier[] = "DVDVIDEO-VTS";
-  if (!vtsi.Has(ifo::vtsi::kIdentifier, ifo::vtsi::kIdentifierSize) ||
-      std::memcmp(buffer.data() + ifo::vtsi::kIdentifier, kIdentifier,
-                  ifo::vtsi::kIdentifierSize) != 0)
-    return TitleSetRead::BadFormat;
-  if (!CollectChapterSectors(vtsi, out.ChapterSectors)) {
-    out.ChapterSectors.clear();
-    return TitleSetRead::BadFormat;
-  }
+  if (TitleSetRead r =
+          ReadChapterSectors(buffer.data(), static_cast<size_t>(got), out.ChapterSectors);
+      r != TitleSetRead::Ok)
+    return r;
 
   // The nn of VTS_nn_0.IFO names the VOB files.
   if (ifo_name.size() >= 6) {
@@ -104,6 +98,20 @@ TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
   if (out.InputFiles.empty()) {
     out.ChapterSectors.clear();
     return TitleSetRead::NoVob;
+  }
+  return TitleSetRead::Ok;
+}
+
+TitleSetRead ReadChapterSectors(const uint8_t* data, size_t size, std::vector<uint32_t>& out) {
+  out.clear();
+  ByteView vtsi(data, std::min(size, kVtsiReadBytes));
+  static constexpr char kIdentifier[] = "DVDVIDEO-VTS";
+  if (!vtsi.Has(ifo::vtsi::kIdentifier, ifo::vtsi::kIdentifierSize) ||
+      std::memcmp(data + ifo::vtsi::kIdentifier, kIdentifier, ifo::vtsi::kIdentifierSize) != 0)
+    return TitleSetRead::BadFormat;
+  if (!CollectChapterSectors(vtsi, out)) {
+    out.clear();
+    return TitleSetRead::BadFormat;
   }
   return TitleSetRead::Ok;
 }
@@ -126,6 +134,7 @@ std::string_view TitleSetReadMessage(TitleSetRead result, text::Language lang) {
 bool GatherInputFiles(platform::Io& io, platform::Prompter& prompter, int split_mode,
                       const std::vector<std::string>& selected, ExtractionSources& out) {
   out.InputFiles.clear();
+  out.InputSpans.clear();
   out.ChapterSectors.clear();
   if (selected.empty()) {
     prompter.Show(platform::Caption::Error,

@@ -25,6 +25,10 @@ constexpr size_t kVtsiReadBytes = 65536;
 TitleSetRead ReadTitleSetInfo(platform::Io& io, const std::string& folder,
                               const std::string& ifo_name, ExtractionSources& out);
 
+// The chapter sectors of the first bytes (at most kVtsiReadBytes) of a VTS_nn_0.IFO, as
+// ReadTitleSetInfo takes them: Ok or BadFormat.
+TitleSetRead ReadChapterSectors(const uint8_t* vtsi, size_t size, std::vector<uint32_t>& out);
+
 std::string_view TitleSetReadMessage(TitleSetRead result, text::Language lang);
 
 // The confirm step of the source dialog, shared with the command line. `selected` are

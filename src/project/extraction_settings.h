@@ -107,6 +107,13 @@ constexpr unsigned kMaxTitleSetVobs = 8;
 
 struct ExtractionSources {
   std::vector<std::string> InputFiles;  // full paths, in extraction order
+  // Where each input's bytes lie in its file, when it is a part of one (a VOB file inside
+  // a disc image); empty: every input is its whole file.
+  struct Span {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+  };
+  std::vector<Span> InputSpans;
   // Chapter mode: chapter start sectors counted from the first sector of VTS_nn_1.VOB
   // through the following VOB files.
   std::vector<uint32_t> ChapterSectors;

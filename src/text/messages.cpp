@@ -1053,9 +1053,10 @@ Rendering Renderings(Msg msg) {
     case Msg::CliChaptersNeedsIfo:
       return {
           "extract: --split chapters にはタイトルセットの VTS_nn_0.IFO か、ディスク全体"
-          "（VIDEO_TS フォルダまたは VIDEO_TS.IFO）を指定してください: '%s' はどちらでもありません",
+          "（VIDEO_TS フォルダ、VIDEO_TS.IFO または ISO イメージ）を指定してください: '%s' は"
+          "どちらでもありません",
           "extract: --split chapters takes a title set's VTS_nn_0.IFO or a whole disc (a "
-          "VIDEO_TS folder or its VIDEO_TS.IFO); '%s' is neither"};
+          "VIDEO_TS folder, its VIDEO_TS.IFO or an ISO image); '%s' is neither"};
     case Msg::BurnProgress:
       return {"%s に書き込み中", "burning to %s"};
     case Msg::BurnProgramMissing:
@@ -1121,6 +1122,12 @@ Rendering Renderings(Msg msg) {
           "split at 4 GiB)"};
     case Msg::TrackConvertFailed:
       return {"トラックを %s に変換できません（%s）.", "The track cannot be converted to %s (%s)."};
+    case Msg::CliIsoUnusable:
+      return {
+          "extract: '%s' は ISO イメージですが、読める VIDEO_TS "
+          "フォルダとタイトルセットがありません",
+          "extract: '%s' is an ISO image without a VIDEO_TS folder and title sets that can "
+          "be read"};
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};
@@ -1317,6 +1324,8 @@ Rendering Renderings(Msg msg) {
               "Tracks up to 180 min (schedule made in memory)"};
     case Msg::WinPictures:
       return {"曲ごとの画像を表示（ｶﾊﾞｰ画像）", "Show each track's picture (cover image)"};
+    case Msg::WinMenu:
+      return {"ﾃﾞｨｽｸﾒﾆｭｰを作成", "Make a disc menu"};
     case Msg::WinCaptionHeading:
       return {"《字幕設定（雛形ﾌｧｲﾙ使用時は無効）》", "Subtitles (not with a template)"};
     case Msg::WinCaptions:

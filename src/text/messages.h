@@ -398,6 +398,7 @@ enum class Msg {
   StreamMissing,  // %s = the stream asked for, %s = the streams found
   CliOptFormat,
   TrackConvertFailed,  // %s = what into (FLAC, 44.1 kHz), %s = why
+  CliIsoUnusable,      // %s = the image
   CliOptDryRun,
   CliDryRunHead,   // %s = count, %s = folder
   CliDryRunTitle,  // %s = number, %s = chapters, %s = duration, %s = MB
@@ -520,6 +521,7 @@ enum class Msg {
   WinImport,
   WinLongTracks,
   WinPictures,
+  WinMenu,
   WinCaptionHeading,
   WinCaptions,
   WinCaptionsOn,

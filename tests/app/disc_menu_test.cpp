@@ -40,6 +40,12 @@ TEST(DiscMenu, NamesAndTimes) {
   project.SRC_SrcFName[2] = "/m/Blue/03 c.wav";
   EXPECT_EQ(MenuTitleName(project, titles, 1, text::Language::English), "Title 2");
   EXPECT_EQ(MenuTitleName(project, titles, 1, text::Language::Japanese), "タイトル2");
+  // Names from the tags or a cue sheet come first.
+  EXPECT_EQ(MenuChapterName(project, 0), "a");
+  project.PartToSet(0).names = {"Morning Light", "Someone", "青いアルバム"};
+  EXPECT_EQ(MenuChapterName(project, 0), "Morning Light");
+  EXPECT_EQ(MenuTitleName(project, titles, 0, text::Language::English), "青いアルバム");
+  EXPECT_EQ(MenuChapterName(project, 9), "");
 }
 
 TEST(DiscMenu, ThirtyEntriesMakeFivePagesLinkedByTheirRows) {

@@ -310,6 +310,50 @@ TEST_F(AuthorExtract, AWholeDiscComesBackTitleByTitle) {
   ExpectTracks(Tracks(cells + "Title02/", 48000), 3, 2, "disc cells");
 }
 
+// An ISO image is a whole disc too, read in place: one made by `brisalto iso`
+// (genisoimage) and one by xorriso give every title's tracks bit for bit.
+TEST_F(AuthorExtract, AnIsoImageComesBackTitleByTitle) {
+  const std::string images = disc_->dir / "images/";
+  std::filesystem::create_directories(images);
+  std::vector<std::string> made;
+  if (RunCommand(disc_->Cli() + " iso -o " + Quote(images + "ours.iso") + " " +
+                 Quote(disc_->VideoTs()) + " >/dev/null 2>&1") == 0)
+    made.push_back(images + "ours.iso");
+  if (RunCommand("command -v xorriso >/dev/null") == 0) {
+    // xorriso takes the folder that holds VIDEO_TS.
+    const std::string root = disc_->dir / "xorriso-root/";
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directory_symlink(disc_->VideoTs(), root + "VIDEO_TS");
+    ASSERT_EQ(RunCommand("xorriso -as mkisofs -follow-links -J -V DISC -o " +
+                         Quote(images + "xorriso.iso") + " " + Quote(root) + " >/dev/null 2>&1"),
+              0);
+    made.push_back(images + "xorriso.iso");
+  }
+  if (made.empty()) GTEST_SKIP() << "neither genisoimage nor xorriso";
+  if (RunCommand("command -v genisoimage >/dev/null") == 0) {
+    EXPECT_EQ(made.front(), images + "ours.iso");
+  }
+  for (const std::string& image : made) {
+    const std::string out = disc_->dir / "from-image/";
+    std::filesystem::remove_all(out);
+    ASSERT_EQ(Extract(Quote(image), out), 0) << image;
+    ExpectTracks(Tracks(out + "Title01/", 48000), 0, 3, image.c_str());
+    ExpectTracks(Tracks(out + "Title02/", 48000), 3, 2, image.c_str());
+    ASSERT_EQ(Extract("--split cells " + Quote(image), out + "cells/"), 0) << image;
+    ExpectTracks(Tracks(out + "cells/Title02/", 48000), 3, 2, image.c_str());
+  }
+  // A file that only looks like an image is refused with its reason, nothing written.
+  std::vector<uint8_t> bytes = testing::ReadBytes(made.front());
+  bytes.resize(20 * 2048);
+  testing::WriteBytes(images + "cut.iso", bytes);
+  std::string err;
+  EXPECT_EQ(RunCommand("BRISALTO_LANG=en " + disc_->Cli() + " extract -o " +
+                           Quote(disc_->dir / "cut/") + " " + Quote(images + "cut.iso"),
+                       nullptr, &err),
+            2);
+  EXPECT_NE(err.find("is an ISO image without a VIDEO_TS folder"), std::string::npos) << err;
+}
+
 TEST_F(AuthorExtract, DownConvertedTracksComeBackCloseToA441kSource) {
   // A temporary file another running copy holds (locked) stays as it is.
   const std::string foreign = disc_->home / "TMP1.WAV";

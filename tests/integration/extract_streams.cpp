@@ -1,5 +1,5 @@
-// Extraction of the coded audio streams of discs made by other tools: AC-3 and MPEG audio
-// DVDs made with ffmpeg and dvdauthor come back as the elementary streams that were
+// Extraction of the coded audio streams of discs made by other tools: AC-3, DTS and MPEG
+// audio DVDs made with ffmpeg and dvdauthor come back as the elementary streams that were
 // multiplexed, byte for byte, one track per chapter starting at a frame; a title with an
 // LPCM and an AC-3 stream gives either with --stream.
 #include <gtest/gtest.h>
@@ -94,9 +94,12 @@ struct CodedCase {
   bool (*frame_start)(const std::vector<uint8_t>&);
 };
 
-void PrintTo(const CodedCase& c, std::ostream* os) { *os << c.codec; }
+void PrintTo(const CodedCase& c, std::ostream* os) { *os << c.extension; }
 
 bool Ac3Sync(const std::vector<uint8_t>& b) { return b.size() > 2 && b[0] == 0x0B && b[1] == 0x77; }
+bool DtsSync(const std::vector<uint8_t>& b) {
+  return b.size() > 4 && b[0] == 0x7F && b[1] == 0xFE && b[2] == 0x80 && b[3] == 0x01;
+}
 bool MpegSync(const std::vector<uint8_t>& b) {
   return b.size() > 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
 }
@@ -151,7 +154,10 @@ TEST_P(ExtractStreams, PeerDiscGivesTheMultiplexedStreamOneTrackPerChapter) {
 
 INSTANTIATE_TEST_SUITE_P(Coded, ExtractStreams,
                          ::testing::Values(CodedCase{"ac3", "192k", "ac3", "ac3", Ac3Sync},
-                                           CodedCase{"mp2", "224k", "mp2", "mp2", MpegSync}),
+                                           CodedCase{"mp2", "224k", "mp2", "mp2", MpegSync},
+                                           // ffmpeg's DTS encoder is marked experimental.
+                                           CodedCase{"dca -strict -2", "768k", "dts", "dts",
+                                                     DtsSync}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
 // The samples of a WAVE file that ffmpeg wrote (its header may carry extra chunks).

@@ -104,6 +104,7 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
         {131, "他の形式を取り込む (FLAC など)"},
         {132, "180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）"},
         {133, "曲ごとの画像を表示（ｶﾊﾞｰ画像）"},
+        {134, "ﾃﾞｨｽｸﾒﾆｭｰを作成"},
         {1, "設定(&S)"},
         {2, "ｷｬﾝｾﾙ(&C)"},
     };
@@ -221,6 +222,24 @@ TEST_F(SettingDialogTest, PicturesBoxIsStoredAndKeptInTheSettingsFile) {
   EXPECT_TRUE(next.authoring().Pictures);
   EXPECT_FALSE(Run([&](SettingDialog* d) {
     EXPECT_TRUE(Checked(d, 133));
+    ClickControl(d, 2);
+  }));
+}
+
+TEST_F(SettingDialogTest, MenuBoxIsStoredAndKeptInTheSettingsFile) {
+  EXPECT_TRUE(Run([&](SettingDialog* d) {
+    EXPECT_FALSE(Checked(d, 134));
+    ClickControl(d, 134);
+    ClickControl(d, 1);
+  }));
+  EXPECT_TRUE(session_.authoring().Menu);
+  ASSERT_TRUE(session_.SaveSettings());
+  app::Session next;
+  std::string error;
+  ASSERT_TRUE(next.Start(&error)) << error;
+  EXPECT_TRUE(next.authoring().Menu);
+  EXPECT_FALSE(Run([&](SettingDialog* d) {
+    EXPECT_TRUE(Checked(d, 134));
     ClickControl(d, 2);
   }));
 }

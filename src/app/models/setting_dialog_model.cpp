@@ -46,6 +46,8 @@ auto* CheckBoxField(State& s, int id) {
       return &s.long_tracks;
     case sd::kPictures:
       return &s.pictures;
+    case sd::kMenu:
+      return &s.menu;
     default:
       return static_cast<decltype(&s.auto_play)>(nullptr);
   }
@@ -124,6 +126,7 @@ SettingDialogState SettingDialogModel::Initial() const {
   st.import = s.Import;
   st.long_tracks = s.LongTracks;
   st.pictures = s.Pictures;
+  st.menu = s.Menu;
   // A stored value outside the listed ones checks the group's last button, as the
   // navigation writers treat it as their last case.
   switch (s.DC_TitleSeries) {
@@ -199,6 +202,7 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
   s.Import = st.import;
   s.LongTracks = st.long_tracks;
   s.Pictures = st.pictures;
+  s.Menu = st.menu;
   s.CapBackColor = st.back_color_row >= 0 && st.back_color_row < sd::kBackColorRows
                        ? st.back_color_row
                        : settings_.BackColor();

@@ -35,6 +35,7 @@ constexpr int kGapless = 122;     // Gapless: "曲間を空けない（ｷﾞｬ
 constexpr int kImport = 131;      // Import: other audio forms become 48 kHz copies
 constexpr int kLongTracks = 132;  // LongTracks: the extension schedule made in memory
 constexpr int kPictures = 133;    // Pictures: each track's picture in place of the black still
+constexpr int kMenu = 134;        // Menu: a disc menu of the titles and their tracks
 // Radio group DC_TitleSeries.
 constexpr int kNextTitle = 105;
 constexpr int kEndless = 106;
@@ -54,9 +55,9 @@ constexpr int kBackColor = 113;
 constexpr int kLpcmFormat = 140;
 
 // The check boxes, in id order.
-inline constexpr std::array<int, 12> kCheckBoxes = {
-    kAutoPlay,    kRegionAll, kVobuPointer, kVtsAttributes, kCaptions,   kCaptionsOn,
-    kMenuKeyNext, kAspect169, kGapless,     kImport,        kLongTracks, kPictures};
+inline constexpr std::array<int, 13> kCheckBoxes = {
+    kAutoPlay,  kRegionAll, kVobuPointer, kVtsAttributes, kCaptions, kCaptionsOn, kMenuKeyNext,
+    kAspect169, kGapless,   kImport,      kLongTracks,    kPictures, kMenu};
 // The three radio groups, each in its order of precedence on OK.
 inline constexpr std::array<int, 4> kTitleSeriesRadios = {kNextTitle, kEndless, kStopEachTitle,
                                                           kRepeatInTitle};
@@ -73,7 +74,7 @@ constexpr int kLpcmRows = kLpcmChoices;
 
 // What the controls of the dialog hold, other than the path edit box.
 struct SettingDialogState {
-  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131, 132, 133.
+  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131, 132, 133, 134.
   bool auto_play = false;
   bool region_all = false;
   bool vobu_pointer = false;
@@ -86,6 +87,7 @@ struct SettingDialogState {
   bool import = false;
   bool long_tracks = false;
   bool pictures = false;
+  bool menu = false;
   // The checked radio button of each group (its id), or 0 for none checked.
   int title_series_radio = 0;
   int cell_id_radio = 0;
