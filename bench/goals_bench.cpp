@@ -5,6 +5,7 @@
 //   authoring 10 and 20 minutes, 48 kHz at most 1.5 x cp of the WAVE (VOBU pointers on)
 //   extracting those titles             at most 1.5 x cp of the VOB
 //   authoring 10 minutes of 24-bit 96 kHz as a 24/96 title   at most 1.5 x cp of the WAVE
+//   extracting that title (--any-lpcm)                        at most 1.5 x cp of the VOB
 // (`cp` copies inside the kernel where it can; the same copy through read and write, as
 // the commands must, is printed beside it) and, for comparison, authoring 10 minutes of 44.1 kHz
 // (through the 48 kHz copy), ffmpeg + dvdauthor making the 10-minute volume and ffmpeg taking its
@@ -280,7 +281,22 @@ int main(int argc, char** argv) {
     r.limit = [](double cp) { return 1.5 * cp; };
     rows.push_back(r);
   }
+  {
+    // Every 24-bit 96 kHz track back as a 24-bit WAVE: --any-lpcm.
+    const std::string vob = g_dir + "a2496/VIDEO_TS/VTS_01_1.VOB", out = g_dir + "x2496";
+    r = Paired("extract 10 min 24/96", vob, clis,
+               Work{"", {"extract", "--yes", "--any-lpcm", "-o", out, vob}, out}, runs);
+    r.goal = "<= 1.5 x cp of the VOB";
+    r.limit = [](double cp) { return 1.5 * cp; };
+    rows.push_back(r);
+  }
   for (const Row& row : rows) Print(row, clis);
+  // The rows the open-source route is set beside.
+  auto row_named = [&](const char* name) -> const Row& {
+    for (const Row& row : rows)
+      if (row.name == name) return row;
+    return rows.front();
+  };
 
   // The open-source route once: ffmpeg making an MPEG-2 still-picture + LPCM DVD program
   // stream, dvdauthor the title set and the video manager; ffmpeg taking the audio out.
@@ -295,14 +311,14 @@ int main(int argc, char** argv) {
     if (c.ok)
       std::printf("\nffmpeg + dvdauthor, 10 min: %.3f s (%.1fx the authoring of [1])\n",
                   a.seconds + b.seconds + c.seconds,
-                  (a.seconds + b.seconds + c.seconds) / rows[3].command[0]);
+                  (a.seconds + b.seconds + c.seconds) / row_named("author 10 min").command[0]);
     else
       std::printf("\nffmpeg + dvdauthor: not run (missing or failed)\n");
     const Outcome x = Run({"ffmpeg", "-nostdin", "-y", "-i", g_dir + "a10/VIDEO_TS/VTS_01_1.VOB",
                            "-map", "0:a", "-c:a", "pcm_s16le", g_dir + "ffmpeg.wav"});
     if (x.ok)
       std::printf("ffmpeg extraction, 10 min: %.3f s (%.1fx the extraction of [1])\n", x.seconds,
-                  x.seconds / rows[6].command[0]);
+                  x.seconds / row_named("extract 10 min").command[0]);
   }
 
   // Peak memory: 1 minute, and 180 minutes with the extension schedule.

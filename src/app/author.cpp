@@ -1,5 +1,6 @@
 #include "app/author.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -137,17 +138,43 @@ const vob::ScheduleData& ScheduleForTitles(Context& ctx) {
   const LpcmFormat f = ctx.authoring.Format();
   if (f.IsDefault()) return ctx.schedule;
   vob::ScheduleData& s = ctx.format_schedule;
+  const vob::ScheduleExtent& reach =
+      ctx.ExeDataEnable() == 1 ? vob::kExtendedSchedule : vob::kBuiltInSchedule;
+  // Made only as far as the build needs it (a few seconds more, and one whole VOBU after
+  // its last audio): a track walks the schedule from its start and stops at the VOBU after
+  // its audio, so a longer schedule would give it the same packs.
+  vob::ScheduleExtent extent = vob::ExtentInFormat(reach, f);
+  const uint64_t need = ctx.format_schedule_need;
+  if (need > 0 && need + 4 * f.BytesPerSecond() < reach.audio_bytes)
+    extent = {need + 4 * f.BytesPerSecond(), vob::ScheduleEnd::OneVobuMore, f};
   if (s.bytes.empty() || ctx.format_schedule_format != f ||
-      s.ExeDataEnable != ctx.schedule.ExeDataEnable) {
-    const vob::ScheduleExtent& reach =
-        ctx.ExeDataEnable() == 1 ? vob::kExtendedSchedule : vob::kBuiltInSchedule;
+      s.ExeDataEnable != ctx.schedule.ExeDataEnable || ctx.format_schedule_bytes < need ||
+      (need == 0 && ctx.format_schedule_bytes < reach.audio_bytes)) {
     s = vob::ScheduleData{};
-    s.bytes = vob::GenerateSchedule(vob::ExtentInFormat(reach, f));
+    s.bytes = vob::GenerateSchedule(extent);
     s.ExeDataEnable = ctx.schedule.ExeDataEnable;
     s.generated = true;
     ctx.format_schedule_format = f;
+    ctx.format_schedule_bytes = extent.audio_bytes;
   }
   return s;
+}
+
+std::vector<subtitle::CaptionPacks::TrackExtra> CaptionExtras(const AuthoringSettings& s,
+                                                              const Project& project,
+                                                              const TitleCounts& titles) {
+  std::vector<subtitle::CaptionPacks::TrackExtra> out;
+  for (int t = 0; t < titles.DC_TitleNum && t < kTitleSlots; ++t)
+    for (int k = 0; k < titles.DC_ListNum[static_cast<size_t>(t)]; ++k) {
+      const size_t n = out.size();
+      if (n >= project.SRC_SrcFName.size()) return out;
+      subtitle::CaptionPacks::TrackExtra e;
+      e.part = !project.Span(n).Whole();
+      if (s.NowPlaying)
+        e.now_playing = subtitle::NowPlayingLabel(k + 1, project.Names(n), project.SRC_SrcFName[n]);
+      out.push_back(std::move(e));
+    }
+  return out;
 }
 
 BuildOutcome BuildRun::Run() {
@@ -248,6 +275,7 @@ BuildOutcome BuildRun::Run() {
   // The caption source, whose canvas starts with the font the caption files left
   // current; the canvas and its fonts are made only once a page is drawn.
   subtitle::CaptionPacks caption_packs(ctx_.io, s, project.SRC_SrcFName, ctx_.caption_state);
+  caption_packs.SetTrackExtras(CaptionExtras(s, project, ctx_.build.titles));
 
   // Every caption file is checked before any VOB file exists.
   std::string caption_error;
@@ -333,13 +361,16 @@ bool FormatTitle::Add(const std::string& path, const audio::FormatProbe& p,
   }
   rate = p.rate;
   frames += p.frames;
-  const uint64_t bytes = audio::FramesAtRate(static_cast<int64_t>(frames), rate, format.rate) *
-                         static_cast<uint64_t>(format.FrameAlign());
-  if (bytes > audio::WaveSizeLimit(true, exe_data_enable)) {
+  if (Bytes(format) > audio::WaveSizeLimit(true, exe_data_enable)) {
     refusal = GaplessTooLongText(format, exe_data_enable, lang);
     return false;
   }
   return true;
+}
+
+uint64_t FormatTitle::Bytes(const LpcmFormat& format) const {
+  return audio::FramesAtRate(static_cast<int64_t>(frames), rate, format.rate) *
+         static_cast<uint64_t>(format.FrameAlign());
 }
 
 bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable) {
@@ -363,6 +394,7 @@ bool BuildRun::AddEstimate(int64_t sectors, int64_t& title_sum, std::string* fai
 
 int BuildRun::EstimateAndCheckTracks(std::string* failure) {
   const bool smp = ctx_.authoring.SmpEnable == 1;
+  ctx_.format_schedule_need = 0;
   // With a template the template's own timing is copied track by track: no gapless title.
   const bool gapless = ctx_.authoring.Gapless && !smp;
   int n = 0;
@@ -388,6 +420,8 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
           *failure = format_title.refusal;
           return 1;
         }
+        ctx_.format_schedule_need =
+            std::max(ctx_.format_schedule_need, gapless ? format_title.Bytes(f) : p.data_bytes);
         continue;
       }
       uint64_t size = platform::FileSize(path).value_or(0);

@@ -14,6 +14,7 @@
 #include "ifo/title_set_info.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
+#include "subtitle/caption_packs.h"
 #include "vob/caption_source.h"
 
 namespace brisalto::app {
@@ -74,6 +75,8 @@ struct FormatTitle {
   std::string refusal;
   bool Add(const std::string& path, const audio::FormatProbe& p, const LpcmFormat& format,
            int exe_data_enable, text::Language lang);
+  // The joined stream of the tracks so far.
+  uint64_t Bytes(const LpcmFormat& format) const;
 };
 // The schedule the titles of a build walk: the one in use for 16-bit 48 kHz, else the one
 // generated for the chosen format with the same reach (made once, kept in `ctx`).
@@ -118,6 +121,12 @@ TitleResult FinishTitleSet(Context& ctx, int t, platform::Progress& progress,
 // video manager (also when the write fails).
 ifo::InfoWrite WriteTitleSetInfo(Context& ctx, int t, const ifo::PictureSize& picture = {},
                                  const ifo::MenuPages* chapter_menu = nullptr);
+
+// Each track's caption extras for a build: whether it is a part of its file, and with the
+// now-playing setting its label ("NN. Title — Artist", numbered within its title).
+std::vector<subtitle::CaptionPacks::TrackExtra> CaptionExtras(const AuthoringSettings& s,
+                                                              const Project& project,
+                                                              const TitleCounts& titles);
 
 // Whether a gapless title's tracks, of `bytes_48k` and `bytes_441k` bytes in all (file
 // sizes at each rate), fit the one walk of the schedule the title is multiplexed along:

@@ -52,9 +52,14 @@ struct Context {
 
   vob::ScheduleData schedule;
   // The schedule of titles in another LPCM format, made for the first build that needs it
-  // (the same reach as `schedule`) and kept while the format and reach stay.
+  // (as far as that build needs, within the reach of `schedule`) and kept while the
+  // format and reach stay and it is long enough.
   vob::ScheduleData format_schedule;
   LpcmFormat format_schedule_format{};
+  // The stream bytes that schedule covers, and what the build at hand needs of it (its
+  // longest track, or gapless title, in the format; 0: the whole reach).
+  uint64_t format_schedule_bytes = 0;
+  uint64_t format_schedule_need = 0;
   audio::RateConvState rate_conv;
   // Converter threads of a build's 48 kHz copies: 0 one per usable core, 1 none (every
   // copy made in the multiplexer's thread when its track comes).

@@ -66,11 +66,12 @@ auto FlagFields(C& ctx) {
     uint32_t bit;
     Ptr value;
   };
-  return std::array<Flag, 5>{{{"Import", settings_flags::kImport, &a.Import},
+  return std::array<Flag, 6>{{{"Import", settings_flags::kImport, &a.Import},
                               {"Gapless", settings_flags::kGapless, &a.Gapless},
                               {"LongTracks", settings_flags::kLongTracks, &a.LongTracks},
                               {"Pictures", settings_flags::kPictures, &a.Pictures},
-                              {"Menu", settings_flags::kMenu, &a.Menu}}};
+                              {"Menu", settings_flags::kMenu, &a.Menu},
+                              {"NowPlaying", settings_flags::kNowPlaying, &a.NowPlaying}}};
 }
 
 constexpr std::string_view kDefaultSubtitleLang = "ja";

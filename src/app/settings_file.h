@@ -44,6 +44,8 @@ constexpr uint32_t kLpcmMask = 3u << kLpcmShift;
 constexpr uint32_t kPictures = 1u << 5;
 // Bit 7: the disc menu (bit 8 stays free for a later choice of how it starts).
 constexpr uint32_t kMenu = 1u << 7;
+// Bit 9: the now-playing caption page (bit 10 stays free beside it).
+constexpr uint32_t kNowPlaying = 1u << 9;
 }  // namespace settings_flags
 
 std::string SettingsFilePath(const std::string& program_folder);

@@ -69,6 +69,7 @@ constexpr char kSndfileSoname[] = "libsndfile.so.1";
   X(sf_readf_short)                   \
   X(sf_readf_int)                     \
   X(sf_readf_double)                  \
+  X(sf_read_raw)                      \
   X(sf_seek)                          \
   X(sf_error)                         \
   X(sf_close)
@@ -149,6 +150,24 @@ class Source {
   }
   sf_count_t ReadDouble(double* frames, sf_count_t count) {
     return Took(lib_.fn().sf_readf_double(sf_, frames, Limit(count)));
+  }
+  // Up to `count` frames of `frame_bytes` each, the data bytes as the file holds them
+  // (within a span); the frames read.
+  sf_count_t ReadRaw(void* bytes, sf_count_t count, sf_count_t frame_bytes) {
+    const sf_count_t got = lib_.fn().sf_read_raw(sf_, bytes, Limit(count) * frame_bytes);
+    return Took(got < 0 ? got : got / frame_bytes);
+  }
+  // The file's samples are `bits`-bit little-endian integers, as a stereo stream of that
+  // width holds them: read raw, they are the stream itself.
+  bool RawIsStream(int bits) const {
+    const int type = info_.format & SF_FORMAT_TYPEMASK;
+    const int sub = info_.format & SF_FORMAT_SUBMASK;
+    const int endian = info_.format & SF_FORMAT_ENDMASK;
+    const bool little = type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_W64 ||
+                        type == SF_FORMAT_RF64;
+    return little && (endian == SF_ENDIAN_FILE || endian == SF_ENDIAN_LITTLE) &&
+           info_.channels == 2 &&
+           ((bits == 16 && sub == SF_FORMAT_PCM_16) || (bits == 24 && sub == SF_FORMAT_PCM_24));
   }
   // Whether the decoder met an error (a damaged stream) on the way.
   bool Damaged() const { return lib_.fn().sf_error(sf_) != SF_ERR_NO_ERROR; }
@@ -773,6 +792,7 @@ struct FormatReader::Impl {
   uint64_t src_left = 0;         // its frames still to come
   int channels = 0;              // of the open track
   bool exact = false;            // the open track's samples fit the format's width
+  bool raw = false;              // and its data bytes are the stream's
   LpcmFormat format;
   int rate = 0;         // the tracks' rate
   int rs_channels = 0;  // of the resampler: the tracks' count, 2 when they differ
@@ -927,6 +947,23 @@ Code FormatReader::Convert() {
     // Samples that fit the format's width go in exactly (16 bits into 24 shifted); only
     // finer samples and resampled ones are rounded, with dither.
     m.exact = !m.resample && m.src->ExactBits() != 0 && m.src->ExactBits() <= m.format.bits;
+    m.raw = !m.resample && m.src->RawIsStream(m.format.bits);
+  }
+  if (m.raw) {
+    // The bytes themselves, read straight into the stream.
+    const size_t frame = static_cast<size_t>(m.format.FrameAlign());
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(m.src_left, kReadFrames));
+    m.bytes.assign(want * frame, 0);
+    const sf_count_t got = m.src->ReadRaw(m.bytes.data(), static_cast<sf_count_t>(want),
+                                          static_cast<sf_count_t>(frame));
+    // Frames the header promised and the file did not hold stay silence.
+    if (m.src->read_error() || got < 0) return Code::ConvReadError;
+    m.src_left -= want;
+    if (m.src_left == 0) {
+      if (m.src->Damaged()) return Code::ConvReadError;
+      m.src.reset();
+    }
+    return Code::Ok;
   }
   const int ch = m.channels;
   const size_t want = static_cast<size_t>(std::min<uint64_t>(m.src_left, kReadFrames));

@@ -64,6 +64,7 @@ enum AuthorOption {
   kBurn,
   kDevice,
   kSpeed,
+  kNowPlaying,
 };
 
 std::string Duration(const std::array<uint8_t, 4>& bcd) {
@@ -244,6 +245,11 @@ const std::vector<OptionRow>& AuthorOptions() {
        .min = 1,
        .max = 64,
        .help = Msg::CliOptSpeed},
+      {.id = kNowPlaying,
+       .name = "now-playing",
+       .negatable = true,
+       .help = Msg::CliOptNowPlaying,
+       .setting = AuthoringSetting<&AuthoringSettings::NowPlaying>()},
   };
   return rows;
 }
@@ -282,8 +288,12 @@ const std::vector<OptionRow>& VerifyOptions() {
 
 bool ApplyAuthorSetting(app::Session& session, const ParsedItem& item) {
   if (const OptionRow* row = RowOf(AuthorOptions(), item.id);
-      row && ApplySetting(*row, item, session))
+      row && ApplySetting(*row, item, session)) {
+    // The now-playing page is a subtitle page: asking for it turns subtitles on.
+    if (item.id == kNowPlaying && session.authoring().NowPlaying)
+      session.authoring().CaptionMode = 1;
     return true;
+  }
   AuthoringSettings& s = session.authoring();
   switch (item.id) {
     case kNoTemplate:

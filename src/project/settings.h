@@ -39,6 +39,9 @@ struct AuthoringSettings {
   // A disc menu: a title menu listing the titles, a chapter menu per title listing its
   // tracks, both with buttons; a stop and the end of the disc return to the title menu.
   bool Menu = false;
+  // With subtitles on, a track without caption pages of its own shows its number, title
+  // and artist ("01. Title — Artist") for the first seconds.
+  bool NowPlaying = false;
   // One image for every track of the run (never stored); empty: none.
   std::string PictureFile;
   // The LPCM format of every title of a build; 16-bit 48 kHz unless chosen otherwise.

@@ -64,8 +64,17 @@ Code CaptionPacks::StartTrack(int track) {
     return vob::kCaptionOk;
   }
   track_path_ = tracks[static_cast<size_t>(track)];
-  if (ParseCaptions(io_, settings_, track_path_, state_) != kCaptionsOk)
+  const TrackExtra extra = static_cast<size_t>(track) < extras_.size()
+                               ? extras_[static_cast<size_t>(track)]
+                               : TrackExtra{};
+  if (extra.part)
+    state_.result.Clear();
+  else if (ParseCaptions(io_, settings_, track_path_, state_) != kCaptionsOk)
     return vob::kCaptionInvalid;
+  // No pages of its own: its now-playing pages, with subtitles on.
+  if (state_.result.PageCount() == 0 && !extra.now_playing.empty() && settings_.CaptionMode == 1 &&
+      settings_.SmpEnable == 0)
+    NowPlayingPages(extra.now_playing, state_.result);
   state_.result.NextPage = 0;
   return vob::kCaptionOk;
 }

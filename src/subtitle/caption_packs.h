@@ -40,6 +40,15 @@ class CaptionPacks : public vob::CaptionSource {
         initial_font_face_(state.CurrentFontFace),
         initial_font_size_(state.CurrentFontSize) {}
 
+  // What the project tells of each track beside its path (by index, as StartTrack): a
+  // part of a file (a cue sheet's track) has no caption file of its own; a label gives a
+  // track without caption pages its now-playing pages.
+  struct TrackExtra {
+    bool part = false;
+    std::string now_playing;
+  };
+  void SetTrackExtras(std::vector<TrackExtra> extras) { extras_ = std::move(extras); }
+
   Code StartTrack(int track) override;
   bool NextPageStart(uint32_t& start_ticks) const override;
   Code TakeNextPage(std::vector<vob::Pack>& packs) override;
@@ -71,6 +80,7 @@ class CaptionPacks : public vob::CaptionSource {
   platform::Io& io_;
   const AuthoringSettings& settings_;
   const std::vector<std::string>& tracks_;
+  std::vector<TrackExtra> extras_;
   platform::TextCanvas* canvas_ = nullptr;  // the caller's, or own_ once it is made
   std::unique_ptr<platform::TextCanvas> own_;
   CaptionState& state_;

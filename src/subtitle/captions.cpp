@@ -825,6 +825,53 @@ std::string CaptionErrorMessage(const CaptionError& error, text::Language lang) 
                     {error.Path, line_number, line, ReasonText(error, lang)});
 }
 
+std::string NowPlayingLabel(int number, const TrackNames& names, const std::string& path) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%02d. ", number);
+  std::string title = names.title;
+  if (title.empty()) {
+    title = path.substr(path.rfind('/') + 1);
+    if (const size_t dot = title.rfind('.'); dot != std::string::npos && dot > 0) title.resize(dot);
+  }
+  std::string label = head + title;
+  if (!names.artist.empty()) label += " — " + names.artist;
+  return label;
+}
+
+void NowPlayingPages(const std::string& label, CaptionPages& pages) {
+  pages.Clear();
+  pages.Utf8 = true;
+  // The label cut, never inside a character, where it would leave the safe area.
+  std::string line;
+  size_t columns = 0;
+  for (char32_t c : text::Utf8ToUtf32(label)) {
+    const size_t w = static_cast<size_t>(text::DisplayWidth(c));
+    if (columns + w > kNowPlayingColumns - 1) {
+      line += "…";
+      break;
+    }
+    if (c < 0x20) continue;
+    line += text::Utf32ToUtf8(c);
+    columns += w;
+  }
+  CaptionPage shown;
+  shown.Time = 0;
+  shown.FontFace = "sans-serif";
+  shown.FontSize = kNowPlayingSize;
+  shown.X = kSafeLeft;
+  shown.Y = kSafeBottom - kNowPlayingSize;
+  shown.Centred = true;
+  shown.FirstLine = 0;
+  shown.LineCount = 1;
+  pages.pages.push_back(shown);
+  pages.lines.push_back(CaptionLine{line, 1, 0});
+  CaptionPage cleared = shown;
+  cleared.Time = kNowPlayingTicks;
+  cleared.FirstLine = 1;
+  cleared.LineCount = 0;
+  pages.pages.push_back(cleared);
+}
+
 int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const Project& project,
                      const TitleCounts& titles, int& index, CaptionState& state,
                      text::Language lang, std::string& message) {
@@ -833,7 +880,9 @@ int CheckAllCaptions(platform::Io& io, const AuthoringSettings& settings, const 
   for (int t = 0; t < titles.DC_TitleNum && t < kTitleSlots; ++t) {
     for (int k = 0; k < titles.DC_ListNum[static_cast<size_t>(t)]; ++k) {
       if (index < 0 || static_cast<size_t>(index) >= tracks.size()) break;
-      if (ParseCaptions(io, settings, tracks[static_cast<size_t>(index)], state) != kCaptionsOk) {
+      // A cue sheet's track is a part of its file: the file's caption file is not its own.
+      if (project.Span(static_cast<size_t>(index)).Whole() &&
+          ParseCaptions(io, settings, tracks[static_cast<size_t>(index)], state) != kCaptionsOk) {
         message = CaptionErrorMessage(state.error, lang);
         return ToInt(Code::CaptionInvalid);
       }

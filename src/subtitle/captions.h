@@ -170,6 +170,18 @@ std::string Utf8LineCopy(const std::string& line);
 // lyrics file (".lrc", then ".srt"), else the caption file's name.
 std::string CaptionSourceFile(const std::string& track_path);
 
+// The now-playing page of a track without caption pages of its own: shown from the
+// track's start for kNowPlayingTicks, then cleared.
+constexpr uint32_t kNowPlayingTicks = 5 * kTicksPerSecond;
+constexpr int kNowPlayingSize = 28;
+constexpr size_t kNowPlayingColumns = 40;  // what fits across the title-safe area
+// "NN. Title — Artist" for the track numbered `number` in its title: its title (else its
+// file's name without the extension) and its artist when known.
+std::string NowPlayingLabel(int number, const TrackNames& names, const std::string& path);
+// Replaces `pages` by the now-playing pages of `label` (UTF-8, cut with "…" at
+// kNowPlayingColumns): one line centred at the bottom of the title-safe area, then a clear.
+void NowPlayingPages(const std::string& label, CaptionPages& pages);
+
 // Where the parser takes the file's bytes from, in chunks.
 class CaptionInput {
  public:

@@ -541,6 +541,7 @@ enum class Msg {
   RegionTooltip,
   PlayerPathTooLong,  // the settings dialog's player path does not fit in the settings file
   // Cue sheets: the refusal (%s = sheet, line number, line text, reason) and its reasons.
+  CliOptNowPlaying,
   CliSummaryTrackName,  // %s = chapter, %s = "Title — Artist"
   CueRefused,
   CueUnreadable,  // %s = sheet

@@ -5,6 +5,10 @@
 #include "platform/bcd.h"
 #include "platform/sample_bytes.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace brisalto::vob {
 
 void PutStartCode(BitWriter& w, uint8_t code) {
@@ -240,12 +244,55 @@ size_t WriteLpcmHeader(uint8_t* p, bool first, const LpcmFormat& format) {
   return lpcm::kPayload + extra;
 }
 
+namespace {
+
+// Two stereo sample periods of 24 bits: four high 16-bit parts, then the four low bytes.
+inline void Group24(const uint8_t* s, uint8_t* d) {
+  d[0] = s[2], d[1] = s[1], d[2] = s[5], d[3] = s[4];
+  d[4] = s[8], d[5] = s[7], d[6] = s[11], d[7] = s[10];
+  d[8] = s[0], d[9] = s[3], d[10] = s[6], d[11] = s[9];
+}
+
+// The groups of `length` bytes from `src` into `dst`; the last group (or two) and any
+// tail are left to the caller. Returns the bytes done.
+using GroupsFn = size_t (*)(const uint8_t* src, uint8_t* dst, size_t length);
+
+size_t Groups24Plain(const uint8_t*, uint8_t*, size_t) { return 0; }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// One byte shuffle a group: 16 bytes loaded and stored at a stride of 12, each store's last
+// 4 bytes overwritten by the next group's.
+__attribute__((target("ssse3"))) size_t Groups24Ssse3(const uint8_t* src, uint8_t* dst,
+                                                      size_t length) {
+  const __m128i order = _mm_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, 0, 3, 6, 9, 12, 13, 14, 15);
+  size_t g = 0;
+  for (; g + 16 <= length; g += 12) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + g));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + g), _mm_shuffle_epi8(v, order));
+  }
+  return g;
+}
+
+GroupsFn ChooseGroups24() {
+  return __builtin_cpu_supports("ssse3") ? Groups24Ssse3 : Groups24Plain;
+}
+#else
+GroupsFn ChooseGroups24() { return Groups24Plain; }
+#endif
+
+}  // namespace
+
 void PackLpcmSamples(const uint8_t* src, uint8_t* dst, size_t length, const LpcmFormat& format) {
   if (format.bits == 16) {
     platform::CopySwappingSampleBytes(src, dst, length);
     return;
   }
   // 24 bits: a group holds 2 × channels samples of 3 bytes.
+  if (format.channels == 2) {
+    static const GroupsFn groups = ChooseGroups24();
+    for (size_t g = groups(src, dst, length); g + 12 <= length; g += 12) Group24(src + g, dst + g);
+    return;
+  }
   const size_t n = 2 * static_cast<size_t>(format.channels);
   const size_t group = 3 * n;
   for (size_t g = 0; g + group <= length; g += group) {

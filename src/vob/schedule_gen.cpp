@@ -146,6 +146,19 @@ std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, ScheduleShap
   return GenerateSchedule(extent, still, shape);
 }
 
+namespace {
+
+// Bytes 1–4 of a PTS field (what an audio entry carries), without the bit writer: generation
+// and the walk do this once per audio pack.
+void PtsTail(uint32_t pts, uint8_t out[4]) {
+  out[0] = static_cast<uint8_t>(pts >> 22);
+  out[1] = static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1);
+  out[2] = static_cast<uint8_t>(pts >> 7);
+  out[3] = static_cast<uint8_t>(((pts << 1) & 0xFE) | 1);
+}
+
+}  // namespace
+
 std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, std::span<const Pack> picture,
                                       ScheduleShape* shape) {
   if (picture.empty() || picture.size() > static_cast<size_t>(kMaxPicturePacks)) return {};
@@ -196,9 +209,9 @@ std::vector<uint8_t> GenerateSchedule(const ScheduleExtent& extent, std::span<co
     } else if (i < l.first_audio) {
       w.WholePack(base, ext, picture[static_cast<size_t>(i - 1)].data());
     } else {
-      uint8_t pts[5];
-      WritePts(pts, 0, AudioPts(l.cut, audio++));
-      w.Audio(base, ext, pts + 1);
+      uint8_t pts[4];
+      PtsTail(static_cast<uint32_t>(AudioPts(l.cut, audio++)), pts);
+      w.Audio(base, ext, pts);
     }
   }
   if (shape) {
@@ -218,15 +231,6 @@ int64_t Ticks(uint32_t base, uint32_t ext) { return 300 * static_cast<int64_t>(b
 constexpr int64_t kMinPackStep = kPackTime7 / 7 - 1;
 // What one rounding may add to a pack's target.
 constexpr int64_t kRoundingSlack = 1;
-
-// Bytes 1–4 of a PTS field (what an audio entry carries), without the bit writer: the
-// walk does this a million times at start-up.
-void PtsTail(uint32_t pts, uint8_t out[4]) {
-  out[0] = static_cast<uint8_t>(pts >> 22);
-  out[1] = static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1);
-  out[2] = static_cast<uint8_t>(pts >> 7);
-  out[3] = static_cast<uint8_t>(((pts << 1) & 0xFE) | 1);
-}
 
 // The reason in the run's language, naming the entry's byte offset.
 struct Faults {

@@ -65,7 +65,7 @@ TEST(Settings, FileRoundTripsAtTheListedOffsets) {
   EXPECT_EQ(g.ctx.project.OutputFolder, "/media/out/");
   EXPECT_EQ(g.ctx.authoring.DC_TitleSeries, 7);
   EXPECT_EQ(g.ctx.extraction.MinIntervalIndex, 3);
-  EXPECT_EQ(SettingsList(g.ctx).size(), 32u);
+  EXPECT_EQ(SettingsList(g.ctx).size(), 33u);
 }
 
 TEST(Settings, OptionFlagWordAtOffset16) {
@@ -110,7 +110,7 @@ TEST(Settings, OptionFlagWordAtOffset16) {
   Fixture f;
   ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
   auto bytes = testing::ReadBytes(f.path);
-  PutLe32(bytes.data(), 16, 0xFFFFFFC0u & ~settings_flags::kMenu);
+  PutLe32(bytes.data(), 16, 0xFFFFFFC0u & ~settings_flags::kMenu & ~settings_flags::kNowPlaying);
   testing::WriteBytes(f.path, bytes);
   Fixture g;
   g.ctx.authoring.Import = true;
@@ -134,6 +134,19 @@ TEST(Settings, MenuFlagIsBit7) {
     EXPECT_TRUE(g.ctx.authoring.Menu);
     EXPECT_EQ(g.ctx.authoring.Pictures, pictures);
   }
+}
+
+// The now-playing page is bit 9 of the flag word, beside the menu's bit 7.
+TEST(Settings, NowPlayingFlagIsBit9) {
+  Fixture f;
+  f.ctx.authoring.NowPlaying = true;
+  f.ctx.authoring.Menu = true;
+  ASSERT_TRUE(WriteSettingsFile(f.ctx, f.path, f.home));
+  EXPECT_EQ(GetLe32(testing::ReadBytes(f.path).data(), 16), 0x280u);
+  Fixture g;
+  ASSERT_EQ(ReadSettingsFile(g.ctx, f.path), SettingsRead::Loaded);
+  EXPECT_TRUE(g.ctx.authoring.NowPlaying);
+  EXPECT_TRUE(g.ctx.authoring.Menu);
 }
 
 // The subtitle language sits in the two bytes after the flag word: zeros for "ja", as every

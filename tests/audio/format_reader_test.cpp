@@ -144,3 +144,39 @@ TEST(FormatReader, EveryRouteKeepsTheResolutionAndDithersOnlyWhatItRounds) {
 
 }  // namespace
 }  // namespace brisalto::audio
+
+namespace brisalto::audio {
+namespace {
+
+// A track that is a span of its file (a cue sheet's) gives that span's samples only, read
+// raw from a 24-bit WAVE as through the decoder from a FLAC.
+TEST(FormatReader, ASpanOfAFileGivesItsFramesOnly) {
+  for (int form : {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_FLAC | SF_FORMAT_PCM_24}) {
+    SCOPED_TRACE(form);
+    TempDir dir;
+    const int rate = 96000;
+    const std::vector<double> src = OnGrid(Tone(rate, rate, 0.5), 24);  // one second
+    const std::string path = dir / "src";
+    Write(path, form, rate, src);
+    const TrackSpan span{15, 45};  // CD frames: 0.2 s to 0.6 s
+    Context ctx;
+    const RateConverter conv = ctx.converter();
+    FormatReader r;
+    const LpcmFormat f = LpcmFormat::Of(LpcmChoice::L24_96);
+    ASSERT_EQ(r.Open(conv, path, f, span), Code::Ok);
+    const size_t first = 19200, frames = 38400;
+    ASSERT_EQ(r.data_bytes(), frames * 6);
+    std::vector<uint8_t> b(r.data_bytes());
+    size_t got = 0;
+    ASSERT_EQ(r.Read(b.data(), b.size(), got), Code::Ok);
+    ASSERT_EQ(got, b.size());
+    for (size_t i = 0; i < 2 * frames; ++i) {
+      const int32_t v =
+          static_cast<int32_t>((b[3 * i] | b[3 * i + 1] << 8 | b[3 * i + 2] << 16) << 8) >> 8;
+      ASSERT_EQ(v, static_cast<int32_t>(src[2 * first + i] * 8388608.0)) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brisalto::audio
