@@ -404,11 +404,12 @@ class Extraction {
       // (A pack of another format than its track's is skipped as if absent.)
       uint8_t* data = s + audio.offset;
       size_t length = audio.length;
-      const bool wide = (format >> 6) == 2;
+      const bool wide = (format >> 6) != 0;
       uint32_t wide_level = 0;
       if (wide) {
-        wide_level =
-            Unpack24AndLevel(data, audio.length, LpcmTrackFormat::Of(format).channels, wide_);
+        const int channels = LpcmTrackFormat::Of(format).channels;
+        wide_level = (format >> 6) == 1 ? Unpack20AndLevel(data, audio.length, channels, wide_)
+                                        : Unpack24AndLevel(data, audio.length, channels, wide_);
         data = wide_.data();
         length = wide_.size();
       }
@@ -445,7 +446,8 @@ class Extraction {
         header_pending_ = false;
         if (flac_) {
           const LpcmTrackFormat f = LpcmTrackFormat::Of(format);
-          if (!track_.flac().Open(track_.file(), f.rate, f.channels, f.bits))
+          // 20-bit samples go into FLAC's 24 bits, their low 4 bits zero.
+          if (!track_.flac().Open(track_.file(), f.rate, f.channels, f.bits == 16 ? 16 : 24))
             return Stop(ExtractResult::WriteError,
                         text::Fill(text::Text(Msg::TrackConvertFailed, lang_),
                                    {"FLAC", track_.flac().error()}));

@@ -41,9 +41,9 @@ bool FindLpcmStreamAudio(const uint8_t* s, uint8_t substream, AudioSpan& span, u
   const size_t h = s[sector::kPesHeaderLength];
   if (s[sector::kSubstream + h] != substream) return false;
   const uint8_t f = s[sector::kLpcmFormat + h];
-  // Quantisation 16 or 24 bits (0 or 2), sampling frequency 48 or 96 kHz (0 or 1).
+  // Quantisation 16, 20 or 24 bits (0, 1 or 2), sampling frequency 48 or 96 kHz (0 or 1).
   const int q = f >> 6, rate = (f >> 4) & 3;
-  if ((q != 0 && q != 2) || rate > 1) return false;
+  if (q > 2 || rate > 1) return false;
   if (s[sector::kLpcmDynamicRange + h] != 0x80) return false;
   const long long count =
       static_cast<long long>(GetBe16(s, sector::kPesLength)) - static_cast<long long>(h + 10);
@@ -106,7 +106,7 @@ bool FindCodedAudio(const uint8_t* s, uint8_t id, CodedSpan& span) {
 
 LpcmTrackFormat LpcmTrackFormat::Of(uint8_t f) {
   LpcmTrackFormat t;
-  t.bits = (f >> 6) == 2 ? 24 : 16;
+  t.bits = (f >> 6) == 2 ? 24 : (f >> 6) == 1 ? 20 : 16;
   t.rate = ((f >> 4) & 3) == 1 ? 96000 : 48000;
   t.channels = (f & 7) + 1;
   return t;
@@ -124,6 +124,31 @@ uint32_t Unpack24AndLevel(const uint8_t* audio, size_t length, int channels,
     const uint8_t* in = audio + g * group;
     for (size_t i = 0; i < n; ++i) {
       o[0] = in[2 * n + i];
+      o[1] = in[2 * i + 1];
+      o[2] = in[2 * i];
+      const auto hi = static_cast<int16_t>((in[2 * i] << 8) | in[2 * i + 1]);
+      sum += static_cast<uint64_t>(hi < 0 ? -static_cast<int32_t>(hi) : hi);
+      o += 3;
+    }
+  }
+  const size_t samples = groups * n;
+  return samples ? static_cast<uint32_t>((samples / 2 + sum) / samples) : 0;
+}
+
+uint32_t Unpack20AndLevel(const uint8_t* audio, size_t length, int channels,
+                          std::vector<uint8_t>& out) {
+  const size_t n = 2 * static_cast<size_t>(channels);  // samples in a group
+  const size_t group = 5 * static_cast<size_t>(channels);
+  const size_t groups = length / group;
+  out.resize(groups * n * 3);
+  uint64_t sum = 0;
+  uint8_t* o = out.data();
+  for (size_t g = 0; g < groups; ++g) {
+    const uint8_t* in = audio + g * group;
+    for (size_t i = 0; i < n; ++i) {
+      // Sample i's low 4 bits: the high nibble of byte i / 2 for an even i, else the low.
+      const uint8_t nibbles = in[2 * n + i / 2];
+      o[0] = static_cast<uint8_t>(i % 2 == 0 ? nibbles & 0xF0 : (nibbles & 0x0F) << 4);
       o[1] = in[2 * i + 1];
       o[2] = in[2 * i];
       const auto hi = static_cast<int16_t>((in[2 * i] << 8) | in[2 * i + 1]);

@@ -41,7 +41,7 @@ struct AudioSpan {
 };
 bool FindLpcmAudio(const uint8_t* s, AudioSpan& span);
 
-// The same for LPCM of the first stream in any format the extraction takes: 16 or 24
+// The same for LPCM of the first stream in any format the extraction takes: 16, 20 or 24
 // bits, 48 or 96 kHz, 1 to 8 channels; `format` is the LPCM header's format byte.
 bool FindAnyLpcmAudio(const uint8_t* s, AudioSpan& span, uint8_t& format);
 // The same for the LPCM stream `substream` (0xA0–0xA7).
@@ -74,7 +74,7 @@ struct LpcmTrackFormat {
   int rate = 48000;
   int channels = 2;
   static LpcmTrackFormat Of(uint8_t format_byte);
-  // The sample bytes of one WAVE sample frame (16 bits: 2 a sample; 24 bits: 3).
+  // The sample bytes of one WAVE sample frame (16 bits: 2 a sample; 20 and 24 bits: 3).
   int WaveFrameBytes() const { return channels * (bits == 16 ? 2 : 3); }
 };
 
@@ -82,6 +82,13 @@ struct LpcmTrackFormat {
 // then their low bytes), to little-endian 3-byte WAVE samples in `out`; a part group at
 // the end is dropped. Gives the pack's level from the samples' high 16 bits, as for 16.
 uint32_t Unpack24AndLevel(const uint8_t* audio, size_t length, int channels,
+                          std::vector<uint8_t>& out);
+
+// 20-bit LPCM samples of one pack, in groups of two sample periods (their high 16 bits,
+// then a byte of two 4-bit low parts for each two samples), to little-endian 3-byte WAVE
+// samples (20 valid bits, the lowest 4 zero) in `out`; a part group at the end is
+// dropped. The level as for 16 and 24 bits.
+uint32_t Unpack20AndLevel(const uint8_t* audio, size_t length, int channels,
                           std::vector<uint8_t>& out);
 
 // Swaps the big-endian samples of `audio` to little-endian in place and gives the pack's

@@ -17,8 +17,8 @@ struct ExtractionSettings {
   int SilenceTimeIndex = 0;
   int MinIntervalIndex = 0;
   std::string SourceFolder;
-  // For one run, not stored: LPCM of the first stream in every quantisation of 16 or 24
-  // bits, at 48 or 96 kHz, with 1 to 8 channels, is extracted as it is (a WAVE file of the
+  // For one run, not stored: LPCM of the first stream in every quantisation of 16, 20 or
+  // 24 bits, at 48 or 96 kHz, with 1 to 8 channels, is extracted as it is (a WAVE file of the
   // track's own format; WAVE_FORMAT_EXTENSIBLE above 16 bits or 2 channels). Off: only
   // 16-bit 48 kHz stereo, every other LPCM skipped.
   bool AnyLpcm = false;

@@ -1099,9 +1099,9 @@ Rendering Renderings(Msg msg) {
           "in memory"};
     case Msg::CliOptAnyLpcm:
       return {
-          "16/24 ビット、48/96 kHz、1〜8 チャンネルの LPCM もそのまま抽出します（24 ビットや"
+          "16/20/24 ビット、48/96 kHz、1〜8 チャンネルの LPCM もそのまま抽出します（20/24 ビットや"
           "3 チャンネル以上は WAVE_FORMAT_EXTENSIBLE）",
-          "also extract LPCM of 16 or 24 bits, 48 or 96 kHz and 1 to 8 channels as it is "
+          "also extract LPCM of 16, 20 or 24 bits, 48 or 96 kHz and 1 to 8 channels as it is "
           "(WAVE_FORMAT_EXTENSIBLE above 16 bits or 2 channels)"};
     case Msg::CliOptStream:
       return {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/pack_builder.h"
 #include "platform/endian.h"
 #include "support/test_support.h"
 
@@ -275,6 +276,69 @@ TEST(ExtractFlac, FlacTracksDecodeToTheSamplesOfTheWaveTracks) {
                          &probe),
               0);
     EXPECT_EQ(probe, std::to_string(c.rate) + "," + c.lpcm[0] + c.lpcm[1] + "\n") << c.lpcm;
+  }
+}
+
+}  // namespace
+}  // namespace brisalto
+
+namespace brisalto {
+namespace {
+
+// 20-bit LPCM (no peer writes it) in packs of our own making, extracted and set against
+// what ffmpeg's pcm_dvd decoder reads from the same file.
+TEST(ExtractTwentyBit, TwentyBitLpcmComesOutAsFfmpegDecodesIt) {
+  if (RunCommand("command -v ffmpeg") != 0) GTEST_SKIP() << "ffmpeg is needed";
+  TempDir dir;
+  for (const uint8_t format : {uint8_t{0x41}, uint8_t{0x51}, uint8_t{0x40}}) {
+    testing::Sectors s;
+    uint32_t scr = 1000;
+    s.push_back(testing::NavPack(scr));
+    uint32_t seed = 12345;
+    for (int p = 0; p < 60; ++p) {
+      std::vector<int16_t> words(1000);  // 2000 bytes: 200 groups of 10 (stereo), 400 (mono)
+      for (int16_t& w : words) {
+        seed = seed * 1103515245u + 12345u;
+        w = static_cast<int16_t>(seed >> 12);
+      }
+      scr += 300;
+      testing::LpcmOptions o;
+      o.format = format;
+      vob::Pack pack = testing::LpcmPack(scr, words, o);
+      // A PTS for the decoder's clock: 90 kHz ticks, marker bits set.
+      const uint64_t pts = 9000 + static_cast<uint64_t>(p) * 1800;
+      pack[23] = static_cast<uint8_t>(0x21 | ((pts >> 29) & 0x0E));
+      pack[24] = static_cast<uint8_t>(pts >> 22);
+      pack[25] = static_cast<uint8_t>(0x01 | ((pts >> 14) & 0xFE));
+      pack[26] = static_cast<uint8_t>(pts >> 7);
+      pack[27] = static_cast<uint8_t>(0x01 | ((pts << 1) & 0xFE));
+      s.push_back(pack);
+    }
+    const std::string vob = dir / "twenty.vob";
+    testing::WriteSectors(vob, s, {});
+    const std::string out = dir / ("out" + std::to_string(format) + "/");
+    std::string err;
+    ASSERT_EQ(RunCommand(Cli(dir) + " extract --any-lpcm -o " + Quote(out) + " " + Quote(vob),
+                         nullptr, &err),
+              0)
+        << err;
+    const auto track = testing::ReadBytes(out + "Track001.wav");
+    ASSERT_GT(track.size(), 68u);
+    EXPECT_EQ(GetLe16(track.data(), 34), 24);  // 3-byte samples
+    EXPECT_EQ(GetLe16(track.data(), 38), 20);  // 20 of them valid
+    // Our samples as ffmpeg gives them, 32 bits each.
+    std::vector<uint8_t> ours;
+    for (size_t i = 68; i + 3 <= track.size(); i += 3) {
+      ours.push_back(0);
+      ours.insert(ours.end(), track.begin() + static_cast<long>(i),
+                  track.begin() + static_cast<long>(i) + 3);
+    }
+    const std::string raw = dir / "ffmpeg.raw";
+    ASSERT_EQ(RunCommand(Ffmpeg() + "-i " + Quote(vob) + " -map 0:a:0 -f s32le " + Quote(raw),
+                         nullptr, &err),
+              0)
+        << err;
+    EXPECT_TRUE(testing::ReadBytes(raw) == ours) << int{format};
   }
 }
 
