@@ -198,6 +198,7 @@ constexpr size_t kAudioControl = 0x0C;  // 8 streams
 constexpr size_t kAudioControlSize = 2;
 constexpr size_t kSubpictureControl = 0x1C;  // 32 streams
 constexpr size_t kSubpictureControlSize = 4;
+constexpr size_t kGoUpPgc = 0xA0;  // the PGC the return key links to (0: none)
 constexpr size_t kPalette = 0xA4;  // 16 entries of 0, Y, Cr, Cb
 constexpr size_t kPaletteEntries = 16;
 constexpr size_t kPaletteEntrySize = 4;

@@ -45,6 +45,7 @@ Bytes PgcBytes(const Pgc& g) {
   PutBe32(p, pgc::kProhibitedOps, g.prohibited_ops);
   PutBe16(p, pgc::kAudioControl, g.audio_control0);
   PutBe32(p, pgc::kSubpictureControl, g.subpicture_control0);
+  PutBe16(p, pgc::kGoUpPgc, g.go_up);
   for (size_t e = 0; e < g.palette.size(); ++e)
     std::memcpy(p + pgc::kPalette + pgc::kPaletteEntrySize * e, g.palette[e].data(),
                 pgc::kPaletteEntrySize);
@@ -118,8 +119,10 @@ namespace {
 constexpr std::array<uint8_t, 4> kOnePicture = {0x00, 0x00, 0x00, 0xC1};
 }  // namespace
 
-Pgc MenuPagePgc(const MenuPages& pages, int page) {
+Pgc MenuPagePgc(const MenuPages& pages, int page, uint16_t self, uint16_t go_up) {
   Pgc g;
+  g.go_up = go_up;
+  g.post = {cmd::LinkPgc(self)};
   g.playback_time = kOnePicture;
   g.prohibited_ops = 0;
   g.subpicture_control0 = 0x80000000u;  // stream 0 available, number 0 in every aspect

@@ -38,6 +38,7 @@ struct Pgc {
   uint32_t prohibited_ops = 0;
   uint16_t audio_control0 = 0;       // stream 0's entry
   uint32_t subpicture_control0 = 0;  // stream 0's entry
+  uint16_t go_up = 0;                // the PGC the return key links to
   std::array<PaletteEntry, pgc::kPaletteEntries> palette{};
   // A command table follows the fixed part when there is any command.
   std::vector<Command> pre;
@@ -82,8 +83,10 @@ struct MenuPages {
 };
 
 // The PGC of page `page` (0-based): button 1 selected on entry, the subpicture stream that
-// holds the buttons' shapes, the page's cell held until a button is activated.
-Pgc MenuPagePgc(const MenuPages& pages, int page);
+// holds the buttons' shapes, the page's cell held until a button is activated; the return
+// key links to `go_up` (0: it does nothing). `self` is the PGC's own number: a player that
+// lets go of the still (skips it) finds the page again.
+Pgc MenuPagePgc(const MenuPages& pages, int page, uint16_t self, uint16_t go_up = 0);
 // The menu cell address table and VOBU address map of the pages.
 Bytes MenuCellAddresses(const MenuPages& pages);
 Bytes MenuVobuMap(const MenuPages& pages);

@@ -230,10 +230,18 @@ TitleSetPlan BuildTitleSetInfo(const AuthoringSettings& s, const TitleLayout& L,
   at.pgcit = file.Place(PgcInfoTable(pgci_srp::kEntryOfTitle1, PgcBytes(pgc)));
   if (chapter_menu && chapter_menu->count() > 0) {
     // The chapter menu: page 1 is the root menu the menu key calls.
+    // The return key on any page goes back to the title menu, through a PGC after the
+    // pages that jumps there (a link stays within the domain).
     std::vector<TablePgc> pages;
+    const auto back = static_cast<uint16_t>(chapter_menu->count() + 1);
     for (int p = 0; p < chapter_menu->count(); ++p)
-      pages.push_back({p == 0 ? pgci_srp::kEntryRootMenu : uint8_t{0},
-                       PgcBytes(MenuPagePgc(*chapter_menu, p))});
+      pages.push_back(
+          {p == 0 ? pgci_srp::kEntryRootMenu : uint8_t{0},
+           PgcBytes(MenuPagePgc(*chapter_menu, p, static_cast<uint16_t>(p + 1), back))});
+    Pgc to_title_menu;
+    to_title_menu.playback_time = {0x00, 0x00, 0x00, 0xC0};
+    to_title_menu.pre = {cmd::JumpSsVmgmPgc(kTitleMenuPgcOfVmgm)};
+    pages.push_back({0, PgcBytes(to_title_menu)});
     at.menu_pgci_ut = file.Place(MenuUnitTable(pages, pgci_lu::kRootMenu));
   }
   at.tmapti = file.Place(TimeMapTable(tmap));

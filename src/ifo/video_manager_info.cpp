@@ -169,7 +169,8 @@ Bytes MenuUnitTable(const MenuPgcs& menu, int T) {
   if (menu.pages)
     for (int p = 0; p < menu.pages->count(); ++p)
       pgcs.push_back(
-          {p == 0 ? pgci_srp::kEntryTitleMenu : uint8_t{0}, PgcBytes(MenuPagePgc(*menu.pages, p))});
+          {p == 0 ? pgci_srp::kEntryTitleMenu : uint8_t{0},
+           PgcBytes(MenuPagePgc(*menu.pages, p, static_cast<uint16_t>(kTitleMenuPgc + p)))});
   return MenuUnitTable(pgcs, menu.title_menu ? pgci_lu::kTitleMenu : 0);
 }
 

@@ -82,7 +82,10 @@ TEST_F(MenuTables, TheTitleSetsMenuDomainLiesBetweenItsIfoAndItsTitle) {
   const uint8_t* lu = p + ut + pgci_ut::kHeaderSize;
   EXPECT_EQ(lu[pgci_lu::kMenuExistence], pgci_lu::kRootMenu);
   const size_t unit = ut + GetBe32(lu, pgci_lu::kUnitStart);
-  ASSERT_EQ(GetBe16(p, unit + pgcit::kNrOfPgcs), 3u);
+  // The pages, then the PGC the return key leads to, which jumps to the title menu.
+  ASSERT_EQ(GetBe16(p, unit + pgcit::kNrOfPgcs), 4u);
+  const Command back = cmd::JumpSsVmgmPgc(kTitleMenuPgc);
+  EXPECT_EQ(FirstPre(PgcOf(plan.bytes, unit, 3)), std::vector<uint8_t>(back.begin(), back.end()));
   for (int n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(p[unit + pgcit::kHeaderSize + pgci_srp::kSize * n],
@@ -96,6 +99,7 @@ TEST_F(MenuTables, TheTitleSetsMenuDomainLiesBetweenItsIfoAndItsTitle) {
     EXPECT_EQ(GetBe32(cell, cell_playback::kFirstVobuStart), pages.sectors[n]);
     EXPECT_EQ(GetBe32(cell, cell_playback::kLastVobuEnd), pages.sectors[n + 1] - 1);
     EXPECT_EQ(GetBe32(pgc, pgc::kSubpictureControl), 0x80000000u);
+    EXPECT_EQ(GetBe16(pgc, pgc::kGoUpPgc), 4u);
   }
   // Cell addresses: page n is VOB n + 1, cell 1.
   const size_t adt = kSectorSize * GetBe32(p, vtsi::kMenuCAdtSector);

@@ -2,7 +2,8 @@
 // menu with button 1 selected; each button of each page leads to the title or chapter its
 // label names (JumpTT, JumpVTS_PTT), and the page buttons to the next and previous pages
 // (30 tracks make five pages of six); the arrow keys move between the buttons; the menu
-// key in a title opens its chapter menu, the title-menu key the title menu; the end of a
+// key in a title opens its chapter menu, the title-menu key the title menu, the return key
+// in a chapter menu the title menu again; the end of a
 // title does what the play mode promises, a stop and the end of the disc returning to the
 // title menu; a player without menus (dvdnav_title_play, as mpv) still plays title 1.
 #include <dvdnav/dvdnav.h>
@@ -350,6 +351,14 @@ TEST_F(DiscMenu, TheMenuKeysOpenTheMenusDuringPlayback) {
   EXPECT_EQ(m.kind, Where::Menu);
   EXPECT_FALSE(m.vmgm);
   EXPECT_EQ(m.buttons, 2);  // Only, All titles
+  // The return key there goes back to the title menu (libdvdnav takes the jump once the
+  // player lets go of the page's still).
+  ASSERT_EQ(dvdnav_go_up(nav.get()), DVDNAV_STATUS_OK);
+  dvdnav_still_skip(nav.get());
+  m = nav.Settle();
+  EXPECT_EQ(m.kind, Where::Menu);
+  EXPECT_TRUE(m.vmgm);
+  EXPECT_EQ(m.buttons, 3);
 }
 
 TEST_F(DiscMenu, TheEndOfATitleDoesWhatThePlayModePromises) {
