@@ -23,7 +23,7 @@ cd "$HOME" || exit 1
 brisalto() { "$program" --yes "$@"; }
 
 tone() { sox -n -r "$1" -c 2 -b "$2" "$3" synth "$4" sine 440 vol 0.3 || exit 1; }
-mkdir -p music/live music/album music/concert music/hires media
+mkdir -p music/live music/album music/hires media
 tone 48000 16 01.wav 3
 tone 44100 16 02.wav 2
 tone 48000 16 song.wav 2
@@ -33,8 +33,8 @@ for n in 1 2; do
     tone 44100 16 "music/album/0$n.wav" 2
     tone 96000 24 "music/hires/0$n.flac" 2
 done
-tone 44100 16 music/concert/concert.flac 9
-cat >music/concert/concert.cue <<'EOF'
+tone 44100 16 concert.flac 9
+cat >concert.cue <<'EOF'
 PERFORMER "The Band"
 TITLE "Live at Home"
 FILE "concert.flac" WAVE
