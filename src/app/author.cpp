@@ -369,8 +369,7 @@ bool FormatTitle::Add(const std::string& path, const audio::FormatProbe& p,
 }
 
 uint64_t FormatTitle::Bytes(const LpcmFormat& format) const {
-  return audio::FramesAtRate(static_cast<int64_t>(frames), rate, format.rate) *
-         static_cast<uint64_t>(format.FrameAlign());
+  return format.StreamBytes(audio::FramesAtRate(static_cast<int64_t>(frames), rate, format.rate));
 }
 
 bool GaplessTitleFits(uint64_t bytes_48k, uint64_t bytes_441k, int exe_data_enable) {

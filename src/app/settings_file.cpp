@@ -123,6 +123,10 @@ SettingsRead ReadSettingsFile(Context& ctx, const std::string& path) {
   for (const auto& fl : FlagFields(ctx)) *fl.value = (flags & fl.bit) != 0;
   ctx.authoring.Lpcm =
       static_cast<LpcmChoice>((flags & settings_flags::kLpcmMask) >> settings_flags::kLpcmShift);
+  if ((flags & settings_flags::kLpcm20) != 0) {
+    if (ctx.authoring.Lpcm == LpcmChoice::L24_48) ctx.authoring.Lpcm = LpcmChoice::L20_48;
+    if (ctx.authoring.Lpcm == LpcmChoice::L24_96) ctx.authoring.Lpcm = LpcmChoice::L20_96;
+  }
   long long got = f.Read(file + kSettingsBlockOffset, kSettingsBlockSize);
   size_t end = kSettingsBlockOffset + static_cast<size_t>(got < 0 ? 0 : got);
 
@@ -169,8 +173,13 @@ bool WriteSettingsFile(Context& ctx, const std::string& path, const std::string&
   uint32_t flags = 0;
   for (const auto& fl : FlagFields(ctx))
     if (*fl.value) flags |= fl.bit;
-  flags |= (static_cast<uint32_t>(ctx.authoring.Lpcm) << settings_flags::kLpcmShift) &
-           settings_flags::kLpcmMask;
+  // The 20-bit formats are their 24-bit neighbours with bit 6.
+  LpcmChoice lpcm = ctx.authoring.Lpcm;
+  if (lpcm == LpcmChoice::L20_48 || lpcm == LpcmChoice::L20_96) {
+    flags |= settings_flags::kLpcm20;
+    lpcm = lpcm == LpcmChoice::L20_48 ? LpcmChoice::L24_48 : LpcmChoice::L24_96;
+  }
+  flags |= (static_cast<uint32_t>(lpcm) << settings_flags::kLpcmShift) & settings_flags::kLpcmMask;
   PutLe32(file, L::kReserved, flags);
   if (ctx.authoring.SubtitleLang != kDefaultSubtitleLang &&
       IsLanguageCode(ctx.authoring.SubtitleLang))

@@ -42,6 +42,9 @@ constexpr uint32_t kLongTracks = 1u << 2;
 constexpr uint32_t kLpcmShift = 3;
 constexpr uint32_t kLpcmMask = 3u << kLpcmShift;
 constexpr uint32_t kPictures = 1u << 5;
+// Bit 6: 20 bits in place of the 24 of bits 3–4 (24/48 → 20/48, 24/96 → 20/96); beside
+// a 16-bit format it means nothing.
+constexpr uint32_t kLpcm20 = 1u << 6;
 // Bit 7: the disc menu (bit 8 stays free for a later choice of how it starts).
 constexpr uint32_t kMenu = 1u << 7;
 // Bit 9: the now-playing caption page (bit 10 stays free beside it).

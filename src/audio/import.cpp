@@ -802,6 +802,10 @@ struct FormatReader::Impl {
   std::vector<int> ints;
   std::vector<double> in, wide, out;
   std::vector<uint8_t> bytes;  // converted and not yet delivered
+  // 20 bits: the samples of a block, and a sample period waiting for the second one of
+  // its group.
+  std::vector<int32_t> vals;
+  std::vector<int32_t> carry;
   size_t bytes_at = 0;
   bool source_done = false;
 };
@@ -843,8 +847,7 @@ FormatProbe ProbeInFormat(platform::Io& io, int exe_data_enable, const std::stri
   p.rate = i.samplerate;
   if (!UsableInFormat(i)) return p;
   p.frames = static_cast<uint64_t>(i.frames);
-  p.data_bytes = FramesAtRate(i.frames, i.samplerate, format.rate) *
-                 static_cast<uint64_t>(format.FrameAlign());
+  p.data_bytes = format.StreamBytes(FramesAtRate(i.frames, i.samplerate, format.rate));
   // The schedule for the format reaches as many stream bytes as the 16-bit 48 kHz one.
   p.code = p.data_bytes > WaveSizeLimit(true, exe_data_enable) ? kWaveTooLarge : kWave48;
   return p;
@@ -882,8 +885,7 @@ Code FormatReader::Open(const RateConverter& conv, const std::vector<std::string
     source += static_cast<uint64_t>(i.frames);
   }
   if (m.tracks.empty()) return Code::WaveBadFormat;
-  data_bytes_ = FramesAtRate(static_cast<int64_t>(source), m.rate, format.rate) *
-                static_cast<uint64_t>(format.FrameAlign());
+  data_bytes_ = format.StreamBytes(FramesAtRate(static_cast<int64_t>(source), m.rate, format.rate));
   if (data_bytes_ > WaveSizeLimit(true, conv.exe_data_enable)) return Code::WaveTooLarge;
   m.resample = m.rate != format.rate;
   if (m.resample) {
@@ -906,8 +908,18 @@ Code FormatReader::Convert() {
   m.bytes.clear();
   m.bytes_at = 0;
   const int width = m.format.WaveSampleBytes();
-  // Interleaved stereo out of `ch` channels, `width` little-endian bytes a sample.
+  const bool twenty = m.format.bits == 20;
+  // Interleaved stereo out of `ch` channels, `width` little-endian bytes a sample; at 20
+  // bits the values, grouped below.
   auto put_frames = [&](auto sample, size_t frames, int ch) {
+    if (twenty) {
+      for (size_t f = 0; f < frames; ++f) {
+        const int32_t l = sample(f * static_cast<size_t>(ch));
+        m.vals.push_back(l);
+        m.vals.push_back(ch == 2 ? sample(f * 2 + 1) : l);
+      }
+      return;
+    }
     const size_t at = m.bytes.size();
     m.bytes.resize(at + frames * 2 * static_cast<size_t>(width));
     uint8_t* o = m.bytes.data() + at;
@@ -925,6 +937,34 @@ Code FormatReader::Convert() {
   auto dithered = [&](const double* samples, size_t frames, int ch) {
     put_frames([&](size_t i) { return m.q(samples[i]); }, frames, ch);
   };
+  // 20 bits: the values of this block after the period left over from the last, two
+  // stereo periods a group: the high 16 bits of the four samples, then their low 4 bits
+  // two to a byte. A period left over waits for the next block; at the end of the stream
+  // a silent one completes its group.
+  auto group20 = [&](bool end) {
+    if (!twenty) return;
+    if (!m.carry.empty()) m.vals.insert(m.vals.begin(), m.carry.begin(), m.carry.end());
+    m.carry.clear();
+    if (m.vals.size() % 4 != 0) {
+      if (end) {
+        m.vals.resize(m.vals.size() + 2, 0);
+      } else {
+        m.carry.assign(m.vals.end() - 2, m.vals.end());
+        m.vals.resize(m.vals.size() - 2);
+      }
+    }
+    const size_t at = m.bytes.size();
+    m.bytes.resize(at + m.vals.size() / 4 * 10);
+    uint8_t* o = m.bytes.data() + at;
+    for (size_t g = 0; g + 4 <= m.vals.size(); g += 4, o += 10) {
+      const int32_t* v = m.vals.data() + g;
+      for (int i = 0; i < 4; ++i)
+        PutBe16(o, 2 * static_cast<size_t>(i), static_cast<uint16_t>(v[i] >> 4));
+      o[8] = static_cast<uint8_t>((v[0] & 0xF) << 4 | (v[1] & 0xF));
+      o[9] = static_cast<uint8_t>((v[2] & 0xF) << 4 | (v[3] & 0xF));
+    }
+    m.vals.clear();
+  };
   if (m.source_done) return Code::Ok;
   if (!m.src) {
     if (m.next == m.tracks.size()) {
@@ -935,6 +975,7 @@ Code FormatReader::Convert() {
         if (!m.rs->Flush(m.out)) return Code::WaveBadFormat;
         dithered(m.out.data(), m.out.size() / static_cast<size_t>(m.rs_channels), m.rs_channels);
       }
+      group20(true);
       return Code::Ok;
     }
     const Impl::Track& t = m.tracks[m.next++];
@@ -1002,6 +1043,7 @@ Code FormatReader::Convert() {
       dithered(samples, frames, out_ch);
     }
   }
+  group20(false);
   m.src_left -= want;
   if (m.src_left == 0) {
     if (m.src->Damaged()) return Code::ConvReadError;

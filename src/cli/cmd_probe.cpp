@@ -67,7 +67,8 @@ const std::vector<OptionRow>& ProbeOptions() {
       {.id = kLpcm,
        .name = "lpcm",
        .arg = ArgKind::Value,
-       .values = {{"16/48", 0}, {"24/48", 1}, {"16/96", 2}, {"24/96", 3}},
+       .values =
+           {{"16/48", 0}, {"24/48", 1}, {"16/96", 2}, {"24/96", 3}, {"20/48", 4}, {"20/96", 5}},
        .help = text::Msg::CliOptProbeLpcm,
        .setting = AuthoringSetting<&AuthoringSettings::Lpcm>()},
   };

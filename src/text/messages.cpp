@@ -1139,12 +1139,13 @@ Rendering Renderings(Msg msg) {
           "stream bytes and estimated sectors in that format; other than 16/48)"};
     case Msg::CliOptLpcm:
       return {
-          "全タイトルの LPCM 形式（ビット数/kHz）。16/48 以外では各曲を元の分解能で"
-          "取り込み、曲の長さの上限はバイト数に比例して短くなります（24/96 で 410 秒、"
-          "拡張スケジュールでは 3610 秒）",
-          "the LPCM format of every title (bits/kHz); other than 16/48 each track is "
-          "taken at its own resolution, and the longest track shrinks with the byte "
-          "rate (410 s at 24/96, 3610 s with the extension schedule)"};
+          "全タイトルの LPCM 形式（ビット数/kHz: 16/48, 24/48, 16/96, 24/96, 20/48, "
+          "20/96）。16/48 以外では各曲を元の分解能で取り込み、曲の長さの上限はバイト数に"
+          "比例して短くなります（24/96 で 410 秒、拡張スケジュールでは 3610 秒）",
+          "the LPCM format of every title (bits/kHz: 16/48, 24/48, 16/96, 24/96, 20/48, "
+          "20/96); other than 16/48 each track is taken at its own resolution, and the "
+          "longest track shrinks with the byte rate (410 s at 24/96, 3610 s with the "
+          "extension schedule)"};
     case Msg::SchedCutShort:
       return {"バイト %s: 途中で切れたエントリ", "an entry cut short at byte %s"};
     case Msg::SchedScrExtension:

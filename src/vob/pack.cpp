@@ -287,6 +287,11 @@ void PackLpcmSamples(const uint8_t* src, uint8_t* dst, size_t length, const Lpcm
     platform::CopySwappingSampleBytes(src, dst, length);
     return;
   }
+  // 20 bits come grouped as the packs carry them.
+  if (format.bits == 20) {
+    std::memcpy(dst, src, length);
+    return;
+  }
   // 24 bits: a group holds 2 × channels samples of 3 bytes.
   if (format.channels == 2) {
     static const GroupsFn groups = ChooseGroups24();

@@ -84,6 +84,9 @@ TEST(Settings, OptionFlagWordAtOffset16) {
         Case{false, false, false, LpcmChoice::L16_96, false, 16u},
         Case{true, false, false, LpcmChoice::L24_96, false, 25u},
         Case{false, false, false, k1648, true, 32u},
+        // 20 bits: the 24-bit neighbour with bit 6.
+        Case{false, false, false, LpcmChoice::L20_48, false, 72u},
+        Case{false, true, false, LpcmChoice::L20_96, false, 90u},
         Case{true, true, true, LpcmChoice::L24_96, true, 63u}}) {
     Fixture f;
     f.ctx.authoring.Import = c.import;

@@ -304,6 +304,8 @@ const Row kRows[] = {
     {"lpcm_24_48", {"brisalto author -o out --lpcm 24/48" TRACKS}},
     {"lpcm_16_96", {"brisalto author -o out --lpcm 16/96" TRACKS}},
     {"lpcm_24_96", {"brisalto author -o out --lpcm 24/96 in/a48.wav in/d44.wav"}},
+    // 20 bits: 16-bit sources shifted, a 44.1 kHz one resampled with dither.
+    {"lpcm_20_48", {"brisalto author -o out --lpcm 20/48 in/a48.wav in/d44.wav"}},
     {"extract_downsample_hq",
      {"brisalto author -o vol" TRACKS,
       "brisalto extract -o out --split cells --downsample --resampler hq vol/VTS_01_1.VOB"}},

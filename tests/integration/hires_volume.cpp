@@ -31,7 +31,8 @@ struct Source {
 
 // Writes a source of noise-like content at full resolution; returns its samples as
 // 32-bit values (the source's bits at the top), left then right.
-std::vector<int32_t> WriteSource(const std::string& path, const Source& s) {
+std::vector<int32_t> WriteSource(const std::string& path, const Source& s,
+                                 uint32_t grid = 0xFFFFFF00u) {
   SF_INFO info{};
   info.samplerate = s.rate;
   info.channels = 2;
@@ -44,7 +45,7 @@ std::vector<int32_t> WriteSource(const std::string& path, const Source& s) {
   for (size_t i = 0; i < v.size(); ++i) {
     x = x * 1664525u + 1013904223u;
     // Full-scale values on both channels, the lowest bits included.
-    v[i] = static_cast<int32_t>(x & 0xFFFFFF00u);
+    v[i] = static_cast<int32_t>(x & grid);
   }
   if ((s.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
     for (int32_t& a : v) a = static_cast<int32_t>(static_cast<uint32_t>(a) & 0xFFFF0000u);
@@ -53,8 +54,18 @@ std::vector<int32_t> WriteSource(const std::string& path, const Source& s) {
   return v;
 }
 
-// The samples of one LPCM pack payload in `bits` (16 or 24), as 32-bit values.
+// The samples of one LPCM pack payload in `bits` (16, 20 or 24), as 32-bit values.
 void DecodePayload(const uint8_t* p, size_t n, int bits, std::vector<int32_t>& out) {
+  if (bits == 20) {
+    // Groups of two stereo sample periods: four high 16-bit parts, then the four low
+    // nibbles two to a byte.
+    for (size_t g = 0; g + 10 <= n; g += 10)
+      for (size_t i = 0; i < 4; ++i)
+        out.push_back(static_cast<int32_t>(
+            (static_cast<uint32_t>(GetBe16(p, g + 2 * i)) << 16) |
+            (static_cast<uint32_t>(p[g + 8 + i / 2] >> (i % 2 ? 0 : 4) & 0xF) << 12)));
+    return;
+  }
   if (bits == 16) {
     for (size_t i = 0; i + 1 < n; i += 2)
       out.push_back(static_cast<int32_t>(static_cast<uint32_t>(GetBe16(p, i)) << 16));
@@ -101,6 +112,13 @@ std::vector<std::vector<int32_t>> PlayedAudio(const std::string& video_ts, int b
   return cells;
 }
 
+// The source's samples as a title of `bits` carries them.
+std::vector<int32_t> AtWidth(std::vector<int32_t> v, int bits) {
+  const uint32_t keep = ~((uint32_t{1} << (32 - bits)) - 1);
+  for (int32_t& a : v) a = static_cast<int32_t>(static_cast<uint32_t>(a) & keep);
+  return v;
+}
+
 struct Case {
   const char* lpcm;
   int bits, rate;
@@ -119,7 +137,8 @@ TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
   std::string inputs;
   for (const Source& s : c.sources) {
     const std::string path = dir / s.name;
-    want.push_back(WriteSource(path, s));
+    // 20-bit titles get sources of 20-bit values: nothing to round, nothing dithered.
+    want.push_back(WriteSource(path, s, c.bits == 20 ? 0xFFFFF000u : 0xFFFFFF00u));
     inputs += " " + Quote(path);
   }
   const std::string env = "BRISALTO_HOME=" + Quote(home.path()) + " ";
@@ -137,7 +156,7 @@ TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
   ASSERT_NE(vts, nullptr);
   const audio_attr_t& a = vts->vtsi_mat->vts_audio_attr[0];
   EXPECT_EQ(a.audio_format, 4);  // LPCM
-  EXPECT_EQ(a.quantization, c.bits == 24 ? 2 : 0);
+  EXPECT_EQ(a.quantization, c.bits == 24 ? 2 : c.bits == 20 ? 1 : 0);
   EXPECT_EQ(a.sample_frequency, c.rate == 96000 ? 1 : 0);
   EXPECT_EQ(a.channels, 1);
   EXPECT_EQ(vts->vts_pgcit->pgci_srp[0].pgc->nr_of_programs, c.sources.size());
@@ -151,9 +170,7 @@ TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
   for (uint8_t h : headers) ASSERT_EQ(h, c.header);
   for (size_t t = 0; t < played.size(); ++t) {
     SCOPED_TRACE(c.sources[t].name);
-    std::vector<int32_t> w = want[t];
-    if (c.bits == 16)
-      for (int32_t& v : w) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+    const std::vector<int32_t> w = AtWidth(want[t], c.bits);
     const std::vector<int32_t>& got = played[t];
     ASSERT_GE(got.size(), w.size());
     EXPECT_TRUE(std::equal(w.begin(), w.end(), got.begin())) << "audio differs";
@@ -170,15 +187,15 @@ TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
             0)
       << err;
   const std::vector<uint8_t> bytes = testing::ReadBytes(raw);
-  std::vector<int32_t> w = want[0];
-  if (c.bits == 16)
-    for (int32_t& v : w) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+  const std::vector<int32_t> w = AtWidth(want[0], c.bits);
   ASSERT_GE(bytes.size() / 4, w.size());
   for (size_t i = 0; i < w.size(); ++i)
     ASSERT_EQ(static_cast<int32_t>(GetLe32(bytes.data(), 4 * i)), w[i]) << i;
 
   // Our extraction gives every track back as a WAVE file of the title's format: only with
-  // --any-lpcm; without it no LPCM of these formats is extractable.
+  // --any-lpcm; without it no LPCM of these formats is extractable. (It reads no 20-bit
+  // LPCM yet.)
+  if (c.bits == 20) return;
   const std::vector<std::string> vobs = {out + "/VTS_01_1.VOB"};
   const std::string tracks = dir / "tracks";
   EXPECT_EQ(
@@ -222,28 +239,35 @@ constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
 constexpr int kFlac24 = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
 
-INSTANTIATE_TEST_SUITE_P(Formats, HiresVolume,
-                         ::testing::Values(
-                             // 16-bit sources go into 24-bit titles shifted; 24-bit ones are kept.
-                             Case{"24/48",
-                                  24,
-                                  48000,
-                                  0x81,
-                                  {{"a24.wav", kWav24, 48000, 2.3},
-                                   {"b16.wav", kWav16, 48000, 1.1},
-                                   {"c24.flac", kFlac24, 48000, 0.4}}},
-                             Case{"16/96", 16, 96000, 0x11, {{"a16.wav", kWav16, 96000, 1.7}}},
-                             Case{"24/96",
-                                  24,
-                                  96000,
-                                  0x91,
-                                  {{"a24.flac", kFlac24, 96000, 2.1},
-                                   {"b16.wav", kWav16, 96000, 0.9}}}),
-                         [](const auto& info) {
-                           std::string n = info.param.lpcm;
-                           n[2] = '_';
-                           return "L" + n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, HiresVolume,
+    ::testing::Values(
+        // 16-bit sources go into 24-bit titles shifted; 24-bit ones are kept.
+        Case{"24/48",
+             24,
+             48000,
+             0x81,
+             {{"a24.wav", kWav24, 48000, 2.3},
+              {"b16.wav", kWav16, 48000, 1.1},
+              {"c24.flac", kFlac24, 48000, 0.4}}},
+        Case{"16/96", 16, 96000, 0x11, {{"a16.wav", kWav16, 96000, 1.7}}},
+        Case{"24/96",
+             24,
+             96000,
+             0x91,
+             {{"a24.flac", kFlac24, 96000, 2.1}, {"b16.wav", kWav16, 96000, 0.9}}},
+        // Odd lengths: the last group completed with a silent period.
+        Case{"20/48",
+             20,
+             48000,
+             0x41,
+             {{"a20.wav", kWav24, 48000, 1.30001}, {"b16.wav", kWav16, 48000, 0.70003}}},
+        Case{"20/96", 20, 96000, 0x51, {{"a20.flac", kFlac24, 96000, 1.10001}}}),
+    [](const auto& info) {
+      std::string n = info.param.lpcm;
+      n[2] = '_';
+      return "L" + n;
+    });
 
 }  // namespace
 }  // namespace brisalto
@@ -352,6 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, HiresGapless,
     ::testing::Values(GaplessCase{"24/96", 24, {"a.flac", kFlac24, 96000, 6.1}, true},
                       GaplessCase{"16/96", 16, {"b.wav", kWav16, 96000, 5.9}, true},
+                      // Joins at odd sample periods: 20-bit groups run on across them.
+                      GaplessCase{"20/48", 20, {"d.wav", kWav16, 48000, 6.00003}, true},
                       // Resampled through one converter across the joins: dithered, like the whole.
                       GaplessCase{"24/48", 24, {"c.wav", kWav24, 44100, 6.3}, false}),
     [](const auto& info) {

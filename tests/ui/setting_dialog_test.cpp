@@ -249,9 +249,10 @@ TEST_F(SettingDialogTest, MenuBoxIsStoredAndKeptInTheSettingsFile) {
 TEST_F(SettingDialogTest, LpcmFormatListIsStoredAndKeptInTheSettingsFile) {
   EXPECT_TRUE(Run([&](SettingDialog* d) {
     auto* list = Control<QComboBox>(d, 140);
-    ASSERT_EQ(list->count(), 4);
+    ASSERT_EQ(list->count(), 6);
     EXPECT_EQ(list->itemText(0), "16bit/48kHz");
     EXPECT_EQ(list->itemText(3), "24bit/96kHz");
+    EXPECT_EQ(list->itemText(5), "20bit/96kHz");
     EXPECT_EQ(list->currentIndex(), 0);
     QStringList labels;
     for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
