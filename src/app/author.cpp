@@ -473,7 +473,8 @@ int BuildRun::EstimateAndCheckTracks(std::string* failure) {
 void BuildRun::StartConversions() {
   // A fault planned in the file layer counts its calls in one order, on one thread.
   if (ctx_.io.FaultsPlanned()) return;
-  const int workers = audio::ConversionWorkers(ctx_.conversion_workers, copies_.size());
+  const int workers = audio::ConversionWorkers(
+      ctx_.conversion_workers, audio::ConversionJobs(copies_, ctx_.authoring.RateConvType));
   if (workers == 0) return;
   audio::PoolSettings p;
   p.type = ctx_.authoring.RateConvType;

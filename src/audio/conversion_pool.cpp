@@ -27,10 +27,29 @@ void TablesOnly(RateConvState& state) {
 
 }  // namespace
 
-int ConversionWorkers(int wanted, size_t copies) {
+int ConversionWorkers(int wanted, size_t jobs) {
   int n = wanted > 0 ? wanted : platform::UsableCores();
-  n = std::min({n, kMaxConversionWorkers, static_cast<int>(std::min<size_t>(copies, 1000))});
+  n = std::min({n, kMaxConversionWorkers, static_cast<int>(std::min<size_t>(jobs, 1000))});
   return n >= 2 ? n : 0;
+}
+
+namespace {
+
+// The stretches a copy is cut into by `workers` threads.
+int StretchesOf(const PlannedCopy& c, int type, int workers) {
+  if (!c.wave_441 || !c.span.Whole() || type == kRateConvHq) return 1;
+  const uint64_t blocks = c.copy_bytes / 640;
+  return static_cast<int>(
+      std::clamp<uint64_t>(blocks / kMinStretchBlocks, 1, static_cast<uint64_t>(workers)));
+}
+
+}  // namespace
+
+size_t ConversionJobs(const std::vector<PlannedCopy>& copies, int type) {
+  size_t n = 0;
+  for (const PlannedCopy& c : copies)
+    n += static_cast<size_t>(StretchesOf(c, type, kMaxConversionWorkers));
+  return n;
 }
 
 ConversionPool::ConversionPool(PoolSettings settings, std::vector<PlannedCopy> tracks)
@@ -38,11 +57,7 @@ ConversionPool::ConversionPool(PoolSettings settings, std::vector<PlannedCopy> t
   const int n = std::max(1, settings_.workers);
   for (size_t i = 0; i < tracks_.size(); ++i) {
     Slot& slot = slots_[i];
-    if (tracks_[i].wave_441 && tracks_[i].span.Whole() && settings_.type != kRateConvHq) {
-      const uint64_t blocks = tracks_[i].copy_bytes / 640;
-      slot.stretches = static_cast<int>(
-          std::clamp<uint64_t>(blocks / kMinStretchBlocks, 1, static_cast<uint64_t>(n)));
-    }
+    slot.stretches = StretchesOf(tracks_[i], settings_.type, n);
     slot.codes.assign(static_cast<size_t>(slot.stretches), Code::Ok);
     for (int k = 0; k < slot.stretches; ++k) jobs_.push_back({i, k});
   }

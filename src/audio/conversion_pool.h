@@ -125,9 +125,12 @@ class ConversionPool {
   std::vector<std::jthread> threads_;
 };
 
-// The number of converter threads for `wanted` (0: one per usable core), `copies`
-// tracks to convert: none when the conversions had better run in the multiplexer's own
-// thread (one core, or fewer than two copies).
-int ConversionWorkers(int wanted, size_t copies);
+// The number of converter threads for `wanted` (0: one per usable core) and `jobs` pieces
+// of work (ConversionJobs): none when the conversions had better run in the
+// multiplexer's own thread (one core, or a single piece).
+int ConversionWorkers(int wanted, size_t jobs);
+// The pieces of work in making `copies` with RateConvType `type`: one per copy, or as many
+// stretches as a long 44.1 kHz WAVE file's copy can be cut into (up to one per thread).
+size_t ConversionJobs(const std::vector<PlannedCopy>& copies, int type);
 
 }  // namespace brisalto::audio
