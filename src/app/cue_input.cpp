@@ -99,42 +99,47 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
   if (!sheet) {
     if (problem.line == 0) {
       message = text::Fill(text::Text(Msg::CueUnreadable, lang), {path}) + "\n" +
-                text::Fill(text::Text(problem.reason, lang), {problem.field});
+                text::Fill(text::Text(problem.reason, lang), {problem.field}) + ".";
       return false;
     }
     return refuse(problem.line, problem.text, problem.reason, problem.field);
   }
   // The line texts, for the refusals found after the parse.
   auto line_text = [&](int line) {
-    std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    for (int n = 1; n < line; ++n) {
-      const size_t nl = s.find('\n');
-      if (nl == std::string_view::npos) return std::string();
-      s.remove_prefix(nl + 1);
-    }
-    std::string l(s.substr(0, std::min(s.find('\n'), s.size())));
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.size() > 200) l.resize(200);
-    return l;
+    return audio::CueSheetLine(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), line);
   };
 
   const std::string folder = RealPath(platform::DirName(path));
   if (folder.empty()) return unreadable();
+  const std::string inside = platform::EnsureTrailingSlash(folder);
+  // The files an index lies in: only those are read (a sheet may name the same file
+  // thousands of times without a track).
+  std::vector<bool> used(sheet->files.size(), false);
+  for (const audio::CueTrack& t : sheet->tracks)
+    for (const audio::CueIndex& i : t.indexes) used[i.file] = true;
   // Each file: its real path, and its length in CD frames.
   std::vector<std::string> files;
   std::vector<int64_t> lengths;
-  for (const audio::CueFile& f : sheet->files) {
+  for (size_t k = 0; k < sheet->files.size(); ++k) {
+    const audio::CueFile& f = sheet->files[k];
     const std::string shown = f.name;
     std::string rel;
     if (!RelativeName(f.name, rel))
       return refuse(f.line, line_text(f.line), Msg::CueFileOutside, shown);
     const std::string joined = platform::EnsureTrailingSlash(platform::DirName(path)) + rel;
     const std::string real = RealPath(joined);
-    if (real.empty() || !RegularFile(real))
-      return refuse(f.line, line_text(f.line), Msg::CueFileMissing, shown);
+    if (real.empty()) return refuse(f.line, line_text(f.line), Msg::CueFileMissing, shown);
     // A link may lead anywhere: what counts is where the file really is.
-    if (real.compare(0, folder.size() + 1, folder + "/") != 0)
+    if (real.compare(0, inside.size(), inside) != 0)
       return refuse(f.line, line_text(f.line), Msg::CueFileOutside, shown);
+    // A FIFO would block the probe, a device never end, a folder is no audio.
+    if (!RegularFile(real)) return refuse(f.line, line_text(f.line), Msg::CueFileNotRegular, shown);
+    if (!used[k]) {
+      files.push_back(real);
+      lengths.push_back(0);
+      continue;
+    }
     const int wave = audio::CheckWave(io, exe_data_enable, real);
     const bool is_wave =
         wave == audio::kWave441 || wave == audio::kWave48 || wave == audio::kWaveTooLarge;
@@ -182,7 +187,8 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
   // What the sheet leaves out, its files' tags may say: the artist and the album (a file's
   // own title names the whole file, not the track).
   std::vector<TrackNames> file_tags;
-  for (const std::string& f : files) file_tags.push_back(audio::ReadTagNames(f));
+  for (size_t k = 0; k < files.size(); ++k)
+    file_tags.push_back(used[k] ? audio::ReadTagNames(files[k]) : TrackNames{});
   for (size_t k = 0; k < n; ++k) {
     const TrackNames& tags = file_tags[sheet->tracks[k].Index01().file];
     TrackNames& names = out.parts[k].names;

@@ -346,7 +346,11 @@ VerifyReport VerifyVolume(Context& ctx, const std::string& volume, bool with_sou
                                    ctx.authoring.Menu};
   const verify::DvdLibraries libs;
   std::optional<SourceJudge> judge;
-  if (with_sources && ctx.project.TrackCount() > 0) judge.emplace(ctx);
+  // The judge holds chapters against their tracks as 16-bit 48 kHz samples: the chapters
+  // of a title in another LPCM format are walked without it, and the report says their
+  // audio was not compared, where each would otherwise end "after 0 samples".
+  if (with_sources && ctx.project.TrackCount() > 0 && ctx.authoring.Lpcm == LpcmChoice::L16_48)
+    judge.emplace(ctx);
   report.check =
       verify::CheckVolume(libs, path, expect, judge ? &*judge : nullptr, ctx.CancelRequested);
   report.compared = report.check.audio_judged;

@@ -36,6 +36,8 @@ std::string Latin1ToUtf8(std::string_view s) {
 }  // namespace
 
 std::string GuessedUtf8(std::string_view bytes) {
+  // Windows tools write UTF-16 with its byte-order mark.
+  if (std::optional<std::string> utf16 = text::Utf16WithMarkToUtf8(bytes)) return *utf16;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (IsUtf8(bytes)) return std::string(bytes);
   bool ok = false;
@@ -104,7 +106,38 @@ std::optional<Msg> ParseTime(std::string_view s, int64_t& frames) {
   return std::nullopt;
 }
 
+// The lines of a sheet's text: they end in LF, CR LF, or CR alone (as old Mac programs
+// wrote them).
+std::vector<std::string_view> Lines(std::string_view body) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at <= body.size();) {
+    size_t end = body.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = body.size();
+    lines.push_back(body.substr(at, end - at));
+    at = end + (body.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  return lines;
+}
+
+// A line as a message shows it: at most 200 bytes, not cut inside a character.
+std::string Shown(std::string_view line) {
+  size_t n = 0;
+  while (n < line.size()) {
+    const size_t k = text::Utf8SequenceLength(line, n);
+    if (k == 0 || n + k > 200) break;
+    n += k;
+  }
+  return std::string(line.substr(0, n));
+}
+
 }  // namespace
+
+std::string CueSheetLine(std::string_view bytes, int line) {
+  const std::string body = GuessedUtf8(bytes);
+  const std::vector<std::string_view> lines = Lines(body);
+  if (line < 1 || static_cast<size_t>(line) > lines.size()) return {};
+  return Shown(lines[static_cast<size_t>(line - 1)]);
+}
 
 const CueIndex& CueTrack::Index01() const {
   for (const CueIndex& i : indexes)
@@ -132,20 +165,12 @@ std::optional<CueSheet> ParseCueSheet(std::string_view bytes, CueProblem& proble
     return std::nullopt;
   }
   const std::string body = GuessedUtf8(bytes);
-  std::vector<std::string_view> lines;
-  for (size_t at = 0; at <= body.size();) {
-    size_t end = body.find('\n', at);
-    if (end == std::string::npos) end = body.size();
-    std::string_view l = std::string_view(body).substr(at, end - at);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    at = end + 1;
-  }
+  const std::vector<std::string_view> lines = Lines(body);
   CueSheet sheet;
   // Fails at line `n` (1-based; 0 for the sheet as a whole).
   auto fail_at = [&](int n, Msg reason, std::string field = {}) {
     problem.line = n;
-    if (n > 0) problem.text = std::string(lines[static_cast<size_t>(n - 1)].substr(0, 200));
+    if (n > 0) problem.text = Shown(lines[static_cast<size_t>(n - 1)]);
     problem.reason = reason;
     problem.field = std::move(field);
     return std::nullopt;

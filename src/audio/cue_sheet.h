@@ -55,16 +55,20 @@ struct CueProblem {
   std::string field;
 };
 
-// Parses a cue sheet's bytes (UTF-8 with or without its byte-order mark; other bytes are
-// read as Shift-JIS, else as Latin-1). REM lines and the commands that change no range
-// (CATALOG, FLAGS, ISRC, SONGWRITER, PREGAP, POSTGAP …) are passed over. Every track must be
-// AUDIO with an INDEX 01; times are mm:ss:ff with seconds below 60 and frames below 75;
-// track and index numbers rise; the indexes of one file rise from track to track.
+// Parses a cue sheet's bytes (UTF-8 with or without its byte-order mark, UTF-16 with its
+// mark; other bytes are read as Shift-JIS, else as Latin-1). REM lines and the commands that change
+// no range (CATALOG, FLAGS, ISRC, SONGWRITER, PREGAP, POSTGAP …) are passed over. Every track must
+// be AUDIO with an INDEX 01; times are mm:ss:ff with seconds below 60 and frames below 75; track
+// and index numbers rise; the indexes of one file rise from track to track.
 std::optional<CueSheet> ParseCueSheet(std::string_view bytes, CueProblem& problem);
 
-// Text of unknown encoding as UTF-8: UTF-8 as it is (without a byte-order mark), else
-// Shift-JIS when it reads as that, else Latin-1.
+// Text of unknown encoding as UTF-8: UTF-16 by its byte-order mark, UTF-8 as it is
+// (without a byte-order mark), else Shift-JIS when it reads as that, else Latin-1.
 std::string GuessedUtf8(std::string_view bytes);
+
+// Line `line` (1-based) of a sheet's bytes as its refusal shows it: UTF-8, without its
+// line end, at most 200 bytes.
+std::string CueSheetLine(std::string_view bytes, int line);
 
 // A time in CD frames as mm:ss:ff.
 std::string CueTime(int64_t frames);

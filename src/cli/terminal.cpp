@@ -162,6 +162,9 @@ void InstallInterruptHandler() {
   // A closed terminal or a stop request ends the run as Ctrl-C does: through the cancel
   // flag, so that the run removes its temporary copies on the way out.
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &sa, nullptr);
+  // A file that reaches the size limit of the shell (ulimit -f) fails its write with
+  // EFBIG and the run says so, where SIGXFSZ would kill it and leave the file half made.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int TakeInterrupt() {

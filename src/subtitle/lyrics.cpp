@@ -469,29 +469,7 @@ bool ParseLyricsPosition(std::string_view text, LyricsLayout& layout) {
 }
 
 std::string LyricsText(std::string_view bytes) {
-  const auto utf16 = [&](bool big) {
-    std::string out;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto unit = [&](size_t k) {
-        const auto a = static_cast<unsigned char>(bytes[k]);
-        const auto b = static_cast<unsigned char>(bytes[k + 1]);
-        return static_cast<char32_t>(big ? (a << 8 | b) : (b << 8 | a));
-      };
-      char32_t c = unit(i);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-        const char32_t lo = unit(i + 2);
-        if (lo >= 0xDC00 && lo <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-          i += 2;
-        }
-      }
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      out += text::Utf32ToUtf8(c);
-    }
-    return out;
-  };
-  if (bytes.substr(0, 2) == "\xFF\xFE") return utf16(false);
-  if (bytes.substr(0, 2) == "\xFE\xFF") return utf16(true);
+  if (std::optional<std::string> utf16 = text::Utf16WithMarkToUtf8(bytes)) return *utf16;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   for (size_t i = 0; i < bytes.size();) {
     const size_t n = text::Utf8SequenceLength(bytes, i);

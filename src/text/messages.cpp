@@ -1400,6 +1400,8 @@ Rendering Renderings(Msg msg) {
               "the index lies at or past the end of its file (%s)"};
     case Msg::CueFileMissing:
       return {"ファイル %s がありません", "the file %s does not exist"};
+    case Msg::CueFileNotRegular:
+      return {"ファイル %s は通常のファイルではありません", "the file %s is not a regular file"};
     case Msg::CueFileOutside:
       return {"ファイル %s はキューシートのフォルダの外にあります",
               "the file %s lies outside the cue sheet's folder"};

@@ -557,10 +557,11 @@ enum class Msg {
   CueNoIndex01,
   CueNoTracks,
   CueIndexNotIncreasing,
-  CueIndexPastEnd,  // %s = the file's length as mm:ss:ff
-  CueFileMissing,   // %s = the file
-  CueFileOutside,   // %s = the file
-  CueFileUnusable,  // %s = the file's own refusal
+  CueIndexPastEnd,    // %s = the file's length as mm:ss:ff
+  CueFileMissing,     // %s = the file
+  CueFileNotRegular,  // %s = the file
+  CueFileOutside,     // %s = the file
+  CueFileUnusable,    // %s = the file's own refusal
   CueNoReader,
   CliOptAuthorBurn,
   CliBurnOptionsNeedBurn,

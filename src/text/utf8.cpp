@@ -67,6 +67,33 @@ std::string Utf32ToUtf8(char32_t c) {
   return out;
 }
 
+std::optional<std::string> Utf16WithMarkToUtf8(std::string_view bytes) {
+  bool big = false;
+  if (bytes.substr(0, 2) == "\xFE\xFF")
+    big = true;
+  else if (bytes.substr(0, 2) != "\xFF\xFE")
+    return std::nullopt;
+  const auto unit = [&](size_t k) {
+    const auto a = static_cast<unsigned char>(bytes[k]);
+    const auto b = static_cast<unsigned char>(bytes[k + 1]);
+    return static_cast<char32_t>(big ? (a << 8 | b) : (b << 8 | a));
+  };
+  std::string out;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t lo = unit(i + 2);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    out += Utf32ToUtf8(c);
+  }
+  return out;
+}
+
 namespace {
 
 struct Range {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ size_t Utf8SequenceLength(std::string_view s, size_t i);
 std::u32string Utf8ToUtf32(std::string_view s);
 // One code point as UTF-8.
 std::string Utf32ToUtf8(char32_t c);
+// Text that opens with a UTF-16 byte-order mark (FF FE little-endian, FE FF big-endian)
+// as UTF-8, without the mark: a lone surrogate reads as U+FFFD, an odd last byte is
+// dropped. Empty when `bytes` has no such mark.
+std::optional<std::string> Utf16WithMarkToUtf8(std::string_view bytes);
 
 // Columns a character takes in text laid out on a grid of half-width cells, as terminals
 // and caption limits count them: 2 for East Asian wide and full-width characters (kanji,

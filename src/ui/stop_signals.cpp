@@ -43,6 +43,9 @@ StopSignals::StopSignals() {
   // Reads and waits of the event loop go on after the handler.
   sa.sa_flags = SA_RESTART;
   for (int signal : kStopSignals) sigaction(signal, &sa, nullptr);
+  // A file past the size limit (ulimit -f) fails its write, told as a write error, where
+  // SIGXFSZ would end the window without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 StopSignals::~StopSignals() {

@@ -1,6 +1,7 @@
 #include "app/cue_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +56,16 @@ struct Case {
 
 const std::string kHead = "TITLE \"Album\"\nPERFORMER \"Band\"\nFILE \"a.wav\" WAVE\n";
 
+// ASCII text as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& ascii, bool big) {
+  std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    out += big ? '\0' : c;
+    out += big ? c : '\0';
+  }
+  return out;
+}
+
 TEST(CueInput, SheetsAndTheirTracksOrTheLineThatStopsThem) {
   TempDir dir, outside;
   testing::WriteBytes(dir / "a.wav", TenSeconds());
@@ -64,6 +75,8 @@ TEST(CueInput, SheetsAndTheirTracksOrTheLineThatStopsThem) {
   testing::WriteBytes(outside / "x.wav", TenSeconds());
   ASSERT_EQ(::symlink((outside / "x.wav").c_str(), (dir / "out.wav").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "a.wav").c_str(), (dir / "in.wav").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "p.wav").c_str(), 0644), 0);
+  std::filesystem::create_directories(dir / "d.wav");
   // A FLAC copy, for the sheet that needs --import.
   const bool ffmpeg =
       testing::RunCommand("ffmpeg -nostdin -v error -y -i " + testing::Quote(dir / "a.wav") + " " +
@@ -124,6 +137,27 @@ TEST(CueInput, SheetsAndTheirTracksOrTheLineThatStopsThem) {
        false, Refused(4, Msg::CueNoIndex01)},
       {"a data track", kHead + "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n", false,
        Refused(4, Msg::CueNotAudio, "MODE1/2352")},
+      {"a UTF-16 sheet",
+       Utf16("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    "
+             "INDEX 01 00:05:00\n",
+             false),
+       false, Tracks({{0, 375}, {375, -1}})},
+      {"a big-endian UTF-16 sheet",
+       Utf16("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    "
+             "INDEX 01 00:05:00\n",
+             true),
+       false, Tracks({{0, 375}, {375, -1}})},
+      {"lines that end in CR alone",
+       "FILE \"a.wav\" WAVE\r  TRACK 01 AUDIO\r    INDEX 01 00:00:00\r  TRACK 02 AUDIO\r"
+       "    INDEX 01 00:05:00\r",
+       false, Tracks({{0, 375}, {375, -1}})},
+      {"a file no index lies in is not read",
+       "FILE \"s.cue\" WAVE\nFILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", false,
+       Tracks({{0, -1}})},
+      {"a FIFO as file", "FILE \"p.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", false,
+       Refused(1, Msg::CueFileNotRegular, "p.wav")},
+      {"a folder as file", "FILE \"d.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", false,
+       Refused(1, Msg::CueFileNotRegular, "d.wav")},
       {"a quote never closed", "TITLE \"Album\nFILE \"a.wav\" WAVE\n", false,
        Refused(1, Msg::CueSyntax)},
       {"an unknown command", kHead + "  TRACK 01 AUDIO\n    START 00:00:00\n", false,

@@ -135,6 +135,23 @@ TEST_F(VerifyVolume, EveryPlayModeWithAndWithoutAutoplayPassesWithWhatFollowsEac
   }
 }
 
+TEST_F(VerifyVolume, AHiResVolumePassesWithoutItsAudioComparedWithTheSources) {
+  for (const char* lpcm : {"--lpcm 24/48", "--lpcm 24/96"}) {
+    SCOPED_TRACE(lpcm);
+    const std::string folder = work_ / ("hires" + std::string(lpcm + 10, 2));
+    const Outcome made = Author(folder, lpcm + std::string(" --verify"));
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("the audio was not compared with sources"), std::string::npos)
+        << made.out;
+    EXPECT_NE(made.out.find("everything holds"), std::string::npos) << made.out;
+    Outcome r = Verify(folder, lpcm);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.json["ok"], "true");
+    EXPECT_EQ(r.json["sources_compared"], "false");
+    EXPECT_TRUE(Faults(r).empty());
+  }
+}
+
 TEST_F(VerifyVolume, AuthorVerifyChecksTheVolumeItBuiltAndTheIsoImageIsCheckedLikeTheFolder) {
   const std::string folder = work_ / "built";
   const Outcome made = Author(folder, "--verify");

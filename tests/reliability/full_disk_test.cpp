@@ -78,5 +78,42 @@ TEST_F(FullDisk, ExtractEndsWithTheWriteError) {
   EXPECT_LE(*track, 256u * 1024);
 }
 
+// The shell's file size limit (ulimit -f) fails the write that
+// passes it: each command ends with its write error, not killed by SIGXFSZ half way.
+TEST(FileSizeLimit, EndsEachCommandWithItsWriteError) {
+  testing::TempDir dir;
+  ::mkdir((dir.path() + "home").c_str(), 0700);
+  const std::string track = dir.path() + "track.wav";
+  testing::WriteBytes(track,
+                      testing::MakeWave(48000, 2, 16, testing::StereoSine(48000, 440, 3.0, 0.3)));
+  ExtractionBench source;
+  source.MakeSource(1, 400);  // 800 KB of audio
+  const std::string vob = Quote(source.sources.InputFiles[0]);
+  struct Case {
+    const char* what;
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"author", "author --yes -o " + Quote(dir.path() + "vts") + " " + Quote(track),
+       "エラー: " + std::string(text::BuildResultMessage(16, text::Language::Japanese))},
+      {"extract", "extract --yes -o " + Quote(dir.path() + "wav") + " " + vob,
+       "情報: " + std::string(text::Text(text::Msg::TrackWriteError, text::Language::Japanese))},
+      {"extract into FLAC",
+       "extract --yes --format flac -o " + Quote(dir.path() + "flac") + " " + vob,
+       "情報: " + std::string(text::Text(text::Msg::TrackWriteError, text::Language::Japanese))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out, err;
+    const int rc =
+        RunCommand("ulimit -f 8; BRISALTO_LANG=ja BRISALTO_HOME=" + Quote(dir.path() + "home") +
+                       " " BRISALTO_CLI " " + c.args,
+                   &out, &err);
+    EXPECT_EQ(rc, 1) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+}
+
 }  // namespace
 }  // namespace brisalto::reliability

@@ -111,6 +111,13 @@ TEST(Lyrics, LrcAndSrtTables) {
        {{1000, {"Åse"}}, {2000, {"b"}}}},
       {"UTF-16 LE", lrc, Utf16(u"[00:01.00]Привет\n", false), {{1000, {"Привет"}}}},
       {"UTF-16 BE", lrc, Utf16(u"[00:01.00]안녕\n", true), {{1000, {"안녕"}}}},
+      {"UTF-16 of an odd length, with a lone surrogate",
+       lrc,
+       Utf16(u"[00:01.00]a\xD800"
+             u"b\n",
+             false) +
+           "\n",
+       {{1000, {"a\uFFFDb"}}}},
       {"Shift-JIS", lrc, "[00:01.00]\x89\xCC\x8E\x8C\n", {{1000, {"歌詞"}}}},
       {"word stamps colour the words sung",
        lrc,
