@@ -8,9 +8,12 @@
 // title menu; a player without menus (dvdnav_title_play, as mpv) still plays title 1.
 #include <dvdnav/dvdnav.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -441,6 +444,50 @@ TEST_F(DiscMenu, VerifyWalksEveryButtonAndFindsOneThatLeadsElsewhere) {
   EXPECT_EQ(RunCommand(cli + " verify --json --menu " + Quote(copy / "v"), &out), 1);
   EXPECT_NE(out.find("\"menu-button\""), std::string::npos) << out;
   EXPECT_NE(out.find("title 2, chapter 5"), std::string::npos) << out;
+}
+
+// VLC (as nobody when run as root) opens the disc at the title menu, button 1
+// highlighted, and the remote's activate key there plays title 1.
+TEST_F(DiscMenu, VlcOpensTheTitleMenuAndPlaysThePickedTitle) {
+  if (RunCommand("command -v cvlc >/dev/null") != 0) GTEST_SKIP() << "VLC is not installed";
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (RunCommand("command -v runuser >/dev/null") != 0) GTEST_SKIP() << "no runuser";
+    as_user = "runuser -u nobody -- ";
+  }
+  namespace fs = std::filesystem;
+  TempDir copy;
+  const std::string volume = copy / "VIDEO_TS";
+  fs::copy(volumes_->next, volume);
+  fs::permissions(copy.path(), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  for (const auto& e : fs::directory_iterator(volume))
+    fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read,
+                    fs::perm_options::add);
+  fs::permissions(volume, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  std::string out, log;
+  // The remote: the rc interface's keys on VLC's standard input (the group takes the
+  // redirections, so the pipe reaches VLC).
+  RunCommand("{ (sleep 6; echo 'key key-nav-activate'; sleep 5; echo quit) | timeout 40 " +
+                 as_user + "cvlc -vv --intf rc --vout dummy --aout dummy " +
+                 Quote("dvd://" + volume) + "; }",
+             &out, &log);
+  if (log.find("dvdnav demux") == std::string::npos) GTEST_SKIP() << "VLC did not run:\n" << log;
+  // The domains VLC reports, with the title set of each: 4 the video manager's menus, 2 a
+  // title.
+  std::vector<std::pair<int, int>> domains;
+  const std::regex entry("vtsN=([0-9]+)[^\n]*\n[^\n]*domain=([0-9]+)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), entry); it != std::sregex_iterator();
+       ++it)
+    domains.emplace_back(std::stoi((*it)[2].str()), std::stoi((*it)[1].str()));
+  ASSERT_FALSE(domains.empty()) << log;
+  EXPECT_EQ(domains.front().first, 4);
+  EXPECT_NE(log.find("buttonN=1"), std::string::npos);
+  const auto title =
+      std::find_if(domains.begin(), domains.end(), [](const auto& d) { return d.first == 2; });
+  ASSERT_NE(title, domains.end()) << "no title played after the menu";
+  EXPECT_EQ(title->second, 1);
 }
 
 TEST_F(DiscMenu, AVolumeWithoutTheMenuHasNoMenuFiles) {

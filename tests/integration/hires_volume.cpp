@@ -193,9 +193,9 @@ TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
     ASSERT_EQ(static_cast<int32_t>(GetLe32(bytes.data(), 4 * i)), w[i]) << i;
 
   // Our extraction gives every track back as a WAVE file of the title's format: only with
-  // --any-lpcm; without it no LPCM of these formats is extractable. (It reads no 20-bit
-  // LPCM yet.)
-  if (c.bits == 20) return;
+  // --any-lpcm; without it no LPCM of these formats is extractable. 20 bits come back
+  // as 24-bit samples of 20 valid bits.
+  const bool wide = c.bits != 16;
   const std::vector<std::string> vobs = {out + "/VTS_01_1.VOB"};
   const std::string tracks = dir / "tracks";
   EXPECT_EQ(
@@ -213,22 +213,20 @@ TEST_P(HiresVolume, PlaysItsSourcesBitForBit) {
     std::snprintf(name, sizeof name, "/Track%03zu.wav", t + 1);
     const std::vector<uint8_t> file = testing::ReadBytes(tracks + name);
     // 24 bits: WAVE_FORMAT_EXTENSIBLE with 24 valid bits; 16 bits: the plain PCM header.
-    const size_t head = c.bits == 24 ? 68 : 44;
+    const size_t head = wide ? 68 : 44;
     ASSERT_GT(file.size(), head);
-    EXPECT_EQ(GetLe16(file.data(), 20), c.bits == 24 ? 0xFFFE : 1);
+    EXPECT_EQ(GetLe16(file.data(), 20), wide ? 0xFFFE : 1);
     EXPECT_EQ(GetLe32(file.data(), 24), static_cast<uint32_t>(c.rate));
     EXPECT_EQ(GetLe32(file.data(), head - 4), file.size() - head);
     SF_INFO info{};
     SNDFILE* sf = sf_open((tracks + name).c_str(), SFM_READ, &info);
     ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
     EXPECT_EQ(info.samplerate, c.rate);
-    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, wide ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16);
     std::vector<int32_t> got(static_cast<size_t>(info.frames) * 2);
     sf_readf_int(sf, got.data(), info.frames);
     sf_close(sf);
-    std::vector<int32_t> wt = want[t];
-    if (c.bits == 16)
-      for (int32_t& v : wt) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF0000u);
+    const std::vector<int32_t> wt = AtWidth(want[t], c.bits);
     ASSERT_GE(got.size(), wt.size());
     EXPECT_TRUE(std::equal(wt.begin(), wt.end(), got.begin())) << "track differs";
     for (size_t i = wt.size(); i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
