@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "app/author.h"
 #include "app/schedule_load.h"
@@ -55,6 +57,7 @@ class Watch : public platform::NullProgress {
   }
   void Pump() override {
     ++pumps;
+    if (pumps == 1 && copies_at_first_block > 0) WaitForCopies();
     most_copies = std::max(most_copies, CopiesIn(program_));
     if (pumps == cancel_at) ctx_.CancelRequested = 1;
   }
@@ -62,8 +65,18 @@ class Watch : public platform::NullProgress {
   long cancel_at = 0;
   long pumps = 0;
   int most_copies = 0;
+  // Held at the first block until the folder holds this many copies. No copy taken by the
+  // multiplexer can be used up before that block, so the threads get there on their own
+  // however the machine schedules them; only a pool that fails to run ahead never does.
+  int copies_at_first_block = 0;
 
  private:
+  void WaitForCopies() const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (CopiesIn(program_) < copies_at_first_block && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
   Context& ctx_;
   std::string program_;
 };
@@ -234,9 +247,12 @@ TEST(ConversionThreads, AFailingTrackIsToldAtItsPlace) {
 TEST(ConversionThreads, ACancelLeavesNoCopy) {
   Album album;
   album.Make(12);
-  const Outcome full = BuildWith(album, 4, 12);
+  // The first block comes before any copy is taken and used up: by then the four threads
+  // have made (or are making) the first four copies, one each, ahead of the multiplexer.
+  const Outcome full =
+      BuildWith(album, 4, 12, [](Context&, Watch& w) { w.copies_at_first_block = 4; });
   ASSERT_EQ(full.outcome, app::BuildOutcome::Done);
-  EXPECT_GE(full.most_copies, 2);  // the copies ran ahead
+  EXPECT_GE(full.most_copies, 4) << "the copies did not run ahead";
   // At least a block per track, however long the waits for copies took.
   ASSERT_GE(full.pumps, 12) << "fewer blocks than tracks";
   for (long at : {1L, 2L, 5L, 12L}) {
