@@ -522,6 +522,7 @@ enum class Msg {
   WinLongTracks,
   WinPictures,
   WinMenu,
+  WinNowPlaying,
   WinCaptionHeading,
   WinCaptions,
   WinCaptionsOn,
