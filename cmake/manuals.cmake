@@ -26,5 +26,8 @@ add_test(NAME ManPagesRenderWithoutWarnings COMMAND ${CMAKE_COMMAND}
   -DPAGES=${CMAKE_SOURCE_DIR}/man/brisalto.1|${CMAKE_SOURCE_DIR}/man/brisalto-captions.5
   -P ${CMAKE_SOURCE_DIR}/tests/cmake/man_pages_test.cmake)
 add_test(NAME BashCompletion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cmake/completion_test.sh
-  ${CMAKE_SOURCE_DIR}/completion/brisalto)
+  ${CMAKE_SOURCE_DIR}/completion/brisalto $<TARGET_FILE:brisalto>)
 set_tests_properties(ManPagesRenderWithoutWarnings BashCompletion PROPERTIES LABELS unit)
+add_test(NAME ManPageExamples COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cmake/man_examples_test.sh
+  ${CMAKE_SOURCE_DIR}/man/brisalto.1 $<TARGET_FILE:brisalto>)
+set_tests_properties(ManPageExamples PROPERTIES LABELS integration SKIP_RETURN_CODE 77 TIMEOUT 300)

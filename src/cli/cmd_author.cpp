@@ -227,7 +227,7 @@ const std::vector<OptionRow>& AuthorOptions() {
        .name = "volume-id",
        .arg = ArgKind::Value,
        .metavar = "ID",
-       .help = Msg::CliOptVolumeId},
+       .help = Msg::CliOptAuthorVolumeId},
       {.id = kVerify, .name = "verify", .help = Msg::CliOptVerify},
       {.id = kMenu,
        .name = "menu",
@@ -324,8 +324,6 @@ std::string AuthorDefault(int id, app::Session& session) {
     case kSubtitlesOn:
     case kSubtitlesOff:
       return s.CaptionInitOn == 1 ? "--subtitles-on" : "--subtitles-off";
-    case kVolumeId:
-      return app::kDefaultVolumeId;
     case kSubtitleLang:
       return s.SubtitleLang;
     case kLyricsFont:

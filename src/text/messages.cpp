@@ -575,8 +575,8 @@ Rendering Renderings(Msg msg) {
       return {"VOB/VRO（または VTS_nn_0.IFO 1つ）から Track001.wav … を取り出します",
               "VOB/VRO (or one VTS_nn_0.IFO) to Track001.wav …"};
     case Msg::CliCmdProbe:
-      return {"各ファイルの WAVE 検査結果とヘッダを表示します",
-              "WAVE check result and header of each file"};
+      return {"各ファイルの WAVE 検査結果とタグとヘッダを表示します",
+              "WAVE check result, tags and header of each file"};
     case Msg::CliCmdSchedule:
       return {"組み込みまたは 10,830 秒のスケジュールを書き出します",
               "write the built-in or the 10,830-second schedule"};
@@ -727,6 +727,12 @@ Rendering Renderings(Msg msg) {
     case Msg::CliOptVolumeId:
       return {"ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字）",
               "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _)"};
+    case Msg::CliOptAuthorVolumeId:
+      return {
+          "ISO イメージのボリューム ID（A-Z, 0-9, _ で1～32文字. 既定値はタグかキューシートの"
+          "最初のアルバム名, なければ BRISALTO）",
+          "the ISO image's volume id (1 to 32 of A-Z, 0-9 and _; by default the first "
+          "album the tags or the cue sheets name, else BRISALTO)"};
     case Msg::CliOptSubtitleLang:
       return {"タイトルセットに書く字幕の言語コード", "the subtitles' language code on the disc"};
     case Msg::CliOptLyricsFont:

@@ -277,6 +277,7 @@ enum class Msg {
   CliOptIso,
   CliOptIsoOutput,
   CliOptVolumeId,
+  CliOptAuthorVolumeId,
   CliOptSubtitleLang,
   CliOptLyricsFont,
   CliOptLyricsSize,

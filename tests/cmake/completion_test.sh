@@ -1,7 +1,10 @@
 # The bash completion script, sourced into a plain bash (no bash-completion loaded):
 # what it offers for a row of command lines.
-#   bash completion_test.sh <completion script>
+# Given the program too, every option its help lists for a sub-command (the global ones
+# left out) must be offered after that sub-command, so that the two cannot drift apart.
+#   bash completion_test.sh <completion script> [<brisalto>]
 set -u
+program=${2:+$(realpath "$2")}
 source "$1" || exit 1
 cd "$(mktemp -d)" || exit 1
 mkdir disc
@@ -44,6 +47,59 @@ expect "brisalto probe s" "song.wav"
 expect "brisalto help i" "iso"
 expect "brisalto verify --no-a" "--no-autoplay"
 expect "brisalto author --ver" "--verify"
+expect "brisalto author --lpcm " "16/48 16/96 20/48 20/96 24/48 24/96"
+expect "brisalto probe --l" "--lpcm"
+expect "brisalto extract --res" "--resampler"
+if [[ -n $program ]]; then
+    for cmd in author extract iso burn probe schedule settings demo verify; do
+        # The option column of the help: "  -o, --output=OUTDIR", "      --[no-]gapless".
+        help=$(BRISALTO_LANG=en BRISALTO_HOME=$PWD/home "$program" "$cmd" --help |
+            sed -n '/^options:/,/^$/p' | grep -oE '^  (-[a-z], |    )--(\[no-\])?[a-z0-9-]+' |
+            sed -E 's/^ +//; s/, / /; s/=.*//')
+        [[ -n $help ]] || [[ $cmd == settings ]] || {
+            echo "$cmd --help lists no options"
+            failed=1
+        }
+        COMP_WORDS=(brisalto "$cmd" -)
+        COMP_CWORD=2
+        COMPREPLY=()
+        _brisalto
+        offered=" ${COMPREPLY[*]} "
+        listed=" --help "
+        for word in $help; do
+            names=("${word/\[no-\]/}")
+            [[ $word == *"[no-]"* ]] && names+=("${word/\[no-\]/no-}")
+            for name in "${names[@]}"; do
+                listed+="$name "
+                [[ $offered == *" $name "* ]] || {
+                    echo "brisalto $cmd: $name is in --help but not offered"
+                    failed=1
+                }
+            done
+        done
+        # The values of an option that has a list of them, as the help gives them.
+        while IFS= read -r pair; do
+            name=${pair%%=*}
+            want=$(tr '|' '\n' <<<"${pair#*=}" | grep -v '[A-Z]' | sort | xargs)
+            COMP_WORDS=(brisalto "$cmd" "$name" "")
+            COMP_CWORD=3
+            COMPREPLY=()
+            _brisalto
+            got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+            [[ $got == "$want" ]] || {
+                echo "brisalto $cmd $name: offers '$got', --help lists '$want'"
+                failed=1
+            }
+        done < <(BRISALTO_LANG=en BRISALTO_HOME=$PWD/home "$program" "$cmd" --help |
+            sed -n '/^options:/,/^$/p' | grep -oE -- '--[a-z0-9-]+=[^ ]*[|][^ ]*')
+        for name in $offered; do
+            [[ $listed == *" $name "* ]] || {
+                echo "brisalto $cmd: $name is offered but not in --help"
+                failed=1
+            }
+        done
+    done
+fi
 complete -p brisalto | grep -q -- '-F _brisalto brisalto' || {
     echo "not registered for brisalto"
     failed=1
