@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -139,13 +141,16 @@ std::string CommandHelp(const Command& command, app::Session* session, text::Lan
 std::string ProgramHelp(text::Language lang) {
   std::string out = Fill(Text(Msg::CliHelpIntro, lang), {BRISALTO_VERSION}) + "\n";
   (out += Text(Msg::CliHelpUsage, lang)) += '\n';
+  // The descriptions in one column, two spaces right of the longest synopsis.
+  size_t column = 0;
+  for (const Command& c : Commands()) column = std::max(column, std::strlen(c.synopsis) + 12);
   for (const Command& c : Commands()) {
     std::string line = std::string("  brisalto ") + c.synopsis;
-    if (line.size() < 50) line.append(50 - line.size(), ' ');
+    line.append(column - line.size(), ' ');
     (((out += line) += ' ') += Text(c.about, lang)) += '\n';
   }
   std::string help = "  brisalto help COMMAND";
-  help.append(50 - help.size(), ' ');
+  help.append(column - help.size(), ' ');
   (((out += help) += ' ') += Text(Msg::CliCmdHelp, lang)) += '\n';
   ((out += '\n') += Text(Msg::CliHelpGlobal, lang)) += '\n';
   out += OptionLines(GlobalOptions(true), nullptr, lang);
