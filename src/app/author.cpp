@@ -578,7 +578,13 @@ BuildReport Author(Context& ctx, platform::Prompter& prompter, platform::Progres
     report.outcome = BuildOutcome::Ignored;
     return report;
   }
+  // The now-playing pages are subpicture pages: the stored flag has them drawn with
+  // subtitles off too, for this build only, as --now-playing gives them; the stored
+  // subtitle choice stays as it was.
+  const int caption_mode = ctx.authoring.CaptionMode;
+  if (ctx.authoring.NowPlaying) ctx.authoring.CaptionMode = 1;
   report.outcome = BuildRun(ctx, prompter, progress).Run();
+  ctx.authoring.CaptionMode = caption_mode;
   if (report.outcome == BuildOutcome::Done) {
     report.output_folder = ctx.project.OutputFolder;
     size_t track = 0;

@@ -24,15 +24,23 @@ class RecordingPrompter : public platform::Prompter {
   explicit RecordingPrompter(platform::Prompter& inner) : inner_(inner) {}
   void Show(platform::Caption caption, const std::string& text) override {
     if (caption == platform::Caption::Error) last_error_ = text;
+    last_shown_ = text;
     inner_.Show(caption, text);
   }
   bool Ask(const std::string& text) override { return inner_.Ask(text); }
   text::Language language() const override { return inner_.language(); }
   const std::string& last_error() const { return last_error_; }
+  // What a run that did not finish said last: its error, else the last message shown
+  // (extraction tells some failures, "no audio that can be extracted" among them, under
+  // the Information caption).
+  const std::string& failure_message() const {
+    return last_error_.empty() ? last_shown_ : last_error_;
+  }
 
  private:
   platform::Prompter& inner_;
   std::string last_error_;
+  std::string last_shown_;
 };
 
 // A file of a finished volume or extraction, as it is in its folder.

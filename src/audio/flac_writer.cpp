@@ -61,28 +61,17 @@ sf_count_t SinkWrite(const void* ptr, sf_count_t count, void* user) {
 
 sf_count_t SinkTell(void* user) { return static_cast<Sink*>(user)->pos; }
 
+BRISALTO_LIBRARY_FUNCTIONS(SndfileWriteFunctions, BRISALTO_SNDFILE_WRITE_FUNCTIONS);
+
 }  // namespace
 
 struct FlacWriter::Impl {
-  struct Functions {
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-    BRISALTO_SNDFILE_WRITE_FUNCTIONS(BRISALTO_MEMBER)
-#undef BRISALTO_MEMBER
-  };
-  Impl() : lib(kSndfileSoname) {
-    bool all = lib.ok();
-#define BRISALTO_BIND(name) all = all && lib.Bind(fn.name, #name);
-    BRISALTO_SNDFILE_WRITE_FUNCTIONS(BRISALTO_BIND)
-#undef BRISALTO_BIND
-    if (!all) fn = {};
-    loaded = all;
-  }
   ~Impl() {
     if (sf) fn.sf_close(sf);
   }
-  platform::SharedLibrary lib;
-  Functions fn;
-  bool loaded = false;
+  platform::BoundLibrary<SndfileWriteFunctions> sndfile{kSndfileSoname};
+  const SndfileWriteFunctions& fn = sndfile.fn;
+  const bool loaded = sndfile.loaded;
   Sink sink;
   SNDFILE* sf = nullptr;
   int channels = 0;
@@ -102,7 +91,7 @@ bool FlacWriter::Open(platform::File& file, int rate, int channels, int bits) {
   impl_ = std::make_unique<Impl>();
   error_.clear();
   if (!impl_->loaded) {
-    error_ = "libsndfile.so.1: " + impl_->lib.error();
+    error_ = "libsndfile.so.1: " + impl_->sndfile.lib.error();
     return false;
   }
   if ((bits != 16 && bits != 24) || channels < 1 || channels > 8 || rate <= 0) {

@@ -22,31 +22,21 @@ constexpr char kSoxrSoname[] = "libsoxr.so.0";
   X(soxr_process)                  \
   X(soxr_delete)
 
+BRISALTO_LIBRARY_FUNCTIONS(SoxrFunctions, BRISALTO_SOXR_FUNCTIONS);
+
 }  // namespace
 
 // libsoxr, the functions the resampler calls (bound all or none) and its one stream.
 struct HqResampler::Soxr {
-  struct Functions {
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-    BRISALTO_SOXR_FUNCTIONS(BRISALTO_MEMBER)
-#undef BRISALTO_MEMBER
-  };
-
-  Soxr() : lib(kSoxrSoname) {
-    bool all = lib.ok();
-#define BRISALTO_BIND(name) all = all && lib.Bind(fn.name, #name);
-    BRISALTO_SOXR_FUNCTIONS(BRISALTO_BIND)
-#undef BRISALTO_BIND
-    if (!all) fn = {};
-  }
+  Soxr() = default;
   ~Soxr() {
     if (stream) fn.soxr_delete(stream);
   }
   Soxr(const Soxr&) = delete;
   Soxr& operator=(const Soxr&) = delete;
 
-  platform::SharedLibrary lib;
-  Functions fn;
+  platform::BoundLibrary<SoxrFunctions> soxr{kSoxrSoname};
+  const SoxrFunctions& fn = soxr.fn;
   soxr_t stream = nullptr;
 };
 
@@ -78,7 +68,7 @@ int16_t TpdfQuantizer::operator()(double x) {
 
 HqResampler::HqResampler(double in_rate, double out_rate, unsigned channels)
     : soxr_(std::make_unique<Soxr>()), channels_(channels), ratio_(out_rate / in_rate) {
-  const Soxr::Functions& fn = soxr_->fn;
+  const SoxrFunctions& fn = soxr_->fn;
   if (!fn.soxr_create) return;  // libsoxr could not be loaded
   soxr_io_spec_t io = fn.soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
   soxr_quality_spec_t q = fn.soxr_quality_spec(SOXR_VHQ, 0);

@@ -74,28 +74,9 @@ constexpr char kSndfileSoname[] = "libsndfile.so.1";
   X(sf_error)                         \
   X(sf_close)
 
-class Sndfile {
- public:
-  Sndfile() : lib_(kSndfileSoname) {
-    bool all = lib_.ok();
-#define BRISALTO_BIND(name) all = all && lib_.Bind(fn_.name, #name);
-    BRISALTO_SNDFILE_FUNCTIONS(BRISALTO_BIND)
-#undef BRISALTO_BIND
-    if (!all) fn_ = {};
-    loaded_ = all;
-  }
-  bool ok() const { return loaded_; }
-  struct Functions {
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-    BRISALTO_SNDFILE_FUNCTIONS(BRISALTO_MEMBER)
-#undef BRISALTO_MEMBER
-  };
-  const Functions& fn() const { return fn_; }
-
- private:
-  platform::SharedLibrary lib_;
-  Functions fn_;
-  bool loaded_ = false;
+BRISALTO_LIBRARY_FUNCTIONS(SndfileFunctions, BRISALTO_SNDFILE_FUNCTIONS);
+struct Sndfile : platform::BoundLibrary<SndfileFunctions> {
+  Sndfile() : BoundLibrary(kSndfileSoname) {}
 };
 
 #undef BRISALTO_SNDFILE_FUNCTIONS
@@ -107,7 +88,7 @@ class Source {
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   ~Source() {
-    if (sf_) lib_.fn().sf_close(sf_);
+    if (sf_) lib_.fn.sf_close(sf_);
   }
   // False when the file cannot be opened or libsndfile does not read it; `read_error`
   // tells the two apart from a failed read, `no_reader` from a libsndfile that could not
@@ -125,7 +106,7 @@ class Source {
     }
     SF_VIRTUAL_IO vio{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     std::memset(&info_, 0, sizeof info_);
-    sf_ = lib_.fn().sf_open_virtual(&vio, SFM_READ, &info_, &v_);
+    sf_ = lib_.fn.sf_open_virtual(&vio, SFM_READ, &info_, &v_);
     if (!sf_) return false;
     if (span.Whole()) return true;
     const sf_count_t frames = info_.frames;
@@ -134,7 +115,7 @@ class Source {
     sf_count_t last = span.Last(info_.samplerate);
     if (last < 0 || last > frames) last = frames;
     if (first >= last) return false;
-    if (lib_.fn().sf_seek(sf_, first, SEEK_SET) != first) return false;
+    if (lib_.fn.sf_seek(sf_, first, SEEK_SET) != first) return false;
     info_.frames = last - first;
     left_ = last - first;
     return true;
@@ -143,18 +124,18 @@ class Source {
   bool read_error() const { return v_.failed; }
   const SF_INFO& info() const { return info_; }
   sf_count_t ReadShort(int16_t* frames, sf_count_t count) {
-    return Took(lib_.fn().sf_readf_short(sf_, frames, Limit(count)));
+    return Took(lib_.fn.sf_readf_short(sf_, frames, Limit(count)));
   }
   sf_count_t ReadInt(int* frames, sf_count_t count) {
-    return Took(lib_.fn().sf_readf_int(sf_, frames, Limit(count)));
+    return Took(lib_.fn.sf_readf_int(sf_, frames, Limit(count)));
   }
   sf_count_t ReadDouble(double* frames, sf_count_t count) {
-    return Took(lib_.fn().sf_readf_double(sf_, frames, Limit(count)));
+    return Took(lib_.fn.sf_readf_double(sf_, frames, Limit(count)));
   }
   // Up to `count` frames of `frame_bytes` each, the data bytes as the file holds them
   // (within a span); the frames read.
   sf_count_t ReadRaw(void* bytes, sf_count_t count, sf_count_t frame_bytes) {
-    const sf_count_t got = lib_.fn().sf_read_raw(sf_, bytes, Limit(count) * frame_bytes);
+    const sf_count_t got = lib_.fn.sf_read_raw(sf_, bytes, Limit(count) * frame_bytes);
     return Took(got < 0 ? got : got / frame_bytes);
   }
   // The file's samples are `bits`-bit little-endian integers, as a stereo stream of that
@@ -170,7 +151,7 @@ class Source {
            ((bits == 16 && sub == SF_FORMAT_PCM_16) || (bits == 24 && sub == SF_FORMAT_PCM_24));
   }
   // Whether the decoder met an error (a damaged stream) on the way.
-  bool Damaged() const { return lib_.fn().sf_error(sf_) != SF_ERR_NO_ERROR; }
+  bool Damaged() const { return lib_.fn.sf_error(sf_) != SF_ERR_NO_ERROR; }
   // A decoded sample of these forms is a 16-bit value exactly.
   bool Exact16() const {
     switch (info_.format & SF_FORMAT_SUBMASK) {

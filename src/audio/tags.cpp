@@ -43,28 +43,9 @@ namespace {
   X(taglib_tag_album)                \
   X(taglib_tag_free_strings)
 
-class TagLib {
- public:
-  TagLib() : lib_(kTagLibSoname) {
-    bool all = lib_.ok();
-#define BRISALTO_BIND(name) all = all && lib_.Bind(fn_.name, #name);
-    BRISALTO_TAGLIB_FUNCTIONS(BRISALTO_BIND)
-#undef BRISALTO_BIND
-    if (!all) fn_ = {};
-    loaded_ = all;
-  }
-  bool ok() const { return loaded_; }
-  struct Functions {
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-    BRISALTO_TAGLIB_FUNCTIONS(BRISALTO_MEMBER)
-#undef BRISALTO_MEMBER
-  };
-  const Functions& fn() const { return fn_; }
-
- private:
-  platform::SharedLibrary lib_;
-  Functions fn_;
-  bool loaded_ = false;
+BRISALTO_LIBRARY_FUNCTIONS(TagLibFunctions, BRISALTO_TAGLIB_FUNCTIONS);
+struct TagLib : platform::BoundLibrary<TagLibFunctions> {
+  TagLib() : BoundLibrary(kTagLibSoname) {}
 };
 
 #undef BRISALTO_TAGLIB_FUNCTIONS
@@ -145,7 +126,7 @@ TrackNames ReadTagNames(const std::string& path) {
     names = ReadRiffInfo(path);
     return names;
   }
-  const TagLib::Functions& f = lib.fn();
+  const TagLibFunctions& f = lib.fn;
   TagLib_File* file = f.taglib_file_new(path.c_str());
   if (!file) return names;
   if (f.taglib_file_is_valid(file)) {

@@ -414,14 +414,20 @@ std::string Clock(double seconds) {
   return buf;
 }
 
-// What the build does to each converted track, by path.
+// What the build does to each converted file, by path: once a file, though a cue sheet
+// makes several tracks of it.
 std::vector<app::TrackConversion> Conversions(const app::BuildPlan& plan, int rate_conv_type,
                                               text::Language lang) {
   std::vector<app::TrackConversion> out;
   for (const app::TitlePlan& title : plan.titles)
-    for (const app::TrackPlan& track : title.tracks)
-      if (std::string what = app::ConversionText(track, rate_conv_type, lang); !what.empty())
-        out.push_back({track.path, std::move(what)});
+    for (const app::TrackPlan& track : title.tracks) {
+      std::string what = app::ConversionText(track, rate_conv_type, lang);
+      if (what.empty()) continue;
+      const bool told = std::any_of(out.begin(), out.end(), [&](const app::TrackConversion& c) {
+        return c.track == track.path && c.what == what;
+      });
+      if (!told) out.push_back({track.path, std::move(what)});
+    }
   return out;
 }
 

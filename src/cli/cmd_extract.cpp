@@ -189,11 +189,12 @@ int ExtractDisc(Env& env, const std::vector<app::DiscTitleSet>& titles, const ap
   if (code == extract::ExtractResult::Done)
     prompter.Show(platform::Caption::Info, std::string(Text(Msg::Finished, env.lang)));
   if (json) {
-    std::fputs(app::ExtractJson(session.io(), code, out_abs,
-                                code == extract::ExtractResult::Done ? "" : prompter.last_error(),
-                                session.cancel_flag() != 0, done)
-                   .c_str(),
-               stdout);
+    std::fputs(
+        app::ExtractJson(session.io(), code, out_abs,
+                         code == extract::ExtractResult::Done ? "" : prompter.failure_message(),
+                         session.cancel_flag() != 0, done)
+            .c_str(),
+        stdout);
   } else {
     for (const std::string& sub : done)
       for (const app::ExtractedTrack& track : app::ExtractedTracks(session.io(), out_abs, sub))
@@ -310,11 +311,12 @@ int RunExtract(Env& env) {
         prompter, *env.progress);
   }
   if (json)
-    std::fputs(app::ExtractJson(session.io(), code, out_abs,
-                                code == extract::ExtractResult::Done ? "" : prompter.last_error(),
-                                session.cancel_flag() != 0)
-                   .c_str(),
-               stdout);
+    std::fputs(
+        app::ExtractJson(session.io(), code, out_abs,
+                         code == extract::ExtractResult::Done ? "" : prompter.failure_message(),
+                         session.cancel_flag() != 0)
+            .c_str(),
+        stdout);
   PrintOutputFolderHint(env, out_abs);
   switch (code) {
     case extract::ExtractResult::Done:

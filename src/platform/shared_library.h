@@ -41,4 +41,38 @@ class SharedLibrary {
   std::string error_;
 };
 
+// A library opened with its functions bound all or none: `Functions` is a table of
+// function pointers declared with BRISALTO_LIBRARY_FUNCTIONS. When the library cannot be
+// mapped or lacks one function, every pointer stays null and `loaded` is false, so a
+// feature never runs on half a library.
+template <class Functions>
+struct BoundLibrary {
+  explicit BoundLibrary(const char* soname) : lib(soname) {
+    loaded = lib.ok() && fn.BindAll(lib);
+    if (!loaded) fn = {};
+  }
+  BoundLibrary(const BoundLibrary&) = delete;
+  BoundLibrary& operator=(const BoundLibrary&) = delete;
+  bool ok() const { return loaded; }
+
+  SharedLibrary lib;
+  Functions fn;
+  bool loaded = false;
+};
+
 }  // namespace brisalto::platform
+
+// Declares the table `Name` of the functions the X-list `LIST` names, each typed as the
+// library's header declares it, with BindAll looking each up (false at the first one the
+// library lacks).
+#define BRISALTO_LIBRARY_FUNCTIONS(Name, LIST)               \
+  struct Name {                                              \
+    LIST(BRISALTO_LIBRARY_POINTER_)                          \
+    bool BindAll(::brisalto::platform::SharedLibrary& lib) { \
+      bool all = true;                                       \
+      LIST(BRISALTO_LIBRARY_BIND_)                           \
+      return all;                                            \
+    }                                                        \
+  }
+#define BRISALTO_LIBRARY_POINTER_(name) decltype(&::name) name = nullptr;
+#define BRISALTO_LIBRARY_BIND_(name) all = all && lib.Bind(this->name, #name);

@@ -61,43 +61,13 @@ constexpr char kFreetypeSoname[] = "libfreetype.so.6";
   X(FT_Load_Glyph)                     \
   X(FT_Render_Glyph)
 
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-#define BRISALTO_BIND(name) all = all && lib.Bind(fn.name, #name);
-
-struct FontconfigLibrary {
-  struct Functions {
-    BRISALTO_FONTCONFIG_FUNCTIONS(BRISALTO_MEMBER)
-  };
-  FontconfigLibrary() : lib(kFontconfigSoname) {
-    bool all = lib.ok();
-    BRISALTO_FONTCONFIG_FUNCTIONS(BRISALTO_BIND)
-    if (!all) fn = {};
-    loaded = all;
-  }
-  SharedLibrary lib;
-  Functions fn;
-  bool loaded = false;
-};
-
-struct FreetypeLibrary {
-  struct Functions {
-    BRISALTO_FREETYPE_FUNCTIONS(BRISALTO_MEMBER)
-  };
-  FreetypeLibrary() : lib(kFreetypeSoname) {
-    bool all = lib.ok();
-    BRISALTO_FREETYPE_FUNCTIONS(BRISALTO_BIND)
-    if (!all) fn = {};
-    loaded = all;
-  }
-  SharedLibrary lib;
-  Functions fn;
-  bool loaded = false;
-};
-
-#undef BRISALTO_BIND
-#undef BRISALTO_MEMBER
+BRISALTO_LIBRARY_FUNCTIONS(FontconfigFunctions, BRISALTO_FONTCONFIG_FUNCTIONS);
+BRISALTO_LIBRARY_FUNCTIONS(FreetypeFunctions, BRISALTO_FREETYPE_FUNCTIONS);
 #undef BRISALTO_FREETYPE_FUNCTIONS
 #undef BRISALTO_FONTCONFIG_FUNCTIONS
+
+using FontconfigLibrary = BoundLibrary<FontconfigFunctions>;
+using FreetypeLibrary = BoundLibrary<FreetypeFunctions>;
 
 // One rasterised glyph: its opacity bitmap (one byte per pixel, 0–255), where the bitmap
 // sits relative to the pen on the baseline, and how far the pen moves.
@@ -185,10 +155,10 @@ void BlitGlyph(std::vector<uint8_t>& pixels, const Glyph& g, long pen, int basel
 
 struct TextCanvas::Impl {
   // Declared first, so that they stay loaded until the handles below are released.
-  FontconfigLibrary fontconfig;
-  FreetypeLibrary freetype;
-  const FontconfigLibrary::Functions& fc = fontconfig.fn;
-  const FreetypeLibrary::Functions& ft = freetype.fn;
+  FontconfigLibrary fontconfig{kFontconfigSoname};
+  FreetypeLibrary freetype{kFreetypeSoname};
+  const FontconfigFunctions& fc = fontconfig.fn;
+  const FreetypeFunctions& ft = freetype.fn;
 
   FT_Library library = nullptr;
   FcConfig* config = nullptr;

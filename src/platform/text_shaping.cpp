@@ -35,43 +35,13 @@ constexpr char kFribidiSoname[] = "libfribidi.so.0";
   X(fribidi_get_bracket_types)        \
   X(fribidi_get_par_embedding_levels_ex)
 
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-#define BRISALTO_BIND(name) all = all && lib.Bind(fn.name, #name);
-
-struct HarfbuzzLibrary {
-  struct Functions {
-    BRISALTO_HARFBUZZ_FUNCTIONS(BRISALTO_MEMBER)
-  };
-  HarfbuzzLibrary() : lib(kHarfbuzzSoname) {
-    bool all = lib.ok();
-    BRISALTO_HARFBUZZ_FUNCTIONS(BRISALTO_BIND)
-    if (!all) fn = {};
-    loaded = all;
-  }
-  SharedLibrary lib;
-  Functions fn;
-  bool loaded = false;
-};
-
-struct FribidiLibrary {
-  struct Functions {
-    BRISALTO_FRIBIDI_FUNCTIONS(BRISALTO_MEMBER)
-  };
-  FribidiLibrary() : lib(kFribidiSoname) {
-    bool all = lib.ok();
-    BRISALTO_FRIBIDI_FUNCTIONS(BRISALTO_BIND)
-    if (!all) fn = {};
-    loaded = all;
-  }
-  SharedLibrary lib;
-  Functions fn;
-  bool loaded = false;
-};
-
-#undef BRISALTO_BIND
-#undef BRISALTO_MEMBER
+BRISALTO_LIBRARY_FUNCTIONS(HarfbuzzFunctions, BRISALTO_HARFBUZZ_FUNCTIONS);
+BRISALTO_LIBRARY_FUNCTIONS(FribidiFunctions, BRISALTO_FRIBIDI_FUNCTIONS);
 #undef BRISALTO_FRIBIDI_FUNCTIONS
 #undef BRISALTO_HARFBUZZ_FUNCTIONS
+
+using HarfbuzzLibrary = BoundLibrary<HarfbuzzFunctions>;
+using FribidiLibrary = BoundLibrary<FribidiFunctions>;
 
 bool In(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
 
@@ -169,8 +139,8 @@ std::vector<size_t> VisualRunOrder(const std::vector<uint8_t>& levels) {
 }
 
 struct Shaper::Libraries {
-  HarfbuzzLibrary harfbuzz;
-  FribidiLibrary fribidi;
+  HarfbuzzLibrary harfbuzz{kHarfbuzzSoname};
+  FribidiLibrary fribidi{kFribidiSoname};
 };
 
 Shaper::Shaper() : libs_(std::make_unique<Libraries>()) {}

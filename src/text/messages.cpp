@@ -1333,6 +1333,8 @@ Rendering Renderings(Msg msg) {
       return {"曲ごとの画像を表示（ｶﾊﾞｰ画像）", "Show each track's picture (cover image)"};
     case Msg::WinMenu:
       return {"ﾃﾞｨｽｸﾒﾆｭｰを作成", "Make a disc menu"};
+    case Msg::WinNowPlaying:
+      return {"曲の始めに曲名を表示", "Show each track's name at its start"};
     case Msg::WinCaptionHeading:
       return {"《字幕設定（雛形ﾌｧｲﾙ使用時は無効）》", "Subtitles (not with a template)"};
     case Msg::WinCaptions:

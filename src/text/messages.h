@@ -523,6 +523,7 @@ enum class Msg {
   WinLongTracks,
   WinPictures,
   WinMenu,
+  WinNowPlaying,
   WinCaptionHeading,
   WinCaptions,
   WinCaptionsOn,

@@ -49,16 +49,8 @@ class DvdLibraries {
   // The soname that could not be mapped (or lacked a function); empty when ok().
   const std::string& missing() const { return missing_; }
 
-  struct Read {
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-    BRISALTO_DVDREAD_FUNCTIONS(BRISALTO_MEMBER)
-#undef BRISALTO_MEMBER
-  };
-  struct Nav {
-#define BRISALTO_MEMBER(name) decltype(&::name) name = nullptr;
-    BRISALTO_DVDNAV_FUNCTIONS(BRISALTO_MEMBER)
-#undef BRISALTO_MEMBER
-  };
+  BRISALTO_LIBRARY_FUNCTIONS(Read, BRISALTO_DVDREAD_FUNCTIONS);
+  BRISALTO_LIBRARY_FUNCTIONS(Nav, BRISALTO_DVDNAV_FUNCTIONS);
   const Read& read() const { return read_; }
   const Nav& nav() const { return nav_; }
 

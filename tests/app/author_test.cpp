@@ -383,6 +383,32 @@ TEST_F(BuildDriver, ATrackCutShortBuildsWithAWarningInTheFinalMessage) {
   EXPECT_NE(want.find("88222 バイト（0.500 秒）"), std::string::npos) << want;
 }
 
+// The packs of subpicture stream 0 in a VOB (private stream 1, sub-stream 0x20).
+int SubpicturePacks(const std::vector<uint8_t>& vob) {
+  int packs = 0;
+  for (size_t at = 0; at + 2048 <= vob.size(); at += 2048) {
+    const uint8_t* p = vob.data() + at + 14;  // the PES packet after the pack header
+    if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBD && p[9 + p[8]] == 0x20) ++packs;
+  }
+  return packs;
+}
+
+// The stored now-playing flag draws its page with subtitles off as well, for the build
+// only: the subtitle setting is what it was afterwards.
+TEST_F(BuildDriver, StoredNowPlayingDrawsItsPageWithSubtitlesOff) {
+  const std::string track = Track("song", 1.0);
+  AddTitle({track});
+  for (bool now_playing : {false, true}) {
+    SCOPED_TRACE(now_playing);
+    ctx->authoring.CaptionMode = 0;
+    ctx->authoring.NowPlaying = now_playing;
+    const std::string out = dir / (now_playing ? "on" : "off");
+    ASSERT_EQ(Run(out), app::BuildOutcome::Done);
+    EXPECT_EQ(SubpicturePacks(testing::ReadBytes(out + "/VTS_01_1.VOB")) > 0, now_playing);
+    EXPECT_EQ(ctx->authoring.CaptionMode, 0);
+  }
+}
+
 TEST_F(BuildDriver, NothingHappensWhileBusy) {
   AddTitle({Track("a", 0.5)});
   ctx->Busy = 1;

@@ -34,6 +34,26 @@ class DryRun : public ::testing::Test {
   TempDir home, work;
 };
 
+// A file a cue sheet cuts into three tracks is converted once in the account, not once a
+// track.
+TEST_F(DryRun, AFileOfSeveralCueTracksIsOneConversionLine) {
+  Wave("live.wav", 44100, 6.0);
+  testing::WriteText(work / "live.cue", std::string("FILE \"live.wav\" WAVE\n"
+                                                    "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                    "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+                                                    "  TRACK 03 AUDIO\n    INDEX 01 00:04:00\n"));
+  std::string text, err;
+  ASSERT_EQ(RunCommand(Cli() + "author --dry-run --json -o " + Quote(work / "disc") + " " +
+                           Quote(work / "live.cue"),
+                       &text, &err),
+            0)
+      << err;
+  auto doc = testing::ParseJson(text);
+  EXPECT_EQ(doc["titles.0.chapters#"], "3") << text;
+  EXPECT_EQ(doc["conversions#"], "1") << text;
+  EXPECT_EQ(doc["conversions.0.track"], work / "live.wav");
+}
+
 TEST_F(DryRun, ShowsThePlanAndWritesNothing) {
   const std::string a = Wave("a.wav", 48000, 2.0), b = Wave("b.wav", 44100, 1.5),
                     c = Wave("c.wav", 48000, 61.0);

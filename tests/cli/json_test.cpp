@@ -172,6 +172,25 @@ TEST_F(JsonDocuments, ExtractListsTheTracksWritten) {
   }
 }
 
+// A run that finds nothing to extract (24-bit LPCM without --any-lpcm) fails with the
+// message it showed under the Information caption, not a null one.
+TEST_F(JsonDocuments, AnExtractionWithNoAudioCarriesItsMessage) {
+  const std::string a = Wave("a.wav", 48000, 1.0);
+  const std::string disc = work / "hires";
+  std::string json, err;
+  ASSERT_EQ(RunCommand(Cli() + " author --yes --lpcm 24/48 -o " + Quote(disc) + " " + Quote(a),
+                       &json, &err),
+            0)
+      << err;
+  EXPECT_EQ(RunCommand(Cli() + " --lang en extract --yes --json -o " + Quote(work / "tracks") +
+                           " " + Quote(disc + "/VTS_01_1.VOB"),
+                       &json, &err),
+            1);
+  auto doc = testing::ParseJson(json);
+  EXPECT_EQ(doc["outcome"], "failed") << json;
+  EXPECT_NE(doc["message"].find("no audio that can be extracted"), std::string::npos) << json;
+}
+
 // Every refusal before a run begins still gives one document, "stopped", with the
 // message in the run's language and, for a refused file, the reason the probe found.
 TEST_F(JsonDocuments, EveryRefusalGivesAStoppedDocument) {

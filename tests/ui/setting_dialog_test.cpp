@@ -105,6 +105,7 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
         {132, "180分までの曲（拡張ｽｹｼﾞｭｰﾙをﾒﾓﾘに作成）"},
         {133, "曲ごとの画像を表示（ｶﾊﾞｰ画像）"},
         {134, "ﾃﾞｨｽｸﾒﾆｭｰを作成"},
+        {135, "曲の始めに曲名を表示"},
         {1, "設定(&S)"},
         {2, "ｷｬﾝｾﾙ(&C)"},
     };
@@ -126,7 +127,7 @@ TEST_F(SettingDialogTest, TemplateHasEveryControlWithItsText) {
     EXPECT_EQ(Control<QLineEdit>(d, 101)->text(), Q(player_));
     // The defaults: the first play mode, automatic numbering, TYPE-II.
     for (int id : {105, 117, 119, 103, 109, 110, 112, 114, 115}) EXPECT_TRUE(Checked(d, id)) << id;
-    for (int id : {106, 107, 108, 111, 116, 118, 130, 104, 120, 122, 131})
+    for (int id : {106, 107, 108, 111, 116, 118, 130, 104, 120, 122, 131, 135})
       EXPECT_FALSE(Checked(d, id)) << id;
     EXPECT_EQ(d->minimumSize(), d->maximumSize());
   });
@@ -240,6 +241,29 @@ TEST_F(SettingDialogTest, MenuBoxIsStoredAndKeptInTheSettingsFile) {
   EXPECT_TRUE(next.authoring().Menu);
   EXPECT_FALSE(Run([&](SettingDialog* d) {
     EXPECT_TRUE(Checked(d, 134));
+    ClickControl(d, 2);
+  }));
+}
+
+// Box 135 is stored with subtitles off too: the build turns them on for its pages.
+TEST_F(SettingDialogTest, NowPlayingBoxIsStoredWithSubtitlesOffAndKeptInTheSettingsFile) {
+  EXPECT_TRUE(Run([&](SettingDialog* d) {
+    EXPECT_FALSE(Checked(d, 135));
+    ClickControl(d, 112);
+    EXPECT_TRUE(Control<QAbstractButton>(d, 135)->isEnabled());
+    ClickControl(d, 135);
+    ClickControl(d, 1);
+  }));
+  EXPECT_TRUE(session_.authoring().NowPlaying);
+  EXPECT_EQ(session_.authoring().CaptionMode, 0);
+  ASSERT_TRUE(session_.SaveSettings());
+  app::Session next;
+  std::string error;
+  ASSERT_TRUE(next.Start(&error)) << error;
+  EXPECT_TRUE(next.authoring().NowPlaying);
+  EXPECT_FALSE(Run([&](SettingDialog* d) {
+    EXPECT_TRUE(Checked(d, 135));
+    EXPECT_FALSE(Checked(d, 112));
     ClickControl(d, 2);
   }));
 }

@@ -48,6 +48,8 @@ auto* CheckBoxField(State& s, int id) {
       return &s.pictures;
     case sd::kMenu:
       return &s.menu;
+    case sd::kNowPlaying:
+      return &s.now_playing;
     default:
       return static_cast<decltype(&s.auto_play)>(nullptr);
   }
@@ -127,6 +129,8 @@ SettingDialogState SettingDialogModel::Initial() const {
   st.long_tracks = s.LongTracks;
   st.pictures = s.Pictures;
   st.menu = s.Menu;
+  // Box 135 stays usable with box 112 cleared: a build with it turns subtitles on.
+  st.now_playing = s.NowPlaying;
   // A stored value outside the listed ones checks the group's last button, as the
   // navigation writers treat it as their last case.
   switch (s.DC_TitleSeries) {
@@ -203,6 +207,7 @@ SettingDialogOutcome SettingDialogModel::Ok(const std::string& edit_text,
   s.LongTracks = st.long_tracks;
   s.Pictures = st.pictures;
   s.Menu = st.menu;
+  s.NowPlaying = st.now_playing;
   s.CapBackColor = st.back_color_row >= 0 && st.back_color_row < sd::kBackColorRows
                        ? st.back_color_row
                        : settings_.BackColor();

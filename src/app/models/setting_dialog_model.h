@@ -36,6 +36,7 @@ constexpr int kImport = 131;      // Import: other audio forms become 48 kHz cop
 constexpr int kLongTracks = 132;  // LongTracks: the extension schedule made in memory
 constexpr int kPictures = 133;    // Pictures: each track's picture in place of the black still
 constexpr int kMenu = 134;        // Menu: a disc menu of the titles and their tracks
+constexpr int kNowPlaying = 135;  // NowPlaying: each track's name on a caption page at its start
 // Radio group DC_TitleSeries.
 constexpr int kNextTitle = 105;
 constexpr int kEndless = 106;
@@ -55,9 +56,9 @@ constexpr int kBackColor = 113;
 constexpr int kLpcmFormat = 140;
 
 // The check boxes, in id order.
-inline constexpr std::array<int, 13> kCheckBoxes = {
+inline constexpr std::array<int, 14> kCheckBoxes = {
     kAutoPlay,  kRegionAll, kVobuPointer, kVtsAttributes, kCaptions, kCaptionsOn, kMenuKeyNext,
-    kAspect169, kGapless,   kImport,      kLongTracks,    kPictures, kMenu};
+    kAspect169, kGapless,   kImport,      kLongTracks,    kPictures, kMenu,       kNowPlaying};
 // The three radio groups, each in its order of precedence on OK.
 inline constexpr std::array<int, 4> kTitleSeriesRadios = {kNextTitle, kEndless, kStopEachTitle,
                                                           kRepeatInTitle};
@@ -74,7 +75,7 @@ constexpr int kLpcmRows = kLpcmChoices;
 
 // What the controls of the dialog hold, other than the path edit box.
 struct SettingDialogState {
-  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131, 132, 133, 134.
+  // Check boxes 103, 104, 109, 110, 112, 114, 115, 120, 122, 131, 132, 133, 134, 135.
   bool auto_play = false;
   bool region_all = false;
   bool vobu_pointer = false;
@@ -88,6 +89,7 @@ struct SettingDialogState {
   bool long_tracks = false;
   bool pictures = false;
   bool menu = false;
+  bool now_playing = false;
   // The checked radio button of each group (its id), or 0 for none checked.
   int title_series_radio = 0;
   int cell_id_radio = 0;

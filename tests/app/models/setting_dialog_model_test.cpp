@@ -155,10 +155,14 @@ TEST(SettingDialogModel, GaplessBoxShowsAndStoresOnlyTheGaplessFlag) {
   }
 }
 
-// The import and long-tracks options are flags of their own beside the stored integers.
+// The options of the flag word are flags of their own beside the stored integers.
 TEST(SettingDialogModel, FlagBoxesShowAndStoreTheirFlagOnly) {
   const std::pair<int, bool AuthoringSettings::*> boxes[] = {
-      {sd::kImport, &AuthoringSettings::Import}, {sd::kLongTracks, &AuthoringSettings::LongTracks}};
+      {sd::kImport, &AuthoringSettings::Import},
+      {sd::kLongTracks, &AuthoringSettings::LongTracks},
+      {sd::kPictures, &AuthoringSettings::Pictures},
+      {sd::kMenu, &AuthoringSettings::Menu},
+      {sd::kNowPlaying, &AuthoringSettings::NowPlaying}};
   for (const auto& [id, flag] : boxes) {
     Fixture f;
     for (bool stored : {false, true}) {
@@ -170,7 +174,9 @@ TEST(SettingDialogModel, FlagBoxesShowAndStoreTheirFlagOnly) {
       const SettingDialogOutcome out = m.Ok(f.player, st);
       ASSERT_TRUE(out.accepted);
       EXPECT_EQ(out.settings.*flag, !stored) << id;
-      EXPECT_EQ(out.settings.Import || out.settings.LongTracks, !stored) << id;
+      int set = 0;
+      for (const auto& [other, other_flag] : boxes) set += out.settings.*other_flag;
+      EXPECT_EQ(set, stored ? 0 : 1) << id;
       EXPECT_EQ(AllFields(out.settings), AllFields(f.settings));
     }
   }
