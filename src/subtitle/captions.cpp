@@ -707,6 +707,21 @@ int CheckFonts(const std::string& path, CaptionState& state) {
   return drawable;
 }
 
+// Reads from `file` until its end, a read error, or `limit` bytes held (it may hold a
+// little more: whole chunks are appended).
+enum class HeadRead { Whole, Partial, Failed };
+HeadRead ReadHead(platform::File& file, size_t limit, std::string& bytes) {
+  while (bytes.size() < limit) {
+    uint8_t chunk[65536];
+    const long long r = file.Read(chunk, sizeof chunk);
+    if (r < 0) return HeadRead::Failed;
+    if (r == 0) return HeadRead::Whole;
+    bytes.append(reinterpret_cast<const char*>(chunk),
+                 static_cast<size_t>(std::min<long long>(r, sizeof chunk)));
+  }
+  return HeadRead::Partial;
+}
+
 // A lyrics file read whole (it is held to the bound of a caption file) and laid out in
 // the lyrics font, size and position of the settings.
 int ParseLyricsFile(platform::Io& io, const AuthoringSettings& settings, const std::string& path,
@@ -722,22 +737,10 @@ int ParseLyricsFile(platform::Io& io, const AuthoringSettings& settings, const s
   platform::File file;
   if (!file.Open(io, path, platform::OpenMode::Read)) return kCaptionsOk;
   std::string bytes;
-  for (;;) {
-    uint8_t chunk[65536];
-    const long long r = file.Read(chunk, sizeof chunk);
-    if (r < 0) {
-      file.Close();
-      return fail(Msg::InputReadError);
-    }
-    if (r == 0) break;
-    bytes.append(reinterpret_cast<const char*>(chunk),
-                 static_cast<size_t>(std::min<long long>(r, sizeof chunk)));
-    if (bytes.size() > kMaxCaptionFileBytes) {
-      file.Close();
-      return fail(Msg::CapTooManyLines);
-    }
-  }
+  const HeadRead read = ReadHead(file, kWholeCaptionFileBytes, bytes);
   file.Close();
+  if (read == HeadRead::Failed) return fail(Msg::InputReadError);
+  if (read == HeadRead::Partial) return fail(Msg::CapTooManyLines);
   LyricsLayout layout;
   layout.font = settings.LyricsFont;
   layout.size = settings.LyricsSize;
@@ -775,22 +778,9 @@ int ParseCaptions(platform::Io& io, const AuthoringSettings& settings,
   // file beyond kWholeCaptionFileBytes is past the bound of a caption file: it is read
   // as Shift-JIS, as it comes, up to the line that crosses the bound.
   std::string bytes;
-  bool read_failed = false;
-  bool whole = false;
-  while (bytes.size() < kWholeCaptionFileBytes) {
-    uint8_t chunk[65536];
-    const long long r = file.Read(chunk, sizeof chunk);
-    if (r < 0) {
-      read_failed = true;
-      break;
-    }
-    if (r == 0) {
-      whole = true;
-      break;
-    }
-    bytes.append(reinterpret_cast<const char*>(chunk),
-                 static_cast<size_t>(std::min<long long>(r, sizeof chunk)));
-  }
+  const HeadRead read = ReadHead(file, kWholeCaptionFileBytes, bytes);
+  const bool read_failed = read == HeadRead::Failed;
+  const bool whole = read == HeadRead::Whole;
   const auto as_span = [](const std::string& b) {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.data()), b.size());
   };
