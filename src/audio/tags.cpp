@@ -118,6 +118,8 @@ TrackNames ReadRiffInfo(const std::string& path) {
   return names;
 }
 
+bool TagLibAvailable() { return TagLib().ok(); }
+
 TrackNames ReadTagNames(const std::string& path) {
   TrackNames names;
   if (!RegularFile(path)) return names;
