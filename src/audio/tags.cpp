@@ -71,6 +71,13 @@ bool RegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Each name `names` lacks, taken from `from`.
+void FillMissing(TrackNames& names, const TrackNames& from) {
+  if (names.title.empty()) names.title = from.title;
+  if (names.artist.empty()) names.artist = from.artist;
+  if (names.album.empty()) names.album = from.album;
+}
+
 // The chunks of a RIFF file looked at before giving up, and the largest INFO list read.
 constexpr int kMaxChunks = 64;
 constexpr uint32_t kMaxInfoBytes = 1 << 16;
@@ -124,10 +131,7 @@ TrackNames ReadTagNames(const std::string& path) {
   TrackNames names;
   if (!RegularFile(path)) return names;
   TagLib lib;
-  if (!lib.ok()) {
-    names = ReadRiffInfo(path);
-    return names;
-  }
+  if (!lib.ok()) return ReadRiffInfo(path);
   const TagLibFunctions& f = lib.fn;
   TagLib_File* file = f.taglib_file_new(path.c_str());
   if (!file) return names;
@@ -141,20 +145,13 @@ TrackNames ReadTagNames(const std::string& path) {
   }
   f.taglib_file_free(file);
   // TagLib's WAVE tag is its ID3 tag alone: the INFO list fills in what that left out.
-  if (names.title.empty() || names.artist.empty() || names.album.empty()) {
-    const TrackNames info = ReadRiffInfo(path);
-    if (names.title.empty()) names.title = info.title;
-    if (names.artist.empty()) names.artist = info.artist;
-    if (names.album.empty()) names.album = info.album;
-  }
+  if (names.title.empty() || names.artist.empty() || names.album.empty())
+    FillMissing(names, ReadRiffInfo(path));
   return names;
 }
 
 void FillFromTags(const std::string& path, TrackNames& names) {
-  const TrackNames tags = ReadTagNames(path);
-  if (names.title.empty()) names.title = tags.title;
-  if (names.artist.empty()) names.artist = tags.artist;
-  if (names.album.empty()) names.album = tags.album;
+  FillMissing(names, ReadTagNames(path));
 }
 
 }  // namespace brisalto::audio
