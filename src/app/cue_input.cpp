@@ -1,7 +1,5 @@
 #include "app/cue_input.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdlib>
 
@@ -25,11 +23,6 @@ std::string RealPath(const std::string& path) {
   char buf[PATH_MAX];
   if (!::realpath(path.c_str(), buf)) return {};
   return buf;
-}
-
-bool RegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A FILE name as a path below the sheet's folder: "\" taken for "/" (sheets written on
@@ -77,7 +70,7 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
     return false;
   };
   // A FIFO or a device is no sheet: opening it could block.
-  if (!RegularFile(path)) return unreadable();
+  if (!platform::IsRegularFile(path)) return unreadable();
   std::vector<uint8_t> bytes;
   {
     platform::File f;
@@ -134,7 +127,8 @@ bool ReadCueEntry(platform::Io& io, int exe_data_enable, bool import, const std:
     if (real.compare(0, inside.size(), inside) != 0)
       return refuse(f.line, line_text(f.line), Msg::CueFileOutside, shown);
     // A FIFO would block the probe, a device never end, a folder is no audio.
-    if (!RegularFile(real)) return refuse(f.line, line_text(f.line), Msg::CueFileNotRegular, shown);
+    if (!platform::IsRegularFile(real))
+      return refuse(f.line, line_text(f.line), Msg::CueFileNotRegular, shown);
     if (!used[k]) {
       files.push_back(real);
       lengths.push_back(0);

@@ -1,13 +1,12 @@
 #include "audio/tags.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <vector>
 
 #include "audio/cue_sheet.h"
 #include "platform/endian.h"
 #include "platform/file.h"
+#include "platform/fs.h"
 #include "platform/shared_library.h"
 
 // TagLib's C binding, as tag_c.h declares it: the few functions read here. The header is
@@ -64,11 +63,11 @@ std::string Clean(const char* s) {
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
-// Only a regular file is opened for its tags: a FIFO or a device would block the open or
-// hand out its bytes to no one.
-bool RegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// Each name `names` lacks, taken from `from`.
+void FillMissing(TrackNames& names, const TrackNames& from) {
+  if (names.title.empty()) names.title = from.title;
+  if (names.artist.empty()) names.artist = from.artist;
+  if (names.album.empty()) names.album = from.album;
 }
 
 // The chunks of a RIFF file looked at before giving up, and the largest INFO list read.
@@ -79,7 +78,9 @@ constexpr uint32_t kMaxInfoBytes = 1 << 16;
 
 TrackNames ReadRiffInfo(const std::string& path) {
   TrackNames names;
-  if (!RegularFile(path)) return names;
+  // Only a regular file is opened for its tags: a FIFO or a device would block the open or
+  // hand out its bytes to no one.
+  if (!platform::IsRegularFile(path)) return names;
   platform::Io io;
   platform::File f;
   if (!f.Open(io, path, platform::OpenMode::Read)) return names;
@@ -118,14 +119,13 @@ TrackNames ReadRiffInfo(const std::string& path) {
   return names;
 }
 
+bool TagLibAvailable() { return TagLib().ok(); }
+
 TrackNames ReadTagNames(const std::string& path) {
   TrackNames names;
-  if (!RegularFile(path)) return names;
+  if (!platform::IsRegularFile(path)) return names;
   TagLib lib;
-  if (!lib.ok()) {
-    names = ReadRiffInfo(path);
-    return names;
-  }
+  if (!lib.ok()) return ReadRiffInfo(path);
   const TagLibFunctions& f = lib.fn;
   TagLib_File* file = f.taglib_file_new(path.c_str());
   if (!file) return names;
@@ -139,20 +139,13 @@ TrackNames ReadTagNames(const std::string& path) {
   }
   f.taglib_file_free(file);
   // TagLib's WAVE tag is its ID3 tag alone: the INFO list fills in what that left out.
-  if (names.title.empty() || names.artist.empty() || names.album.empty()) {
-    const TrackNames info = ReadRiffInfo(path);
-    if (names.title.empty()) names.title = info.title;
-    if (names.artist.empty()) names.artist = info.artist;
-    if (names.album.empty()) names.album = info.album;
-  }
+  if (names.title.empty() || names.artist.empty() || names.album.empty())
+    FillMissing(names, ReadRiffInfo(path));
   return names;
 }
 
 void FillFromTags(const std::string& path, TrackNames& names) {
-  const TrackNames tags = ReadTagNames(path);
-  if (names.title.empty()) names.title = tags.title;
-  if (names.artist.empty()) names.artist = tags.artist;
-  if (names.album.empty()) names.album = tags.album;
+  FillMissing(names, ReadTagNames(path));
 }
 
 }  // namespace brisalto::audio

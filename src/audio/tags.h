@@ -17,6 +17,9 @@ constexpr char kTagLibSoname[] = "libtag_c.so.0";
 // or `path` is no regular file.
 TrackNames ReadTagNames(const std::string& path);
 
+// True when TagLib can be loaded; without it only a WAVE file's INFO list gives names.
+bool TagLibAvailable();
+
 // The names of a RIFF WAVE file's LIST/INFO chunk (INAM title, IART artist, IPRD album),
 // as UTF-8 (the text taken as UTF-8, Shift-JIS or Latin-1, whichever it reads as).
 TrackNames ReadRiffInfo(const std::string& path);

@@ -125,6 +125,9 @@ int RunBurn(Env& env);
 // only one; a folder's image is made first. The exit status.
 int BurnVolume(Env& env, const std::string& source, const std::string& device, int speed,
                const std::string& volume_id);
+// The --device and --speed rows BurnVolume's callers offer, under the caller's own ids.
+OptionRow DeviceOptionRow(int id);
+OptionRow SpeedOptionRow(int id);
 int RunSchedule(Env& env);
 int RunSettings(Env& env);
 int RunAuthor(Env& env);

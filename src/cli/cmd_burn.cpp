@@ -18,19 +18,27 @@ namespace {
 enum BurnOption { kDevice, kSpeed, kVolumeId };
 }  // namespace
 
+OptionRow DeviceOptionRow(int id) {
+  return {.id = id,
+          .name = "device",
+          .arg = ArgKind::Value,
+          .metavar = "DEV",
+          .help = Msg::CliOptDevice};
+}
+
+OptionRow SpeedOptionRow(int id) {
+  return {.id = id,
+          .name = "speed",
+          .arg = ArgKind::Value,
+          .min = 1,
+          .max = 64,
+          .help = Msg::CliOptSpeed};
+}
+
 const std::vector<OptionRow>& BurnOptions() {
   static const std::vector<OptionRow> rows = {
-      {.id = kDevice,
-       .name = "device",
-       .arg = ArgKind::Value,
-       .metavar = "DEV",
-       .help = Msg::CliOptDevice},
-      {.id = kSpeed,
-       .name = "speed",
-       .arg = ArgKind::Value,
-       .min = 1,
-       .max = 64,
-       .help = Msg::CliOptSpeed},
+      DeviceOptionRow(kDevice),
+      SpeedOptionRow(kSpeed),
       {.id = kVolumeId,
        .name = "volume-id",
        .arg = ArgKind::Value,

@@ -133,6 +133,8 @@ int RunProbe(Env& env) {
     if (!tags.title.empty()) std::printf("  title     %s\n", TerminalSafe(tags.title).c_str());
     if (!tags.artist.empty()) std::printf("  artist    %s\n", TerminalSafe(tags.artist).c_str());
     if (!tags.album.empty()) std::printf("  album     %s\n", TerminalSafe(tags.album).c_str());
+    if (!audio::TagLibAvailable())
+      std::printf("%s\n", std::string(Text(text::Msg::CliProbeNoTagLib, env.lang)).c_str());
     // In another format any form libsndfile reads is taken: the file's account in it,
     // after the WAVE probe's, decides.
     const auto in_format = [&] {

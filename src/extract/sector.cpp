@@ -112,6 +112,21 @@ LpcmTrackFormat LpcmTrackFormat::Of(uint8_t f) {
   return t;
 }
 
+namespace {
+
+// The magnitude of a sample's big-endian high 16 bits, which the level is taken from.
+inline uint64_t HighWordMagnitude(const uint8_t* p) {
+  const auto hi = static_cast<int16_t>((p[0] << 8) | p[1]);
+  return static_cast<uint64_t>(hi < 0 ? -static_cast<int32_t>(hi) : hi);
+}
+
+// The rounded mean of `samples` magnitudes summing to `sum`; 0 for no samples.
+uint32_t MeanLevel(uint64_t sum, size_t samples) {
+  return samples ? static_cast<uint32_t>((samples / 2 + sum) / samples) : 0;
+}
+
+}  // namespace
+
 uint32_t Unpack24AndLevel(const uint8_t* audio, size_t length, int channels,
                           std::vector<uint8_t>& out) {
   const size_t n = 2 * static_cast<size_t>(channels);  // samples in a group
@@ -126,13 +141,11 @@ uint32_t Unpack24AndLevel(const uint8_t* audio, size_t length, int channels,
       o[0] = in[2 * n + i];
       o[1] = in[2 * i + 1];
       o[2] = in[2 * i];
-      const auto hi = static_cast<int16_t>((in[2 * i] << 8) | in[2 * i + 1]);
-      sum += static_cast<uint64_t>(hi < 0 ? -static_cast<int32_t>(hi) : hi);
+      sum += HighWordMagnitude(in + 2 * i);
       o += 3;
     }
   }
-  const size_t samples = groups * n;
-  return samples ? static_cast<uint32_t>((samples / 2 + sum) / samples) : 0;
+  return MeanLevel(sum, groups * n);
 }
 
 uint32_t Unpack20AndLevel(const uint8_t* audio, size_t length, int channels,
@@ -151,20 +164,16 @@ uint32_t Unpack20AndLevel(const uint8_t* audio, size_t length, int channels,
       o[0] = static_cast<uint8_t>(i % 2 == 0 ? nibbles & 0xF0 : (nibbles & 0x0F) << 4);
       o[1] = in[2 * i + 1];
       o[2] = in[2 * i];
-      const auto hi = static_cast<int16_t>((in[2 * i] << 8) | in[2 * i + 1]);
-      sum += static_cast<uint64_t>(hi < 0 ? -static_cast<int32_t>(hi) : hi);
+      sum += HighWordMagnitude(in + 2 * i);
       o += 3;
     }
   }
-  const size_t samples = groups * n;
-  return samples ? static_cast<uint32_t>((samples / 2 + sum) / samples) : 0;
+  return MeanLevel(sum, groups * n);
 }
 
 uint32_t SwapAndLevel(uint8_t* audio, size_t length) {
-  const size_t samples = length / 2;
-  if (samples == 0) return 0;
-  const uint64_t sum = platform::SwapSampleBytesAndSum(audio, length);
-  return static_cast<uint32_t>((length / 4 + sum) / samples);
+  if (length / 2 == 0) return 0;
+  return MeanLevel(platform::SwapSampleBytesAndSum(audio, length), length / 2);
 }
 
 }  // namespace brisalto::extract

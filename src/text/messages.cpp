@@ -1137,6 +1137,9 @@ Rendering Renderings(Msg msg) {
     case Msg::CliSummaryLpcm:
       return {"  音声 LPCM %s ビット %s kHz ステレオ（全タイトル）",
               "  audio LPCM %s-bit %s kHz stereo (every title)"};
+    case Msg::CliProbeNoTagLib:
+      return {"  tags      読めません（libtag_c.so.0 を読み込めません. WAVE の INFO のみ）",
+              "  tags      not read (libtag_c.so.0 cannot be loaded; a WAVE file's INFO only)"};
     case Msg::CliOptProbeLpcm:
       return {
           "この LPCM 形式のタイトルでの各ファイルの扱い（受け付けるか、その形式での"

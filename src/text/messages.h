@@ -393,6 +393,7 @@ enum class Msg {
   CliOptLong,
   CliOptLpcm,
   CliOptProbeLpcm,
+  CliProbeNoTagLib,
   CliSummaryLpcm,
   CliOptAnyLpcm,
   CliOptStream,

@@ -342,14 +342,27 @@ EncodedPicture Encode(const Lib& lib, const AVFrame* src, PictureAspect aspect,
   return out;
 }
 
+// The first bytes of a picture file, enough to tell its format and a WebP file's
+// animation flag; fewer when the file is shorter or cannot be read.
+struct FileHead {
+  uint8_t b[21] = {};
+  size_t n = 0;
+};
+
+FileHead ReadFileHead(const std::string& path) {
+  FileHead h;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return h;
+  h.n = std::fread(h.b, 1, sizeof h.b, f);
+  std::fclose(f);
+  return h;
+}
+
 // The image formats a picture file may be in, told by their first bytes: JPEG, PNG,
 // WebP and GIF (which is refused as an animation when it holds more than one frame).
-bool ImageSignature(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t b[12] = {};
-  const size_t n = std::fread(b, 1, sizeof b, f);
-  std::fclose(f);
+bool ImageSignature(const FileHead& h) {
+  const size_t n = h.n;
+  const uint8_t* b = h.b;
   if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return true;
   if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return true;
   if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return true;
@@ -359,15 +372,10 @@ bool ImageSignature(const std::string& path) {
 
 // An animated WebP file: its extended header (VP8X) has the animation flag. The decoder
 // reads no animation, so it is told apart before decoding, not as a damaged picture.
-bool AnimatedWebp(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t b[21] = {};
-  const size_t n = std::fread(b, 1, sizeof b, f);
-  std::fclose(f);
+bool AnimatedWebp(const FileHead& h) {
   constexpr uint8_t kAnimationFlag = 0x02;
-  return n == sizeof b && std::memcmp(b, "RIFF", 4) == 0 &&
-         std::memcmp(b + 8, "WEBPVP8X", 8) == 0 && (b[20] & kAnimationFlag) != 0;
+  return h.n == sizeof h.b && std::memcmp(h.b, "RIFF", 4) == 0 &&
+         std::memcmp(h.b + 8, "WEBPVP8X", 8) == 0 && (h.b[20] & kAnimationFlag) != 0;
 }
 
 }  // namespace
@@ -392,8 +400,11 @@ EncodedPicture WithDecoded(const Lib& lib, const std::string& path, bool embedde
     return Failed(PictureFault::CannotOpen);
   if (!embedded && static_cast<uint64_t>(st.st_size) > kMaxPictureFileBytes)
     return Failed(PictureFault::TooLarge);
-  if (!embedded && !ImageSignature(path)) return Failed(PictureFault::NotAnImage);
-  if (!embedded && AnimatedWebp(path)) return Failed(PictureFault::Animated);
+  if (!embedded) {
+    const FileHead head = ReadFileHead(path);
+    if (!ImageSignature(head)) return Failed(PictureFault::NotAnImage);
+    if (AnimatedWebp(head)) return Failed(PictureFault::Animated);
+  }
 
   FormatGuard fg{lib};
   if (lib.avformat_open_input(&fg.fmt, path.c_str(), nullptr, nullptr) < 0 || !fg.fmt)

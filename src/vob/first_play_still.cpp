@@ -34,15 +34,7 @@ std::array<Pack, kFirstPlayStillSectors> FirstPlayStillPacks() {
   PutBe32(nav.data(), nav::kVobVEEPtm, end);
   // Nothing before or after it in its cell, no audio, no subpicture.
   std::memset(nav.data() + nav::kScheduleBlock, 0, nav::kScheduleBlockSize);
-  VobuSri sri;
-  sri.vobu_ea = kFirstPlayStillSectors - 1;
-  sri.next_video = sri::kNoVideo;
-  sri.prev_video = sri::kNoVideo;
-  sri.next_vobu = sri::kNone;
-  sri.prev_vobu = sri::kNone;
-  sri.fwda.fill(sri::kNone);
-  sri.bwda.fill(sri::kNone);
-  WriteVobuSri(sri, nav.data());
+  WriteVobuSri(LoneVobuSri(kFirstPlayStillSectors - 1), nav.data());
   // The marks of every NAV pack this program writes and of a chapter's first.
   nav[nav::kChapterMark] = 0x5A;
   nav[nav::kChapterMark + 1] = 0xA5;

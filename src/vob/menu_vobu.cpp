@@ -106,15 +106,7 @@ std::vector<Pack> MenuVobuPacks(std::span<const uint8_t> picture_es,
   PutBe32(n.data(), nav::kVobVEEPtm, end);
   // Nothing before or after it in its cell, no audio.
   std::memset(n.data() + nav::kScheduleBlock, 0, nav::kScheduleBlockSize);
-  VobuSri sri;
-  sri.vobu_ea = last;
-  sri.next_video = sri::kNoVideo;
-  sri.prev_video = sri::kNoVideo;
-  sri.next_vobu = sri::kNone;
-  sri.prev_vobu = sri::kNone;
-  sri.fwda.fill(sri::kNone);
-  sri.bwda.fill(sri::kNone);
-  WriteVobuSri(sri, n.data());
+  WriteVobuSri(LoneVobuSri(last), n.data());
   // The subpicture's first pack, from the NAV pack.
   std::memset(n.data() + nav::kASynca, 0, nav::kSynciSize);
   PutBe32(n.data(), nav::kSpSynca, 1);

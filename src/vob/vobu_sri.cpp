@@ -79,6 +79,18 @@ VobuSri ComputeVobuSri(const VobuLayoutView& l, int j) {
   return s;
 }
 
+VobuSri LoneVobuSri(uint32_t vobu_ea) {
+  VobuSri s;
+  s.vobu_ea = vobu_ea;
+  s.next_video = sri::kNoVideo;
+  s.prev_video = sri::kNoVideo;
+  s.next_vobu = sri::kNone;
+  s.prev_vobu = sri::kNone;
+  s.fwda.fill(sri::kNone);
+  s.bwda.fill(sri::kNone);
+  return s;
+}
+
 void WriteVobuSri(const VobuSri& s, uint8_t* p) {
   PutBe32(p, sri::kNextVideo, s.next_video);
   for (int k = 0; k < kSriDistances; ++k) {

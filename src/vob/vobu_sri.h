@@ -80,6 +80,9 @@ struct VobuSri {
 // vobu_ea and the search information of VOBU j (0 ≤ j < count; its own time known).
 VobuSri ComputeVobuSri(const VobuLayoutView& layout, int j);
 
+// The search information of a VOBU alone in its cell: no VOBU, and no video, either way.
+VobuSri LoneVobuSri(uint32_t vobu_ea);
+
 // Writes the VOBU_SRI fields (0x4F1–0x598) into a 2048-byte NAV pack; nothing else.
 void WriteVobuSri(const VobuSri& s, uint8_t* nav_pack);
 

@@ -99,6 +99,24 @@ TEST_F(MissingLibraries, EachFeatureFailsCleanlyWithoutItsLibrary) {
   }
 }
 
+// Without TagLib, probe says the tags were not read, and the build is made as before.
+TEST_F(MissingLibraries, WithoutTagLibProbeSaysTheTagsAreNotRead) {
+  const auto probe = [&](const std::string& hidden) {
+    std::string out;
+    EXPECT_EQ(RunCommand("BRISALTO_HOME=" + Quote(home.path()) +
+                             " BRISALTO_LANG=en LD_PRELOAD=" + Quote(BRISALTO_HIDE_SHIM) +
+                             " BRISALTO_HIDE_LIBRARIES=" + Quote(hidden) + " " +
+                             Quote(BRISALTO_CLI) + " probe " + Quote(dir / "d44.wav"),
+                         &out),
+              0);
+    return out;
+  };
+  const std::string note = "tags      not read (libtag_c.so.0 cannot be loaded";
+  EXPECT_NE(probe("libtag_c.so.0").find(note), std::string::npos);
+  EXPECT_EQ(probe("").find(note), std::string::npos);
+  EXPECT_EQ(Author("libtag_c.so.0", Quote(dir / "d44.wav")).status, 0);
+}
+
 // Without HarfBuzz (and FriBidi) the program starts and builds caption discs: a Shift-JIS
 // caption file gives the very bytes it gives with them (its pages never need shaping), and
 // an Arabic lyrics file is drawn letter by letter on the plain path instead of shaped.
